@@ -1,0 +1,54 @@
+# Small helpers so that each folder's CMakeLists stays a few lines long.
+# Sources are globbed: adding a file to a folder needs no edit here.
+
+# flow_library(NAME DIRS dir... DEPS target...)
+# A static library of every .cpp/.h below the given folders (relative to the current source dir).
+function(flow_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+    list(APPEND sources ${found})
+  endforeach()
+  list(FILTER sources INCLUDE REGEX ".*\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# flow_test(NAME DIR tests-subdir DEPS target...)
+# One GoogleTest executable of every .cpp in tests/<DIR>, sharing tests/support.
+function(flow_test name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_compile_definitions(${name} PRIVATE
+    FLOW_SOURCE_DIR="${PROJECT_SOURCE_DIR}" FLOW_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FLOW_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+endfunction()
+
+# flow_bench(NAME SOURCES file... DEPS target...)
+function(flow_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+    FLOW_SOURCE_DIR="${PROJECT_SOURCE_DIR}" FLOW_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,20 @@
+// Test entry: every test binary runs an offscreen Qt application with a private app home,
+// so that no test touches the user's files or needs a display.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  QTemporaryDir home;
+  qputenv("FLOWAPP_HOME", home.path().toUtf8());
+  if (qEnvironmentVariableIsEmpty("FLOWAPP_CONFIG")) {
+    qputenv("FLOWAPP_CONFIG", FLOW_SOURCE_DIR "/config/app.json");
+  }
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

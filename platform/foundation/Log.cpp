@@ -1,0 +1,55 @@
+#include "platform/foundation/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+#include <unistd.h>
+
+namespace kit {
+namespace {
+
+std::mutex& logMutex() {
+  static auto* mutex = new std::mutex;  // lives past static destruction: workers may log at exit
+  return *mutex;
+}
+
+LogSink& currentSink() {
+  static auto* sink = new LogSink;
+  return *sink;
+}
+
+QString processName() {
+  const QString name = QCoreApplication::applicationName();
+  return name.isEmpty() ? QStringLiteral("flowapp") : name;
+}
+
+}  // namespace
+
+void log(const QString& line) {
+  std::lock_guard lock(logMutex());
+  if (LogSink& sink = currentSink()) {
+    sink(line);
+    return;
+  }
+  const QString stamped = QStringLiteral("%1 %2[%3:%4] %5\n")
+                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                                   processName(), QString::number(::getpid()),
+                                   QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()) % 100000),
+                                   line);
+  const QByteArray bytes = stamped.toUtf8();
+  // One write per line, so that lines of other processes sharing stderr stay whole too.
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+  std::fflush(stderr);
+}
+
+LogSink setLogSink(LogSink sink) {
+  std::lock_guard lock(logMutex());
+  LogSink previous = std::move(currentSink());
+  currentSink() = std::move(sink);
+  return previous;
+}
+
+}  // namespace kit

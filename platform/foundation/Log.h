@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QVariant>
+
+#include "platform/foundation/Text.h"
+
+namespace kit {
+
+// Console lines: one line per call on stderr, stamped with the local time and the process and
+// thread ids; lines from several threads never interleave.
+void log(const QString& line);
+
+// A printf-like line: "%@" takes any value (text::describe), "%d", "%ld", "%03d", "%.2f", "%s"
+// and the like take numbers and texts (see text::format).
+template <typename Arg, typename... Args>
+void log(const QString& format, Arg&& first, Args&&... rest) {
+  log(text::format(format, QVariantList{text::argument(std::forward<Arg>(first)),
+                                        text::argument(std::forward<Args>(rest))...}));
+}
+
+// Where lines go instead of stderr (tests capture them); an empty sink restores stderr.
+// Returns the sink that was set before. A sink must not log itself.
+using LogSink = std::function<void(const QString& line)>;
+LogSink setLogSink(LogSink sink);
+
+}  // namespace kit

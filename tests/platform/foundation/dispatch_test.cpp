@@ -1,0 +1,171 @@
+// Queues: the main queue fed from workers, the global worker pool, serial queues, sync.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace {
+
+using kit::RunLoop;
+
+class DispatchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RunLoop::main().discardPending();
+    RunLoop::main().setVirtualClock(true);
+  }
+  void TearDown() override {
+    RunLoop::main().discardPending();
+    RunLoop::main().setVirtualClock(false);
+  }
+};
+
+TEST_F(DispatchTest, MainQueueRunsBlocksFromWorkersOnTheMainThreadInPostingOrder) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 250;
+  std::vector<std::pair<int, int>> seen;  // touched on the main thread only
+  int offMain = 0;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        kit::mainQueue().async([&, t, i] {
+          if (!kit::isMainThread()) ++offMain;
+          seen.emplace_back(t, i);
+        });
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  RunLoop::main().runUntilIdle();
+
+  ASSERT_EQ(seen.size(), size_t(kThreads * kPerThread));
+  EXPECT_EQ(offMain, 0);
+  std::map<int, int> last;
+  for (const auto& [t, i] : seen) {
+    auto it = last.find(t);
+    EXPECT_TRUE(it == last.end() ? i == 0 : i == it->second + 1) << "thread " << t << " block " << i;
+    last[t] = i;
+  }
+}
+
+TEST_F(DispatchTest, GlobalQueueRunsBlocksConcurrentlyAndNeverOnTheMainThread) {
+  // Each block waits until all have started: a pool running them one by one would time out.
+  constexpr int kBlocks = 6;
+  std::mutex mu;
+  std::condition_variable cv;
+  int started = 0;
+  int allMet = 0;
+  int onMain = 0;
+  int finished = 0;
+  for (int i = 0; i < kBlocks; ++i) {
+    kit::globalQueue().async([&] {
+      std::unique_lock lock(mu);
+      if (kit::isMainThread()) ++onMain;
+      if (kit::globalQueue().isCurrent() && !kit::mainQueue().isCurrent()) {
+        ++started;
+      }
+      cv.notify_all();
+      if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return started == kBlocks; })) ++allMet;
+      ++finished;
+      cv.notify_all();
+    });
+  }
+  std::unique_lock lock(mu);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return finished == kBlocks; }));
+  EXPECT_EQ(allMet, kBlocks);
+  EXPECT_EQ(onMain, 0);
+  EXPECT_FALSE(kit::globalQueue().isCurrent());
+}
+
+TEST_F(DispatchTest, SyncToTheMainQueueWaitsForTheMainThread) {
+  std::atomic<bool> workerDone{false};
+  int value = 0;
+  bool ranOnMain = false;
+  kit::globalQueue().async([&] {
+    kit::mainQueue().sync([&] {
+      ranOnMain = kit::isMainThread();
+      value = 42;
+    });
+    // The write above is visible here: sync returned after the block.
+    workerDone = value == 42;
+  });
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return workerDone.load(); }, 10));
+  EXPECT_TRUE(ranOnMain);
+
+  // From the main thread it runs in place instead of waiting for itself.
+  bool inline_ = false;
+  kit::mainQueue().sync([&] { inline_ = true; });
+  EXPECT_TRUE(inline_);
+}
+
+TEST_F(DispatchTest, SyncPassesExceptionsBackToTheCaller) {
+  EXPECT_THROW(kit::globalQueue().sync([] { throw std::runtime_error("worker"); }), std::runtime_error);
+  std::atomic<bool> caught{false};
+  kit::globalQueue().async([&] {
+    try {
+      kit::mainQueue().sync([] { throw std::logic_error("main"); });
+    } catch (const std::logic_error&) {
+      caught = true;
+    }
+  });
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return caught.load(); }, 10));
+}
+
+TEST_F(DispatchTest, SerialQueueRunsOneBlockAtATimeInOrder) {
+  auto queue = kit::makeSerialQueue();
+  std::atomic<int> inFlight{0};
+  std::atomic<int> overlaps{0};
+  std::vector<int> order;  // guarded by the queue itself
+  for (int i = 0; i < 200; ++i) {
+    queue->async([&, i] {
+      if (inFlight.fetch_add(1) != 0) ++overlaps;
+      order.push_back(i);
+      std::this_thread::yield();
+      inFlight.fetch_sub(1);
+    });
+  }
+  std::vector<int> copy;
+  queue->sync([&] { copy = order; });
+  EXPECT_EQ(overlaps.load(), 0);
+  ASSERT_EQ(copy.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(copy[static_cast<size_t>(i)], i);
+}
+
+TEST_F(DispatchTest, SyncOntoTheSerialQueueFromItsOwnBlockRunsInPlace) {
+  auto queue = kit::makeSerialQueue();
+  std::atomic<int> steps{0};
+  queue->sync([&] {
+    EXPECT_TRUE(queue->isCurrent());
+    queue->sync([&] { ++steps; });
+    ++steps;
+  });
+  EXPECT_EQ(steps.load(), 2);
+  EXPECT_FALSE(queue->isCurrent());
+}
+
+TEST_F(DispatchTest, AfterRunsOnTheMainQueueOnTheLoopsClock) {
+  bool fired = false;
+  bool onMain = false;
+  kit::globalQueue().sync([&] {
+    kit::after(3.0, [&] {
+      fired = true;
+      onMain = kit::isMainThread();
+    });
+  });
+  RunLoop::main().advance(2.9);
+  EXPECT_FALSE(fired);
+  RunLoop::main().advance(0.1);
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(onMain);
+}
+
+}  // namespace

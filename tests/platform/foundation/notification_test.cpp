@@ -1,0 +1,136 @@
+// The notification centre: delivery by name on the poster's thread, removal (also during
+// delivery and across threads).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <QStringList>
+
+#include "platform/foundation/NotificationCenter.h"
+
+namespace {
+
+using kit::Notification;
+using kit::NotificationCenter;
+
+TEST(NotificationCenterTest, DeliversToObserversOfTheNameWithObjectAndPayload) {
+  NotificationCenter center;
+  QStringList calls;
+  const auto a = center.addObserver("RemoteNofify", [&](const Notification& n) {
+    calls << "a:" + n.name + ":" + n.userInfo.value("alert").toString() + ":" +
+                 QString::number(std::any_cast<int>(n.object));
+  });
+  const auto b = center.addObserver("LoginNotification", [&](const Notification&) { calls << "b"; });
+  const auto all = center.addObserver(QString(), [&](const Notification& n) { calls << "all:" + n.name; });
+
+  center.post("RemoteNofify", 7, QVariantMap{{"alert", "hi"}});
+  center.post("Other");
+  EXPECT_EQ(calls, QStringList({"a:RemoteNofify:hi:7", "all:RemoteNofify", "all:Other"}));
+  center.removeObserver(a);
+  center.removeObserver(b);
+  center.removeObserver(all);
+  EXPECT_EQ(center.observerCount(), 0u);
+}
+
+TEST(NotificationCenterTest, ObserverRunsOnThePostersThread) {
+  NotificationCenter center;
+  std::thread::id seen;
+  const auto token = center.addObserver("x", [&](const Notification&) { seen = std::this_thread::get_id(); });
+  std::thread::id poster;
+  std::thread worker([&] {
+    poster = std::this_thread::get_id();
+    center.post("x");
+  });
+  worker.join();
+  EXPECT_EQ(seen, poster);
+  center.removeObserver(token);
+}
+
+TEST(NotificationCenterTest, ObserverRemovedDuringDeliveryIsNotCalledAfterwards) {
+  NotificationCenter center;
+  QStringList calls;
+  kit::ObserverToken second;
+  kit::ObserverToken self;
+  const auto first = center.addObserver("n", [&](const Notification&) {
+    calls << "first";
+    center.removeObserver(second);  // later in this very delivery
+  });
+  second = center.addObserver("n", [&](const Notification&) { calls << "second"; });
+  self = center.addObserver("n", [&](const Notification&) {
+    calls << "self";
+    center.removeObserver(self);  // itself, while running
+  });
+  center.post("n");
+  center.post("n");
+  EXPECT_EQ(calls, QStringList({"first", "self", "first"}));
+  center.removeObserver(self);  // already gone: ignored
+  center.removeObserver(kit::ObserverToken{12345});
+  center.removeObserver(first);
+  EXPECT_EQ(center.observerCount(), 0u);
+}
+
+TEST(NotificationCenterTest, HandleRemovesItsObserverWhenItGoes) {
+  NotificationCenter center;
+  int calls = 0;
+  {
+    kit::ObserverHandle handle = center.observe("n", [&](const Notification&) { ++calls; });
+    kit::ObserverHandle moved = std::move(handle);
+    center.post("n");
+    EXPECT_EQ(center.observerCount(), 1u);
+  }
+  center.post("n");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(center.observerCount(), 0u);
+}
+
+TEST(NotificationCenterTest, RemovalWaitsForADeliveryRunningOnAnotherThread) {
+  NotificationCenter center;
+  std::atomic<bool> removed{false};
+  std::atomic<int> callsAfterRemoval{0};
+  std::atomic<int> calls{0};
+  std::atomic<bool> stop{false};
+  const auto token = center.addObserver("tick", [&](const Notification&) {
+    calls.fetch_add(1);
+    std::this_thread::yield();
+    if (removed.load()) callsAfterRemoval.fetch_add(1);
+  });
+  std::vector<std::thread> posters;
+  for (int i = 0; i < 3; ++i) {
+    posters.emplace_back([&] {
+      while (!stop.load()) center.post("tick");
+    });
+  }
+  while (calls.load() < 200) std::this_thread::yield();
+  center.removeObserver(token);
+  removed = true;
+  for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+  stop = true;
+  for (auto& t : posters) t.join();
+  EXPECT_EQ(callsAfterRemoval.load(), 0);
+}
+
+TEST(NotificationCenterTest, ConcurrentAddPostRemoveStaysConsistent) {
+  NotificationCenter center;
+  std::atomic<int> delivered{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 300; ++i) {
+        const auto token = center.addObserver("n", [&](const Notification&) { delivered.fetch_add(1); });
+        center.post("n");
+        center.removeObserver(token);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(center.observerCount(), 0u);
+  EXPECT_GE(delivered.load(), 4 * 300);  // each post reaches at least its own observer
+}
+
+TEST(NotificationCenterTest, DefaultCenterIsOneInstance) {
+  EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
+}
+
+}  // namespace

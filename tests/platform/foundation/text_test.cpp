@@ -1,0 +1,186 @@
+// Text helpers: leading numbers, case-insensitive search, trimming, describing values, formats.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include "platform/foundation/Text.h"
+
+namespace {
+
+namespace text = kit::text;
+constexpr qlonglong kMax = std::numeric_limits<qlonglong>::max();
+constexpr qlonglong kMin = std::numeric_limits<qlonglong>::min();
+
+TEST(TextTest, LengthCountsUtf16Units) {
+  EXPECT_EQ(text::length(QString::fromUtf8("流量券")), 3);
+  EXPECT_EQ(text::length(QString::fromUtf8("a😀")), 3);
+  EXPECT_EQ(text::length(QString()), 0);
+}
+
+TEST(TextTest, IntegerValueReadsTheLeadingInteger) {
+  const std::pair<const char*, qlonglong> cases[] = {
+      {"42", 42},
+      {"  42abc", 42},
+      {"\n\t 12", 12},
+      {"-17", -17},
+      {"+8", 8},
+      {"30秒", 30},
+      {"1.9", 1},
+      {"abc", 0},
+      {"", 0},
+      {"- 5", 0},
+      {"--5", 0},
+      {"\xEF\xBC\x91", 0},  // a full-width digit is not a digit
+      {"9223372036854775807", kMax},
+      {"9223372036854775808", kMax},
+      {"99999999999999999999999", kMax},
+      {"-9223372036854775808", kMin},
+      {"-99999999999999999999999", kMin},
+      {"007", 7},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(text::integerValue(QString::fromUtf8(input)), expected) << input;
+  }
+  EXPECT_EQ(text::intValue(QStringLiteral("3000000000")), std::numeric_limits<int>::max());
+  EXPECT_EQ(text::intValue(QStringLiteral("-3000000000")), std::numeric_limits<int>::min());
+  EXPECT_EQ(text::intValue(QStringLiteral(" 123x")), 123);
+}
+
+TEST(TextTest, DoubleValueReadsTheLeadingNumber) {
+  const std::pair<const char*, double> cases[] = {
+      {"3.14xyz", 3.14}, {" -2.5e3", -2500.0}, {"1e", 1.0},     {"1e+", 1.0},  {".5", 0.5},
+      {"5.", 5.0},       {"abc", 0.0},         {"", 0.0},       {"+.25", 0.25}, {"1e-400", 0.0},
+      {"12.5M", 12.5},   {"0x10", 0.0},        {"\t7E2 ", 700.0},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_DOUBLE_EQ(text::doubleValue(QString::fromUtf8(input)), expected) << input;
+  }
+  EXPECT_TRUE(std::isinf(text::doubleValue(QStringLiteral("1e400"))));
+  EXPECT_LT(text::doubleValue(QStringLiteral("-1e400")), 0);
+  EXPECT_FLOAT_EQ(text::floatValue(QStringLiteral("2.5")), 2.5f);
+}
+
+TEST(TextTest, NumbersFromValuesOfAnyKind) {
+  const std::pair<QVariant, qlonglong> cases[] = {
+      {QVariant(qlonglong(5)), 5},
+      {QVariant(3.99), 3},
+      {QVariant(-3.99), -3},
+      {QVariant(1e30), kMax},
+      {QVariant(-1e30), kMin},
+      {QVariant(std::numeric_limits<double>::quiet_NaN()), 0},
+      {QVariant(true), 1},
+      {QVariant("12x"), 12},
+      {QVariant(qulonglong(18446744073709551615ULL)), kMax},
+      {QVariant(), 0},
+      {QVariant::fromValue(nullptr), 0},
+      {QVariant(QVariantList{1}), 0},
+      {QVariant(QVariantMap{{"a", 1}}), 0},
+  };
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(text::integerValue(value), expected) << text::describe(value).toStdString();
+  }
+  EXPECT_DOUBLE_EQ(text::doubleValue(QVariant("2.5x")), 2.5);
+  EXPECT_DOUBLE_EQ(text::doubleValue(QVariant(qlonglong(7))), 7.0);
+  EXPECT_EQ(text::intValue(QVariant(qlonglong(1) << 40)), std::numeric_limits<int>::max());
+}
+
+TEST(TextTest, ContainsIgnoresCaseAndNeverFindsTheEmptyText) {
+  EXPECT_TRUE(text::containsIgnoringCase("http://h/a?SessionID=1", "sessionid"));
+  EXPECT_TRUE(text::containsIgnoringCase("ABC", "b"));
+  EXPECT_TRUE(text::containsIgnoringCase(QString::fromUtf8("验证码:123"), ":"));
+  EXPECT_FALSE(text::containsIgnoringCase("abc", ""));
+  EXPECT_FALSE(text::containsIgnoringCase("", ""));
+  EXPECT_FALSE(text::containsIgnoringCase("abc", "abcd"));
+}
+
+TEST(TextTest, TrimmingWhiteSpaceKeepsLineEndsUnlessAsked) {
+  const QString padded = QString::fromUtf8("\u3000 \t\nabc d\n\t \u00a0");
+  EXPECT_EQ(text::trimWhitespace(padded), QString::fromUtf8("\nabc d\n"));
+  EXPECT_EQ(text::trimWhitespaceAndNewlines(padded), QStringLiteral("abc d"));
+  EXPECT_EQ(text::trimWhitespaceAndNewlines(QString::fromUtf8(" \r\n\u2028 ")), QString());
+  EXPECT_TRUE(text::isWhitespace(QChar(0x3000)));
+  EXPECT_FALSE(text::isWhitespace(QChar(u'\n')));
+  EXPECT_TRUE(text::isNewline(QChar(0x2029)));
+}
+
+TEST(TextTest, DescribeGivesTheFormTextOfEachKind) {
+  EXPECT_EQ(text::describe(QVariant()), "(null)");
+  EXPECT_EQ(text::describe(QVariant::fromValue(nullptr)), "<null>");
+  EXPECT_EQ(text::describe(QVariant("abc")), "abc");
+  EXPECT_EQ(text::describe(QVariant(42)), "42");
+  EXPECT_EQ(text::describe(QVariant(qulonglong(18446744073709551615ULL))), "18446744073709551615");
+  EXPECT_EQ(text::describe(QVariant(0.1)), "0.1");
+  EXPECT_EQ(text::describe(QVariant(2.0)), "2");
+  EXPECT_EQ(text::describe(QVariant(true)), "1");
+  EXPECT_EQ(text::describe(QVariant(QByteArray("\x01\x02\x03\x04\x05"))), "<01020304 05>");
+  const QVariantMap nested{{"cmd", "Home"}, {"text", "a b"}, {"list", QVariantList{1, "x y", QVariant()}}, {"empty", ""}};
+  EXPECT_EQ(text::describe(nested), QStringLiteral("{\n"
+                                                   "    cmd = Home;\n"
+                                                   "    empty = \"\";\n"
+                                                   "    list = (\n"
+                                                   "        1,\n"
+                                                   "        \"x y\",\n"
+                                                   "        (null)\n"
+                                                   "    );\n"
+                                                   "    text = \"a b\";\n"
+                                                   "}"));
+}
+
+TEST(TextTest, FormatsLikePrintfWithObjects) {
+  struct Case {
+    const char* format;
+    QVariantList args;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"%ld.png", {7}, "7.png"},
+      {"%03d", {7}, "007"},
+      {"%.2fG", {1.5}, "1.50G"},
+      {"%.1f\xE4\xB8\x87", {1.00001}, "1.0\xE4\xB8\x87"},
+      {"%@/share-interface/interface/spi.action", {"http://10.0.0.1:8081"},
+       "http://10.0.0.1:8081/share-interface/interface/spi.action"},
+      {"%@", {QVariant()}, "(null)"},
+      {"%d%%", {50}, "50%"},
+      {"%d", {"12abc"}, "12"},
+      {"%d", {qlonglong(3000000000LL)}, "-1294967296"},  // 32 bits, as the C type holds it
+      {"%ld", {qlonglong(3000000000LL)}, "3000000000"},
+      {"%lld|%lu", {qlonglong(-5), qlonglong(5)}, "-5|5"},
+      {"%5s|", {"ab"}, "   ab|"},
+      {"%-5@|", {"ab"}, "ab   |"},
+      {"%.2@", {"abc"}, "ab"},
+      {"%x %X %o", {255, 255, 8}, "ff FF 10"},
+      {"%c", {0x4E2D}, "\xE4\xB8\xAD"},
+      {"%d and %@", {1}, "1 and (null)"},
+      {"%*d|", {4, 7}, "   7|"},
+      {"%y stays", {1}, "%y stays"},
+      {"ends with %", {}, "ends with %"},
+      {"%dW+", {qlonglong(25000 / 10000)}, "2W+"},
+      {"%+d % d", {3, 3}, "+3  3"},
+      {"%e", {12345.678}, "1.234568e+04"},
+      {"sessionid=%@&mobile=%@", {"AB", QVariant()}, "sessionid=AB&mobile=(null)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::format(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.expected)) << c.format;
+  }
+  EXPECT_EQ(text::format("%@-%d-%s-%.1f", QString("a"), 2, "c", 0.25f), "a-2-c-0.2");
+}
+
+TEST(TextTest, FormatUsesThePointWhateverTheProcessLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  const QString formatted = text::format("%.2f", QVariantList{1.5});
+  const double parsed = text::doubleValue(QStringLiteral("2.75"));
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(formatted, "1.50");
+  EXPECT_DOUBLE_EQ(parsed, 2.75);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+#include <stdexcept>
+
+// The settings the app and the stand-in server share: server address, envelope keys, client
+// identity and platform application keys, read from a JSON file at start-up.
+class Settings {
+public:
+  // The keys of the request and reply envelopes. Their values are secrets shared with the server:
+  // nothing here prints them, and validation errors name the field, never its value.
+  struct EnvelopeKeys {
+    QByteArray headerKey;           // 16 uppercase hex characters, used as the 16 AES key bytes
+    QByteArray defaultKeyMaterial;  // 32 uppercase hex characters, the key material without a token
+    QByteArray salt;                // 978 lowercase hex characters
+  };
+
+  // Raised by shared() when the settings file is missing or invalid: the app cannot speak to its
+  // server without them, so start-up stops with this message.
+  class LoadError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+  };
+
+  // --- Loading
+
+  // The process-wide settings, loaded once on first use from configPath(); FLOWAPP_SERVER, when set,
+  // replaces the server address. Throws LoadError with a readable reason when that fails.
+  static const Settings& shared();
+
+  // What shared() loads: the file at configPath() with the FLOWAPP_SERVER override applied.
+  [[nodiscard]] static std::optional<Settings> loadFromEnvironment(QString* error = nullptr);
+
+  // Where shared() reads from: $FLOWAPP_CONFIG; else config/app.json next to or above the
+  // executable; else $FLOW_SOURCE_DIR/config/app.json. Empty when none of them exists.
+  [[nodiscard]] static QString configPath();
+
+  // Settings from a JSON text, a JSON file or a map of the same shape (tests and the server build
+  // their own this way). On failure: none, with the reason in *error when given.
+  [[nodiscard]] static std::optional<Settings> fromJson(const QByteArray& json, QString* error = nullptr);
+  [[nodiscard]] static std::optional<Settings> fromFile(const QString& path, QString* error = nullptr);
+  [[nodiscard]] static std::optional<Settings> fromMap(const QVariantMap& map, QString* error = nullptr);
+
+  // --- Values
+
+  // Scheme, host and port without a trailing slash, e.g. "http://127.0.0.1:8081".
+  [[nodiscard]] const QString& serverAddress() const { return serverAddress_; }
+  [[nodiscard]] const EnvelopeKeys& envelope() const { return envelope_; }
+  // One decimal digit: it opens the envelope header, whose fields have fixed widths.
+  [[nodiscard]] int clientType() const { return clientType_; }
+  // 0 to 99999: it travels in the envelope header as five digits.
+  [[nodiscard]] int appVersion() const { return appVersion_; }
+  [[nodiscard]] const QStringList& operatorHosts() const { return operatorHosts_; }
+  [[nodiscard]] const QVariantMap& platformKeys() const { return platformKeys_; }
+  // One platform key by name ("wechatAppId", "pushApiKey", ...); empty when absent.
+  [[nodiscard]] QString platformKey(const QString& name) const;
+
+  // A copy pointing at another server (the FLOWAPP_SERVER override; tests against a local server).
+  [[nodiscard]] std::optional<Settings> withServerAddress(const QString& address, QString* error = nullptr) const;
+
+private:
+  Settings() = default;
+
+  QString serverAddress_;
+  EnvelopeKeys envelope_;
+  int clientType_ = 0;
+  int appVersion_ = 0;
+  QStringList operatorHosts_;
+  QVariantMap platformKeys_;
+};

@@ -1,0 +1,51 @@
+#include "core/service/EncrypteWrapper.h"
+
+#include "core/crypto/EnvelopeCipher.h"
+#include "core/profile/UserProfile.h"
+#include "core/util/CommonUtil.h"
+
+namespace {
+
+// The token as the cipher takes it, read afresh at every call: the session can change between requests.
+std::optional<QByteArray> currentToken() {
+  const std::optional<QString> token = UserProfile::sharedInstance().accessToken();
+  if (!token) {
+    return std::nullopt;
+  }
+  return token->toUtf8();
+}
+
+}  // namespace
+
+EncrypteWrapper& EncrypteWrapper::sharedInstance() {
+  static EncrypteWrapper instance;
+  return instance;
+}
+
+EncrypteWrapper::EncrypteWrapper() : settings_(Settings::shared()) {
+  cipherSetAppVersion(settings_.appVersion());
+  cipherSetDeviceGuid(CommonUtil::getGUIDFromKeychain().toUtf8());
+}
+
+std::optional<QByteArray> EncrypteWrapper::encryptContent(const QString& text, kit::Error* error) const {
+  QString reason;
+  auto envelope = encryptRequestEnvelope(currentToken(), text.toUtf8(), settings_, &reason);
+  if (!envelope) {
+    if (error) {
+      *error = kit::Error(kErrorDomain, kEncipherErrorCode, reason);
+    }
+    return std::nullopt;
+  }
+  return std::move(envelope->text);
+}
+
+std::optional<QByteArray> EncrypteWrapper::decryptContent(const std::optional<QByteArray>& body) const {
+  if (!body) {
+    return std::nullopt;
+  }
+  return decryptReplyText(currentToken(), *body, settings_.envelope());
+}
+
+QString EncrypteWrapper::encryptPassword(const QString& password) const {
+  return QString::fromLatin1(encryptPasswordDigest(password.toUtf8(), settings_.envelope()));
+}

@@ -1,0 +1,176 @@
+#include "core/service/HttpTransport.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+void ensureCurlInitialised() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct MimeDeleter {
+  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+using MimeForm = std::unique_ptr<curl_mime, MimeDeleter>;
+
+// Idle easy handles; each keeps its connection cache, so a request taken from here usually goes out
+// on an open connection. Bounded, so a burst of parallel requests does not hold sockets forever.
+class HandlePool {
+public:
+  static HandlePool& shared() {
+    static HandlePool* pool = new HandlePool;  // lives to the end of the process, like its workers
+    return *pool;
+  }
+
+  EasyHandle take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        EasyHandle handle = std::move(idle_.back());
+        idle_.pop_back();
+        return handle;
+      }
+    }
+    ensureCurlInitialised();
+    return EasyHandle(curl_easy_init());
+  }
+
+  void clear() {
+    std::vector<EasyHandle> idle;
+    {
+      std::lock_guard lock(mutex_);
+      idle.swap(idle_);
+    }
+  }
+
+  void give(EasyHandle handle) {
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < kMaxIdle) idle_.push_back(std::move(handle));
+  }
+
+private:
+  static constexpr size_t kMaxIdle = 8;
+  std::mutex mutex_;
+  std::vector<EasyHandle> idle_;
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* target) {
+  static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+  return size * count;
+}
+
+kit::Error transportError(CURLcode code, const char* buffer) {
+  QString message = QString::fromUtf8(buffer);
+  if (message.isEmpty()) message = QString::fromUtf8(curl_easy_strerror(code));
+  return kit::Error(HttpTransport::kErrorDomain, long(code), message);
+}
+
+// Settings shared by both kinds of POST; the caller adds the body.
+void prepare(CURL* curl, const QByteArray& url, QByteArray* body, char* errorBuffer) {
+  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, HttpTransport::kDefaultTimeoutSeconds);
+  // The platform's time-out is one of inactivity: a slow but moving reply goes on.
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, HttpTransport::kDefaultTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  errorBuffer[0] = '\0';
+}
+
+std::optional<HttpTransport::Response> perform(CURL* curl, QByteArray* body, const char* errorBuffer,
+                                               kit::Error* error) {
+  const CURLcode code = curl_easy_perform(curl);
+  if (code != CURLE_OK) {
+    if (error) *error = transportError(code, errorBuffer);
+    return std::nullopt;
+  }
+  HttpTransport::Response response;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  response.body = std::move(*body);
+  return response;
+}
+
+// Back to the pool once the caller's headers and form are gone. A handle whose exchange broke may
+// hold a half-used connection, so it is dropped instead.
+void release(EasyHandle handle, bool succeeded) {
+  if (!succeeded) return;
+  curl_easy_reset(handle.get());
+  HandlePool::shared().give(std::move(handle));
+}
+
+}  // namespace
+
+std::optional<HttpTransport::Response> HttpTransport::post(const QString& url, const QByteArray& body,
+                                                           kit::Error* error) {
+  EasyHandle handle = HandlePool::shared().take();
+  if (!handle) {
+    if (error) *error = transportError(CURLE_FAILED_INIT, "");
+    return std::nullopt;
+  }
+  const QByteArray urlBytes = url.toUtf8();
+  QByteArray received;
+  char errorBuffer[CURL_ERROR_SIZE];
+  prepare(handle.get(), urlBytes, &received, errorBuffer);
+
+  // libcurl would otherwise add "Content-Type: application/x-www-form-urlencoded" and, for larger
+  // bodies, "Expect: 100-continue", which costs a round trip.
+  curl_slist* raw = curl_slist_append(nullptr, "Content-Type: text/xml");
+  raw = curl_slist_append(raw, "Expect:");
+  HeaderList headers(raw);
+  curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.constData());
+  curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+  auto response = perform(handle.get(), &received, errorBuffer, error);
+  headers.reset();
+  release(std::move(handle), response.has_value());
+  return response;
+}
+
+std::optional<HttpTransport::Response> HttpTransport::postForm(const QString& url, const QString& partName,
+                                                               const QByteArray& partBody, kit::Error* error) {
+  EasyHandle handle = HandlePool::shared().take();
+  if (!handle) {
+    if (error) *error = transportError(CURLE_FAILED_INIT, "");
+    return std::nullopt;
+  }
+  const QByteArray urlBytes = url.toUtf8();
+  QByteArray received;
+  char errorBuffer[CURL_ERROR_SIZE];
+  prepare(handle.get(), urlBytes, &received, errorBuffer);
+
+  MimeForm form(curl_mime_init(handle.get()));
+  curl_mimepart* part = curl_mime_addpart(form.get());
+  const QByteArray name = partName.toUtf8();
+  curl_mime_name(part, name.constData());
+  curl_mime_data(part, partBody.constData(), size_t(partBody.size()));
+  HeaderList headers(curl_slist_append(nullptr, "Expect:"));
+  curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle.get(), CURLOPT_MIMEPOST, form.get());
+  auto response = perform(handle.get(), &received, errorBuffer, error);
+  curl_easy_setopt(handle.get(), CURLOPT_MIMEPOST, nullptr);
+  form.reset();
+  headers.reset();
+  release(std::move(handle), response.has_value());
+  return response;
+}
+
+void HttpTransport::closeIdleConnections() { HandlePool::shared().clear(); }

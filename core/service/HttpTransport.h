@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+#include "platform/foundation/Error.h"
+
+// Synchronous HTTP POSTs over libcurl, sent from the server client's workers. Easy handles are
+// pooled, so that consecutive requests to one server reuse their connection.
+class HttpTransport {
+public:
+  // Transport failures carry this domain, libcurl's result code and its message.
+  static inline const QString kErrorDomain = QStringLiteral("CurlError");
+  // The platform's default request time-out: a connection attempt or a stalled exchange that lasts
+  // this long fails.
+  static constexpr long kDefaultTimeoutSeconds = 60;
+
+  struct Response {
+    long status = 0;
+    QByteArray body;
+  };
+
+  // POSTs the bytes with "Content-Type: text/xml" and no other header of ours. Any HTTP status
+  // gives a response; only a transport failure gives none, with *error set.
+  [[nodiscard]] static std::optional<Response> post(const QString& url, const QByteArray& body,
+                                                    kit::Error* error = nullptr);
+
+  // POSTs a multipart form with one text part of the given name and no file name.
+  [[nodiscard]] static std::optional<Response> postForm(const QString& url, const QString& partName,
+                                                        const QByteArray& partBody, kit::Error* error = nullptr);
+
+  // Closes the connections kept open for reuse (the server changed, or a test stops its server,
+  // which would otherwise wait for them to idle out). Requests in flight are not touched.
+  static void closeIdleConnections();
+};

@@ -1,0 +1,90 @@
+#include "core/service/UseLoginManagerd.h"
+
+#include "core/profile/UserProfile.h"
+#include "core/service/SessionUI.h"
+#include "core/service/WebService.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+
+bool UseLoginManagerd::isLogin() { return UserProfile::sharedInstance().accessToken().has_value(); }
+
+void UseLoginManagerd::setToLogoutWithoutRequest() {
+  kit::UserDefaults& defaults = kit::UserDefaults::standard();
+  for (const QString& key : kSessionDefaultsKeys) {
+    defaults.removeObjectForKey(key);
+  }
+  UserProfile::sharedInstance().performAtomically([](UserProfile& profile) {
+    profile.setUserInfo(nullptr);
+    profile.setAccessToken(std::nullopt);
+    profile.setUnReadMessageCount(0);
+    profile.setMobile(std::nullopt);
+  });
+}
+
+void UseLoginManagerd::loginOutrequest() {
+  WebService::sharedInstance().loginoutSuccess([] { setToLogoutWithoutRequest(); }, [](const kit::Error&) {});
+}
+
+void UseLoginManagerd::loginOutrequestWithBlock(Finish finish) {
+  WebService::sharedInstance().loginoutSuccess(
+      [finish = std::move(finish)] {
+        setToLogoutWithoutRequest();
+        if (finish) finish();
+      },
+      [](const kit::Error&) {});
+}
+
+void UseLoginManagerd::logoutWithFinish(Finish finish) {
+  loginOutrequestWithBlock([finish = std::move(finish)] {
+    if (finish) finish();
+  });
+}
+
+void UseLoginManagerd::checkToLoginWithBaseController(const std::shared_ptr<kit::ViewController>& controller,
+                                                      LoginSuccess successed, LoginCanceled canceled,
+                                                      LoginFailure failure) {
+  if (isLogin()) {
+    if (!successed) return;
+    kit::mainQueue().async([successed = std::move(successed)] {
+      UserProfile& profile = UserProfile::sharedInstance();
+      LoginResponse response{};
+      if (const auto user = profile.userInfo()) response.userInfo = *user;
+      response.accessToken = profile.accessToken();
+      successed(response);
+    });
+    return;
+  }
+  // The screen calls back on the main thread; the caller hears of it on a later turn of the loop.
+  LoginSuccess onSuccess;
+  if (successed) {
+    onSuccess = [successed = std::move(successed)](const LoginResponse& response) {
+      kit::mainQueue().async([successed, response] { successed(response); });
+    };
+  }
+  LoginCanceled onCancel;
+  if (canceled) {
+    onCancel = [canceled = std::move(canceled)] { kit::mainQueue().async(canceled); };
+  }
+  LoginFailure onFailure;
+  if (failure) {
+    onFailure = [failure = std::move(failure)](const kit::Error& error) {
+      kit::mainQueue().async([failure, error] { failure(error); });
+    };
+  }
+  presentInCtrl(controller, std::move(onSuccess), std::move(onCancel), std::move(onFailure));
+}
+
+void UseLoginManagerd::presentInCtrl(const std::shared_ptr<kit::ViewController>& controller, LoginSuccess loginSuccess,
+                                     LoginCanceled canceled, LoginFailure failure) {
+  const std::shared_ptr<SessionUI> ui = SessionUI::shared();
+  if (!ui) {
+    kit::log(QStringLiteral("no sign-in screen is registered"));
+    return;
+  }
+  SessionUI::LoginCallbacks callbacks;
+  callbacks.failure = std::move(failure);
+  callbacks.success = std::move(loginSuccess);
+  callbacks.cancel = std::move(canceled);
+  ui->presentLoginScreen(controller, std::move(callbacks));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "core/model/AccountModels.h"
+#include "platform/foundation/Error.h"
+
+namespace kit {
+class ViewController;
+}
+
+// The session manager: what the app does with the sign-in state. Class operations only; the state
+// lives in the user profile and in three user-defaults keys.
+class UseLoginManagerd {
+public:
+  // The user-defaults keys that belong to the local session: the message centre's deleted and
+  // read lists and the home screen's last pop-up advertisement.
+  static inline const QStringList kSessionDefaultsKeys{QStringLiteral("MsgDeleArray"),
+                                                       QStringLiteral("MsgReadArray"),
+                                                       QStringLiteral("PopAdAddress")};
+
+  // Signed in: the profile holds an access token (an empty one counts).
+  [[nodiscard]] static bool isLogin();
+
+  // Clears the local session without asking the server: removes the session's user-defaults keys,
+  // then sets the profile's user record, access token and phone number to none and its unread
+  // count to 0, each written through. The new-user flag, message counts, invitation code, prefixes,
+  // gift address and ios_status stay. The profile steps run as one, so a sign-in on another thread
+  // never interleaves with them.
+  static void setToLogoutWithoutRequest();
+
+  // ---- Signing out with the server, and the sign-in screen ----
+
+  using LoginSuccess = std::function<void(const LoginResponse& response)>;
+  using LoginCanceled = std::function<void()>;
+  using LoginFailure = std::function<void(const kit::Error& error)>;
+  using Finish = std::function<void()>;
+
+  // Sends "Logout"; on success clears the local session (on the request's worker). A failure
+  // leaves the session as it is and reports nothing.
+  static void loginOutrequest();
+  // The same, then calls finish after clearing; finish is not called on failure.
+  static void loginOutrequestWithBlock(Finish finish);
+  static void logoutWithFinish(Finish finish);
+
+  // Signed in: hands success, on a later turn of the main queue, a sign-in reply made from the
+  // stored user record and token (nothing happens without a success callback). Signed out:
+  // presents the sign-in screen on the controller, and each of its callbacks reaches the given one
+  // on a later turn of the main queue. Main thread only.
+  static void checkToLoginWithBaseController(const std::shared_ptr<kit::ViewController>& controller,
+                                             LoginSuccess successed, LoginCanceled canceled, LoginFailure failure);
+  // Presents a new sign-in screen carrying the three callbacks (each may be unset) on the
+  // controller, modally and animated, through the shell's SessionUI. Main thread only.
+  static void presentInCtrl(const std::shared_ptr<kit::ViewController>& controller, LoginSuccess loginSuccess,
+                            LoginCanceled canceled, LoginFailure failure);
+};

@@ -1,0 +1,229 @@
+// The common request path of WebService: parameters, the enciphered POST, reply reading, the reply's
+// side effects on the profile, the error values and the session expiry.
+#include "core/service/WebService.h"
+
+#include <QSysInfo>
+
+#include "core/config/Settings.h"
+#include "core/log/SecretMask.h"
+#include "core/profile/UserProfile.h"
+#include "core/service/EncrypteWrapper.h"
+#include "core/service/HttpTransport.h"
+#include "core/service/SessionUI.h"
+#include "core/service/UseLoginManagerd.h"
+#include "core/util/CommonUtil.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
+
+namespace {
+
+const QString kSpiFormat = QStringLiteral("%1/share-interface/interface/spi.action");
+const QString kUploadFormat = QStringLiteral("%1/share-interface/interface/upload.action");
+// The header token and the "accessToken" parameter of a request made while signed out.
+const QString kNoToken = QStringLiteral("000000000");
+
+bool isHttpFailureStatus(long status) { return status == 400 || status == 403 || status == 404 || status == 500; }
+
+// The text a reply member holds, or none when it is missing, not a text, empty or only blanks.
+std::optional<QString> nonBlankText(const QVariant& value) {
+  if (value.typeId() != QMetaType::QString) return std::nullopt;
+  const QString text = value.toString();
+  if (kit::text::trimWhitespaceAndNewlines(text).isEmpty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+WebService& WebService::sharedInstance() {
+  static WebService* instance = new WebService;  // lives as long as the process, like its workers
+  return *instance;
+}
+
+WebService::WebService() { setServerAddress(Settings::shared().serverAddress()); }
+
+QString WebService::serverAddress() const {
+  std::lock_guard lock(mutex_);
+  return serverAddress_;
+}
+
+void WebService::setServerAddress(const QString& address) {
+  {
+    std::lock_guard lock(mutex_);
+    serverAddress_ = address;
+    SPIUrl_ = kSpiFormat.arg(address);
+    uploadUrl_ = kUploadFormat.arg(address);
+  }
+  // Connections kept open to the old server are of no further use.
+  HttpTransport::closeIdleConnections();
+}
+
+QString WebService::spiUrl() const {
+  std::lock_guard lock(mutex_);
+  return SPIUrl_;
+}
+
+QString WebService::uploadUrl() const {
+  std::lock_guard lock(mutex_);
+  return uploadUrl_;
+}
+
+std::optional<QString> WebService::respDesc() const {
+  std::lock_guard lock(mutex_);
+  return respDesc_;
+}
+
+void WebService::setRespDesc(const std::optional<QString>& value) {
+  std::lock_guard lock(mutex_);
+  respDesc_ = value;
+}
+
+QVariantMap WebService::commonParam() const {
+  const Settings& settings = Settings::shared();
+  UserProfile& profile = UserProfile::sharedInstance();
+  const std::optional<QString> token = profile.accessToken();
+  const std::optional<QString> mobile = profile.mobile();
+  const QString deviceId = CommonUtil::getGUIDFromKeychain();
+  return QVariantMap{
+      {QStringLiteral("appVersion"), qlonglong(settings.appVersion())},
+      {QStringLiteral("osVersion"), QSysInfo::productVersion()},
+      {QStringLiteral("clientType"), qlonglong(settings.clientType())},
+      {QStringLiteral("phoneModel"), QSysInfo::kernelType()},
+      {QStringLiteral("accessToken"), token ? *token : kNoToken},
+      {QStringLiteral("pageNo"), qlonglong(1)},
+      {QStringLiteral("pageSize"), qlonglong(10)},
+      {QStringLiteral("mobile"), mobile ? *mobile : QStringLiteral("")},
+      {QStringLiteral("ismi"), QStringLiteral("")},
+      {QStringLiteral("imei"), deviceId},
+      {QStringLiteral("deviceId"), deviceId},
+      {QStringLiteral("channelCode"), qlonglong(0)},
+      {QStringLiteral("networkType"), qlonglong(1)},
+  };
+}
+
+std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, const QVariantMap& parameters,
+                                                           kit::Error* error) {
+  kit::Error failure;
+  const std::optional<QByteArray> json = kit::json::write(parameters, kit::json::Style::Pretty, &failure);
+  if (!json) {
+    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(failure.description));
+    if (error) *error = failure;
+    return std::nullopt;
+  }
+  const std::optional<QByteArray> envelope =
+      EncrypteWrapper::sharedInstance().encryptContent(QString::fromUtf8(*json), &failure);
+  if (!envelope) {
+    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(failure.description));
+    if (error) *error = failure;
+    return std::nullopt;
+  }
+  std::optional<HttpTransport::Response> response = HttpTransport::post(url, *envelope, &failure);
+  if (!response) {
+    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(failure.description));
+    if (error) *error = failure;
+    return std::nullopt;
+  }
+  if (isHttpFailureStatus(response->status)) {
+    if (error) *error = kit::Error(kHttpErrorDomain, response->status, kHttpErrorText);
+    return std::nullopt;
+  }
+  return std::move(response->body);
+}
+
+void WebService::commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters,
+                                       PayloadSuccess success, Failure failure) {
+  kit::globalQueue().async([this, cmd, parameters, success = std::move(success), failure = std::move(failure)] {
+    handleEnvelopeReply(cmd, parameters, success, failure);
+  });
+}
+
+void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
+                                     const PayloadSuccess& success, const Failure& failure) {
+  auto fail = [&failure](const kit::Error& error) {
+    if (failure) failure(error);
+  };
+
+  // 1. The merged parameter set: the caller's members win, "cmd" included.
+  QVariantMap merged = commonParam();
+  if (cmd) merged.insert(QStringLiteral("cmd"), *cmd);
+  for (auto it = parameters.begin(); it != parameters.end(); ++it) merged.insert(it.key(), it.value());
+  kit::log(QStringLiteral("request parameter: %@"), SecretMask::masked(merged));
+
+  // 2. The exchange.
+  kit::Error error;
+  const std::optional<QByteArray> replyBytes = syncPostBodyToUrlStr(spiUrl(), merged, &error);
+  if (!replyBytes) {
+    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(error.description));
+    fail(error);
+    return;
+  }
+
+  // 3. The reply envelope, then its JSON.
+  const std::optional<QByteArray> plain = EncrypteWrapper::sharedInstance().decryptContent(replyBytes);
+  if (!plain) {
+    kit::log(kUnparsableText);
+    fail(kit::Error(kResponseErrorDomain, -2, kUnparsableText));
+    return;
+  }
+  const QVariant parsed = kit::json::parse(*plain, &error);
+  kit::log(QStringLiteral("responseData: %@"), SecretMask::masked(parsed));
+  if (!parsed.isValid()) {
+    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(error.description));
+    fail(error);
+    return;
+  }
+  // A reply that is JSON but not an object has none of the reply's members to read.
+  if (parsed.typeId() != QMetaType::QVariantMap) {
+    kit::log(kUnparsableText);
+    fail(kit::Error(kResponseErrorDomain, -2, kUnparsableText));
+    return;
+  }
+  const QVariantMap reply = parsed.toMap();
+
+  // 4. Side effects of every readable reply, success or not.
+  UserProfile::sharedInstance().setMsgCount_dan(kit::text::integerValue(reply.value(QStringLiteral("msgCount"))));
+  const QVariant descValue = reply.value(QStringLiteral("respDesc"));
+  setRespDesc(nonBlankText(descValue));
+
+  // 5. The result code.
+  const qint64 respCode = kit::text::integerValue(reply.value(QStringLiteral("respCode")));
+  const QVariant data = reply.value(QStringLiteral("data"));
+  const QString description = descValue.typeId() == QMetaType::QString ? descValue.toString() : QString();
+  if (respCode == 1010) {
+    const QVariant imageData = data.toMap().value(QStringLiteral("imageData"));
+    fail(kit::Error(kResponseErrorDomain, 1010, imageData.typeId() == QMetaType::QString ? imageData.toString() : QString()));
+    return;
+  }
+  if (respCode != 0) {
+    fail(kit::Error(data, long(respCode), description));
+    if (respCode == 1006 || respCode == 1008) scheduleSessionExpiry();
+    return;
+  }
+  if (success) success(data);
+  const qint64 respScore = kit::text::integerValue(reply.value(QStringLiteral("respScore")));
+  if (respScore != 0) UserProfile::sharedInstance().addToScore(respScore);
+}
+
+void WebService::scheduleSessionExpiry() {
+  // Replies of one expired session arrive together; one handler clears it and shows one sign-in
+  // screen instead of a stack of them.
+  if (expiryQueued_.exchange(true)) return;
+  kit::mainQueue().async([this] {
+    expiryQueued_.store(false);
+    sessionExpiredHandler();
+  });
+}
+
+void WebService::sessionExpiredHandler() {
+  UseLoginManagerd::setToLogoutWithoutRequest();
+  const std::shared_ptr<SessionUI> ui = SessionUI::shared();
+  if (!ui) {
+    kit::log(QStringLiteral("session expired; no sign-in screen is registered"));
+    return;
+  }
+  // A sign-in screen already up (from an earlier expiry or the home screen's gate) serves as well.
+  if (ui->isLoginScreenPresented()) return;
+  ui->showErrorOverWindow(kSessionExpiredText);
+  ui->presentLoginScreen(nullptr, SessionUI::LoginCallbacks{});
+}

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/model/ReplyModels.h"
+#include "platform/foundation/Error.h"
+
+// The one client of the operator's interface server: one operation per command word, each sending
+// the common parameters, the command word and its own parameters in a request envelope, and the
+// avatar upload.
+//
+// Every operation returns at once; the request runs on a worker of kit::globalQueue(), and the
+// callbacks run there too, never on the main thread. Exactly one callback runs per request, except
+// for the list commands, which report every element that does not fit its model through the
+// failure callback and then still call success with the rest. Unset callbacks are skipped.
+//
+// Result codes 1006 and 1008 (the session expired) reach the failure callback first; then, on the
+// main queue, the local session is cleared and the sign-in screen is presented through the
+// registered SessionUI: once, however many expired replies arrive together.
+class WebService {
+public:
+  using Failure = std::function<void(const kit::Error& error)>;
+  using Done = std::function<void()>;
+  using PayloadSuccess = std::function<void(const QVariant& payload)>;
+  template <class M>
+  using ModelSuccess = std::function<void(const M& model)>;
+  // A list of records with the payload's paging values after it.
+  template <class M>
+  using PagedListSuccess =
+      std::function<void(const std::vector<M>& list, qint64 pageNo, qint64 totalPages, qint64 totalCount)>;
+  // A whole-payload model with the payload's paging values after it.
+  template <class M>
+  using PagedModelSuccess = std::function<void(const M& model, qint64 pageNo, qint64 totalPages, qint64 totalCount)>;
+
+  // The domain of the client's own failures (undecipherable replies, image-code failures, uploads).
+  static inline const QString kResponseErrorDomain = QStringLiteral("WebService response");
+  // The domain of HTTP statuses 400, 403, 404 and 500, and the text they show.
+  static inline const QString kHttpErrorDomain = QStringLiteral("Http response");
+  static inline const QString kHttpErrorText = QStringLiteral("无法连接到服务器,请检查网络或稍后再试");
+  static inline const QString kUnparsableText = QStringLiteral("Response can't be parsed!");
+  // Shown over the window when the server ends the session.
+  static inline const QString kSessionExpiredText = QStringLiteral("您的账号可能在其它设备上登录或超时");
+  // Posted on the request's worker after a successful "Logout".
+  static inline const QString kLogoutNotification = QStringLiteral("LogoutNotification");
+
+  // The shared client, made on first use with the configured server address.
+  static WebService& sharedInstance();
+
+  // ---- Addresses ----
+  [[nodiscard]] QString serverAddress() const;
+  // Stores the address and rebuilds both interface URLs from it.
+  void setServerAddress(const QString& address);
+  [[nodiscard]] QString spiUrl() const;
+  [[nodiscard]] QString uploadUrl() const;
+
+  // The "respDesc" of the last reply read; none when that one was missing, not a text or blank.
+  [[nodiscard]] std::optional<QString> respDesc() const;
+  void setRespDesc(const std::optional<QString>& value);
+
+  // ---- The common request path ----
+
+  // The 13 common parameters, read afresh (profile token and number, device identifier).
+  [[nodiscard]] QVariantMap commonParam() const;
+  // Writes the parameters as pretty-printed JSON, enciphers them and POSTs the envelope; blocks
+  // until the server answers. The reply bytes, or none with *error set.
+  [[nodiscard]] std::optional<QByteArray> syncPostBodyToUrlStr(const QString& url, const QVariantMap& parameters,
+                                                               kit::Error* error);
+  // Queues one request: the common parameters, then "cmd" (unless none), then the caller's members.
+  void commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters,
+                             PayloadSuccess success, Failure failure);
+
+  // ---- Account, home, messages, feedback (WebServiceAccount.cpp) ----
+
+  // "SmsVcode": the payload.
+  void asyncGetVcode(const QString& mobile, int sendNum, PayloadSuccess success, Failure failure);
+  // "Authc": fills the profile from the reply, then hands the reply on.
+  void asyncLoginWithvcode(const QString& vcode, const QString& secret, ModelSuccess<LoginResponse> success,
+                           Failure failure);
+  void asyncHomePageWithisNew(qint64 isNew, ModelSuccess<homeModel> success, Failure failure);
+  void asyncRequestCustomerInfoPostWithName(const QString& nickName, const QString& realName, qint64 sex,
+                                            const QString& birthday, const QString& qq, const QString& email,
+                                            const QString& school, const QString& userLike, qint64 constellId,
+                                            qint64 zodiacId, qint64 jobTypeId, qint64 provinceId, qint64 cityId,
+                                            const QString& address, const QString& contactNumber, Done success,
+                                            Failure failure);
+  // "CustomerDetail": the payload's "userInfo".
+  void asyncRequstCustomerDetailWithCDM(ModelSuccess<UserMsgInfoModel> success, Failure failure);
+  void asyncReqeutCustomerFeedbackListPageNo(qint64 pageNo, PagedModelSuccess<CustomerFeedbackPost> success,
+                                             Failure failure);
+  void asyncCustomerFeedbackPostaskContent(const QString& askContent, const QString& clientVersion, Done success,
+                                           Failure failure);
+  // "Logout": posts kLogoutNotification on success, before calling success.
+  void loginoutSuccess(Done success, Failure failure);
+  void asyncReqeutMessageListPageNo(qint64 pageNo, PagedModelSuccess<MessageListModel> success, Failure failure);
+  void asyncBindBaiduPushChannelId(const QString& channelId, const QString& userId, Done success, Failure failure);
+  void asyncMessageDeleteWithmsgId(qint64 msgId, Done success, Failure failure);
+  void asyncMessageReadAllPostWithmsgId(qint64 msgId, Done success, Failure failure);
+  void asyncMessageDetailWithmsgId(qint64 msgId, ModelSuccess<MessageListElements> success, Failure failure);
+  void asyncMessagePushScoreWithmsgId(qint64 msgId, Done success, Failure failure);
+
+  // ---- Data-plan products and coupons (WebServiceProducts.cpp) ----
+
+  void asyncRequestFlowCenterWithCategoryId(qint64 categoryId, ModelSuccess<FlowListModel> success, Failure failure);
+  void asyncRequestOrderFlowScore(std::function<void(qint64 orderScore, qint64 monthScore, qint64 receiveId)> success,
+                                  Failure failure);
+  void asyncRequestOrderFlowScorePost(Done success, Failure failure);
+  void asyncRequestFlowOrderStorePostWithReceiveId(qint64 receiveId, Done success, Failure failure);
+  void asyncRequestFlowOrderDetailWithID(qint64 id, qint64 msgId, ModelSuccess<FlowOrderDetailModel> success,
+                                         Failure failure);
+  void asyncRequestFlowExchangeDetailWithID(qint64 id, qint64 msgId, ModelSuccess<FlowExchangeDetailModel> success,
+                                            Failure failure);
+  void asyncRequetFlowTradingHistoryListWithId(qint64 id, qint64 optType, qint64 pageNo,
+                                               PagedListSuccess<FlowTradingHistoryModel> success, Failure failure);
+  // "FlowPay": the payload's "adInfo" as a model, then its "flowUrl" unchanged.
+  void asyncReqeustFlowPayWithCmd(std::function<void(const AdInfoModel& adInfo, const QVariant& flowUrl)> success,
+                                  Failure failure);
+  void asyncRequstFlowOrderValidateWithFlowId(
+      qint64 flowId, std::function<void(const QVariant& imageData, qint64 isDisplay, qint64 verifyType)> success,
+      Failure failure);
+  using CardSuccess = std::function<void(const QVariant& number, const QVariant& password, const QVariant& desc)>;
+  void asyncRequstFlowOrderPostWithFlowId(qint64 flowId, const QString& authCode, qint64 verifyType,
+                                          qint64 relationId, CardSuccess success, Failure failure);
+  void asyncRequstFlowExchangePostWithFlowId(qint64 flowId, CardSuccess success, Failure failure);
+  // "DiscountProductList": the records of the payload's "agioList".
+  void asyncRequetDiscountProductListWithagioType(qint64 agioType,
+                                                  std::function<void(const std::vector<AgioListModel>&)> success,
+                                                  Failure failure);
+  void asyncRequetDiscountAccessNumWithagioID(qint64 agioId, Done success, Failure failure);
+  void asyncRequetAgioPraiseagioID(qint64 agioId, Done success, Failure failure);
+  void asyncFlowDetailPagesuccess(ModelSuccess<FlowQueryNewModel> success, Failure failure);
+  void asyncFlowTicketPagesuccess(ModelSuccess<TicketListNewModel> success, Failure failure);
+  void asyncTicketUsePageticketId(qint64 ticketId, qint64 useType, const QString& sendMobile, Done success,
+                                  Failure failure);
+
+  // ---- Earning and sharing (WebServiceEarn.cpp) ----
+
+  void asyncRequetPlayHomeWithCmd(ModelSuccess<PlayHomeModel> success, Failure failure);
+  void asyncReqeutPlayListWithDoType(qint64 doType, qint64 pageNo, PagedListSuccess<FollowListModel> success,
+                                     Failure failure);
+  // "PlayBind": the payload (the invitation text for the SMS).
+  void asyncRequestPlayBindWithplayId(const QString& playId, qint64 doType, const QString& toMobile,
+                                      PayloadSuccess success, Failure failure);
+  void asyncRequestPlayFromListWithdoType(
+      qint64 doType, qint64 pageNo,
+      std::function<void(qint64 allCount, qint64 monthCount, qint64 weekCount, const PlayInfo& playInfo)> success,
+      Failure failure);
+  // "PlayToList": the task kind is not sent; the server lists all of the user's own tasks.
+  void asyncReqeutPlayToListWithDoType(qint64 doType, qint64 pageNo, PagedListSuccess<PlayToListModel> success,
+                                       Failure failure);
+  void asyncRequetPlaySmsSendWithMoblie(const QString& toMobile, Done success, Failure failure);
+  void asyncReqeustShareList410WithPageNo(qint64 pageNo, ModelSuccess<ShareListModel> success, Failure failure);
+  // "ShareWayList": "sourceCode" as unsigned and "objId" cut to 32 bits.
+  void ShareTypeListWithSourceCode(quint64 sourceCode, qint64 objId, ModelSuccess<ShareTypeListResponse> success,
+                                   Failure failure);
+  // "ShareRecordPost": "objId" cut to 32 bits; an absent name or account travels as "(null)".
+  void ShareRecordSaveWithObjId(qint64 objId, const std::optional<QString>& objName, qint64 sourceCode,
+                                qint64 shareTypeId, qint64 shareConfigId, const std::optional<QString>& account,
+                                qint64 type, PayloadSuccess success, Failure failure);
+  void asyncDailySignInfosuccess(ModelSuccess<DailySignInfo> success, Failure failure);
+  void asyncDailySignPostsuccess(ModelSuccess<DailySignPostModel> success, Failure failure);
+  void asyncReqeutCustomerScoreHistoryPageNo(qint64 pageNo, PagedModelSuccess<CustomerScoreHistoryModel> success,
+                                             Failure failure);
+
+  // ---- Avatar upload (WebServiceUpload.cpp) ----
+
+  // The text's UTF-8 bytes as lowercase hex, two digits per byte; empty for none or empty.
+  [[nodiscard]] static QString hexStringFromString(const std::optional<QString>& text);
+  // The plain upload body: "2", the token field's length, the token as hex, the PNG in Base64 lines.
+  [[nodiscard]] static QByteArray avatarUploadBody(const std::optional<QString>& accessToken,
+                                                   const QByteArray& pngData);
+  // Sends the avatar (PNG bytes) to the upload URL, not enciphered. Result codes 0 and 10 succeed
+  // with the reply's "data" (the new avatar's address).
+  void submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess success, Failure failure);
+  // POSTs the body on a worker and reads the reply as a JSON object.
+  void asyncPost(const QByteArray& body, const QString& url, std::function<void(const QVariantMap& reply)> success,
+                 Failure failure);
+  // POSTs the body and returns the reply bytes whatever the HTTP status; none on a transport error.
+  [[nodiscard]] std::optional<QByteArray> post(const QByteArray& body, const QString& url, kit::Error* error);
+  // The multipart form upload: the body with the token itself, as the form part "params". Success
+  // gives the payload's "id" and "imgPath".
+  void asyncUpdateImageWithImageType(qint64 imageType, const QByteArray& pngData,
+                                     std::function<void(qint64 imageId, const QString& imgPath)> success,
+                                     Failure failure);
+
+  WebService(const WebService&) = delete;
+  WebService& operator=(const WebService&) = delete;
+
+private:
+  WebService();
+
+  // The request block of commonAsyncRequestCmd, on a worker.
+  void handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
+                           const PayloadSuccess& success, const Failure& failure);
+  // Queues the expiry handler on the main queue unless one is queued already.
+  void scheduleSessionExpiry();
+  // On the main queue: clears the session and presents the sign-in screen.
+  void sessionExpiredHandler();
+
+  mutable std::mutex mutex_;
+  QString serverAddress_;
+  QString SPIUrl_;
+  QString uploadUrl_;
+  std::optional<QString> respDesc_;
+  std::atomic<bool> expiryQueued_{false};
+};

@@ -1,0 +1,135 @@
+// WebService commands of the account, the home page, messages, feedback and the push binding.
+#include "core/log/SecretMask.h"
+#include "core/profile/UserProfile.h"
+#include "core/service/WebService.h"
+#include "core/service/WebServiceReplies.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+
+using namespace webservice_detail;
+
+namespace {
+
+// The session fields of a sign-in reply, stored in the order the profile expects them: the number
+// first, the token in the middle (from then on new requests carry it), the in-memory status last.
+void fillProfile(const LoginResponse& response) {
+  UserProfile::sharedInstance().performAtomically([&response](UserProfile& profile) {
+    profile.setMobile(response.userInfo.mobile);
+    profile.setUserInfo(std::make_shared<const UserInfo>(response.userInfo));
+    profile.setAccessToken(response.accessToken);
+    profile.setInviteCode(response.inviteCode);
+    profile.setMobiPrefix(response.mobiPrefix);
+    profile.setUnicPrefix(response.unicPrefix);
+    profile.setCdmaPrefix(response.cdmaPrefix);
+    profile.setIpPrefix(response.ipPrefix);
+    profile.setIsNewUser(response.isNew);
+    profile.setIos_status(response.sysConfigList.ios_status);
+  });
+}
+
+}  // namespace
+
+void WebService::asyncGetVcode(const QString& mobile, int sendNum, PayloadSuccess success, Failure failure) {
+  const QVariantMap parameters{{QStringLiteral("mobile"), mobile}, {QStringLiteral("sendNum"), qlonglong(sendNum)}};
+  commonAsyncRequestCmd(QStringLiteral("SmsVcode"), parameters, std::move(success),
+                        [failure = std::move(failure)](const kit::Error& error) {
+                          kit::log(QStringLiteral("failed with error: %@"), SecretMask::describeError(error));
+                          report(failure, error);
+                        });
+}
+
+void WebService::asyncLoginWithvcode(const QString& vcode, const QString& secret, ModelSuccess<LoginResponse> success,
+                                     Failure failure) {
+  const QVariantMap parameters{{QStringLiteral("vcode"), vcode}, {QStringLiteral("secret"), secret}};
+  auto signedIn = [success = std::move(success)](const LoginResponse& response) {
+    fillProfile(response);
+    if (success) success(response);
+  };
+  commonAsyncRequestCmd(QStringLiteral("Authc"), parameters, modelOf<LoginResponse>(std::move(signedIn), failure),
+                        failure);
+}
+
+void WebService::asyncHomePageWithisNew(qint64 isNew, ModelSuccess<homeModel> success, Failure failure) {
+  commonAsyncRequestCmd(QStringLiteral("Home"), {{QStringLiteral("isNew"), ld(isNew)}},
+                        modelOf<homeModel>(std::move(success), failure), failure);
+}
+
+void WebService::asyncRequestCustomerInfoPostWithName(const QString& nickName, const QString& realName, qint64 sex,
+                                                      const QString& birthday, const QString& qq, const QString& email,
+                                                      const QString& school, const QString& userLike,
+                                                      qint64 constellId, qint64 zodiacId, qint64 jobTypeId,
+                                                      qint64 provinceId, qint64 cityId, const QString& address,
+                                                      const QString& contactNumber, Done success, Failure failure) {
+  const QVariantMap parameters{
+      {QStringLiteral("nickName"), nickName},       {QStringLiteral("realName"), realName},
+      {QStringLiteral("sex"), ld(sex)},             {QStringLiteral("birthday"), birthday},
+      {QStringLiteral("qq"), qq},                   {QStringLiteral("email"), email},
+      {QStringLiteral("school"), school},           {QStringLiteral("userLike"), userLike},
+      {QStringLiteral("constellId"), ld(constellId)}, {QStringLiteral("zodiacId"), ld(zodiacId)},
+      {QStringLiteral("jobTypeId"), ld(jobTypeId)}, {QStringLiteral("provinceId"), ld(provinceId)},
+      {QStringLiteral("cityId"), ld(cityId)},       {QStringLiteral("address"), address},
+      {QStringLiteral("contactNumber"), contactNumber},
+  };
+  commonAsyncRequestCmd(QStringLiteral("CustomerInfoPost"), parameters, nothing(std::move(success)), std::move(failure));
+}
+
+void WebService::asyncRequstCustomerDetailWithCDM(ModelSuccess<UserMsgInfoModel> success, Failure failure) {
+  commonAsyncRequestCmd(QStringLiteral("CustomerDetail"), {},
+                        modelOf<UserMsgInfoModel>(std::move(success), failure, QStringLiteral("userInfo")), failure);
+}
+
+void WebService::asyncReqeutCustomerFeedbackListPageNo(qint64 pageNo, PagedModelSuccess<CustomerFeedbackPost> success,
+                                                       Failure failure) {
+  commonAsyncRequestCmd(QStringLiteral("CustomerFeedbackList"), {{QStringLiteral("pageNo"), ld(pageNo)}},
+                        pagedModelOf<CustomerFeedbackPost>(std::move(success), failure), failure);
+}
+
+void WebService::asyncCustomerFeedbackPostaskContent(const QString& askContent, const QString& clientVersion,
+                                                     Done success, Failure failure) {
+  const QVariantMap parameters{{QStringLiteral("askContent"), askContent},
+                               {QStringLiteral("clientVersion"), clientVersion}};
+  commonAsyncRequestCmd(QStringLiteral("CustomerFeedbackPost"), parameters, nothing(std::move(success)),
+                        std::move(failure));
+}
+
+void WebService::loginoutSuccess(Done success, Failure failure) {
+  auto loggedOut = [success = std::move(success)](const QVariant&) {
+    kit::NotificationCenter::defaultCenter().post(kLogoutNotification);
+    if (success) success();
+  };
+  commonAsyncRequestCmd(QStringLiteral("Logout"), {}, std::move(loggedOut), std::move(failure));
+}
+
+void WebService::asyncReqeutMessageListPageNo(qint64 pageNo, PagedModelSuccess<MessageListModel> success,
+                                              Failure failure) {
+  commonAsyncRequestCmd(QStringLiteral("MessageList"), {{QStringLiteral("pageNo"), ld(pageNo)}},
+                        pagedModelOf<MessageListModel>(std::move(success), failure), failure);
+}
+
+void WebService::asyncBindBaiduPushChannelId(const QString& channelId, const QString& userId, Done success,
+                                             Failure failure) {
+  const QVariantMap parameters{{QStringLiteral("channel"), channelId}, {QStringLiteral("machine"), userId}};
+  commonAsyncRequestCmd(QStringLiteral("CustomerPushAccountPost"), parameters, nothing(std::move(success)),
+                        std::move(failure));
+}
+
+void WebService::asyncMessageDeleteWithmsgId(qint64 msgId, Done success, Failure failure) {
+  commonAsyncRequestCmd(QStringLiteral("MessageDelete"), {{QStringLiteral("msgId"), ld(msgId)}},
+                        nothing(std::move(success)), std::move(failure));
+}
+
+void WebService::asyncMessageReadAllPostWithmsgId(qint64 msgId, Done success, Failure failure) {
+  commonAsyncRequestCmd(QStringLiteral("MessageReadAllPost"), {{QStringLiteral("id"), ld(msgId)}},
+                        nothing(std::move(success)), std::move(failure));
+}
+
+void WebService::asyncMessageDetailWithmsgId(qint64 msgId, ModelSuccess<MessageListElements> success,
+                                             Failure failure) {
+  commonAsyncRequestCmd(QStringLiteral("MessageDetail"), {{QStringLiteral("msgId"), ld(msgId)}},
+                        modelOf<MessageListElements>(std::move(success), failure), failure);
+}
+
+void WebService::asyncMessagePushScoreWithmsgId(qint64 msgId, Done success, Failure failure) {
+  commonAsyncRequestCmd(QStringLiteral("MessagePushScore"), {{QStringLiteral("msgId"), ld(msgId)}},
+                        nothing(std::move(success)), std::move(failure));
+}

@@ -1,0 +1,119 @@
+// WebService's avatar upload: a plain text body of the token and the image, not enciphered, to the
+// second interface URL. None of the command path's reply side effects apply here.
+#include "core/profile/UserProfile.h"
+#include "core/service/HttpTransport.h"
+#include "core/service/WebService.h"
+#include "core/service/WebServiceReplies.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
+
+using namespace webservice_detail;
+
+namespace {
+
+// Base64 in lines of 64 characters separated by CR LF, as the platform's line option writes it.
+QByteArray base64Lines(const QByteArray& data) {
+  const QByteArray plain = data.toBase64();
+  QByteArray out;
+  out.reserve(plain.size() + plain.size() / 32 + 2);
+  for (qsizetype i = 0; i < plain.size(); i += 64) {
+    if (i > 0) out.append("\r\n");
+    out.append(plain.mid(i, 64));
+  }
+  return out;
+}
+
+// The length field counts the token field's characters; a leading "0" only below 2.
+QByteArray lengthField(qsizetype length) {
+  const QByteArray digits = QByteArray::number(qint64(length));
+  return length < 2 ? "0" + digits : digits;
+}
+
+QString replyText(const QVariantMap& reply, const QString& key) {
+  const QVariant value = reply.value(key);
+  return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+// The reply as a JSON object, or the error the caller gets instead.
+std::optional<QVariantMap> readReplyObject(const QByteArray& bytes, kit::Error* error) {
+  const QVariant parsed = kit::json::parse(bytes, error);
+  if (!parsed.isValid()) return std::nullopt;
+  if (parsed.typeId() != QMetaType::QVariantMap) {
+    *error = kit::Error(WebService::kResponseErrorDomain, -2, WebService::kUnparsableText);
+    return std::nullopt;
+  }
+  return parsed.toMap();
+}
+
+}  // namespace
+
+QString WebService::hexStringFromString(const std::optional<QString>& text) {
+  if (!text || text->isEmpty()) return QStringLiteral("");
+  return QString::fromLatin1(text->toUtf8().toHex());
+}
+
+QByteArray WebService::avatarUploadBody(const std::optional<QString>& accessToken, const QByteArray& pngData) {
+  const QByteArray tokenField = hexStringFromString(accessToken).toLatin1();
+  return "2" + lengthField(tokenField.size()) + tokenField + base64Lines(pngData);
+}
+
+void WebService::submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess success, Failure failure) {
+  const QByteArray body = avatarUploadBody(UserProfile::sharedInstance().accessToken(), pngData);
+  auto judged = [success = std::move(success), failure](const QVariantMap& reply) {
+    const qint64 code = kit::text::integerValue(reply.value(QStringLiteral("respCode")));
+    if (code == 0 || code == 10) {
+      if (success) success(reply.value(QStringLiteral("data")));
+      return;
+    }
+    report(failure, kit::Error(kResponseErrorDomain, long(code), replyText(reply, QStringLiteral("respDesc"))));
+  };
+  asyncPost(body, uploadUrl(), std::move(judged), failure);
+}
+
+void WebService::asyncPost(const QByteArray& body, const QString& url,
+                           std::function<void(const QVariantMap& reply)> success, Failure failure) {
+  kit::globalQueue().async([this, body, url, success = std::move(success), failure = std::move(failure)] {
+    kit::Error error;
+    const std::optional<QByteArray> bytes = post(body, url, &error);
+    std::optional<QVariantMap> reply;
+    if (bytes) reply = readReplyObject(*bytes, &error);
+    if (!reply) {
+      report(failure, error);
+      return;
+    }
+    if (success) success(*reply);
+  });
+}
+
+std::optional<QByteArray> WebService::post(const QByteArray& body, const QString& url, kit::Error* error) {
+  // The body is sent as a zero-terminated text would be: up to its first zero byte.
+  const qsizetype end = body.indexOf('\0');
+  std::optional<HttpTransport::Response> response = HttpTransport::post(url, end < 0 ? body : body.left(end), error);
+  if (!response) return std::nullopt;
+  return std::move(response->body);
+}
+
+void WebService::asyncUpdateImageWithImageType(qint64 /*imageType*/, const QByteArray& pngData,
+                                               std::function<void(qint64 imageId, const QString& imgPath)> success,
+                                               Failure failure) {
+  kit::globalQueue().async([this, pngData, success = std::move(success), failure = std::move(failure)] {
+    const QByteArray token = UserProfile::sharedInstance().accessToken().value_or(QString()).toUtf8();
+    const QByteArray body = "2" + lengthField(QString::fromUtf8(token).size()) + token + base64Lines(pngData);
+    kit::Error error;
+    std::optional<QVariantMap> reply;
+    if (auto response = HttpTransport::postForm(uploadUrl(), QStringLiteral("params"), body, &error)) {
+      reply = readReplyObject(response->body, &error);
+    }
+    if (!reply) {
+      report(failure, error);
+      return;
+    }
+    const qint64 code = kit::text::integerValue(reply->value(QStringLiteral("respCode")));
+    if (code != 0) {
+      report(failure, kit::Error(kResponseErrorDomain, long(code), replyText(*reply, QStringLiteral("respDesc"))));
+      return;
+    }
+    const QVariant data = reply->value(QStringLiteral("data"));
+    if (success) success(integerMember(data, QStringLiteral("id")), member(data, QStringLiteral("imgPath")).toString());
+  });
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Keeps the device identifier in the keychain: a one-entry dictionary in the item
+// "com.pirun.app.guidinfo" whose entry "com.pirun.app.guiddic" holds the identifier text.
+class KestrunKeyChainUtil {
+public:
+  static inline const QString kItemKey = QStringLiteral("com.pirun.app.guidinfo");
+  static inline const QString kEntryKey = QStringLiteral("com.pirun.app.guiddic");
+
+  static void saveguid(const QString& guid);
+  // The stored entry as it was stored (any kind), or an invalid QVariant when there is none.
+  [[nodiscard]] static QVariant getGUIDFromKeyChain();
+  static void deleteGUID();
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kit {
+
+// Where the app keeps its files: the app home and its documents, caches and preferences folders,
+// plus the owner-only atomic file write every store uses.
+//
+// The home is FLOWAPP_HOME when set, else ~/.local/share/flowapp. It is read again on every call,
+// so a test that points FLOWAPP_HOME at its own folder gets fresh paths at once. Folders are made on
+// demand with mode 0700 (a folder that already exists keeps its mode); files written through writeAtomically get mode 0600, because the profile
+// and the keychain file hold the access token, the user's secret and the device identifier.
+class Paths {
+public:
+  // Folders (created on demand, owner-only). Each returns an absolute path without a trailing slash.
+  [[nodiscard]] static QString home();
+  [[nodiscard]] static QString documents();
+  [[nodiscard]] static QString caches();
+  [[nodiscard]] static QString preferences();
+
+  // Makes the folder and its missing parents; the folder itself gets mode 0700. False when it
+  // cannot be made.
+  static bool ensurePrivateDirectory(const QString& path);
+
+  // Writes the bytes to a temporary file beside `path` (mode 0600), flushes it to disk and renames
+  // it over `path`: a reader, or a crash, sees either the old file or the whole new one, never a
+  // truncated one. Makes the parent folder when missing. On failure the old file is untouched and
+  // `errorText` (when given) says why.
+  static bool writeAtomically(const QString& path, const QByteArray& data, QString* errorText = nullptr);
+
+  // Reads a whole file. False (with errorText) when it is missing or unreadable.
+  static bool readFile(const QString& path, QByteArray* data, QString* errorText = nullptr);
+};
+
+}  // namespace kit

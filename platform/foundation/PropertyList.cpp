@@ -1,0 +1,514 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/foundation/Paths.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+#include <QTimeZone>
+#include <QXmlStreamReader>
+
+#include <plist/plist++.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+// Deeper trees than this are refused rather than risking the stack on hostile input.
+constexpr int kMaxDepth = 256;
+
+enum ErrorCode { kNotAPropertyList = 1, kUnsupportedValue = 2, kTooDeep = 3, kWriteFailed = 4, kReadFailed = 5 };
+
+void setError(Error* error, int code, const QString& text) {
+  if (error) {
+    *error = Error(QString::fromLatin1(PropertyList::kErrorDomain), code, text);
+  }
+}
+
+QString pathText(const QString& path) { return path.isEmpty() ? QStringLiteral("the top level") : path; }
+
+// ---- writing XML ----
+
+class XmlWriter {
+public:
+  explicit XmlWriter(Error* error) : error_(error) {}
+
+  bool write(const QVariant& value, QByteArray* out) {
+    out_.clear();
+    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+            "<plist version=\"1.0\">\n";
+    if (!value_(value, QString(), 0)) {
+      return false;
+    }
+    out_ += "</plist>\n";
+    *out = out_;
+    return true;
+  }
+
+private:
+  void indent(int depth) { out_.append(depth, '\t'); }
+
+  bool fail(int code, const QString& text) {
+    setError(error_, code, text);
+    return false;
+  }
+
+  // XML 1.0 cannot carry most control characters; a carriage return is written as a reference
+  // because readers turn a raw one into a line feed.
+  bool escaped(const QString& text, const QString& path, QByteArray* out) {
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+      const char16_t u = c.unicode();
+      if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) {
+        return fail(kUnsupportedValue,
+                    QStringLiteral("text at %1 holds a control character a property list cannot carry")
+                        .arg(pathText(path)));
+      }
+      switch (u) {
+        case '&': result += QLatin1String("&amp;"); break;
+        case '<': result += QLatin1String("&lt;"); break;
+        case '>': result += QLatin1String("&gt;"); break;
+        case '\r': result += QLatin1String("&#13;"); break;
+        default: result += c; break;
+      }
+    }
+    *out = result.toUtf8();
+    return true;
+  }
+
+  bool element(const char* name, const QByteArray& text, int depth) {
+    indent(depth);
+    out_ += '<';
+    out_ += name;
+    out_ += '>';
+    out_ += text;
+    out_ += "</";
+    out_ += name;
+    out_ += ">\n";
+    return true;
+  }
+
+  bool map_(const QVariantMap& map, const QString& path, int depth) {
+    if (map.isEmpty()) {
+      indent(depth);
+      out_ += "<dict/>\n";
+      return true;
+    }
+    indent(depth);
+    out_ += "<dict>\n";
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+      const QString childPath = path.isEmpty() ? it.key() : path + QLatin1Char('.') + it.key();
+      QByteArray key;
+      if (!escaped(it.key(), childPath, &key)) {
+        return false;
+      }
+      element("key", key, depth + 1);
+      if (!value_(it.value(), childPath, depth + 1)) {
+        return false;
+      }
+    }
+    indent(depth);
+    out_ += "</dict>\n";
+    return true;
+  }
+
+  bool list_(const QVariantList& list, const QString& path, int depth) {
+    if (list.isEmpty()) {
+      indent(depth);
+      out_ += "<array/>\n";
+      return true;
+    }
+    indent(depth);
+    out_ += "<array>\n";
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      if (!value_(list.at(i), QStringLiteral("%1[%2]").arg(path).arg(i), depth + 1)) {
+        return false;
+      }
+    }
+    indent(depth);
+    out_ += "</array>\n";
+    return true;
+  }
+
+  bool value_(const QVariant& value, const QString& path, int depth) {
+    if (depth > kMaxDepth) {
+      return fail(kTooDeep, QStringLiteral("value nested too deeply at %1").arg(pathText(path)));
+    }
+    switch (value.typeId()) {
+      case QMetaType::QVariantMap:
+        return map_(value.toMap(), path, depth);
+      case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        QVariantMap map;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+          map.insert(it.key(), it.value());
+        }
+        return map_(map, path, depth);
+      }
+      case QMetaType::QVariantList:
+      case QMetaType::QStringList:
+        return list_(value.toList(), path, depth);
+      case QMetaType::QJsonObject:
+        return map_(value.toJsonObject().toVariantMap(), path, depth);
+      case QMetaType::QJsonArray:
+        return list_(value.toJsonArray().toVariantList(), path, depth);
+      case QMetaType::QJsonValue: {
+        const QJsonValue json = value.toJsonValue();
+        if (json.isNull() || json.isUndefined()) {
+          break;
+        }
+        return value_(json.toVariant(), path, depth);
+      }
+      case QMetaType::QJsonDocument: {
+        const QJsonDocument doc = value.toJsonDocument();
+        if (doc.isNull()) {
+          break;
+        }
+        return value_(doc.toVariant(), path, depth);
+      }
+      case QMetaType::QString: {
+        QByteArray text;
+        return escaped(value.toString(), path, &text) && element("string", text, depth);
+      }
+      case QMetaType::QByteArray: {
+        const QByteArray base64 = value.toByteArray().toBase64();
+        indent(depth);
+        out_ += "<data>\n";
+        for (qsizetype at = 0; at < base64.size(); at += 76) {
+          indent(depth);
+          out_ += base64.mid(at, 76);
+          out_ += '\n';
+        }
+        indent(depth);
+        out_ += "</data>\n";
+        return true;
+      }
+      case QMetaType::Bool:
+        indent(depth);
+        out_ += value.toBool() ? "<true/>\n" : "<false/>\n";
+        return true;
+      case QMetaType::Int:
+      case QMetaType::Long:
+      case QMetaType::LongLong:
+      case QMetaType::Short:
+      case QMetaType::Char:
+      case QMetaType::SChar:
+        return element("integer", QByteArray::number(value.toLongLong()), depth);
+      case QMetaType::UInt:
+      case QMetaType::ULong:
+      case QMetaType::ULongLong:
+      case QMetaType::UShort:
+      case QMetaType::UChar: {
+        const qulonglong number = value.toULongLong();
+        if (number > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+          return fail(kUnsupportedValue, QStringLiteral("integer %1 at %2 is too large for a property list")
+                                             .arg(number)
+                                             .arg(pathText(path)));
+        }
+        return element("integer", QByteArray::number(number), depth);
+      }
+      case QMetaType::Double:
+      case QMetaType::Float: {
+        const double number = value.toDouble();
+        QByteArray text;
+        if (std::isnan(number)) {
+          text = "nan";
+        } else if (std::isinf(number)) {
+          text = number > 0 ? "+infinity" : "-infinity";
+        } else {
+          text = QByteArray::number(number, 'g', 17);
+        }
+        return element("real", text, depth);
+      }
+      case QMetaType::QDateTime: {
+        const QDateTime date = value.toDateTime();
+        if (!date.isValid()) {
+          break;
+        }
+        return element("date", date.toUTC().toString(Qt::ISODate).toLatin1(), depth);
+      }
+      default:
+        break;
+    }
+    return fail(kUnsupportedValue,
+                QStringLiteral("a value of kind %1 at %2 has no property-list form")
+                    .arg(value.isValid() && !value.isNull() ? QString::fromLatin1(value.typeName())
+                                                            : QStringLiteral("none"),
+                         pathText(path)));
+  }
+
+  Error* error_;
+  QByteArray out_;
+};
+
+// ---- reading XML ----
+
+class XmlReader {
+public:
+  XmlReader(const QByteArray& data, Error* error) : xml_(data), error_(error) {}
+
+  std::optional<QVariant> read() {
+    if (!xml_.readNextStartElement()) {
+      return failed(QStringLiteral("no property-list element"));
+    }
+    QVariant value;
+    if (xml_.name() == QLatin1String("plist")) {
+      if (!xml_.readNextStartElement()) {
+        return failed(QStringLiteral("an empty property list"));
+      }
+      if (!value_(0, &value)) {
+        return std::nullopt;
+      }
+      if (xml_.readNextStartElement()) {
+        return failed(QStringLiteral("more than one value at the top level"));
+      }
+    } else if (!value_(0, &value)) {
+      return std::nullopt;
+    }
+    // Read to the end so that a document cut short is refused rather than half taken.
+    while (!xml_.atEnd()) {
+      xml_.readNext();
+    }
+    if (xml_.hasError()) {
+      return failed(xml_.errorString());
+    }
+    return value;
+  }
+
+private:
+  std::optional<QVariant> failed(const QString& why) {
+    fail(why);
+    return std::nullopt;
+  }
+
+  bool fail(const QString& why) {
+    const QString where = QStringLiteral(" (line %1)").arg(xml_.lineNumber());
+    setError(error_, kNotAPropertyList,
+             QStringLiteral("not a property list: %1%2").arg(xml_.hasError() ? xml_.errorString() : why, where));
+    return false;
+  }
+
+  // Text content of the current element; false on a malformed document or a nested element.
+  bool text(QString* out) {
+    *out = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    return !xml_.hasError() || fail(QString());
+  }
+
+  bool value_(int depth, QVariant* out) {
+    if (depth > kMaxDepth) {
+      return fail(QStringLiteral("nested too deeply"));
+    }
+    const QStringView name = xml_.name();
+    if (name == QLatin1String("dict")) {
+      QVariantMap map;
+      while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("key")) {
+          return fail(QStringLiteral("a dictionary entry without a key"));
+        }
+        QString key;
+        if (!text(&key)) {
+          return false;
+        }
+        if (!xml_.readNextStartElement()) {
+          return fail(QStringLiteral("the key \"%1\" has no value").arg(key));
+        }
+        QVariant child;
+        if (!value_(depth + 1, &child)) {
+          return false;
+        }
+        map.insert(key, child);
+      }
+      *out = map;
+      return !xml_.hasError() || fail(QString());
+    }
+    if (name == QLatin1String("array")) {
+      QVariantList list;
+      while (xml_.readNextStartElement()) {
+        QVariant child;
+        if (!value_(depth + 1, &child)) {
+          return false;
+        }
+        list.append(child);
+      }
+      *out = list;
+      return !xml_.hasError() || fail(QString());
+    }
+    QString content;
+    if (name == QLatin1String("string")) {
+      if (!text(&content)) {
+        return false;
+      }
+      // An empty string stays an empty (not a null) text: callers tell "absent" from "empty".
+      *out = content.isNull() ? QString(QLatin1String("")) : content;
+      return true;
+    }
+    if (name == QLatin1String("true") || name == QLatin1String("false")) {
+      const bool flag = name == QLatin1String("true");
+      if (!text(&content)) {
+        return false;
+      }
+      *out = flag;
+      return true;
+    }
+    if (name == QLatin1String("integer")) {
+      if (!text(&content)) {
+        return false;
+      }
+      bool ok = false;
+      const qlonglong number = content.trimmed().toLongLong(&ok);
+      if (ok) {
+        *out = number;
+        return true;
+      }
+      const qulonglong big = content.trimmed().toULongLong(&ok);
+      if (ok) {
+        *out = big;
+        return true;
+      }
+      return fail(QStringLiteral("\"%1\" is not an integer").arg(content.left(40)));
+    }
+    if (name == QLatin1String("real")) {
+      if (!text(&content)) {
+        return false;
+      }
+      const QString trimmed = content.trimmed().toLower();
+      if (trimmed == QLatin1String("nan")) {
+        *out = std::numeric_limits<double>::quiet_NaN();
+        return true;
+      }
+      if (trimmed == QLatin1String("+infinity") || trimmed == QLatin1String("infinity") ||
+          trimmed == QLatin1String("inf")) {
+        *out = std::numeric_limits<double>::infinity();
+        return true;
+      }
+      if (trimmed == QLatin1String("-infinity") || trimmed == QLatin1String("-inf")) {
+        *out = -std::numeric_limits<double>::infinity();
+        return true;
+      }
+      bool ok = false;
+      const double number = trimmed.toDouble(&ok);
+      if (!ok) {
+        return fail(QStringLiteral("\"%1\" is not a real number").arg(content.left(40)));
+      }
+      *out = number;
+      return true;
+    }
+    if (name == QLatin1String("data")) {
+      if (!text(&content)) {
+        return false;
+      }
+      QByteArray base64 = content.toLatin1();
+      base64.replace(' ', "").replace('\t', "").replace('\n', "").replace('\r', "");
+      auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+      if (!decoded) {
+        return fail(QStringLiteral("data that is not Base64"));
+      }
+      *out = *decoded;
+      return true;
+    }
+    if (name == QLatin1String("date")) {
+      if (!text(&content)) {
+        return false;
+      }
+      const QDateTime date = QDateTime::fromString(content.trimmed(), Qt::ISODate);
+      if (!date.isValid()) {
+        return fail(QStringLiteral("\"%1\" is not a date").arg(content.left(40)));
+      }
+      *out = date.toUTC();
+      return true;
+    }
+    return fail(QStringLiteral("unknown element <%1>").arg(name));
+  }
+
+  QXmlStreamReader xml_;
+  Error* error_;
+};
+
+}  // namespace
+
+std::optional<QVariant> PropertyList::fromData(const QByteArray& data, Error* error) {
+  if (data.isEmpty()) {
+    setError(error, kNotAPropertyList, QStringLiteral("empty data is not a property list"));
+    return std::nullopt;
+  }
+  if (!data.startsWith("bplist")) {
+    return XmlReader(data, error).read();
+  }
+  if (data.size() > std::numeric_limits<int32_t>::max()) {
+    setError(error, kNotAPropertyList, QStringLiteral("data too large for a property list"));
+    return std::nullopt;
+  }
+  const std::unique_ptr<PList::Structure> root(
+      PList::Structure::FromBin(std::vector<char>(data.constBegin(), data.constEnd())));
+  if (!root) {
+    setError(error, kNotAPropertyList, QStringLiteral("not a binary property list of a dictionary or an array"));
+    return std::nullopt;
+  }
+  const std::string xml = root->ToXml();
+  return XmlReader(QByteArray(xml.data(), static_cast<qsizetype>(xml.size())), error).read();
+}
+
+std::optional<QByteArray> PropertyList::toXml(const QVariant& value, Error* error) {
+  QByteArray xml;
+  if (!XmlWriter(error).write(value, &xml)) {
+    return std::nullopt;
+  }
+  return xml;
+}
+
+std::optional<QByteArray> PropertyList::toBinary(const QVariant& value, Error* error) {
+  if (value.typeId() != QMetaType::QVariantMap && value.typeId() != QMetaType::QVariantHash &&
+      value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList &&
+      value.typeId() != QMetaType::QJsonObject && value.typeId() != QMetaType::QJsonArray) {
+    setError(error, kUnsupportedValue, QStringLiteral("a binary property list holds a dictionary or an array"));
+    return std::nullopt;
+  }
+  const std::optional<QByteArray> xml = toXml(value, error);
+  if (!xml) {
+    return std::nullopt;
+  }
+  const std::unique_ptr<PList::Structure> root(PList::Structure::FromXml(xml->toStdString()));
+  if (!root) {
+    setError(error, kUnsupportedValue, QStringLiteral("cannot write the value as a binary property list"));
+    return std::nullopt;
+  }
+  const std::vector<char> bytes = root->ToBin();
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::optional<QVariant> PropertyList::readFile(const QString& path, Error* error) {
+  QByteArray data;
+  QString reason;
+  if (!Paths::readFile(path, &data, &reason)) {
+    setError(error, kReadFailed, reason);
+    return std::nullopt;
+  }
+  return fromData(data, error);
+}
+
+bool PropertyList::writeFile(const QString& path, const QVariant& value, Error* error) {
+  const std::optional<QByteArray> xml = toXml(value, error);
+  if (!xml) {
+    return false;
+  }
+  QString reason;
+  if (!Paths::writeAtomically(path, *xml, &reason)) {
+    setError(error, kWriteFailed, reason);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kit

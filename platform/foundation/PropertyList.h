@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace kit {
+
+// Property lists (XML and binary) to and from QVariant.
+//
+// Kinds: dictionary <-> QVariantMap (QVariantHash and JSON objects are accepted when writing),
+// array <-> QVariantList (QStringList and JSON arrays accepted), string <-> QString (an empty
+// string reads back empty, never null), integer <-> qlonglong, real <-> double, boolean <-> bool,
+// data <-> QByteArray, date <-> QDateTime (UTC, whole seconds), and a keyed-archive uid, which
+// reads as a map {"CF$UID": n}. A value without a property-list form (an empty QVariant, a null,
+// an unsigned integer above the signed 64-bit range, a text with control characters XML cannot
+// carry, any other type) makes writing fail with an error naming its key path.
+//
+// The XML form is read and written here; the binary form goes through libplist++, whose array
+// wrappers (2.2) cannot be walked, so binary data is converted to XML by the library and read back
+// by the XML reader. Binary roots must be a dictionary or an array.
+class PropertyList {
+public:
+  static constexpr const char* kErrorDomain = "PropertyList";
+  // The key under which a keyed-archive uid is represented in a map.
+  static constexpr const char* kUidKey = "CF$UID";
+
+  // Reads XML or binary (told apart by the "bplist" magic). None, with the reason in `error`, when
+  // the bytes are not a property list.
+  [[nodiscard]] static std::optional<QVariant> fromData(const QByteArray& data, Error* error = nullptr);
+
+  [[nodiscard]] static std::optional<QByteArray> toXml(const QVariant& value, Error* error = nullptr);
+  [[nodiscard]] static std::optional<QByteArray> toBinary(const QVariant& value, Error* error = nullptr);
+
+  // Reads a property-list file. None when it is missing, unreadable or not a property list.
+  [[nodiscard]] static std::optional<QVariant> readFile(const QString& path, Error* error = nullptr);
+
+  // Writes `value` as an XML property list through Paths::writeAtomically (owner-only, never
+  // truncated). On failure the old file stays as it was.
+  static bool writeFile(const QString& path, const QVariant& value, Error* error = nullptr);
+};
+
+}  // namespace kit

@@ -1,0 +1,189 @@
+// Sign-in by SMS code, the session, the user's details, push binding and feedback.
+#include "server/CommandRegistry.h"
+#include "server/ServerStore.h"
+#include "server/TestControl.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr qint64 kSmsCodeSeconds = 300;
+constexpr int kMaxTextLength = 200;
+
+// The user's details in the shape of the profile screen's model.
+QVariantMap customerDetail(CommandContext& ctx, qint64 userId) {
+  auto row = ctx.store.db().prepare(
+      "SELECT id, icon_path, nick_name, real_name, sex, birthday, qq, email, school, user_like, age, constell_id, "
+      "zodiac_id, job_type_id, province_id, city_id, address, contact_number FROM users WHERE id = ?");
+  row->bind(1, userId);
+  if (!row->step()) throw CommandFailure(ResultCode::NotFound, QStringLiteral("用户不存在"));
+  return QVariantMap{
+      {QStringLiteral("userId"), row->integer(0)},       {QStringLiteral("iconPath"), ctx.link(row->text(1))},
+      {QStringLiteral("nickName"), row->text(2)},        {QStringLiteral("realName"), row->text(3)},
+      {QStringLiteral("sex"), row->integer(4)},          {QStringLiteral("birthday"), row->text(5)},
+      {QStringLiteral("qq"), row->text(6)},              {QStringLiteral("email"), row->text(7)},
+      {QStringLiteral("school"), row->text(8)},          {QStringLiteral("userLike"), row->text(9)},
+      {QStringLiteral("age"), row->integer(10)},         {QStringLiteral("constellId"), row->integer(11)},
+      {QStringLiteral("zodiacId"), row->integer(12)},    {QStringLiteral("jobTypeId"), row->integer(13)},
+      {QStringLiteral("provinceId"), row->integer(14)},  {QStringLiteral("cityId"), row->integer(15)},
+      {QStringLiteral("address"), row->text(16)},        {QStringLiteral("contactNumber"), row->text(17)},
+  };
+}
+
+CommandReply smsVcode(CommandContext& ctx) {
+  const QString mobile = ctx.requireMobile(QStringLiteral("mobile"));
+  const QString code = ServerStore::randomDigits(6);
+  ctx.store.db().run("INSERT OR REPLACE INTO sms_codes(mobile, code, expires) VALUES(?, ?, ?)",
+                     {mobile, code, ctx.store.clock().epochSeconds() + kSmsCodeSeconds});
+  ctx.control.noteSmsCode(mobile, code);
+  // This server stands in for the SMS gateway as well: the message goes out on its console.
+  qInfo().noquote() << QStringLiteral("SMS to %1: 【雾岚星语站】您的验证码是%2,5分钟内有效。").arg(mobile, code);
+  if (ctx.revealCodes) return CommandReply::ok(QVariant(), QStringLiteral("验证码:%1").arg(code));
+  return CommandReply::ok(QVariant(), QStringLiteral("验证码已发送,请注意查收"));
+}
+
+CommandReply authc(CommandContext& ctx) {
+  const QString mobile = ctx.requireMobile(QStringLiteral("mobile"));
+  const QString vcode = ctx.text(QStringLiteral("vcode")).trimmed();
+  const QString secret = ctx.text(QStringLiteral("secret"));
+  auto& db = ctx.store.db();
+  std::optional<ServerStore::User> user = ctx.store.userByMobile(mobile);
+
+  if (!vcode.isEmpty()) {
+    auto row = db.prepare("SELECT code, expires FROM sms_codes WHERE mobile = ?");
+    row->bind(1, mobile);
+    const bool known = row->step();
+    if (!known || row->text(0) != vcode || row->integer(1) <= ctx.store.clock().epochSeconds()) {
+      throw CommandFailure(ResultCode::WrongSmsCode, QStringLiteral("验证码错误或已过期"));
+    }
+    db.run("DELETE FROM sms_codes WHERE mobile = ?", {mobile});
+  } else if (!user || secret.isEmpty() || user->secret != secret) {
+    throw CommandFailure(ResultCode::SilentSignInRefused, QStringLiteral("登录信息已失效,请重新登录"));
+  }
+
+  bool isNew = false;
+  if (!user) {
+    user = ctx.store.createUser(mobile);
+    isNew = true;
+  }
+  const QString token = ctx.store.openSession(user->id);
+  ctx.userId = user->id;
+
+  const QVariantMap userInfo{
+      {QStringLiteral("mobile"), user->mobile},
+      {QStringLiteral("nickName"), user->nickName},
+      {QStringLiteral("iconPath"), ctx.link(user->iconPath)},
+      {QStringLiteral("secret"), user->secret},
+      {QStringLiteral("score"), ctx.store.beans(user->id)},
+  };
+  const QVariantMap sysConfig{
+      {QStringLiteral("downloadSpeedUrl"), ctx.link(QStringLiteral("/images/speed_test.png"))},
+      {QStringLiteral("flow_remind_threshold"), 80},
+      {QStringLiteral("friend_trade_num"), 5},
+      {QStringLiteral("friend_trade_score"), 30},
+      {QStringLiteral("invitation_score"), 50},
+      {QStringLiteral("ios_status"), 1},
+      {QStringLiteral("uploadSpeedUrl"), ctx.link(QStringLiteral("/share-interface/interface/upload.action"))},
+  };
+  return CommandReply::ok(QVariantMap{
+                              {QStringLiteral("userInfo"), userInfo},
+                              {QStringLiteral("sysConfigList"), sysConfig},
+                              {QStringLiteral("inviteCode"), user->inviteCode},
+                              {QStringLiteral("accessToken"), token},
+                              {QStringLiteral("mobiPrefix"), QStringLiteral("134,135,136,137,138,139,150,151,152,157,158,159,182,183,187,188")},
+                              {QStringLiteral("unicPrefix"), QStringLiteral("130,131,132,155,156,185,186")},
+                              {QStringLiteral("cdmaPrefix"), QStringLiteral("133,153,180,189")},
+                              {QStringLiteral("ipPrefix"), QStringLiteral("17951,12593,17911")},
+                              {QStringLiteral("isNew"), isNew ? 1 : 0},
+                          },
+                          QStringLiteral("登录成功"));
+}
+
+CommandReply logout(CommandContext& ctx) {
+  ctx.store.closeSession(*ctx.token);
+  return CommandReply::ok(QVariant(), QStringLiteral("退出成功"));
+}
+
+CommandReply customerDetailCommand(CommandContext& ctx) {
+  return CommandReply::ok(QVariantMap{{QStringLiteral("userInfo"), customerDetail(ctx, ctx.user())}});
+}
+
+CommandReply customerInfoPost(CommandContext& ctx) {
+  // Each field the request carries replaces the stored one; absent fields stay as they are.
+  static const struct {
+    const char* param;
+    const char* column;
+    bool integer;
+  } fields[] = {
+      {"nickName", "nick_name", false},    {"realName", "real_name", false},  {"sex", "sex", true},
+      {"birthday", "birthday", false},     {"qq", "qq", false},               {"email", "email", false},
+      {"school", "school", false},         {"userLike", "user_like", false},  {"constellId", "constell_id", true},
+      {"zodiacId", "zodiac_id", true},     {"jobTypeId", "job_type_id", true}, {"provinceId", "province_id", true},
+      {"cityId", "city_id", true},         {"address", "address", false},     {"contactNumber", "contact_number", false},
+  };
+  const qint64 userId = ctx.user();
+  for (const auto& field : fields) {
+    const QString key = QString::fromLatin1(field.param);
+    if (!ctx.params.contains(key)) continue;
+    // Column names come from the table above, never from the request.
+    const QByteArray sql = QByteArray("UPDATE users SET ") + field.column + " = ? WHERE id = ?";
+    if (field.integer) {
+      ctx.store.db().run(sql.constData(), {ctx.requireInteger(key), userId});
+    } else {
+      const QString value = ctx.text(key);
+      if (value.size() > kMaxTextLength) {
+        throw CommandFailure(ResultCode::BadParameter, QStringLiteral("参数错误:%1").arg(key));
+      }
+      ctx.store.db().run(sql.constData(), {value, userId});
+    }
+  }
+  return CommandReply::ok(QVariant(), QStringLiteral("保存成功"));
+}
+
+CommandReply pushAccountPost(CommandContext& ctx) {
+  ctx.store.db().run("UPDATE users SET push_channel = ?, push_machine = ? WHERE id = ?",
+                     {ctx.text(QStringLiteral("channel")), ctx.text(QStringLiteral("machine")), ctx.user()});
+  return CommandReply::ok();
+}
+
+CommandReply feedbackList(CommandContext& ctx) {
+  const qint64 userId = ctx.user();
+  const qint64 page = ctx.pageNo();
+  const qint64 total = ctx.store.db().scalar("SELECT COUNT(*) FROM feedback WHERE user_id = ?", {userId}).value_or(0);
+  auto rows = ctx.store.db().prepare(
+      "SELECT id, ask, answer, ask_time, answer_time FROM feedback WHERE user_id = ? ORDER BY id DESC "
+      "LIMIT ? OFFSET ?");
+  rows->bind(1, userId).bind(2, Paging::kPageSize).bind(3, Paging::offset(page));
+  QVariantList elements;
+  while (rows->step()) {
+    elements << QVariantMap{
+        {QStringLiteral("id"), rows->integer(0)},        {QStringLiteral("askContent"), rows->text(1)},
+        {QStringLiteral("answerContent"), rows->text(2)}, {QStringLiteral("askTime"), rows->text(3)},
+        {QStringLiteral("answerTime"), rows->text(4)},
+    };
+  }
+  return CommandReply::ok(Paging::page(elements, page, total));
+}
+
+CommandReply feedbackPost(CommandContext& ctx) {
+  const QString ask = ctx.text(QStringLiteral("askContent")).trimmed();
+  if (ask.isEmpty()) throw CommandFailure(ResultCode::BadParameter, QStringLiteral("请输入您的问题"));
+  if (ask.size() > 500) throw CommandFailure(ResultCode::BadParameter, QStringLiteral("问题不能超过500字"));
+  ctx.store.db().run(
+      "INSERT INTO feedback(user_id, ask, answer, ask_time, answer_time, client_version) VALUES(?, ?, '', ?, '', ?)",
+      {ctx.user(), ask, ctx.store.clock().stamp(), ctx.text(QStringLiteral("clientVersion"))});
+  return CommandReply::ok(QVariant(), QStringLiteral("提交成功"));
+}
+
+}  // namespace
+
+void registerAccountCommands(CommandRegistry& registry) {
+  registry.add(QStringLiteral("SmsVcode"), false, smsVcode);
+  registry.add(QStringLiteral("Authc"), false, authc);
+  registry.add(QStringLiteral("Logout"), true, logout);
+  registry.add(QStringLiteral("CustomerDetail"), true, customerDetailCommand);
+  registry.add(QStringLiteral("CustomerInfoPost"), true, customerInfoPost);
+  registry.add(QStringLiteral("CustomerPushAccountPost"), true, pushAccountPost);
+  registry.add(QStringLiteral("CustomerFeedbackList"), true, feedbackList);
+  registry.add(QStringLiteral("CustomerFeedbackPost"), true, feedbackPost);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QtGlobal>
+
+class ServerStore;
+
+// The small demo catalogue the server starts with (advertisements, packages, offers, share campaigns and
+// ways, play tasks, group messages) and what every new user is given (a plan, coupons, welcome messages).
+namespace DemoCatalogue {
+
+// Fills an empty database; runs once per database file.
+void seed(ServerStore& store);
+// Gives a user just made their plan, coupons, messages and renewal reward.
+void seedUser(ServerStore& store, qint64 userId);
+
+}  // namespace DemoCatalogue

@@ -1,0 +1,212 @@
+#include "server/InterfaceServer.h"
+
+#include "server/ActivityPages.h"
+#include "server/MediaFactory.h"
+#include "server/ServerStore.h"
+
+#include <httplib.h>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <chrono>
+
+namespace {
+
+void sendJson(httplib::Response& response, const QVariant& value) {
+  const QJsonDocument document = value.typeId() == QMetaType::QVariantList
+                                     ? QJsonDocument::fromVariant(value)
+                                     : QJsonDocument(QJsonObject::fromVariantMap(value.toMap()));
+  response.set_content(document.toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+}
+
+QString decoded(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+InterfaceServer::InterfaceServer(Options options) : options_(std::move(options)) {}
+
+InterfaceServer::~InterfaceServer() { stop(); }
+
+bool InterfaceServer::start(QString* error) {
+  auto fail = [error](const QString& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  if (http_) return fail(QStringLiteral("already started"));
+
+  if (options_.settings) {
+    settings_ = options_.settings;
+  } else {
+    const QString path = options_.configPath.isEmpty() ? Settings::configPath() : options_.configPath;
+    if (path.isEmpty()) return fail(QStringLiteral("no settings file found (set --config or FLOWAPP_CONFIG)"));
+    QString reason;
+    settings_ = Settings::fromFile(path, &reason);
+    if (!settings_) return fail(QStringLiteral("settings %1: %2").arg(path, reason));
+  }
+
+  QString databasePath = options_.databasePath;
+  if (databasePath.isEmpty()) {
+    temporaryDir_ = std::make_unique<QTemporaryDir>();
+    if (!temporaryDir_->isValid()) return fail(QStringLiteral("cannot make a temporary folder"));
+    databasePath = QDir(temporaryDir_->path()).filePath(QStringLiteral("interface-server.db"));
+  }
+  try {
+    store_ = std::make_unique<ServerStore>(databasePath, clock_);
+  } catch (const std::exception& fault) {
+    return fail(QString::fromUtf8(fault.what()));
+  }
+
+  http_ = std::make_unique<httplib::Server>();
+  http_->set_payload_max_length(16 * 1024 * 1024);
+  installRoutes();
+  if (options_.testControlRoutes) installTestRoutes();
+
+  const std::string host = options_.host.toStdString();
+  if (options_.port == 0) {
+    port_ = http_->bind_to_any_port(host);
+    if (port_ <= 0) {
+      http_.reset();
+      return fail(QStringLiteral("cannot bind %1").arg(options_.host));
+    }
+  } else {
+    if (!http_->bind_to_port(host, options_.port)) {
+      http_.reset();
+      return fail(QStringLiteral("cannot bind %1:%2").arg(options_.host).arg(options_.port));
+    }
+    port_ = options_.port;
+  }
+  store_->setBaseUrl(baseUrl());
+  // The socket already listens after binding: connections made before the thread runs wait in its backlog.
+  thread_ = std::thread([server = http_.get()] { server->listen_after_bind(); });
+  // stop() only reaches a loop that has begun running, so start() returns once it has.
+  for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
+void InterfaceServer::stop() {
+  if (http_) http_->stop();
+  if (thread_.joinable()) thread_.join();
+  http_.reset();
+}
+
+QString InterfaceServer::baseUrl() const { return QStringLiteral("http://%1:%2").arg(options_.host).arg(port_); }
+
+void InterfaceServer::withStore(const std::function<void(ServerStore&)>& f) {
+  std::lock_guard lock(stateMutex_);
+  f(*store_);
+}
+
+void InterfaceServer::installRoutes() {
+  http_->Post("/share-interface/interface/spi.action",
+              [this](const httplib::Request& request, httplib::Response& response) { handleCommand(request, response); });
+  http_->Post("/share-interface/interface/upload.action",
+              [this](const httplib::Request& request, httplib::Response& response) { handleUpload(request, response); });
+  http_->Get(R"(/images/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    handleImage(request, response, true);
+  });
+  // The same pictures from a server that ignores Range, as some image hosts do.
+  http_->Get(R"(/images-whole/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    handleImage(request, response, false);
+  });
+  http_->Get(R"(/avatars/(\d+)\.png)",
+             [this](const httplib::Request& request, httplib::Response& response) { handleAvatar(request, response); });
+  http_->Get(R"(/pages/(.+))", [](const httplib::Request& request, httplib::Response& response) {
+    const auto html = ActivityPages::page(decoded(request.matches[1]));
+    if (!html) {
+      response.status = 404;
+      response.set_content("<html><body>404</body></html>", "text/html; charset=utf-8");
+      return;
+    }
+    response.set_content(html->toStdString(), "text/html; charset=utf-8");
+  });
+}
+
+void InterfaceServer::handleImage(const httplib::Request& request, httplib::Response& response, bool honourRange) {
+  const auto image = MediaFactory::imageNamed(decoded(request.matches[1]));
+  if (!image) {
+    response.status = 404;
+    response.set_content("not found", "text/plain");
+    return;
+  }
+  if (!honourRange) {
+    // The HTTP library cuts any body to the requested range; forgetting the parsed range (the request
+    // object is the library's own mutable one) makes this route answer with the whole picture.
+    const_cast<httplib::Request&>(request).ranges.clear();
+    response.status = 200;
+  }
+  response.set_content(image->bytes.toStdString(), image->mimeType.constData());
+}
+
+void InterfaceServer::handleAvatar(const httplib::Request& request, httplib::Response& response) {
+  const qint64 id = decoded(request.matches[1]).toLongLong();
+  QByteArray png;
+  {
+    std::lock_guard lock(stateMutex_);
+    auto row = store_->db().prepare("SELECT png FROM avatars WHERE id = ?");
+    row->bind(1, id);
+    if (row->step()) png = QByteArray::fromBase64(row->text(0).toLatin1());
+  }
+  if (png.isEmpty()) {
+    response.status = 404;
+    response.set_content("not found", "text/plain");
+    return;
+  }
+  response.set_content(png.toStdString(), "image/png");
+}
+
+void InterfaceServer::installTestRoutes() {
+  http_->Get("/__test/requests", [this](const httplib::Request& request, httplib::Response& response) {
+    const QString cmd = request.has_param("cmd") ? decoded(request.get_param_value("cmd")) : QString();
+    QVariantList list;
+    for (const auto& recorded : cmd.isEmpty() ? control_.requests() : control_.requests(cmd)) {
+      list << TestControl::toMap(recorded);
+    }
+    sendJson(response, list);
+  });
+  http_->Delete("/__test/requests", [this](const httplib::Request&, httplib::Response& response) {
+    control_.clearRequests();
+    sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
+  });
+  http_->Post(R"(/__test/override/([A-Za-z0-9]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &parseError);
+    if (!document.isObject()) {
+      response.status = 400;
+      sendJson(response, QVariantMap{{QStringLiteral("error"), QStringLiteral("the body must be a JSON object")}});
+      return;
+    }
+    control_.setOverride(decoded(request.matches[1]), TestControl::overrideFromMap(document.object().toVariantMap()));
+    sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
+  });
+  http_->Delete(R"(/__test/override/([A-Za-z0-9]+))", [this](const httplib::Request& request, httplib::Response& response) {
+    control_.clearOverride(decoded(request.matches[1]));
+    sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
+  });
+  http_->Delete("/__test/overrides", [this](const httplib::Request&, httplib::Response& response) {
+    control_.clearOverrides();
+    sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
+  });
+  http_->Get("/__test/sms-code", [this](const httplib::Request& request, httplib::Response& response) {
+    const QString mobile = request.has_param("mobile") ? decoded(request.get_param_value("mobile")) : QString();
+    const auto code = control_.lastSmsCode(mobile);
+    if (!code) response.status = 404;
+    sendJson(response, QVariantMap{{QStringLiteral("code"), code ? QVariant(*code) : QVariant()}});
+  });
+  http_->Post("/__test/clock", [this](const httplib::Request& request, httplib::Response& response) {
+    bool ok = false;
+    const qint64 seconds = decoded(request.get_param_value("advance")).toLongLong(&ok);
+    if (!ok || seconds < 0) {
+      response.status = 400;
+      sendJson(response, QVariantMap{{QStringLiteral("error"), QStringLiteral("advance=<seconds> expected")}});
+      return;
+    }
+    clock_.advance(seconds);
+    sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
+  });
+  http_->Post("/__test/expire-sessions", [this](const httplib::Request&, httplib::Response& response) {
+    withStore([](ServerStore& store) { store.expireAllSessions(); });
+    sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
+  });
+}

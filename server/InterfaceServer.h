@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/config/Settings.h"
+#include "server/ServerClock.h"
+#include "server/TestControl.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class ServerStore;
+class QTemporaryDir;
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+// The stand-in interface server: HTTP on the loopback address, the command URL with the real
+// request and reply envelopes, the avatar upload URL, activity pages and images, state in SQLite.
+// Tests run it in-process on port 0; the interface-server program runs it in the foreground.
+class InterfaceServer {
+public:
+  struct Options {
+    QString host = QStringLiteral("127.0.0.1");
+    // 0 picks a free port.
+    int port = 0;
+    // The SQLite file; empty makes a temporary one that goes with the server.
+    QString databasePath;
+    // Put each SMS code into the "SmsVcode" description (local runs only).
+    bool revealCodes = false;
+    // Offer the /__test routes over HTTP.
+    bool testControlRoutes = false;
+    // The settings file with the envelope keys; empty uses the app's own (Settings::configPath()).
+    QString configPath;
+    // Settings given directly win over configPath.
+    std::optional<Settings> settings;
+  };
+
+  explicit InterfaceServer(Options options);
+  ~InterfaceServer();
+  InterfaceServer(const InterfaceServer&) = delete;
+  InterfaceServer& operator=(const InterfaceServer&) = delete;
+
+  // Opens the database, binds the port and serves on a background thread. False with the reason in
+  // *error when the settings, the database or the port cannot be had.
+  bool start(QString* error = nullptr);
+  // Stops serving and waits for the thread; safe to call twice.
+  void stop();
+
+  [[nodiscard]] int port() const { return port_; }
+  // "http://127.0.0.1:PORT".
+  [[nodiscard]] QString baseUrl() const;
+  [[nodiscard]] const Settings& settings() const { return *settings_; }
+
+  // --- Test control
+  [[nodiscard]] TestControl& control() { return control_; }
+  [[nodiscard]] std::optional<QString> lastSmsCode(const QString& mobile = QString()) const {
+    return control_.lastSmsCode(mobile);
+  }
+  // Moves the server's clock forward (next day's sign-in, session expiry).
+  void advanceClock(qint64 seconds) { clock_.advance(seconds); }
+  // Runs f on the state under the server's lock (tests inspect or prepare data this way).
+  void withStore(const std::function<void(ServerStore&)>& f);
+
+private:
+  void installRoutes();
+  void installTestRoutes();
+  void handleCommand(const httplib::Request& request, httplib::Response& response);
+  void handleUpload(const httplib::Request& request, httplib::Response& response);
+  void handleImage(const httplib::Request& request, httplib::Response& response, bool honourRange);
+  void handleAvatar(const httplib::Request& request, httplib::Response& response);
+
+  Options options_;
+  std::optional<Settings> settings_;
+  ServerClock clock_;
+  TestControl control_;
+  std::unique_ptr<QTemporaryDir> temporaryDir_;
+  std::unique_ptr<ServerStore> store_;
+  std::unique_ptr<httplib::Server> http_;
+  std::thread thread_;
+  // Serialises every use of the store: commands run one at a time against SQLite.
+  std::mutex stateMutex_;
+  int port_ = 0;
+};

@@ -1,0 +1,229 @@
+#include "server/MediaFactory.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <map>
+#include <mutex>
+
+namespace MediaFactory {
+
+namespace {
+
+// A 5 x 7 bitmap of each digit, one row per byte, the high five bits of the low byte used.
+constexpr quint8 kDigits[10][7] = {
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+};
+
+// Sizes by the kind of picture the name says it is.
+QSize sizeFor(const QString& stem) {
+  if (stem.startsWith(QLatin1String("banner_"))) return {640, 256};
+  if (stem.startsWith(QLatin1String("popup_"))) return {540, 720};
+  if (stem.startsWith(QLatin1String("share_"))) return {600, 300 + static_cast<int>(qHash(stem) % 4) * 40};
+  if (stem.startsWith(QLatin1String("bottom_"))) return {320, 120};
+  return {160, 160};
+}
+
+QColor colourFor(const QString& stem) {
+  const QByteArray digest = QCryptographicHash::hash(stem.toUtf8(), QCryptographicHash::Md5);
+  return QColor::fromHsv(static_cast<quint8>(digest[0]) * 359 / 255, 150, 230);
+}
+
+QImage drawPicture(const QString& stem) {
+  const QSize size = sizeFor(stem);
+  QImage image(size, QImage::Format_RGB32);
+  const QColor colour = colourFor(stem);
+  image.fill(colour);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour.lighter(140));
+  const int side = std::min(size.width(), size.height()) / 2;
+  painter.drawEllipse(QRect(size.width() / 2 - side / 2, size.height() / 2 - side / 2, side, side));
+  painter.setBrush(colour.darker(130));
+  painter.drawRect(0, size.height() - size.height() / 8, size.width(), size.height() / 8);
+  return image;
+}
+
+QByteArray encode(const QImage& image, const char* format, int quality = -1) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format, quality);
+  return bytes;
+}
+
+// Packs variable-width LZW codes into bytes, least significant bit first.
+class BitWriter {
+public:
+  void write(int code, int width) {
+    accumulator_ |= static_cast<quint32>(code) << bits_;
+    bits_ += width;
+    while (bits_ >= 8) {
+      bytes_.append(static_cast<char>(accumulator_ & 0xFF));
+      accumulator_ >>= 8;
+      bits_ -= 8;
+    }
+  }
+  QByteArray finish() {
+    if (bits_ > 0) bytes_.append(static_cast<char>(accumulator_ & 0xFF));
+    return bytes_;
+  }
+
+private:
+  QByteArray bytes_;
+  quint32 accumulator_ = 0;
+  int bits_ = 0;
+};
+
+// GIF's LZW compression of 2-bit colour indexes.
+QByteArray lzw(const QByteArray& indexes, int minCodeSize) {
+  const int clearCode = 1 << minCodeSize;
+  BitWriter out;
+  std::map<std::pair<int, int>, int> table;
+  int codeSize = minCodeSize + 1;
+  int maxCode = clearCode + 1;
+  out.write(clearCode, codeSize);
+  int current = -1;
+  for (const char byte : indexes) {
+    const int next = static_cast<quint8>(byte);
+    if (current < 0) {
+      current = next;
+      continue;
+    }
+    const auto found = table.find({current, next});
+    if (found != table.end()) {
+      current = found->second;
+      continue;
+    }
+    out.write(current, codeSize);
+    table[{current, next}] = ++maxCode;
+    if (maxCode >= (1 << codeSize)) ++codeSize;
+    if (maxCode == 4095) {
+      out.write(clearCode, codeSize);
+      table.clear();
+      codeSize = minCodeSize + 1;
+      maxCode = clearCode + 1;
+    }
+    current = next;
+  }
+  out.write(current, codeSize);
+  out.write(clearCode, codeSize);
+  out.write(clearCode + 1, minCodeSize + 1);
+  return out.finish();
+}
+
+void appendLittle16(QByteArray& out, int value) {
+  out.append(static_cast<char>(value & 0xFF));
+  out.append(static_cast<char>((value >> 8) & 0xFF));
+}
+
+}  // namespace
+
+QByteArray solidGif(int width, int height, quint8 red, quint8 green, quint8 blue) {
+  QByteArray gif("GIF89a");
+  appendLittle16(gif, width);
+  appendLittle16(gif, height);
+  gif.append(static_cast<char>(0x91));  // global table of 4 colours
+  gif.append('\0');
+  gif.append('\0');
+  const quint8 palette[4][3] = {{red, green, blue}, {255, 255, 255}, {0, 0, 0}, {128, 128, 128}};
+  for (const auto& colour : palette) gif.append(reinterpret_cast<const char*>(colour), 3);
+  gif.append(',');
+  appendLittle16(gif, 0);
+  appendLittle16(gif, 0);
+  appendLittle16(gif, width);
+  appendLittle16(gif, height);
+  gif.append('\0');
+  // A white band across the middle, so the picture is more than one colour.
+  QByteArray indexes(static_cast<qsizetype>(width) * height, '\0');
+  for (int y = height * 2 / 5; y < height * 3 / 5; ++y) {
+    std::fill_n(indexes.begin() + static_cast<qsizetype>(y) * width, width, '\x01');
+  }
+  const int minCodeSize = 2;
+  gif.append(static_cast<char>(minCodeSize));
+  const QByteArray data = lzw(indexes, minCodeSize);
+  for (qsizetype offset = 0; offset < data.size(); offset += 255) {
+    const qsizetype length = std::min<qsizetype>(255, data.size() - offset);
+    gif.append(static_cast<char>(length));
+    gif.append(data.mid(offset, length));
+  }
+  gif.append('\0');
+  gif.append(';');
+  return gif;
+}
+
+std::optional<Image> imageNamed(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^([a-z0-9_]{1,64})\\.(png|gif|jpg|jpeg)$"));
+  const auto match = pattern.match(name);
+  if (!match.hasMatch()) return std::nullopt;
+  static std::mutex mutex;
+  static std::map<QString, Image> cache;
+  std::lock_guard lock(mutex);
+  if (auto found = cache.find(name); found != cache.end()) return found->second;
+
+  const QString stem = match.captured(1);
+  const QString extension = match.captured(2);
+  Image image;
+  if (extension == QLatin1String("png")) {
+    image = {encode(drawPicture(stem), "PNG"), "image/png"};
+  } else if (extension == QLatin1String("gif")) {
+    const QSize size = sizeFor(stem);
+    const QColor colour = colourFor(stem);
+    image = {solidGif(size.width(), size.height(), static_cast<quint8>(colour.red()),
+                      static_cast<quint8>(colour.green()), static_cast<quint8>(colour.blue())),
+             "image/gif"};
+  } else {
+    image = {encode(drawPicture(stem), "JPEG", 85), "image/jpeg"};
+  }
+  if (image.bytes.isEmpty()) return std::nullopt;
+  cache.emplace(name, image);
+  return image;
+}
+
+QByteArray captchaPng(const QString& code) {
+  constexpr int scale = 4;
+  constexpr int glyphWidth = 5 * scale + 6;
+  const int width = static_cast<int>(code.size()) * glyphWidth + 12;
+  const int height = 7 * scale + 12;
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(0xF2, 0xF2, 0xF2));
+  auto* random = QRandomGenerator::global();
+  QPainter painter(&image);
+  // Noise lines under the digits.
+  for (int i = 0; i < 5; ++i) {
+    painter.setPen(QColor::fromHsv(random->bounded(360), 90, 200));
+    painter.drawLine(random->bounded(width), random->bounded(height), random->bounded(width), random->bounded(height));
+  }
+  painter.end();
+  for (qsizetype i = 0; i < code.size(); ++i) {
+    const int digit = code.at(i).digitValue();
+    if (digit < 0) continue;
+    const QRgb ink = QColor::fromHsv(random->bounded(360), 200, 140).rgb();
+    const int left = 6 + static_cast<int>(i) * glyphWidth;
+    const int top = 6 + random->bounded(-3, 4);
+    for (int row = 0; row < 7; ++row) {
+      for (int column = 0; column < 5; ++column) {
+        if (!(kDigits[digit][row] & (0x10 >> column))) continue;
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            const int x = left + column * scale + dx;
+            const int y = top + row * scale + dy;
+            if (x >= 0 && x < width && y >= 0 && y < height) image.setPixel(x, y, ink);
+          }
+        }
+      }
+    }
+  }
+  return encode(image, "PNG");
+}
+
+}  // namespace MediaFactory

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The pictures this server hands out, drawn in code: the demo catalogue's images by name (PNG, GIF
+// or JPEG after the name's extension) and the image codes of the order verification step.
+namespace MediaFactory {
+
+// The image called name ("banner_pkg.png", "share_sign.jpg", "share_invite.gif"), with its MIME
+// type; none for a name that is not a plain file name with one of the three extensions.
+struct Image {
+  QByteArray bytes;
+  QByteArray mimeType;
+};
+std::optional<Image> imageNamed(const QString& name);
+
+// A PNG picture of the digits of code, for the image code step.
+QByteArray captchaPng(const QString& code);
+
+// A GIF of the given size in one colour (Qt writes no GIF).
+QByteArray solidGif(int width, int height, quint8 red, quint8 green, quint8 blue);
+
+}  // namespace MediaFactory

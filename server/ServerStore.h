@@ -1,0 +1,73 @@
+#pragma once
+
+#include "server/ServerClock.h"
+#include "server/ServerDatabase.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The server's state in SQLite: schema, the demo catalogue on first start, and the operations on users,
+// sessions and beans that several command areas share. Callers serialise access (one lock per server).
+class ServerStore {
+public:
+  struct User {
+    qint64 id = 0;
+    QString mobile;
+    QString secret;
+    QString nickName;
+    QString iconPath;
+    qint64 score = 0;
+    QString inviteCode;
+  };
+
+  // Sessions last this long unless a test moves the clock.
+  static constexpr qint64 kSessionSeconds = 7 * 24 * 3600;
+  // Beans a user earns when a friend they invited signs up.
+  static constexpr qint64 kInvitationScore = 50;
+
+  ServerStore(const QString& databasePath, ServerClock& clock);
+
+  [[nodiscard]] ServerDatabase& db() { return db_; }
+  [[nodiscard]] ServerClock& clock() { return clock_; }
+  // Address the replies use for images and pages, "http://127.0.0.1:PORT" once the server listens.
+  [[nodiscard]] QString baseUrl() const { return baseUrl_; }
+  void setBaseUrl(const QString& url) { baseUrl_ = url; }
+  // Absolute address of a path on this server ("/images/a.png").
+  [[nodiscard]] QString url(const QString& path) const { return baseUrl_ + path; }
+
+  // --- Users and sessions ---
+  std::optional<User> userByMobile(const QString& mobile);
+  std::optional<User> userById(qint64 id);
+  // Makes the user with a fresh secret, invitation code, welcome messages, coupons and plan, and
+  // rewards the friends whose invitations to this number were pending.
+  User createUser(const QString& mobile);
+  // A new token for the user; earlier sessions of the user end (one device at a time).
+  QString openSession(qint64 userId);
+  // The user of a live session, none for an unknown or expired token.
+  std::optional<qint64> sessionUser(const QString& token);
+  void closeSession(const QString& token);
+  // Ends every session at once (test control).
+  void expireAllSessions();
+
+  // --- Beans ---
+  // Adds (or, negative, spends) beans and writes the movement into the bean history.
+  void changeBeans(qint64 userId, qint64 delta, const QString& reason);
+  [[nodiscard]] qint64 beans(qint64 userId);
+
+  // Unread messages sent to this user alone: the reply envelope's "msgCount".
+  [[nodiscard]] qint64 unreadSingleMessages(qint64 userId);
+
+  // A random text of decimal digits, for codes and secrets.
+  static QString randomDigits(int count);
+  static QString randomHex(int bytes);
+
+private:
+  void createSchema();
+  void seedUser(qint64 userId);
+
+  ServerDatabase db_;
+  ServerClock& clock_;
+  QString baseUrl_ = QStringLiteral("http://127.0.0.1:8081");
+};

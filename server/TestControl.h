@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// What tests of the app's server client steer and observe: the requests received, a forced answer
+// per command word, and the SMS codes sent. Thread-safe: the HTTP workers and the test thread share it.
+class TestControl {
+public:
+  // One request as received on the command URL.
+  struct RecordedRequest {
+    QString cmd;                      // empty when the envelope could not be opened
+    QVariantMap params;               // the deciphered parameter set
+    std::optional<QString> token;     // the envelope header's token
+    QByteArray rawBody;               // the HTTP body as it arrived
+  };
+
+  // How to answer a command word instead of (or on top of) running it.
+  struct Override {
+    // Answer with this result code, description and payload without running the command.
+    std::optional<int> respCode;
+    QString respDesc;
+    QVariant data;
+    // Wait this long before answering.
+    int delayMs = 0;
+    // Answer with this HTTP status and body (no envelope).
+    std::optional<int> httpStatus;
+    QByteArray httpBody;
+    // A body that is not a reply envelope at all (cannot be deciphered).
+    bool brokenBody = false;
+    // An envelope whose deciphered text is not JSON.
+    bool nonJsonBody = false;
+    // The reply as plain JSON text instead of an envelope.
+    bool plainJson = false;
+    // How many requests it applies to; -1 for every one until cleared.
+    int times = -1;
+  };
+
+  void setOverride(const QString& cmd, const Override& override);
+  void clearOverride(const QString& cmd);
+  void clearOverrides();
+  // The override for one request of cmd, counting it against `times`.
+  std::optional<Override> takeOverride(const QString& cmd);
+
+  void record(RecordedRequest request);
+  [[nodiscard]] std::vector<RecordedRequest> requests() const;
+  // The requests of one command word, oldest first.
+  [[nodiscard]] std::vector<RecordedRequest> requests(const QString& cmd) const;
+  void clearRequests();
+
+  void noteSmsCode(const QString& mobile, const QString& code);
+  // The last code sent to mobile, or to anyone when mobile is empty.
+  [[nodiscard]] std::optional<QString> lastSmsCode(const QString& mobile = QString()) const;
+
+  // Reads an override from its JSON form (the /__test routes): keys as the fields above.
+  static Override overrideFromMap(const QVariantMap& map);
+  static QVariantMap toMap(const RecordedRequest& request);
+
+private:
+  mutable std::mutex mutex_;
+  std::map<QString, Override> overrides_;
+  std::vector<RecordedRequest> requests_;
+  std::map<QString, QString> smsCodes_;
+  QString lastSmsMobile_;
+};

@@ -1,0 +1,107 @@
+// The keychain stand-in: items by service and account in an owner-only file.
+#include "platform/foundation/Keychain.h"
+
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+kit::Keychain::Query query(const QString& service, const QString& account) {
+  kit::Keychain::Query q;
+  q.service = service;
+  q.account = account;
+  q.accessible = QStringLiteral("afterFirstUnlock");
+  return q;
+}
+
+using Status = kit::Keychain::Status;
+
+TEST(StorageKeychain, AddFindRemove) {
+  flowtest::TestHome home;
+  const auto item = query("svc", "acct");
+  Status status = Status::Success;
+  EXPECT_FALSE(kit::Keychain::find(item, &status).has_value());
+  EXPECT_EQ(status, Status::ItemNotFound);
+
+  EXPECT_EQ(kit::Keychain::add(item, QByteArray("\x00secret", 7)), Status::Success);
+  EXPECT_EQ(kit::Keychain::add(item, "other"), Status::DuplicateItem);
+  const auto found = kit::Keychain::find(item, &status);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(status, Status::Success);
+  EXPECT_EQ(*found, QByteArray("\x00secret", 7));
+
+  EXPECT_EQ(kit::Keychain::remove(item), Status::Success);
+  EXPECT_EQ(kit::Keychain::remove(item), Status::ItemNotFound);
+  EXPECT_FALSE(kit::Keychain::find(item).has_value());
+}
+
+TEST(StorageKeychain, ItemsAreKeptApartByServiceAndAccount) {
+  flowtest::TestHome home;
+  ASSERT_EQ(kit::Keychain::add(query("a", "x"), "ax"), Status::Success);
+  ASSERT_EQ(kit::Keychain::add(query("a", "y"), "ay"), Status::Success);
+  ASSERT_EQ(kit::Keychain::add(query("b", "x"), "bx"), Status::Success);
+  EXPECT_EQ(kit::Keychain::find(query("a", "y")).value_or(""), "ay");
+  ASSERT_EQ(kit::Keychain::remove(query("a", "x")), Status::Success);
+  EXPECT_FALSE(kit::Keychain::find(query("a", "x")).has_value());
+  EXPECT_EQ(kit::Keychain::find(query("b", "x")).value_or(""), "bx");
+}
+
+TEST(StorageKeychain, TheStoreIsOwnerOnlyAndOutlivesTheProcessState) {
+  flowtest::TestHome home;
+  ASSERT_EQ(kit::Keychain::add(query("s", "a"), "kept"), Status::Success);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(kit::Keychain::filePath()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(kit::Keychain::filePath()).absolutePath()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(kit::Keychain::filePath().startsWith(home.path()));
+}
+
+TEST(StorageKeychain, AnUnreadableStoreIsMovedAsideAndAFreshOneBegins) {
+  flowtest::TestHome home;
+  {
+    QFile file(kit::Keychain::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<plist><dict><key>items</key><string>not a list");
+  }
+  Status status = Status::Success;
+  EXPECT_FALSE(kit::Keychain::find(query("s", "a"), &status).has_value());
+  EXPECT_EQ(status, Status::ItemNotFound);
+  EXPECT_EQ(kit::Keychain::add(query("s", "a"), "fresh"), Status::Success);
+  EXPECT_EQ(kit::Keychain::find(query("s", "a")).value_or(""), "fresh");
+  EXPECT_EQ(QDir(home.path()).entryList({"keychain.plist.unreadable-*"}).size(), 1);
+}
+
+TEST(StorageKeychain, ConcurrentAddsOfOneItemLeaveExactlyOne) {
+  flowtest::TestHome home;
+  std::atomic<int> added{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      if (kit::Keychain::add(query("race", "one"), QByteArray::number(t)) == Status::Success) {
+        ++added;
+      }
+      kit::Keychain::add(query("race", QStringLiteral("own-%1").arg(t)), "x");
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(added.load(), 1);
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_TRUE(kit::Keychain::find(query("race", QStringLiteral("own-%1").arg(t))).has_value());
+  }
+}
+
+}  // namespace

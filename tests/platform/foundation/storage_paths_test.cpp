@@ -1,0 +1,140 @@
+// The app home, its folders and the owner-only atomic write.
+#include "platform/foundation/Paths.h"
+
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+  return st.st_mode & 0777;
+}
+
+TEST(StoragePaths, HomeFollowsTheEnvironmentOnEveryCall) {
+  flowtest::TestHome first;
+  EXPECT_EQ(kit::Paths::home(), QDir(first.path()).absolutePath());
+  {
+    flowtest::TestHome second;
+    EXPECT_EQ(kit::Paths::home(), QDir(second.path()).absolutePath());
+    EXPECT_TRUE(kit::Paths::documents().startsWith(second.path()));
+  }
+  EXPECT_EQ(kit::Paths::home(), QDir(first.path()).absolutePath());
+}
+
+TEST(StoragePaths, DefaultHomeIsUnderTheUsersDataFolder) {
+  const QByteArray saved = qgetenv("FLOWAPP_HOME");
+  const QByteArray savedHome = qgetenv("HOME");
+  QTemporaryDir fakeUserHome;
+  qputenv("HOME", fakeUserHome.path().toUtf8());
+  qunsetenv("FLOWAPP_HOME");
+  const QString home = kit::Paths::home();
+  qputenv("FLOWAPP_HOME", saved);
+  qputenv("HOME", savedHome);
+  EXPECT_EQ(home, QDir(fakeUserHome.path()).filePath(".local/share/flowapp"));
+  EXPECT_EQ(modeOf(home), 0700u);
+}
+
+TEST(StoragePaths, FoldersAreMadePrivateAndDistinct) {
+  flowtest::TestHome home;
+  const QStringList folders{kit::Paths::documents(), kit::Paths::caches(), kit::Paths::preferences()};
+  for (const QString& folder : folders) {
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(home.path()).absolutePath());
+    EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+  }
+  EXPECT_EQ(QSet<QString>(folders.begin(), folders.end()).size(), 3);
+}
+
+TEST(StoragePaths, AtomicWriteMakesAnOwnerOnlyFileAndItsFolder) {
+  flowtest::TestHome home;
+  const QString path = QDir(home.path()).filePath("deep/inside/file.bin");
+  QString error;
+  ASSERT_TRUE(kit::Paths::writeAtomically(path, QByteArray("first"), &error)) << error.toStdString();
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), 0700u);
+
+  ASSERT_TRUE(kit::Paths::writeAtomically(path, QByteArray("second, longer"), &error));
+  QByteArray data;
+  ASSERT_TRUE(kit::Paths::readFile(path, &data));
+  EXPECT_EQ(data, QByteArray("second, longer"));
+  EXPECT_EQ(modeOf(path), 0600u);
+  // No temporary file is left behind.
+  EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"file.bin"});
+}
+
+TEST(StoragePaths, AnExistingLooseFileBecomesOwnerOnlyWhenReplaced) {
+  flowtest::TestHome home;
+  const QString path = QDir(home.path()).filePath("loose.txt");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+  }
+  ::chmod(QFile::encodeName(path).constData(), 0644);
+  ASSERT_TRUE(kit::Paths::writeAtomically(path, "new"));
+  EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST(StoragePaths, FailedWriteLeavesTheOldFile) {
+  flowtest::TestHome home;
+  const QString path = QDir(home.path()).filePath("kept.txt");
+  ASSERT_TRUE(kit::Paths::writeAtomically(path, "kept"));
+  // A folder where the file should be cannot be replaced by rename.
+  const QString blocked = QDir(home.path()).filePath("blocked");
+  ASSERT_TRUE(QDir().mkpath(QDir(blocked).filePath("child")));
+  QString error;
+  EXPECT_FALSE(kit::Paths::writeAtomically(blocked, "x", &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(QDir(home.path()).entryList(QStringList{"blocked.tmp-*"}, QDir::Files), QStringList{});
+  QByteArray data;
+  ASSERT_TRUE(kit::Paths::readFile(path, &data));
+  EXPECT_EQ(data, "kept");
+}
+
+TEST(StoragePaths, ReadersNeverSeeAPartialFileDuringConcurrentWrites) {
+  flowtest::TestHome home;
+  const QString path = QDir(home.path()).filePath("race.bin");
+  const QByteArray a(64 * 1024, 'a');
+  const QByteArray b(96 * 1024, 'b');
+  ASSERT_TRUE(kit::Paths::writeAtomically(path, a));
+  std::atomic<bool> stop{false};
+  std::atomic<int> bad{0};
+  std::thread reader([&] {
+    while (!stop) {
+      QByteArray data;
+      if (kit::Paths::readFile(path, &data) && data != a && data != b) {
+        ++bad;
+      }
+    }
+  });
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < 25; ++i) {
+        kit::Paths::writeAtomically(path, (i + w) % 2 ? a : b);
+      }
+    });
+  }
+  for (auto& t : writers) {
+    t.join();
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(bad.load(), 0);
+}
+
+}  // namespace

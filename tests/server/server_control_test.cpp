@@ -1,0 +1,172 @@
+// Test control: forced answers per command, the /__test routes, and the program itself.
+#include "tests/server/ServerHarness.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QProcess>
+
+using servertest::Reply;
+using servertest::ServerFixture;
+
+namespace {
+
+const QString kMobile = QStringLiteral("13800001111");
+
+class ControlTest : public ServerFixture {
+protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    signIn(kMobile);
+  }
+};
+
+TEST_F(ControlTest, ForcedResultCodeAnswersWithoutRunningTheCommand) {
+  TestControl::Override forced;
+  forced.respCode = 2001;
+  forced.respDesc = QStringLiteral("流量券兑换请求已收到，正在处理中");
+  forced.data = QVariantMap{{QStringLiteral("imageData"), QStringLiteral("abc")}};
+  server->control().setOverride(QStringLiteral("DailySignPost"), forced);
+  const Reply reply = call(QStringLiteral("DailySignPost"));
+  EXPECT_EQ(reply.code(), 2001);
+  EXPECT_EQ(reply.desc(), forced.respDesc);
+  EXPECT_EQ(reply.map().value(QStringLiteral("imageData")).toString(), QStringLiteral("abc"));
+  EXPECT_EQ(reply.msgCount(), 3) << "the unread count still comes with a forced answer";
+  EXPECT_EQ(beansOf(kMobile), 0) << "the sign-in did not run";
+
+  server->control().clearOverride(QStringLiteral("DailySignPost"));
+  EXPECT_EQ(call(QStringLiteral("DailySignPost")).code(), 0);
+}
+
+TEST_F(ControlTest, OverrideCanApplyToALimitedNumberOfRequests) {
+  TestControl::Override once;
+  once.respCode = 1006;
+  once.respDesc = QStringLiteral("登录已失效");
+  once.times = 1;
+  server->control().setOverride(QStringLiteral("Home"), once);
+  EXPECT_EQ(call(QStringLiteral("Home")).code(), 1006);
+  EXPECT_EQ(call(QStringLiteral("Home")).code(), 0);
+}
+
+TEST_F(ControlTest, TransportLevelOverrides) {
+  struct Case {
+    const char* name;
+    TestControl::Override override;
+    int httpStatus;
+    bool deciphers;
+    bool json;
+    bool plain;
+  };
+  TestControl::Override status;
+  status.httpStatus = 500;
+  status.httpBody = "<html>boom</html>";
+  TestControl::Override broken;
+  broken.brokenBody = true;
+  TestControl::Override notJson;
+  notJson.nonJsonBody = true;
+  TestControl::Override plain;
+  plain.plainJson = true;
+  TestControl::Override status502;
+  status502.httpStatus = 502;
+  const Case cases[] = {
+      {"status 500", status, 500, false, false, false},
+      {"status 502", status502, 502, false, false, false},
+      {"broken body", broken, 200, false, false, false},
+      {"not JSON", notJson, 200, true, false, false},
+      {"plain JSON", plain, 200, true, true, true},
+  };
+  for (const Case& c : cases) {
+    server->control().setOverride(QStringLiteral("FlowQueryNew"), c.override);
+    const Reply reply = call(QStringLiteral("FlowQueryNew"));
+    EXPECT_EQ(reply.httpStatus, c.httpStatus) << c.name;
+    EXPECT_EQ(reply.deciphered, c.deciphers) << c.name;
+    EXPECT_EQ(!reply.json.isEmpty(), c.json) << c.name;
+    EXPECT_EQ(reply.body.startsWith('{'), c.plain) << c.name;
+  }
+  server->control().setOverride(QStringLiteral("FlowQueryNew"), status);
+  EXPECT_EQ(call(QStringLiteral("FlowQueryNew")).body, QByteArrayLiteral("<html>boom</html>"));
+  server->control().clearOverrides();
+  const Reply normal = call(QStringLiteral("FlowQueryNew"));
+  EXPECT_EQ(normal.code(), 0);
+  EXPECT_FALSE(normal.body.startsWith('{'));
+}
+
+TEST_F(ControlTest, DelayHoldsTheAnswerBack) {
+  TestControl::Override slow;
+  slow.delayMs = 300;
+  server->control().setOverride(QStringLiteral("Home"), slow);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(call(QStringLiteral("Home")).code(), 0);
+  EXPECT_GE(timer.elapsed(), 300);
+}
+
+TEST_F(ControlTest, TestRoutesExistOnlyWhenAskedFor) {
+  auto http = client();
+  auto closed = http.Get("/__test/requests");
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->status, 404);
+
+  server->stop();
+  InterfaceServer::Options options;
+  options.testControlRoutes = true;
+  startServer(options);
+  signIn(kMobile);
+  auto open = client();
+  auto forced = open.Post("/__test/override/Home", R"({"respCode": 9006, "respDesc": "forced", "times": 1})", "application/json");
+  ASSERT_TRUE(forced);
+  EXPECT_EQ(forced->status, 200);
+  EXPECT_EQ(open.Post("/__test/override/Home", "not json", "application/json")->status, 400);
+  const Reply reply = call(QStringLiteral("Home"));
+  EXPECT_EQ(reply.code(), 9006);
+  EXPECT_EQ(reply.desc(), QStringLiteral("forced"));
+
+  auto requests = open.Get("/__test/requests?cmd=Home");
+  ASSERT_TRUE(requests);
+  const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(requests->body)).array();
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list[0].toObject().value(QStringLiteral("cmd")).toString(), QStringLiteral("Home"));
+  EXPECT_EQ(list[0].toObject().value(QStringLiteral("params")).toObject().value(QStringLiteral("mobile")).toString(), kMobile);
+
+  auto code = open.Get("/__test/sms-code?mobile=13800001111");
+  ASSERT_TRUE(code);
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(code->body)).object().value(QStringLiteral("code")).toString(),
+            *server->lastSmsCode(kMobile));
+  EXPECT_EQ(open.Get("/__test/sms-code?mobile=13900000000")->status, 404);
+
+  EXPECT_EQ(open.Post("/__test/expire-sessions", "", "text/plain")->status, 200);
+  EXPECT_EQ(call(QStringLiteral("Home")).code(), 1006);
+  EXPECT_EQ(open.Post("/__test/clock?advance=abc", "", "text/plain")->status, 400);
+}
+
+TEST(InterfaceServerProgram, PrintsItsAddressAndServes) {
+  QProcess program;
+  program.setProgram(QStringLiteral(FLOW_BINARY_DIR "/server/interface-server"));
+  program.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
+                        QStringLiteral(FLOW_SOURCE_DIR "/config/app.json")});
+  program.start();
+  ASSERT_TRUE(program.waitForStarted(10000));
+  ASSERT_TRUE(program.waitForReadyRead(20000));
+  const QString line = QString::fromUtf8(program.readLine()).trimmed();
+  const QRegularExpression pattern(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$"));
+  const auto match = pattern.match(line);
+  ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+  httplib::Client http("127.0.0.1", match.captured(1).toInt());
+  auto page = http.Get("/pages/download.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  program.terminate();
+  EXPECT_TRUE(program.waitForFinished(10000));
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(InterfaceServerProgram, RefusesABadSettingsFile) {
+  QProcess program;
+  program.start(QStringLiteral(FLOW_BINARY_DIR "/server/interface-server"),
+                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"), QStringLiteral("/nonexistent/app.json")});
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_NE(program.exitCode(), 0);
+  EXPECT_TRUE(program.readAllStandardError().contains("settings"));
+}
+
+}  // namespace

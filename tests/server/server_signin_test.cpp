@@ -1,0 +1,177 @@
+// Sign-in by SMS code, sessions and tokens, and the refusal of bad envelopes.
+#include "tests/server/ServerHarness.h"
+
+#include "core/crypto/ServerEnvelope.h"
+#include "core/model/ReplyModels.h"
+
+using servertest::Reply;
+using servertest::ServerFixture;
+
+namespace {
+
+const QString kMobile = QStringLiteral("13800001111");
+
+class SignInTest : public ServerFixture {};
+
+TEST_F(SignInTest, NewNumberSignsInWithItsCodeAndGetsAWorkingToken) {
+  const Reply login = signIn(kMobile);
+  ASSERT_EQ(login.code(), 0);
+  const auto model = ModelMapper::fill<LoginResponse>(login.data());
+  ASSERT_TRUE(model.ok()) << model.error().description.toStdString();
+  EXPECT_EQ(model->isNew, 1);
+  EXPECT_EQ(model->userInfo.mobile, kMobile);
+  EXPECT_FALSE(model->userInfo.secret.isEmpty());
+  EXPECT_EQ(model->sysConfigList.ios_status, 1);
+  ASSERT_TRUE(model->accessToken.has_value());
+  EXPECT_FALSE(model->accessToken->isEmpty());
+
+  // The reply to a signed-out request is sealed with the default key material (flag byte 0).
+  const QByteArray decoded = QByteArray::fromBase64(login.body);
+  EXPECT_EQ(decoded.back(), '\0');
+
+  const Reply home = call(QStringLiteral("Home"), {{QStringLiteral("isNew"), QStringLiteral("1")}});
+  EXPECT_EQ(home.code(), 0) << home.desc().toStdString();
+  // Signed in, replies are sealed with the token (flag byte 1) and carry the unread count.
+  EXPECT_EQ(QByteArray::fromBase64(home.body).back(), '\x01');
+  EXPECT_EQ(home.msgCount(), 3);
+}
+
+TEST_F(SignInTest, SecondSignInIsNotNewAndEndsTheEarlierSession) {
+  signIn(kMobile);
+  const QString first = *token_;
+  const Reply again = signIn(kMobile);
+  EXPECT_EQ(again.map().value(QStringLiteral("isNew")).toInt(), 0);
+  EXPECT_NE(*token_, first);
+  EXPECT_EQ(call(QStringLiteral("Home"), {}, first).code(), 1006);
+  EXPECT_EQ(call(QStringLiteral("Home")).code(), 0);
+}
+
+TEST_F(SignInTest, SilentSignInWithTheSecretAndAnEmptyCode) {
+  const QString secret = signIn(kMobile).map().value(QStringLiteral("userInfo")).toMap().value(QStringLiteral("secret")).toString();
+  const Reply silent =
+      call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), secret}});
+  ASSERT_EQ(silent.code(), 0) << silent.desc().toStdString();
+  EXPECT_EQ(silent.map().value(QStringLiteral("isNew")).toInt(), 0);
+
+  const Reply wrong = call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), QStringLiteral("nope")}});
+  EXPECT_EQ(wrong.code(), 1103);
+  const Reply empty = call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), QString()}});
+  EXPECT_EQ(empty.code(), 1103);
+}
+
+TEST_F(SignInTest, CodesAreCheckedUsedOnceAndExpire) {
+  mobile_ = kMobile;
+  ASSERT_EQ(call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}}).code(), 0);
+  const QString code = *server->lastSmsCode(kMobile);
+  const QString wrongCode = code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+  EXPECT_EQ(call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), wrongCode}, {QStringLiteral("secret"), QString()}}).code(), 1102);
+  EXPECT_EQ(call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), code}, {QStringLiteral("secret"), QString()}}).code(), 0);
+  token_.reset();
+  EXPECT_EQ(call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), code}, {QStringLiteral("secret"), QString()}}).code(), 1102)
+      << "a code signs in once";
+
+  ASSERT_EQ(call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}}).code(), 0);
+  server->advanceClock(301);
+  EXPECT_EQ(call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), *server->lastSmsCode(kMobile)}, {QStringLiteral("secret"), QString()}}).code(), 1102)
+      << "codes last five minutes";
+}
+
+TEST_F(SignInTest, MalformedNumbersAreRefused) {
+  const QString numbers[] = {QStringLiteral("1380000111"), QStringLiteral("23800001111"), QStringLiteral("138000011112"),
+                             QStringLiteral("13800001111' OR '1'='1"), QStringLiteral("1380000111a"), QString()};
+  for (const QString& number : numbers) {
+    const Reply reply = call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), number}, {QStringLiteral("sendNum"), 1}});
+    EXPECT_EQ(reply.code(), 1101) << number.toStdString();
+  }
+  EXPECT_FALSE(server->lastSmsCode().has_value());
+}
+
+TEST_F(SignInTest, CodeStaysOutOfTheReplyUnlessRevealed) {
+  mobile_ = kMobile;
+  const Reply hidden = call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}});
+  EXPECT_FALSE(hidden.desc().contains(*server->lastSmsCode(kMobile)));
+  EXPECT_FALSE(hidden.desc().contains(u':'));
+
+  server->stop();
+  InterfaceServer::Options options;
+  options.revealCodes = true;
+  startServer(options);
+  const Reply shown = call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}});
+  EXPECT_EQ(shown.desc(), QStringLiteral("验证码:") + *server->lastSmsCode(kMobile));
+}
+
+TEST_F(SignInTest, BadOrExpiredTokensAnswer1006) {
+  signIn(kMobile);
+  EXPECT_EQ(call(QStringLiteral("MessageList"), {}, QStringLiteral("0123456789ABCDEF0123456789ABCDEF")).code(), 1006);
+  // Signed out, a command that needs a session is refused too.
+  EXPECT_EQ(postRaw(envelope([] {
+                      QVariantMap p = servertest::commonParams(std::nullopt, kMobile);
+                      p.insert(QStringLiteral("cmd"), QStringLiteral("Home"));
+                      return p;
+                    }(), std::nullopt),
+                    std::nullopt)
+                .code(),
+            1006);
+  EXPECT_EQ(call(QStringLiteral("Home")).code(), 0);
+  server->advanceClock(ServerStore::kSessionSeconds + 1);
+  EXPECT_EQ(call(QStringLiteral("Home")).code(), 1006);
+}
+
+TEST_F(SignInTest, LogoutEndsTheSession) {
+  signIn(kMobile);
+  EXPECT_EQ(call(QStringLiteral("Logout")).code(), 0);
+  EXPECT_EQ(call(QStringLiteral("Home")).code(), 1006);
+}
+
+TEST_F(SignInTest, TamperedOrForeignEnvelopesAreRefusedWithAReadableReply) {
+  signIn(kMobile);
+  QVariantMap params = servertest::commonParams(token_, kMobile);
+  params.insert(QStringLiteral("cmd"), QStringLiteral("Home"));
+  const QByteArray good = envelope(params, token_);
+
+  QByteArray badDigest = good;
+  badDigest[0] = badDigest[0] == 'A' ? 'B' : 'A';
+  // A body one byte short of whole AES blocks, under a digest that fits it.
+  QByteArray cut = good.mid(32);
+  cut.remove(cut.size() - 5, 2);
+  const QByteArray badBody = md5ToHex(cut) + cut;
+
+  const QByteArray cases[] = {badDigest, badBody, QByteArrayLiteral("garbage"), QByteArray(), good.left(good.size() - 1)};
+  for (const QByteArray& body : cases) {
+    // A refused envelope names no session, so its reply is sealed without a token.
+    const Reply reply = postRaw(body, std::nullopt);
+    EXPECT_EQ(reply.httpStatus, 200);
+    ASSERT_TRUE(reply.deciphered) << body.left(40).toStdString();
+    EXPECT_EQ(reply.code(), 1002);
+    EXPECT_EQ(reply.desc(), QStringLiteral("请求无法解析"));
+  }
+  const auto recorded = server->control().requests();
+  EXPECT_TRUE(recorded.back().cmd.isEmpty());
+  EXPECT_EQ(recorded.back().rawBody, good.left(good.size() - 1));
+  EXPECT_EQ(postRaw(good, token_).code(), 0);
+}
+
+TEST_F(SignInTest, UnknownCommandWordsAndNonObjectBodiesAreRefused) {
+  signIn(kMobile);
+  EXPECT_EQ(call(QStringLiteral("DropTables")).code(), 1003);
+  const QByteArray json = "[1,2,3]";
+  const auto made = composeRequestEnvelope(token_->toUtf8(), json, 3, 410, servertest::testSettings());
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(postRaw(made->text, token_).code(), 1001);
+}
+
+TEST_F(SignInTest, RecordsEveryRequestWithItsParametersAndToken) {
+  signIn(kMobile);
+  server->control().clearRequests();
+  call(QStringLiteral("FlowOrderDetail"), {{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("msgId"), QStringLiteral("0")}});
+  const auto recorded = server->control().requests(QStringLiteral("FlowOrderDetail"));
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].params.value(QStringLiteral("id")).toString(), QStringLiteral("1"));
+  EXPECT_EQ(recorded[0].params.value(QStringLiteral("pageSize")).toInt(), 10);
+  ASSERT_TRUE(recorded[0].token.has_value());
+  EXPECT_EQ(*recorded[0].token, *token_);
+  const auto opened = openRequestEnvelope(recorded[0].rawBody, servertest::testSettings());
+  EXPECT_TRUE(opened);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "platform/graphics/Image.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSvgRenderer>
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/Screen.h"
+
+namespace kit {
+
+namespace {
+
+std::mutex& cacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Keyed by name and device scale: an SVG is drawn at the scale it was asked for.
+QHash<QString, Image>& namedCache() {
+  static QHash<QString, Image> cache;
+  return cache;
+}
+
+QSet<QString>& reportedMissing() {
+  static QSet<QString> names;
+  return names;
+}
+
+QImage premultiplied(QImage image) {
+  if (image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied) return image;
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool looksLikeSvg(const QByteArray& data) {
+  const QByteArray head = data.left(512);
+  return head.contains("<svg") || (head.contains("<?xml") && data.contains("<svg"));
+}
+
+QImage renderSvg(QSvgRenderer& renderer, double scale) {
+  if (!renderer.isValid()) return {};
+  QSizeF points = renderer.defaultSize();
+  if (points.isEmpty()) points = renderer.viewBoxF().size();
+  if (points.isEmpty()) return {};
+  const QSize pixels(std::max(1, int(std::lround(points.width() * scale))),
+                     std::max(1, int(std::lround(points.height() * scale))));
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+  return image;
+}
+
+// "@2x" or "@3x" at the end of a file's base name.
+double scaleFromFileName(const QString& path) {
+  static const QRegularExpression suffix(QStringLiteral("@([1-9])x$"));
+  const auto match = suffix.match(QFileInfo(path).completeBaseName());
+  return match.hasMatch() ? match.captured(1).toDouble() : 1.0;
+}
+
+// Names come from code and sometimes from server data: nothing may step out of the folder.
+bool isSafeName(const QString& name) {
+  return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+         !name.startsWith(QLatin1Char('.')) && !name.contains(QChar(0));
+}
+
+QStringList candidateFiles(const QString& name, int deviceScale) {
+  static const QStringList kTypes = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("jpg"),
+                                     QStringLiteral("jpeg")};
+  QString base = name;
+  QStringList types = kTypes;
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot > 0) {
+    const QString ext = name.mid(dot + 1).toLower();
+    if (kTypes.contains(ext) || ext == QLatin1String("gif")) {
+      base = name.left(dot);
+      types.removeAll(ext);
+      types.prepend(ext);
+    }
+  }
+  QStringList files;
+  for (const QString& type : types) {
+    if (type == QLatin1String("svg")) {
+      files << base + QStringLiteral(".svg");
+      continue;
+    }
+    files << QStringLiteral("%1@%2x.%3").arg(base).arg(deviceScale).arg(type) << base + QLatin1Char('.') + type;
+    for (int s = 2; s <= 3; ++s) {
+      if (s != deviceScale) files << QStringLiteral("%1@%2x.%3").arg(base).arg(s).arg(type);
+    }
+  }
+  if (dot > 0) files.prepend(name);
+  files.removeDuplicates();
+  return files;
+}
+
+Image loadNamed(const QString& name, double deviceScale) {
+  if (!isSafeName(name)) return {};
+  const QString root = Bundle::resourcesPath();
+  if (root.isEmpty()) return {};
+  const QDir folder(QDir(root).filePath(QStringLiteral("images")));
+  const int wholeScale = std::max(1, int(std::lround(deviceScale)));
+  for (const QString& file : candidateFiles(name, wholeScale)) {
+    const QString path = folder.filePath(file);
+    if (!QFileInfo(path).isFile()) continue;
+    if (file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+      QSvgRenderer renderer(path);
+      QImage pixels = renderSvg(renderer, deviceScale);
+      if (!pixels.isNull()) return Image(pixels, deviceScale);
+      continue;
+    }
+    Image image = Image::fromFile(path);
+    if (!image.isNull()) return image;
+  }
+  return {};
+}
+
+}  // namespace
+
+Image::Image(QImage pixels, double scale)
+    : pixels_(premultiplied(std::move(pixels))), scale_(scale > 0 ? scale : 1) {}
+
+Image Image::named(const QString& name) {
+  const double deviceScale = Screen::main().scale();
+  const QString key = name + QLatin1Char('\n') + QString::number(deviceScale);
+  {
+    std::lock_guard lock(cacheMutex());
+    auto it = namedCache().constFind(key);
+    if (it != namedCache().constEnd()) return *it;
+  }
+  Image image = loadNamed(name, deviceScale);
+  image.name_ = name;
+  std::lock_guard lock(cacheMutex());
+  if (image.isNull() && !reportedMissing().contains(name)) {
+    reportedMissing().insert(name);
+    log(QStringLiteral("image not found: %1").arg(name));
+  }
+  namedCache().insert(key, image);
+  return image;
+}
+
+Image Image::fromData(const QByteArray& data, double scale) {
+  if (data.isEmpty()) return {};
+  if (looksLikeSvg(data)) {
+    QSvgRenderer renderer(data);
+    QImage pixels = renderSvg(renderer, scale);
+    return pixels.isNull() ? Image() : Image(pixels, scale);
+  }
+  QImage pixels;
+  if (!pixels.loadFromData(data)) return {};
+  return Image(pixels, scale);
+}
+
+Image Image::fromFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return fromData(file.readAll(), scaleFromFileName(path));
+}
+
+void Image::clearNamedCache() {
+  std::lock_guard lock(cacheMutex());
+  namedCache().clear();
+  reportedMissing().clear();
+}
+
+Size Image::size() const {
+  if (isNull()) return {};
+  return Size(pixels_.width() / scale_, pixels_.height() / scale_);
+}
+
+QRgb Image::pixelAt(int x, int y) const {
+  if (isNull() || x < 0 || y < 0 || x >= pixels_.width() || y >= pixels_.height()) return 0;
+  return qUnpremultiply(pixels_.pixel(x, y));
+}
+
+QByteArray Image::pngData() const {
+  if (isNull()) return {};
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  pixels_.save(&buffer, "PNG");
+  return bytes;
+}
+
+QByteArray Image::jpegData(double quality) const {
+  if (isNull()) return {};
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+  // JPEG has no alpha: flatten onto white, which is how a transparent picture reads on screen.
+  QImage flat(pixels_.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  {
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, pixels_);
+  }
+  flat.save(&buffer, "JPEG", q);
+  return bytes;
+}
+
+Image Image::resizable(const EdgeInsets& capInsets) const {
+  Image copy = *this;
+  copy.resizable_ = true;
+  copy.capInsets_ = capInsets;
+  return copy;
+}
+
+Image Image::withScale(double scale) const {
+  Image copy = *this;
+  copy.scale_ = scale > 0 ? scale : 1;
+  return copy;
+}
+
+}  // namespace kit

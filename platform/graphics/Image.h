@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include "platform/graphics/Geometry.h"
+
+namespace kit {
+
+// An immutable bitmap with a scale (pixels per point), cheap to copy. The null image (a missing
+// resource, undecodable data) has size zero and draws as nothing.
+class Image {
+public:
+  Image() = default;
+  Image(QImage pixels, double scale);
+
+  // --- Loading ---
+  // A picture of resources/images/ by name, at the device scale: "name@<scale>x.png", "name.png",
+  // "name@2x.png", "name@3x.png", then "name.svg" (drawn at the device scale), then the same for
+  // .jpg; a name that carries its extension ("del1.png") tries that type first. Names are
+  // remembered; a missing one is logged once and gives the null image.
+  static Image named(const QString& name);
+  // A decoded PNG, JPEG, GIF or SVG; the null image when the data is none of them.
+  static Image fromData(const QByteArray& data, double scale = 1.0);
+  // A picture file; "@2x"/"@3x" before the extension set the scale.
+  static Image fromFile(const QString& path);
+  // Forgets the remembered names (tests that change the resources folder or the device scale).
+  static void clearNamedCache();
+
+  // --- Reading ---
+  [[nodiscard]] bool isNull() const { return pixels_.isNull(); }
+  // In points: pixels divided by the scale.
+  [[nodiscard]] Size size() const;
+  [[nodiscard]] double scale() const { return scale_; }
+  [[nodiscard]] int pixelWidth() const { return pixels_.width(); }
+  [[nodiscard]] int pixelHeight() const { return pixels_.height(); }
+  // The colour of one pixel as RGBA 0-255 (for tests and colour probes); black clear when outside.
+  [[nodiscard]] QRgb pixelAt(int x, int y) const;
+  [[nodiscard]] const QImage& qimage() const { return pixels_; }
+  // The name it was loaded under, if any.
+  [[nodiscard]] const QString& name() const { return name_; }
+
+  // --- Encoding ---
+  [[nodiscard]] QByteArray pngData() const;
+  // Quality 0.0 (smallest) to 1.0 (best).
+  [[nodiscard]] QByteArray jpegData(double quality) const;
+
+  // --- Variants ---
+  // The same pixels drawn stretched in the middle only: the insets (in points) keep their size.
+  [[nodiscard]] Image resizable(const EdgeInsets& capInsets) const;
+  [[nodiscard]] bool isResizable() const { return resizable_; }
+  [[nodiscard]] const EdgeInsets& capInsets() const { return capInsets_; }
+  // The same pixels read at another scale.
+  [[nodiscard]] Image withScale(double scale) const;
+
+  // Same pixels object (not a pixel comparison): cheap identity for caches and tests.
+  [[nodiscard]] bool isSameAs(const Image& other) const {
+    return pixels_.cacheKey() == other.pixels_.cacheKey() && scale_ == other.scale_ &&
+           resizable_ == other.resizable_ && capInsets_ == other.capInsets_;
+  }
+
+private:
+  QImage pixels_;
+  double scale_ = 1;
+  bool resizable_ = false;
+  EdgeInsets capInsets_;
+  QString name_;
+};
+
+}  // namespace kit

@@ -1,0 +1,122 @@
+#include "platform/host/HostWindow.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/LayerRenderer.h"
+#include "platform/ui/Window.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kFrameMilliseconds = 16;
+constexpr int kMouseFinger = 0;
+
+bool animates(const Layer& layer) {
+  if (layer.hasAnimations()) return true;
+  for (const auto& sub : layer.sublayers()) {
+    if (animates(*sub)) return true;
+  }
+  return false;
+}
+
+Point pointOf(const QMouseEvent* event) {
+  const QPointF p = event->position();
+  return Point(p.x(), p.y());
+}
+
+}  // namespace
+
+HostWindow::HostWindow(std::shared_ptr<Window> window, QWidget* parent) : QWidget(parent), window_(std::move(window)) {
+  const Rect b = window_->bounds();
+  setFixedSize(int(std::ceil(b.width())), int(std::ceil(b.height())));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(false);
+  frames_.setInterval(kFrameMilliseconds);
+  QObject::connect(&frames_, &QTimer::timeout, this, [this] { refresh(); });
+  frames_.start();
+}
+
+HostWindow::~HostWindow() = default;
+
+void HostWindow::refresh() {
+  // A change of any layer, or an animation still running, needs a new frame.
+  if (Layer::changeCount() != paintedChange_ || animating_ || AnimationEngine::shared().runningCount() > 0) update();
+}
+
+void HostWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  LayerRenderer::prepare(*window_);
+  paintedChange_ = Layer::changeCount();
+  LayerRenderer::render(*window_->layer(), painter, RunLoop::main().now());
+  animating_ = animates(*window_->layer());
+}
+
+void HostWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  mouseDown_ = true;
+  window_->touchBegan(kMouseFinger, pointOf(event));
+}
+
+void HostWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (mouseDown_) window_->touchMoved(kMouseFinger, pointOf(event));
+}
+
+void HostWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !mouseDown_) return;
+  mouseDown_ = false;
+  window_->touchEnded(kMouseFinger, pointOf(event));
+}
+
+void HostWindow::focusOutEvent(QFocusEvent* event) {
+  // A finger cannot stay down on a window that lost the mouse.
+  if (mouseDown_) {
+    mouseDown_ = false;
+    window_->touchCancelled(kMouseFinger);
+  }
+  QWidget::focusOutEvent(event);
+}
+
+void HostWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+      window_->deleteBackward();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      window_->insertText(QStringLiteral("\n"));
+      return;
+    default:
+      break;
+  }
+  const QString text = event->text();
+  bool printable = !text.isEmpty();
+  for (const QChar c : text) printable = printable && (c.isPrint() || c.isSurrogate());
+  if (printable && window_->insertText(text)) return;
+  QWidget::keyPressEvent(event);
+}
+
+void HostWindow::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty()) window_->insertText(event->commitString());
+  event->accept();
+}
+
+QVariant HostWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImEnabled) return true;
+  return QWidget::inputMethodQuery(query);
+}
+
+}  // namespace kit

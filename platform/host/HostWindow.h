@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace kit {
+
+class Window;
+
+// The desktop window that shows the device screen: one widget pixel per point (sharper on high
+// density displays), repainted whenever a view or an animation changed. The mouse is a finger
+// (press, drag, release); typed text, the IME's committed text, Backspace and Return go to the
+// first responder. It runs on the real clock of the main run loop.
+class HostWindow : public QWidget {
+public:
+  explicit HostWindow(std::shared_ptr<Window> window, QWidget* parent = nullptr);
+  ~HostWindow() override;
+
+  [[nodiscard]] const std::shared_ptr<Window>& window() const { return window_; }
+  // Paints the next frame now if something changed (the frame timer calls it).
+  void refresh();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+private:
+  std::shared_ptr<Window> window_;
+  QTimer frames_;
+  unsigned long long paintedChange_ = ~0ull;
+  bool animating_ = false;
+  bool mouseDown_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,312 @@
+#include "platform/ui/LayerRenderer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <cmath>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+
+namespace kit {
+
+namespace {
+
+struct State {
+  QPainter* painter;
+  double now;
+  QRectF clip;  // device space: what can still be seen
+};
+
+QTransform toQt(const AffineTransform& t) { return QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty); }
+
+QRectF toQt(const Rect& r) { return QRectF(r.x(), r.y(), r.width(), r.height()); }
+
+// Values to draw with: the model, or a presentation copy when animations run.
+const LayerProperties& valuesOf(const Layer& layer, double now, LayerProperties& storage) {
+  if (!layer.hasAnimations()) return layer.model();
+  storage = layer.presentationAt(now);
+  return storage;
+}
+
+double clampedRadius(const LayerProperties& v) {
+  const Rect b = v.bounds.standardized();
+  return std::clamp(v.cornerRadius, 0.0, std::min(b.width(), b.height()) / 2);
+}
+
+QPainterPath boundsPath(const LayerProperties& v) {
+  QPainterPath path;
+  const Rect b = v.bounds.standardized();
+  const double r = clampedRadius(v);
+  if (r > 0) {
+    path.addRoundedRect(toQt(b), r, r);
+  } else {
+    path.addRect(toQt(b));
+  }
+  return path;
+}
+
+// Everything the layer and its sublayers may cover, in device space (shadows excluded).
+QRectF deviceExtent(const Layer& layer, const LayerProperties& v, const QTransform& local, double now) {
+  QRectF area = local.mapRect(toQt(layer.contentExtent(v)));
+  if (layer.masksToBounds()) return local.mapRect(toQt(v.bounds.standardized()));
+  for (const auto& sub : layer.sublayers()) {
+    LayerProperties storage;
+    const LayerProperties& sv = valuesOf(*sub, now, storage);
+    if (sv.hidden || sv.opacity <= 0) continue;
+    const QTransform subLocal = toQt(sv.toSuperlayer()) * local;
+    area = area.united(deviceExtent(*sub, sv, subLocal, now));
+  }
+  return area;
+}
+
+// A box blur run three times approximates a Gaussian of the given deviation, on alpha only.
+void blurAlpha(QImage& alpha, double sigma) {
+  if (sigma < 0.3) return;
+  const int w = alpha.width(), h = alpha.height();
+  const int radius = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0)));
+  std::vector<uchar> line(size_t(std::max(w, h)));
+  auto pass = [&](uchar* data, int count, int stride) {
+    for (int i = 0; i < count; ++i) line[size_t(i)] = data[i * stride];
+    const int window = 2 * radius + 1;
+    int sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < count) ? line[size_t(i)] : 0;
+    for (int i = 0; i < count; ++i) {
+      data[i * stride] = uchar(sum / window);
+      const int add = i + radius + 1;
+      const int drop = i - radius;
+      if (add < count) sum += line[size_t(add)];
+      if (drop >= 0) sum -= line[size_t(drop)];
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int y = 0; y < h; ++y) pass(alpha.scanLine(y), w, 1);
+    const qsizetype stride = alpha.bytesPerLine();
+    for (int x = 0; x < w; ++x) pass(alpha.bits() + x, h, int(stride));
+  }
+}
+
+void renderLayer(const Layer& layer, State& s);
+
+// Background, content, sublayers and border, with the painter in the layer's space.
+void renderBody(const Layer& layer, const LayerProperties& v, State& s) {
+  QPainter& p = *s.painter;
+  const Rect b = v.bounds.standardized();
+  if (v.backgroundColor && !v.backgroundColor->isClear()) {
+    const double r = clampedRadius(v);
+    if (r > 0) {
+      p.fillPath(boundsPath(v), v.backgroundColor->toBrush());
+    } else {
+      p.fillRect(toQt(b), v.backgroundColor->toBrush());
+    }
+  }
+  const bool clip = layer.masksToBounds();
+  const QRectF outerClip = s.clip;
+  if (clip) {
+    p.save();
+    if (clampedRadius(v) > 0) {
+      p.setClipPath(boundsPath(v), Qt::IntersectClip);
+    } else {
+      p.setClipRect(toQt(b), Qt::IntersectClip);
+    }
+    s.clip = s.clip.intersected(p.worldTransform().mapRect(toQt(b)));
+  }
+  {
+    DrawingContext context(&p);
+    layer.renderContent(context, v);
+  }
+  if (!s.clip.isEmpty()) {
+    for (const auto& sub : layer.sublayers()) renderLayer(*sub, s);
+  }
+  if (clip) {
+    p.restore();
+    s.clip = outerClip;
+  }
+  if (v.borderWidth > 0 && !v.borderColor.isClear()) {
+    const double w = std::min(v.borderWidth, std::min(b.width(), b.height()) / 2);
+    const double r = std::max(0.0, clampedRadius(v) - w / 2);
+    QPainterPath path;
+    const QRectF inner = toQt(b).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    if (r > 0) {
+      path.addRoundedRect(inner, r, r);
+    } else {
+      path.addRect(inner);
+    }
+    QPen pen(v.borderColor.toBrush(), w);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.strokePath(path, pen);
+  }
+}
+
+// Renders the layer's body (or, for a mask, the whole layer) into a scratch bitmap covering
+// `area` of the device.
+QImage renderOffscreen(const QRect& area, const QTransform& transform, State& s,
+                       const std::function<void(State&)>& draw) {
+  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter q(&image);
+  q.setRenderHints(s.painter->renderHints());
+  q.setWorldTransform(transform * QTransform::fromTranslate(-area.x(), -area.y()));
+  State inner{&q, s.now, QRectF(0, 0, area.width(), area.height())};
+  draw(inner);
+  q.end();
+  return image;
+}
+
+void drawShadow(const Layer& layer, const LayerProperties& v, const QTransform& local, State& s) {
+  QPainter& p = *s.painter;
+  QColor color = v.shadowColor->toQColor();
+  color.setAlphaF(float(color.alphaF() * v.shadowOpacity));
+  if (color.alpha() == 0) return;
+  const double deviceScale = std::sqrt(std::abs(local.determinant()));
+  const double sigma = v.shadowRadius / 2.0 * deviceScale;
+  const QTransform shifted = QTransform::fromTranslate(v.shadowOffset.width, v.shadowOffset.height) * local;
+
+  // The shape that casts the shadow: the shadow path, the rounded background alone, or
+  // everything the layer draws.
+  std::optional<QPainterPath> shape;
+  if (layer.shadowPath()) {
+    shape = layer.shadowPath()->qpath();
+  } else if (!layer.hasContent() && layer.sublayers().empty()) {
+    if (!v.backgroundColor || v.backgroundColor->isClear()) {
+      if (v.borderWidth <= 0) return;
+    }
+    shape = boundsPath(v);
+  }
+  const double spread = 3 * sigma + 2;
+  QRectF covered = shape ? shifted.mapRect(shape->boundingRect()) : deviceExtent(layer, v, shifted, s.now);
+  covered.adjust(-spread, -spread, spread, spread);
+  const QRect area = covered.intersected(s.clip.adjusted(-spread, -spread, spread, spread)).toAlignedRect();
+  if (area.isEmpty()) return;
+
+  QImage alpha;
+  if (shape) {
+    alpha = QImage(area.size(), QImage::Format_Alpha8);
+    alpha.fill(0);
+    QPainter q(&alpha);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setWorldTransform(shifted * QTransform::fromTranslate(-area.x(), -area.y()));
+    q.fillPath(*shape, Qt::black);
+  } else {
+    QImage body = renderOffscreen(area, shifted, s, [&](State& inner) { renderBody(layer, v, inner); });
+    alpha = body.convertToFormat(QImage::Format_Alpha8);
+  }
+  blurAlpha(alpha, sigma);
+  QImage tinted(area.size(), QImage::Format_ARGB32_Premultiplied);
+  tinted.fill(color);
+  {
+    QPainter q(&tinted);
+    q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    q.drawImage(0, 0, alpha);
+  }
+  const QTransform saved = p.worldTransform();
+  p.resetTransform();
+  p.drawImage(area.topLeft(), tinted);
+  p.setWorldTransform(saved);
+}
+
+void renderLayer(const Layer& layer, State& s) {
+  LayerProperties storage;
+  const LayerProperties& v = valuesOf(layer, s.now, storage);
+  if (layer.hasAnimations() && layer.hasRunningAnimations(s.now)) Layer::markChanged();  // moving: draw again
+  if (v.hidden || v.opacity <= 0) return;
+  QPainter& p = *s.painter;
+  const QTransform parent = p.worldTransform();
+  const QTransform local = toQt(v.toSuperlayer()) * parent;
+  if (!local.isInvertible()) return;
+
+  if (v.shadowOpacity > 0 && v.shadowColor && !v.shadowColor->isClear() && !layer.masksToBounds()) {
+    drawShadow(layer, v, local, s);
+  }
+
+  const bool hasBackground = v.backgroundColor && !v.backgroundColor->isClear();
+  const bool overlaps = !layer.sublayers().empty() || (hasBackground && layer.hasContent()) ||
+                        (v.borderWidth > 0 && (hasBackground || layer.hasContent()));
+  const bool group = (v.opacity < 1 && overlaps) || layer.mask();
+  if (!group) {
+    const double opacity = p.opacity();
+    p.setWorldTransform(local);
+    p.setOpacity(opacity * v.opacity);
+    renderBody(layer, v, s);
+    p.setOpacity(opacity);
+    p.setWorldTransform(parent);
+    return;
+  }
+
+  const QRect area = deviceExtent(layer, v, local, s.now).intersected(s.clip).toAlignedRect();
+  if (area.isEmpty()) return;
+  QImage image = renderOffscreen(area, local, s, [&](State& inner) { renderBody(layer, v, inner); });
+  if (const auto& mask = layer.mask()) {
+    // The mask is drawn in this layer's space; only its alpha counts.
+    QImage alpha = renderOffscreen(area, local, s, [&](State& inner) { renderLayer(*mask, inner); });
+    QPainter q(&image);
+    q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    q.drawImage(0, 0, alpha);
+  }
+  const double opacity = p.opacity();
+  p.resetTransform();
+  p.setOpacity(opacity * v.opacity);
+  p.drawImage(area.topLeft(), image);
+  p.setOpacity(opacity);
+  p.setWorldTransform(parent);
+}
+
+void displayTree(Layer& layer) {
+  if (layer.isHidden()) return;
+  layer.displayIfNeeded();
+  if (const auto& mask = layer.mask()) displayTree(*mask);
+  // Copy: drawing code may add or move layers.
+  const auto subs = layer.sublayers();
+  for (const auto& sub : subs) displayTree(*sub);
+}
+
+}  // namespace
+
+void LayerRenderer::prepare(View& root) {
+  root.layer()->updateAnimations(RunLoop::main().now());
+  root.layoutIfNeeded();
+  displayTree(*root.layer());
+  // Drawing code may have asked for layout again (it sets frames); one more round settles it.
+  root.layoutIfNeeded();
+  displayTree(*root.layer());
+}
+
+void LayerRenderer::prepare(Layer& root) {
+  root.updateAnimations(RunLoop::main().now());
+  if (View* view = root.view()) view->layoutIfNeeded();
+  displayTree(root);
+}
+
+void LayerRenderer::render(const Layer& layer, QPainter& painter, double now) {
+  const QRect device = painter.viewport();
+  State s{&painter, now, QRectF(device)};
+  if (painter.hasClipping()) s.clip = s.clip.intersected(painter.worldTransform().mapRect(painter.clipBoundingRect()));
+  renderLayer(layer, s);
+}
+
+QImage LayerRenderer::renderToImage(View& root, double scale) {
+  prepare(root);
+  const Rect frame = root.frame();
+  const double w = std::ceil(frame.width() * scale);
+  const double h = std::ceil(frame.height() * scale);
+  if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) return {};
+  QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.scale(scale, scale);
+  painter.translate(-frame.x(), -frame.y());
+  render(*root.layer(), painter, RunLoop::main().now());
+  painter.end();
+  return image;
+}
+
+}  // namespace kit

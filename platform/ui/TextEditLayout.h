@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/TextAttributes.h"
+
+class QPainter;
+class QTextLayout;
+
+namespace kit {
+
+// Text being edited, laid out once per change: on one line or wrapped at a width, with the
+// caret position of any index and the index nearest a point, drawn as glyph runs. Text fields
+// and text views draw and place their caret with it.
+class TextEditLayout {
+public:
+  TextEditLayout();
+  ~TextEditLayout();
+  TextEditLayout(TextEditLayout&&) noexcept;
+  TextEditLayout& operator=(TextEditLayout&&) noexcept;
+
+  // wrapWidth <= 0 lays the text out on one line (line breaks then only end lines).
+  void setText(const QString& text, const Font& font, double wrapWidth, TextAlignment alignment);
+
+  [[nodiscard]] Size size() const { return size_; }
+  [[nodiscard]] double lineHeight() const { return lineHeight_; }
+  [[nodiscard]] int lineCount() const;
+  // The top of the caret before the character at index (0 to the text's length).
+  [[nodiscard]] Point caretPoint(int index) const;
+  // The caret index nearest a point of the layout.
+  [[nodiscard]] int indexAt(Point point) const;
+  void draw(QPainter& painter, Point origin, const Color& color) const;
+
+private:
+  std::unique_ptr<QTextLayout> layout_;
+  Size size_;
+  double lineHeight_ = 0;
+  int length_ = 0;
+};
+
+}  // namespace kit

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace kit {
+
+class KeyboardView;
+class TouchDispatcher;
+class ViewController;
+
+// The root of a screen's view tree: it shows its root controller's view, with views added over
+// it (overlays, presented screens), and is where touches and keys come in. One responder of
+// the window is the first responder; while that is a text input (KeyInput), the on-screen
+// keyboard covers the bottom of the window and typed text goes to it. The host and the test
+// driver feed touches (window points) and keys here.
+class Window : public View {
+public:
+  // An empty frame means the screen's bounds.
+  explicit Window(const Rect& frame = Rect());
+  ~Window() override;
+  static std::shared_ptr<Window> make(const Rect& frame = Rect()) { return std::make_shared<Window>(frame); }
+
+  // --- Root controller ---
+  [[nodiscard]] std::shared_ptr<ViewController> rootViewController() const { return root_; }
+  // Its view fills the window, below every other subview; on a visible window the old root
+  // disappears and the new one appears.
+  void setRootViewController(std::shared_ptr<ViewController> controller);
+  // The root controller, or the top of the chain of controllers presented over it.
+  [[nodiscard]] std::shared_ptr<ViewController> topViewController() const;
+  // Shows the window (its root appears) and makes it the key window.
+  void makeKeyAndVisible();
+  [[nodiscard]] bool isVisible() const { return visible_; }
+  [[nodiscard]] bool isKeyWindow() const;
+  // The window made key last (none when it is gone).
+  [[nodiscard]] static std::shared_ptr<Window> keyWindow();
+
+  // --- Touches, in window points; a finger is any small number ---
+  void touchBegan(int finger, Point location);
+  void touchMoved(int finger, Point location);
+  void touchEnded(int finger, Point location);
+  void touchCancelled(int finger);
+  void cancelAllTouches();
+  [[nodiscard]] bool isTouching() const;
+
+  // --- Keys ---
+  [[nodiscard]] std::shared_ptr<Responder> firstResponder() const;
+  // Sent to the first responder when it takes text; false when none does.
+  bool insertText(const QString& text);
+  bool deleteBackward();
+
+  // --- Keyboard ---
+  [[nodiscard]] bool isKeyboardVisible() const { return keyboardVisible_; }
+  // Where the keyboard covers the window once it is up (empty while it is down).
+  [[nodiscard]] Rect keyboardFrame() const;
+  [[nodiscard]] const std::shared_ptr<KeyboardView>& keyboardView() const { return keyboardView_; }
+
+  void layoutSubviews() override;
+  void didAddSubview(View* subview) override;
+
+private:
+  struct TouchStart {
+    Point location;
+    std::weak_ptr<View> view;
+    bool moved = false;
+  };
+  static void firstResponderChanged(View* window);
+  void scheduleKeyboardUpdate();
+  void updateKeyboard();
+  void showKeyboard();
+  void hideKeyboard();
+  void postKeyboard(const QString& name, const Rect& frame) const;
+  void resignOnTouchOutside(const TouchStart& start);
+  TouchDispatcher& dispatcher();
+
+  std::shared_ptr<ViewController> root_;
+  bool visible_ = false;
+  std::unique_ptr<TouchDispatcher> dispatcher_;
+  std::map<int, TouchStart> touches_;
+  std::shared_ptr<KeyboardView> keyboardView_;
+  bool keyboardVisible_ = false;
+  bool keyboardUpdatePending_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,25 @@
+#pragma once
+
+// A test fixture on the run loop's virtual clock: time moves only when the test advances it,
+// and nothing scheduled by one test reaches the next.
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace screentest {
+
+class VirtualClockTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().discardPending();
+  }
+  void TearDown() override { kit::RunLoop::main().discardPending(); }
+
+  static void advance(double seconds) { kit::RunLoop::main().advance(seconds); }
+  static void idle() { kit::RunLoop::main().runUntilIdle(); }
+  static double now() { return kit::RunLoop::main().now(); }
+};
+
+}  // namespace screentest

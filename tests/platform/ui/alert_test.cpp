@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "UiTestSupport.h"
+#include "platform/host/Driver.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+using kit::ActionSheet;
+using kit::AlertView;
+
+namespace {
+
+class AlertTest : public ::testing::Test {
+protected:
+  kit::testing::Driver driver;
+  void SetUp() override { driver.setRootViewController(std::make_shared<kit::ViewController>()); }
+};
+
+TEST_F(AlertTest, ButtonsReportTheirIndex) {
+  struct Case {
+    std::optional<QString> cancel;
+    std::vector<QString> others;
+    QString tapped;
+    long index;
+  };
+  const Case cases[] = {
+      {std::nullopt, {"确定", "取消"}, "确定", 0},
+      {std::nullopt, {"确定", "取消"}, "取消", 1},
+      {QString("取消"), {"确定"}, "取消", 0},
+      {QString("取消"), {"确定"}, "确定", 1},
+      {QString("取消"), {"照相", "从相册中选取"}, "从相册中选取", 2},
+      {std::nullopt, {"好"}, "好", 0},
+  };
+  for (const Case& c : cases) {
+    auto alert = AlertView::make("温馨提示", "是否要更换二维码图片?", c.cancel, c.others);
+    std::vector<long> clicked, dismissed;
+    alert->setClickedHandler([&](AlertView&, long i) { clicked.push_back(i); });
+    alert->setDismissHandler([&](AlertView&, long i) { dismissed.push_back(i); });
+    alert->show();
+    driver.idle();
+    EXPECT_TRUE(driver.isShowing("温馨提示"));
+    EXPECT_TRUE(driver.isShowing("是否要更换二维码图片?"));
+    ASSERT_TRUE(driver.tapText(c.tapped)) << c.tapped.toStdString();
+    EXPECT_EQ(clicked, std::vector<long>{c.index}) << c.tapped.toStdString();
+    EXPECT_TRUE(dismissed.empty()) << "the alert is still fading";
+    driver.advance(AlertView::FadeDuration);
+    EXPECT_EQ(dismissed, std::vector<long>{c.index});
+    EXPECT_FALSE(driver.isShowing("温馨提示"));
+    EXPECT_EQ(alert->superview(), nullptr);
+    EXPECT_EQ(alert->cancelButtonIndex(), c.cancel ? 0 : -1);
+  }
+}
+
+TEST_F(AlertTest, AlertCoversTheScreenAndTakesTheTouches) {
+  int behind = 0;
+  auto button = std::make_shared<kit::Button>(kit::Rect(0, 0, 375, 667));
+  button->addTarget(kit::TouchUpInside, [&](kit::Control&) { ++behind; });
+  driver.window().rootViewController()->view()->addSubview(button);
+  auto alert = AlertView::make("", "只有消息", QString("好"));
+  alert->show();
+  driver.settle();
+  driver.tapAt({20, 20});
+  EXPECT_EQ(behind, 0);
+  EXPECT_TRUE(alert->isVisible());
+  EXPECT_FALSE(driver.isShowing("")) << "no empty title line";
+  // The card sits in the middle, over a dimmed screen.
+  const QImage image = driver.render(1);
+  EXPECT_GT(uitest::pixel(image, 187, 333).red(), 240);
+  EXPECT_LT(uitest::pixel(image, 20, 20).red(), 200);
+  const kit::Rect card = driver.visibleRect(*alert->card());
+  EXPECT_NEAR(card.midX(), 187.5, 0.5);
+  EXPECT_NEAR(card.midY(), 333.5, 0.5);
+  EXPECT_EQ(card.width(), AlertView::CardWidth);
+}
+
+TEST_F(AlertTest, ASecondAlertStacksOnTopAndTheFirstShowsAgainAfter) {
+  auto first = AlertView::make("一", "", std::nullopt, {"甲"});
+  auto second = AlertView::make("二", "", std::nullopt, {"乙"});
+  QStringList heard;
+  first->setClickedHandler([&](AlertView&, long i) { heard << QString("first %1").arg(i); });
+  second->setClickedHandler([&](AlertView&, long i) { heard << QString("second %1").arg(i); });
+  first->show();
+  second->show();
+  driver.settle();
+  EXPECT_FALSE(driver.tapText("甲")) << "covered by the second";
+  ASSERT_TRUE(driver.tapText("乙"));
+  driver.settle();
+  ASSERT_TRUE(driver.tapText("甲"));
+  EXPECT_EQ(heard, (QStringList{"second 0", "first 0"}));
+}
+
+TEST_F(AlertTest, DismissingInCodeTellsOnlyTheDismissal) {
+  auto alert = AlertView::make("t", "m", QString("取消"), {"确定"});
+  long clicked = -5, dismissed = -5;
+  alert->setClickedHandler([&](AlertView&, long i) { clicked = i; });
+  alert->setDismissHandler([&](AlertView&, long i) { dismissed = i; });
+  alert->show();
+  alert->dismissWithClickedButtonIndex(1, false);
+  EXPECT_EQ(clicked, -5);
+  EXPECT_EQ(dismissed, 1);
+  EXPECT_FALSE(alert->isVisible());
+  EXPECT_EQ(alert->addButtonWithTitle("再来"), 2);
+  EXPECT_EQ(alert->buttonTitleAtIndex(2), "再来");
+  EXPECT_EQ(alert->buttonTitleAtIndex(9), "");
+}
+
+TEST_F(AlertTest, ActionSheetIndexesDestructiveFirstCancelLast) {
+  auto sheet = ActionSheet::make("", QString("取消"), QString("删除"), {"照相", "从相册中选取"});
+  EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+  EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+  EXPECT_EQ(sheet->buttonTitleAtIndex(1), "照相");
+  EXPECT_EQ(sheet->addButtonWithTitle("更多"), 3);
+  EXPECT_EQ(sheet->cancelButtonIndex(), 4);
+  EXPECT_EQ(sheet->buttonTitleAtIndex(4), "取消");
+
+  std::vector<long> clicked, dismissed;
+  sheet->setClickedHandler([&](ActionSheet&, long i) { clicked.push_back(i); });
+  sheet->setDismissHandler([&](ActionSheet&, long i) { dismissed.push_back(i); });
+  sheet->setTag(10);
+  sheet->showInView(driver.window().rootViewController()->view());
+  driver.advance(ActionSheet::SlideDuration);
+  EXPECT_TRUE(driver.isShowing("从相册中选取"));
+  // The sheet rests at the bottom of the screen.
+  EXPECT_NEAR(driver.visibleRect(*sheet->buttonAtIndex(sheet->cancelButtonIndex())).maxY(), 667 - 8, 0.5);
+  ASSERT_TRUE(driver.tapText("从相册中选取"));
+  EXPECT_EQ(clicked, std::vector<long>{2});
+  driver.advance(ActionSheet::SlideDuration);
+  EXPECT_EQ(dismissed, std::vector<long>{2});
+  EXPECT_FALSE(driver.isShowing("从相册中选取"));
+}
+
+TEST_F(AlertTest, TappingOutsideTheSheetCancels) {
+  auto sheet = ActionSheet::make("选择图片", QString("取消"), std::nullopt, {"拍照", "相册"});
+  long clicked = -5;
+  sheet->setClickedHandler([&](ActionSheet&, long i) { clicked = i; });
+  sheet->showInView(nullptr);
+  driver.settle();
+  EXPECT_TRUE(driver.isShowing("选择图片"));
+  driver.tapAt({187, 100});
+  EXPECT_EQ(clicked, 2);
+  driver.settle();
+  EXPECT_EQ(sheet->superview(), nullptr);
+  // Without a cancel button, outside means -1.
+  auto bare = ActionSheet::make("", std::nullopt, std::nullopt, {"一"});
+  clicked = -5;
+  bare->setClickedHandler([&](ActionSheet&, long i) { clicked = i; });
+  bare->showInView(nullptr);
+  driver.settle();
+  driver.tapAt({187, 100});
+  EXPECT_EQ(clicked, -1);
+}
+
+TEST(AlertWithoutWindow, IsLoggedAndIgnored) {
+  // No key window: nothing shows, nothing breaks.
+  if (kit::Window::keyWindow()) GTEST_SKIP() << "a window from another test is still key";
+  auto alert = AlertView::make("t", "m", QString("好"));
+  alert->show();
+  EXPECT_FALSE(alert->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/graphics/Screen.h"
+
+using kit::Color;
+using kit::Image;
+
+namespace {
+
+// A resources folder of our own with a few pictures, put in place for one test.
+class GraphicsBundleImages : public ::testing::Test {
+protected:
+  void SetUp() override {
+    previous_ = kit::Bundle::resourcesPath();
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("images")));
+    images_ = QDir(dir_.path() + QStringLiteral("/images"));
+    writePng(QStringLiteral("dot.png"), 4, Qt::red);
+    writePng(QStringLiteral("dot@2x.png"), 8, Qt::blue);
+    writePng(QStringLiteral("icon.png"), 3, Qt::green);
+    writePng(QStringLiteral("del1.png"), 5, Qt::yellow);
+    writePng(QStringLiteral("Home_ Folies_1@2x.png"), 6, Qt::magenta);
+    QImage jpg(6, 6, QImage::Format_RGB32);
+    jpg.fill(Qt::white);
+    ASSERT_TRUE(jpg.save(images_.filePath(QStringLiteral("photo.jpg")), "JPEG"));
+    QFile svg(images_.filePath(QStringLiteral("logo.svg")));
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
+              "<rect x='0' y='0' width='10' height='20' fill='#00ff00'/></svg>");
+    svg.close();
+    kit::Bundle::setResourcesPath(dir_.path());
+    Image::clearNamedCache();
+    kit::Screen::main().setScale(2);
+    previousSink_ = kit::setLogSink([this](const QString& line) { logged_ << line; });
+  }
+  void TearDown() override {
+    kit::setLogSink(previousSink_);
+    kit::Bundle::setResourcesPath(previous_);
+    Image::clearNamedCache();
+  }
+  void writePng(const QString& name, int side, Qt::GlobalColor color) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(images_.filePath(name), "PNG"));
+  }
+
+  QTemporaryDir dir_;
+  QDir images_;
+  QString previous_;
+  kit::LogSink previousSink_;
+  QStringList logged_;
+};
+
+}  // namespace
+
+TEST_F(GraphicsBundleImages, NamedPicksTheDeviceScaleFirst) {
+  struct Case {
+    QString name;
+    int pixels;
+    double scale;
+    QRgb color;
+  };
+  const Case cases[] = {
+      {QStringLiteral("dot"), 8, 2, qRgb(0, 0, 255)},        // dot@2x.png on a scale-2 screen
+      {QStringLiteral("icon"), 3, 1, qRgb(0, 255, 0)},       // only icon.png exists
+      {QStringLiteral("del1.png"), 5, 1, qRgb(255, 255, 0)}, // the name carries its type
+      {QStringLiteral("Home_ Folies_1"), 6, 2, qRgb(255, 0, 255)},  // spaces are part of the name
+      {QStringLiteral("logo"), 20, 2, qRgb(0, 255, 0)},      // SVG drawn at the device scale
+  };
+  for (const Case& c : cases) {
+    const Image image = Image::named(c.name);
+    ASSERT_FALSE(image.isNull()) << c.name.toStdString();
+    EXPECT_EQ(image.pixelWidth(), c.pixels) << c.name.toStdString();
+    EXPECT_EQ(image.scale(), c.scale) << c.name.toStdString();
+    EXPECT_EQ(image.pixelAt(image.pixelWidth() / 2, image.pixelHeight() / 2) & 0xFFFFFF, c.color & 0xFFFFFF)
+        << c.name.toStdString();
+    EXPECT_EQ(image.name(), c.name);
+  }
+  // Sizes are in points.
+  EXPECT_EQ(Image::named(QStringLiteral("dot")).size(), kit::Size(4, 4));
+  EXPECT_EQ(Image::named(QStringLiteral("logo")).size(), kit::Size(10, 20));
+  EXPECT_FALSE(Image::named(QStringLiteral("photo")).isNull());
+}
+
+TEST_F(GraphicsBundleImages, OnAScaleOneScreenTheOneTimesPictureWins) {
+  kit::Screen::main().setScale(1);
+  const Image dot = Image::named(QStringLiteral("dot"));
+  kit::Screen::main().setScale(2);
+  EXPECT_EQ(dot.pixelWidth(), 4);
+  EXPECT_EQ(dot.scale(), 1);
+  EXPECT_EQ(dot.pixelAt(1, 1) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+}
+
+TEST_F(GraphicsBundleImages, MissingImageIsLoggedOnceAndDrawsNothing) {
+  for (int i = 0; i < 3; ++i) {
+    const Image missing = Image::named(QStringLiteral("no_such_picture"));
+    EXPECT_TRUE(missing.isNull());
+    EXPECT_EQ(missing.size(), kit::Size());
+  }
+  EXPECT_EQ(logged_.filter(QStringLiteral("no_such_picture")).size(), 1);
+
+  kit::ImageContext context(kit::Size(4, 4), false, 1);
+  context.context().drawImage(Image::named(QStringLiteral("no_such_picture")), kit::Rect(0, 0, 4, 4));
+  const Image drawn = context.image();
+  EXPECT_EQ(qAlpha(drawn.pixelAt(2, 2)), 0);
+}
+
+TEST_F(GraphicsBundleImages, NamesThatLeaveTheFolderFindNothing) {
+  QFile outside(dir_.path() + QStringLiteral("/secret.png"));
+  QImage image(2, 2, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(outside.fileName(), "PNG"));
+  for (const QString& name : {QStringLiteral("../secret"), QStringLiteral("../secret.png"),
+                              QStringLiteral("/etc/passwd"), QStringLiteral(".hidden"), QString()}) {
+    EXPECT_TRUE(Image::named(name).isNull()) << name.toStdString();
+  }
+}
+
+TEST(GraphicsImage, DataRoundTripsThroughPngAndRejectsGarbage) {
+  QImage source(3, 2, QImage::Format_ARGB32);
+  source.fill(QColor(10, 20, 30, 255));
+  source.setPixel(0, 0, qRgba(255, 0, 0, 128));
+  const Image image(source, 2);
+  const QByteArray png = image.pngData();
+  ASSERT_TRUE(png.startsWith("\x89PNG"));
+  const Image back = Image::fromData(png, 2);
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back.size(), kit::Size(1.5, 1));
+  EXPECT_EQ(back.pixelAt(1, 1), qRgba(10, 20, 30, 255));
+  EXPECT_NEAR(qAlpha(back.pixelAt(0, 0)), 128, 1);
+  EXPECT_NEAR(qRed(back.pixelAt(0, 0)), 255, 2);
+
+  EXPECT_TRUE(Image::fromData(QByteArray("not a picture at all")).isNull());
+  EXPECT_TRUE(Image::fromData(QByteArray()).isNull());
+  EXPECT_TRUE(Image::fromData(png.left(20)).isNull());
+  EXPECT_TRUE(Image().pngData().isEmpty());
+  EXPECT_FALSE(image.jpegData(0.8).isEmpty());
+}
+
+TEST(GraphicsImage, ResizableImageKeepsItsCaps) {
+  // 10 x 10 points at scale 1: a red frame 2 wide around a white middle.
+  QImage source(10, 10, QImage::Format_ARGB32);
+  source.fill(Qt::red);
+  QPainter(&source).fillRect(2, 2, 6, 6, Qt::white);
+  const Image framed = Image(source, 1).resizable(kit::EdgeInsets(2, 2, 2, 2));
+  kit::ImageContext context(kit::Size(40, 20), false, 1);
+  context.context().drawImage(framed, kit::Rect(0, 0, 40, 20));
+  const Image drawn = context.image();
+  // The frame stays 2 points wide however far the image stretches.
+  EXPECT_EQ(drawn.pixelAt(1, 10) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(drawn.pixelAt(38, 10) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(drawn.pixelAt(20, 1) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(drawn.pixelAt(3, 10) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(drawn.pixelAt(36, 17) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(GraphicsImage, ImageContextSizesAndStartColours) {
+  kit::ImageContext clear(kit::Size(3, 2), false, 2);
+  const Image a = clear.image();
+  EXPECT_EQ(a.pixelWidth(), 6);
+  EXPECT_EQ(a.pixelHeight(), 4);
+  EXPECT_EQ(a.scale(), 2);
+  EXPECT_EQ(qAlpha(a.pixelAt(0, 0)), 0);
+
+  kit::ImageContext opaque(kit::Size(3, 2), true, 1);
+  EXPECT_EQ(opaque.image().pixelAt(1, 1), qRgba(0, 0, 0, 255));
+
+  // Scale 0 is the device scale.
+  kit::Screen::main().setScale(3);
+  kit::ImageContext device(kit::Size(1, 1));
+  kit::Screen::main().setScale(2);
+  EXPECT_EQ(device.image().pixelWidth(), 3);
+
+  for (const kit::Size bad : {kit::Size(0, 5), kit::Size(-1, 5), kit::Size(1e9, 1),
+                              kit::Size(std::numeric_limits<double>::quiet_NaN(), 1)}) {
+    kit::ImageContext context(bad, false, 1);
+    EXPECT_FALSE(context.isValid());
+    context.context().fillRect(kit::Rect(0, 0, 10, 10), Color::redColor());  // goes nowhere, no crash
+    EXPECT_TRUE(context.image().isNull());
+  }
+}
+
+TEST(GraphicsColor, ComponentsClampAndNamedColours) {
+  const Color c = Color::fromRGBA(1.5, -0.5, 0.25, 2);
+  EXPECT_EQ(c.red(), 1);
+  EXPECT_EQ(c.green(), 0);
+  EXPECT_EQ(c.blue(), 0.25);
+  EXPECT_EQ(c.alpha(), 1);
+  EXPECT_TRUE(Color::clearColor().isClear());
+  EXPECT_EQ(Color::fromWhite(0.5, 0.3).withAlpha(1), Color::grayColor());
+  EXPECT_EQ(Color::fromQColor(Color::orangeColor().toQColor()).green(), Color::orangeColor().toQColor().greenF());
+  // Hue runs red, green, blue around the circle.
+  const Color green = Color::fromHSB(1.0 / 3.0, 1, 1);
+  EXPECT_NEAR(green.red(), 0, 1e-9);
+  EXPECT_NEAR(green.green(), 1, 1e-9);
+  const Color grey = Color::fromHSB(0, 0, 0.17);
+  EXPECT_NEAR(grey.red(), 0.17, 1e-9);
+  EXPECT_NEAR(grey.blue(), 0.17, 1e-9);
+}
+
+TEST(GraphicsColor, ByteColoursSurviveAFillExactly) {
+  // Colours given as hex bytes must come back as the same bytes from a one-point image.
+  for (const QRgb hex : {qRgb(0x12, 0xB7, 0xF5), qRgb(0xFB, 0xFB, 0xFB), qRgb(0x25, 0x25, 0x25), qRgb(0xE4, 0x4C, 0x4C),
+                         qRgb(0x6D, 0xCA, 0xF7), qRgb(0, 0, 0), qRgb(255, 255, 255)}) {
+    kit::ImageContext context(kit::Size(1, 1), false, 1);
+    context.context().fillRect(kit::Rect(0, 0, 1, 1),
+                               Color::fromRGBA(qRed(hex) / 255.0, qGreen(hex) / 255.0, qBlue(hex) / 255.0));
+    const Image one = context.image();
+    EXPECT_EQ(one.size(), kit::Size(1, 1));
+    EXPECT_EQ(one.pixelAt(0, 0), hex) << std::hex << hex;
+  }
+}
+
+TEST(GraphicsColor, PatternColourTilesItsImage) {
+  kit::ImageContext tile(kit::Size(2, 1), false, 1);
+  tile.context().fillRect(kit::Rect(0, 0, 1, 1), Color::redColor());
+  tile.context().fillRect(kit::Rect(1, 0, 1, 1), Color::blueColor());
+  const Color pattern = Color::fromPatternImage(tile.image());
+  EXPECT_TRUE(pattern.isPattern());
+  kit::ImageContext target(kit::Size(6, 2), false, 1);
+  target.context().fillRect(kit::Rect(0, 0, 6, 2), pattern);
+  const Image drawn = target.image();
+  EXPECT_EQ(drawn.pixelAt(4, 1) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(drawn.pixelAt(5, 0) & 0xFFFFFF, 0x0000FFu);
+}

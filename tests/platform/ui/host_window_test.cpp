@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "ScreenTestSupport.h"
+#include "platform/graphics/Screen.h"
+#include "platform/host/DeviceOptions.h"
+#include "platform/host/HostWindow.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
+
+using kit::DeviceOptions;
+using kit::HostWindow;
+using kit::Rect;
+
+namespace {
+
+TEST(DeviceOptionsTest, ReadsTheDeviceAndScale) {
+  struct Case {
+    QStringList arguments;
+    bool ok;
+    kit::Size size;
+    double scale;
+  };
+  const Case cases[] = {
+      {{}, true, {375, 667}, 2},
+      {{"--device", "320x568"}, true, {320, 568}, 2},
+      {{"--device=414X736", "--scale=3"}, true, {414, 736}, 3},
+      {{"app", "--other", "--device", " 320 x 480 "}, true, {320, 480}, 2},
+      {{"--device", "320"}, false, {}, 0},
+      {{"--device", "0x568"}, false, {}, 0},
+      {{"--device", "99999x568"}, false, {}, 0},
+      {{"--device"}, false, {}, 0},
+      {{"--scale", "0"}, false, {}, 0},
+      {{"--scale", "abc"}, false, {}, 0},
+      {{"--scale"}, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    QString error;
+    const auto options = DeviceOptions::parse(c.arguments, &error);
+    EXPECT_EQ(options.has_value(), c.ok) << c.arguments.join(' ').toStdString();
+    if (options) {
+      EXPECT_EQ(options->size, c.size);
+      EXPECT_EQ(options->scale, c.scale);
+      EXPECT_TRUE(error.isEmpty());
+    } else {
+      EXPECT_FALSE(error.isEmpty()) << c.arguments.join(' ').toStdString();
+    }
+  }
+}
+
+class HostWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window = kit::Window::make();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    screen->view()->setBackgroundColor(kit::Color::fromRGBA(0, 0.5, 0));
+    button->addTarget(kit::TouchUpInside, [this](kit::Control&) { ++taps; });
+    screen->view()->addSubview(button);
+    screen->view()->addSubview(field);
+  }
+  void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, at, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(&host(), &event);
+  }
+  void key(int code, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QApplication::sendEvent(&host(), &event);
+  }
+  HostWindow& host() {
+    if (!host_) host_ = std::make_unique<HostWindow>(window);
+    return *host_;
+  }
+
+  std::shared_ptr<kit::ViewController> screen = std::make_shared<kit::ViewController>();
+  std::shared_ptr<kit::Window> window;
+  std::shared_ptr<kit::Button> button = std::make_shared<kit::Button>(Rect(50, 50, 100, 50));
+  std::shared_ptr<screentest::TextInputView> field = std::make_shared<screentest::TextInputView>(Rect(50, 200, 200, 40));
+  int taps = 0;
+  std::unique_ptr<HostWindow> host_;
+};
+
+TEST_F(HostWindowTest, ShowsTheDeviceScreenOnePixelPerPoint) {
+  EXPECT_EQ(host().size(), QSize(375, 667));
+  const QImage picture = host().grab().toImage();
+  EXPECT_EQ(QColor(picture.pixel(10, 10)), QColor(0, 128, 0));
+}
+
+TEST_F(HostWindowTest, TheMouseIsAFinger) {
+  mouse(QEvent::MouseButtonPress, {100, 75}, Qt::LeftButton);
+  EXPECT_TRUE(button->isHighlighted());
+  mouse(QEvent::MouseButtonRelease, {100, 75}, Qt::NoButton);
+  EXPECT_EQ(taps, 1);
+  // Pressed, dragged away and released outside: no tap.
+  mouse(QEvent::MouseButtonPress, {100, 75}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {100, 400}, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {100, 400}, Qt::NoButton);
+  EXPECT_EQ(taps, 1);
+  // A move without a press is no touch.
+  mouse(QEvent::MouseMove, {100, 75}, Qt::NoButton);
+  EXPECT_FALSE(window->isTouching());
+}
+
+TEST_F(HostWindowTest, TheKeyboardTypesIntoTheFirstResponder) {
+  ASSERT_TRUE(field->becomeFirstResponder());
+  key(Qt::Key_A, "a");
+  key(Qt::Key_1, "1");
+  key(Qt::Key_Backspace);
+  key(Qt::Key_Return, "\r");
+  key(Qt::Key_Shift);
+  QInputMethodEvent ime;
+  ime.setCommitString(QStringLiteral("流量"));
+  QApplication::sendEvent(&host(), &ime);
+  EXPECT_EQ(field->text, "a流量");
+  EXPECT_EQ(field->returns, 1);
+}
+
+TEST(HostDevice, ASmallerDeviceMakesASmallerWindow) {
+  const kit::Size before = kit::Screen::main().size();
+  const auto options = DeviceOptions::parse({"--device", "320x568"});
+  ASSERT_TRUE(options);
+  options->apply();
+  auto window = kit::Window::make();
+  HostWindow host(window);
+  EXPECT_EQ(host.size(), QSize(320, 568));
+  kit::Screen::main().setSize(before);
+}
+
+}  // namespace

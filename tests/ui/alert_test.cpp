@@ -1,0 +1,127 @@
+// The alert helpers: button indexes reported to the block, the re-showing flag, the shared
+// instance's one block, and the one-button notice.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/host/Driver.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "ui/MyUIAlertView.h"
+#include "ui/UIAlertView_Common.h"
+
+namespace {
+
+class AlertTest : public ::testing::Test {
+protected:
+  void SetUp() override { kit::RunLoop::main().discardPending(); }
+  void TearDown() override { kit::RunLoop::main().discardPending(); }
+
+  std::vector<std::shared_ptr<kit::AlertView>> alerts() const {
+    return driver.findViews<kit::AlertView>([](const kit::AlertView& a) { return a.isVisible(); });
+  }
+  // Lets the queued show run and the fades end.
+  void settle() {
+    driver.idle();
+    driver.advance(0.5);
+  }
+
+  kit::testing::Driver driver;
+  std::vector<long> taps;
+  MyUIAlertView::ButtonClickBlock record = [this](long index) { taps.push_back(index); };
+};
+
+TEST_F(AlertTest, ConfirmButtonsReportTheirIndexInListOrder) {
+  MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("确认要退出吗？"), record, false,
+                                             {QStringLiteral("确定"), QStringLiteral("取消")});
+  // Shown from the main queue, not at once.
+  EXPECT_TRUE(alerts().empty());
+  settle();
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_TRUE(driver.isShowing(QStringLiteral("确认要退出吗？")));
+  EXPECT_EQ(alerts().front()->numberOfButtons(), 2);
+  ASSERT_TRUE(driver.tapText(QStringLiteral("取消")));
+  settle();
+  EXPECT_EQ(taps, std::vector<long>{1});
+  EXPECT_TRUE(alerts().empty());
+
+  MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("是否保存修改信息？"), record, false,
+                                             {QStringLiteral("确定"), QStringLiteral("取消")});
+  settle();
+  ASSERT_TRUE(driver.tapText(QStringLiteral("确定")));
+  settle();
+  EXPECT_EQ(taps, (std::vector<long>{1, 0}));
+}
+
+TEST_F(AlertTest, NoTitleShowsOnlyTheMessage) {
+  MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("只有消息"), record, false,
+                                             {QStringLiteral("确定")});
+  settle();
+  ASSERT_EQ(alerts().size(), 1u);
+  const auto alert = alerts().front();
+  QStringList shown;
+  for (const auto& label : driver.findViews<kit::Label>()) {
+    if (label->isDescendantOf(alert.get())) shown << label->text();
+  }
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("只有消息"), QStringLiteral("确定")}));
+}
+
+TEST_F(AlertTest, WithTheFlagEveryTapBringsTheAlertBackWithItsFirstButton) {
+  MyUIAlertView::sharedInstance().alertTitle(QStringLiteral("提示"), QStringLiteral("请选择"), record, true,
+                                             {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
+  settle();
+  ASSERT_TRUE(driver.tapText(QStringLiteral("三")));
+  settle();
+  EXPECT_EQ(taps, std::vector<long>{2});
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts().front()->title(), QStringLiteral("提示"));
+  EXPECT_EQ(alerts().front()->message(), QStringLiteral("请选择"));
+  EXPECT_EQ(alerts().front()->numberOfButtons(), 1);
+  EXPECT_EQ(alerts().front()->buttonTitleAtIndex(0), QStringLiteral("一"));
+
+  // And again, for as long as the user taps.
+  ASSERT_TRUE(driver.tapText(QStringLiteral("一")));
+  settle();
+  EXPECT_EQ(taps, (std::vector<long>{2, 0}));
+  EXPECT_EQ(alerts().size(), 1u);
+}
+
+TEST_F(AlertTest, SecondAlertsBlockAnswersForBoth) {
+  std::vector<long> firstTaps;
+  MyUIAlertView::sharedInstance().alertTitle(QStringLiteral("第一个"), QString(),
+                                             [&](long i) { firstTaps.push_back(i); }, false,
+                                             {QStringLiteral("甲"), QStringLiteral("乙")});
+  MyUIAlertView::sharedInstance().alertTitle(QStringLiteral("第二个"), QString(), record, false,
+                                             {QStringLiteral("丙"), QStringLiteral("丁")});
+  settle();
+  ASSERT_EQ(alerts().size(), 2u);
+  ASSERT_TRUE(driver.tapText(QStringLiteral("丁")));
+  settle();
+  ASSERT_TRUE(driver.tapText(QStringLiteral("甲")));
+  settle();
+  EXPECT_TRUE(firstTaps.empty());
+  EXPECT_EQ(taps, (std::vector<long>{1, 0}));
+  EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(AlertTest, NoticeIsTitledWithTheDisplayNameAndHasOneButton) {
+  const QString before = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("流量银行"));
+  UIAlertView_Common::alertMsg(QStringLiteral("已是最新版本"));
+  settle();
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts().front()->title(), QStringLiteral("流量银行"));
+  EXPECT_EQ(alerts().front()->numberOfButtons(), 1);
+  EXPECT_EQ(alerts().front()->buttonTitleAtIndex(0), QStringLiteral("好"));
+  EXPECT_TRUE(driver.isShowing(QStringLiteral("流量银行")));
+  ASSERT_TRUE(driver.tapText(QStringLiteral("好")));
+  settle();
+  EXPECT_TRUE(alerts().empty());
+  QGuiApplication::setApplicationDisplayName(before);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kit {
+class AlertView;
+}
+
+// The confirmation alert with any number of buttons that reports the tapped button's index to
+// a block, optionally showing the alert again (with only its first button) after every tap.
+// One shared instance keeps the block and flag of the alert shown last: they answer for every
+// alert it has shown.
+class MyUIAlertView {
+public:
+  using ButtonClickBlock = std::function<void(long buttonIndex)>;
+
+  static MyUIAlertView& sharedInstance();
+
+  // Stores the block, the flag and the first title at once, and shows the alert (title and
+  // message may be null) from the main queue. Button indexes run from 0 in the order given.
+  void alertTitle(const QString& title, const QString& message, ButtonClickBlock finished, bool isNoDismiss,
+                  const QStringList& buttons);
+
+  // A tap on one of its alerts: the block gets the index; with the flag set the alert comes
+  // back with only the stored first button.
+  void alertView(kit::AlertView& alertView, long buttonIndex);
+
+  [[nodiscard]] bool isNoDismiss() const { return isNoDismiss_; }
+  [[nodiscard]] const QString& buttonTitles() const { return buttonTitles_; }
+
+  MyUIAlertView(const MyUIAlertView&) = delete;
+  MyUIAlertView& operator=(const MyUIAlertView&) = delete;
+
+private:
+  MyUIAlertView() = default;
+
+  ButtonClickBlock buttonClickBlock_;
+  bool isNoDismiss_ = false;
+  QString buttonTitles_;
+};

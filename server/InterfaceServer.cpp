@@ -60,6 +60,8 @@ bool InterfaceServer::start(QString* error) {
 
   http_ = std::make_unique<httplib::Server>();
   http_->set_payload_max_length(16 * 1024 * 1024);
+  // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
+  http_->set_tcp_nodelay(true);
   installRoutes();
   if (options_.testControlRoutes) installTestRoutes();
 

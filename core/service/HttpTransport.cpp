@@ -33,8 +33,8 @@ using MimeForm = std::unique_ptr<curl_mime, MimeDeleter>;
 class HandlePool {
 public:
   static HandlePool& shared() {
-    static HandlePool* pool = new HandlePool;  // lives to the end of the process, like its workers
-    return *pool;
+    static HandlePool pool;
+    return pool;
   }
 
   EasyHandle take() {

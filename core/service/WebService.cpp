@@ -5,7 +5,7 @@
 #include <QSysInfo>
 
 #include "core/config/Settings.h"
-#include "core/log/SecretMask.h"
+#include "core/log/ConsoleLine.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/EncrypteWrapper.h"
 #include "core/service/HttpTransport.h"
@@ -14,7 +14,6 @@
 #include "core/util/CommonUtil.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
 namespace {
@@ -23,6 +22,17 @@ const QString kSpiFormat = QStringLiteral("%1/share-interface/interface/spi.acti
 const QString kUploadFormat = QStringLiteral("%1/share-interface/interface/upload.action");
 // The header token and the "accessToken" parameter of a request made while signed out.
 const QString kNoToken = QStringLiteral("000000000");
+
+// The device's system version and model do not change while the app runs.
+const QString& osVersion() {
+  static const QString version = QSysInfo::productVersion();
+  return version;
+}
+
+const QString& phoneModel() {
+  static const QString model = QSysInfo::kernelType();
+  return model;
+}
 
 bool isHttpFailureStatus(long status) { return status == 400 || status == 403 || status == 404 || status == 500; }
 
@@ -37,8 +47,8 @@ std::optional<QString> nonBlankText(const QVariant& value) {
 }  // namespace
 
 WebService& WebService::sharedInstance() {
-  static WebService* instance = new WebService;  // lives as long as the process, like its workers
-  return *instance;
+  static WebService instance;
+  return instance;
 }
 
 WebService::WebService() { setServerAddress(Settings::shared().serverAddress()); }
@@ -84,12 +94,12 @@ QVariantMap WebService::commonParam() const {
   UserProfile& profile = UserProfile::sharedInstance();
   const std::optional<QString> token = profile.accessToken();
   const std::optional<QString> mobile = profile.mobile();
-  const QString deviceId = CommonUtil::getGUIDFromKeychain();
+  const QString deviceId = deviceIdentifier();
   return QVariantMap{
       {QStringLiteral("appVersion"), qlonglong(settings.appVersion())},
-      {QStringLiteral("osVersion"), QSysInfo::productVersion()},
+      {QStringLiteral("osVersion"), osVersion()},
       {QStringLiteral("clientType"), qlonglong(settings.clientType())},
-      {QStringLiteral("phoneModel"), QSysInfo::kernelType()},
+      {QStringLiteral("phoneModel"), phoneModel()},
       {QStringLiteral("accessToken"), token ? *token : kNoToken},
       {QStringLiteral("pageNo"), qlonglong(1)},
       {QStringLiteral("pageSize"), qlonglong(10)},
@@ -102,25 +112,37 @@ QVariantMap WebService::commonParam() const {
   };
 }
 
+QString WebService::deviceIdentifier() const {
+  // Nothing changes the stored identifier once it exists, so one keychain read per app home is
+  // enough (tests give each case a home, and so a keychain, of its own).
+  const QByteArray store = qgetenv("FLOWAPP_HOME");
+  std::lock_guard lock(deviceIdMutex_);
+  if (store != deviceIdStore_ || deviceId_.isEmpty()) {
+    deviceId_ = CommonUtil::getGUIDFromKeychain();
+    deviceIdStore_ = store;
+  }
+  return deviceId_;
+}
+
 std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, const QVariantMap& parameters,
                                                            kit::Error* error) {
   kit::Error failure;
   const std::optional<QByteArray> json = kit::json::write(parameters, kit::json::Style::Pretty, &failure);
   if (!json) {
-    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(failure.description));
+    ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
     if (error) *error = failure;
     return std::nullopt;
   }
   const std::optional<QByteArray> envelope =
       EncrypteWrapper::sharedInstance().encryptContent(QString::fromUtf8(*json), &failure);
   if (!envelope) {
-    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(failure.description));
+    ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
     if (error) *error = failure;
     return std::nullopt;
   }
   std::optional<HttpTransport::Response> response = HttpTransport::post(url, *envelope, &failure);
   if (!response) {
-    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(failure.description));
+    ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
     if (error) *error = failure;
     return std::nullopt;
   }
@@ -148,13 +170,13 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   QVariantMap merged = commonParam();
   if (cmd) merged.insert(QStringLiteral("cmd"), *cmd);
   for (auto it = parameters.begin(); it != parameters.end(); ++it) merged.insert(it.key(), it.value());
-  kit::log(QStringLiteral("request parameter: %@"), SecretMask::masked(merged));
+  ConsoleLine::write(QStringLiteral("request parameter: %@"), merged);
 
   // 2. The exchange.
   kit::Error error;
   const std::optional<QByteArray> replyBytes = syncPostBodyToUrlStr(spiUrl(), merged, &error);
   if (!replyBytes) {
-    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(error.description));
+    ConsoleLine::write(QStringLiteral("failed with error: %@"), error.description);
     fail(error);
     return;
   }
@@ -162,20 +184,20 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   // 3. The reply envelope, then its JSON.
   const std::optional<QByteArray> plain = EncrypteWrapper::sharedInstance().decryptContent(replyBytes);
   if (!plain) {
-    kit::log(kUnparsableText);
+    ConsoleLine::write(kUnparsableText);
     fail(kit::Error(kResponseErrorDomain, -2, kUnparsableText));
     return;
   }
   const QVariant parsed = kit::json::parse(*plain, &error);
-  kit::log(QStringLiteral("responseData: %@"), SecretMask::masked(parsed));
+  ConsoleLine::write(QStringLiteral("responseData: %@"), parsed);
   if (!parsed.isValid()) {
-    kit::log(QStringLiteral("failed with error: %@"), SecretMask::maskedText(error.description));
+    ConsoleLine::write(QStringLiteral("failed with error: %@"), error.description);
     fail(error);
     return;
   }
   // A reply that is JSON but not an object has none of the reply's members to read.
   if (parsed.typeId() != QMetaType::QVariantMap) {
-    kit::log(kUnparsableText);
+    ConsoleLine::write(kUnparsableText);
     fail(kit::Error(kResponseErrorDomain, -2, kUnparsableText));
     return;
   }
@@ -219,7 +241,7 @@ void WebService::sessionExpiredHandler() {
   UseLoginManagerd::setToLogoutWithoutRequest();
   const std::shared_ptr<SessionUI> ui = SessionUI::shared();
   if (!ui) {
-    kit::log(QStringLiteral("session expired; no sign-in screen is registered"));
+    ConsoleLine::write(QStringLiteral("session expired; no sign-in screen is registered"));
     return;
   }
   // A sign-in screen already up (from an earlier expiry or the home screen's gate) serves as well.

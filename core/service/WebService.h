@@ -200,6 +200,8 @@ private:
   // The request block of commonAsyncRequestCmd, on a worker.
   void handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
                            const PayloadSuccess& success, const Failure& failure);
+  // The device identifier of the keychain, read once per app home.
+  [[nodiscard]] QString deviceIdentifier() const;
   // Queues the expiry handler on the main queue unless one is queued already.
   void scheduleSessionExpiry();
   // On the main queue: clears the session and presents the sign-in screen.
@@ -210,5 +212,8 @@ private:
   QString SPIUrl_;
   QString uploadUrl_;
   std::optional<QString> respDesc_;
+  mutable std::mutex deviceIdMutex_;
+  mutable QByteArray deviceIdStore_;
+  mutable QString deviceId_;
   std::atomic<bool> expiryQueued_{false};
 };

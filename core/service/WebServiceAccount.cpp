@@ -1,4 +1,5 @@
 // WebService commands of the account, the home page, messages, feedback and the push binding.
+#include "core/log/ConsoleLine.h"
 #include "core/log/SecretMask.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
@@ -33,7 +34,7 @@ void WebService::asyncGetVcode(const QString& mobile, int sendNum, PayloadSucces
   const QVariantMap parameters{{QStringLiteral("mobile"), mobile}, {QStringLiteral("sendNum"), qlonglong(sendNum)}};
   commonAsyncRequestCmd(QStringLiteral("SmsVcode"), parameters, std::move(success),
                         [failure = std::move(failure)](const kit::Error& error) {
-                          kit::log(QStringLiteral("failed with error: %@"), SecretMask::describeError(error));
+                          ConsoleLine::write(QStringLiteral("failed with error: %@"), SecretMask::describeError(error));
                           report(failure, error);
                         });
 }

@@ -1,0 +1,316 @@
+#pragma once
+
+// Shared pieces of the server client's tests: the stand-in server in-process on a free port, a
+// private app home, a fake of the shell's session interface, a thread-safe record of callbacks, a
+// console-line capture and a bare HTTP server for replies the stand-in does not make.
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QVariant>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/crypto/ServerEnvelope.h"
+#include "core/log/ConsoleLine.h"
+#include "core/model/ReplyModels.h"
+#include "core/profile/UserProfile.h"
+#include "core/service/HttpTransport.h"
+#include "core/service/SessionUI.h"
+#include "core/service/WebService.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "server/InterfaceServer.h"
+#include "tests/support/TestHome.h"
+
+namespace clienttest {
+
+inline constexpr double kWaitSeconds = 15;
+
+// What the callbacks of requests saw, in arrival order, from any thread.
+class Probe {
+public:
+  struct Event {
+    QString name;
+    QVariant value;
+    kit::Error error;
+    bool onMainThread = false;
+  };
+
+  void add(const QString& name, const QVariant& value = QVariant(), const kit::Error& error = kit::Error()) {
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(Event{name, value, error, kit::isMainThread()});
+    }
+    changed_.notify_all();
+  }
+
+  // Blocks the calling thread (not the main loop) until `count` events arrived.
+  bool waitFor(size_t count, double seconds = kWaitSeconds) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(qint64(seconds * 1000)),
+                             [&] { return events_.size() >= count; });
+  }
+
+  // Runs the main loop (main-queue blocks) until `count` events arrived.
+  bool runMainUntil(size_t count, double seconds = kWaitSeconds) {
+    return kit::RunLoop::main().runUntil([&] { return size() >= count; }, seconds);
+  }
+
+  [[nodiscard]] std::vector<Event> events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  [[nodiscard]] size_t size() const {
+    std::lock_guard lock(mutex_);
+    return events_.size();
+  }
+  [[nodiscard]] QStringList names() const {
+    QStringList list;
+    for (const Event& event : events()) list << event.name;
+    return list;
+  }
+  [[nodiscard]] Event at(size_t i) const { return events().at(i); }
+
+  // Callbacks that record the event name and the error or nothing.
+  WebService::Failure failure() {
+    return [this](const kit::Error& error) {
+      add(QStringLiteral("failure"), QVariant(), error);
+    };
+  }
+  WebService::Done done() {
+    return [this] { add(QStringLiteral("success")); };
+  }
+
+private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Event> events_;
+};
+
+// The shell's session interface as the tests see it: what was shown and presented, in order.
+class FakeSessionUI : public SessionUI {
+public:
+  void showErrorOverWindow(const QString& text) override {
+    EXPECT_TRUE(kit::isMainThread());
+    overlays.push_back(text);
+    order.push_back(QStringLiteral("overlay"));
+  }
+  bool presentLoginScreen(const std::shared_ptr<kit::ViewController>& presenter, LoginCallbacks callbacks) override {
+    EXPECT_TRUE(kit::isMainThread());
+    presentations.push_back(Presentation{presenter, std::move(callbacks)});
+    order.push_back(QStringLiteral("present"));
+    loginShown = true;
+    return true;
+  }
+  [[nodiscard]] bool isLoginScreenPresented() const override { return loginShown; }
+
+  struct Presentation {
+    std::shared_ptr<kit::ViewController> presenter;
+    LoginCallbacks callbacks;
+  };
+  std::vector<QString> overlays;
+  std::vector<Presentation> presentations;
+  std::vector<QString> order;
+  bool loginShown = false;
+};
+
+// Console lines written while it lives.
+class LogCapture {
+public:
+  LogCapture() {
+    previous_ = kit::setLogSink([this](const QString& line) {
+      std::lock_guard lock(mutex_);
+      lines_ << line;
+    });
+  }
+  ~LogCapture() { kit::setLogSink(previous_); }
+
+  // Every line queued so far, once written.
+  [[nodiscard]] QStringList lines() const {
+    ConsoleLine::flush();
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  [[nodiscard]] QString all() const { return lines().join(u'\n'); }
+  [[nodiscard]] int count(const QString& prefix) const {
+    int n = 0;
+    for (const QString& line : lines()) n += line.contains(prefix) ? 1 : 0;
+    return n;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  QStringList lines_;
+  kit::LogSink previous_;
+};
+
+// A bare HTTP server on a free loopback port that answers every POST with the next canned reply
+// (the last one repeats) and keeps what it received.
+class RawServer {
+public:
+  struct Canned {
+    int status = 200;
+    QByteArray body;
+  };
+  struct Received {
+    QString path;
+    QByteArray body;
+    QString contentType;
+    QByteArray formParams;  // the multipart part "params", when there is one
+  };
+
+  RawServer() {
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+      Received received{QString::fromStdString(request.path), QByteArray::fromStdString(request.body),
+                        QString::fromStdString(request.get_header_value("Content-Type")), QByteArray()};
+      if (request.has_file("params")) received.formParams = QByteArray::fromStdString(request.get_file_value("params").content);
+      Canned canned;
+      {
+        std::lock_guard lock(mutex_);
+        received_.push_back(received);
+        if (!replies_.empty()) {
+          last_ = replies_.front();
+          replies_.pop_front();
+        }
+        canned = last_;
+      }
+      response.status = canned.status;
+      response.set_content(canned.body.toStdString(), "text/plain");
+    };
+    server_.Post(R"(/.*)", handler);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() before the loop runs would be lost and the thread would never end.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~RawServer() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void reply(int status, const QByteArray& body) {
+    std::lock_guard lock(mutex_);
+    replies_.push_back(Canned{status, body});
+  }
+  [[nodiscard]] std::vector<Received> received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+  [[nodiscard]] QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+  [[nodiscard]] int port() const { return port_; }
+
+private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::deque<Canned> replies_;
+  Canned last_;
+  std::vector<Received> received_;
+};
+
+inline QByteArray jsonText(const QVariant& value) { return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact); }
+
+// Any JSON text as a value (scalars too); a bad text fails the test.
+inline QVariant json(const QString& text) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(("[" + text + "]").toUtf8(), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
+  return doc.array().toVariantList().value(0);
+}
+
+// The "valid" payload of a reply-model fixture.
+inline QVariantMap modelFixture(const QString& model) {
+  QFile file(flowtest::fixturePath(QStringLiteral("models/%1.json").arg(model)));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << model.toStdString();
+  return QJsonDocument::fromJson(file.readAll()).object().toVariantMap().value(QStringLiteral("valid")).toMap();
+}
+
+// A private home, the stand-in server, the shared client pointed at it and a fake session UI.
+class ClientTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    home_ = std::make_unique<flowtest::TestHome>();
+    kit::UserDefaults::resetForTesting();
+    UserProfile::resetForTesting();
+    startServer(InterfaceServer::Options{});
+    WebService::sharedInstance().setRespDesc(std::nullopt);
+    ui = std::make_shared<FakeSessionUI>();
+    SessionUI::registerShared(ui);
+  }
+
+  void TearDown() override {
+    // Expiry handlers and callbacks of this test must not reach the next one.
+    kit::RunLoop::main().runUntilIdle();
+    SessionUI::registerShared(nullptr);
+    kit::RunLoop::main().discardPending();
+    // The server waits for open connections to idle out before it stops.
+    HttpTransport::closeIdleConnections();
+    if (server) server->stop();
+    UserProfile::resetForTesting();
+  }
+
+  void startServer(InterfaceServer::Options options) {
+    HttpTransport::closeIdleConnections();
+    if (server) server->stop();
+    server = std::make_unique<InterfaceServer>(std::move(options));
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    WebService::sharedInstance().setServerAddress(server->baseUrl());
+  }
+
+  // Answers the command with this code, description and payload instead of running it.
+  void answer(const QString& cmd, int code, const QVariant& data, const QString& desc = QStringLiteral("ok"),
+              int times = -1) {
+    TestControl::Override o;
+    o.respCode = code;
+    o.respDesc = desc;
+    o.data = data;
+    o.times = times;
+    server->control().setOverride(cmd, o);
+  }
+
+  // Signs in through the real "SmsVcode" and "Authc" exchange, as the sign-in screen does.
+  LoginResponse signIn(const QString& mobile = QStringLiteral("13800138000")) {
+    Probe probe;
+    WebService& ws = WebService::sharedInstance();
+    ws.asyncGetVcode(mobile, 1, [&](const QVariant&) { probe.add(QStringLiteral("code")); }, probe.failure());
+    EXPECT_TRUE(probe.waitFor(1));
+    EXPECT_EQ(probe.at(0).name, QStringLiteral("code"));
+    const std::optional<QString> code = server->lastSmsCode(mobile);
+    EXPECT_TRUE(code.has_value());
+    UserProfile::sharedInstance().setMobile(mobile);
+    LoginResponse response;
+    ws.asyncLoginWithvcode(code.value_or(QString()), QStringLiteral(""),
+                           [&](const LoginResponse& r) {
+                             response = r;
+                             probe.add(QStringLiteral("signedIn"));
+                           },
+                           probe.failure());
+    EXPECT_TRUE(probe.waitFor(2));
+    EXPECT_EQ(probe.at(1).name, QStringLiteral("signedIn"));
+    server->control().clearRequests();
+    return response;
+  }
+
+  std::unique_ptr<flowtest::TestHome> home_;
+  std::unique_ptr<InterfaceServer> server;
+  std::shared_ptr<FakeSessionUI> ui;
+};
+
+}  // namespace clienttest

@@ -1,0 +1,299 @@
+// The error values of the server client, row by row, and the side effects every readable reply
+// has on the profile: the message count, the last description and the bean score.
+#include "tests/client/ClientHarness.h"
+
+#include "core/model/ModelError.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/PropertyList.h"
+
+using namespace clienttest;
+
+namespace {
+
+// Runs "Home" (a model command) and returns the one callback it made.
+Probe::Event homeOutcome() {
+  Probe probe;
+  WebService::sharedInstance().asyncHomePageWithisNew(
+      0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
+  EXPECT_TRUE(probe.waitFor(1));
+  const auto events = probe.events();
+  EXPECT_EQ(events.size(), 1u);
+  return events.empty() ? Probe::Event{} : events.front();
+}
+
+// ---- The error table against the stand-in server ----
+
+struct ErrorCase {
+  const char* name;
+  std::function<void(TestControl::Override&)> setUp;
+  QVariant domain;
+  long code;
+  QString description;
+  const char* logLine;  // a console line this failure writes
+
+  friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const QString kHttpText = QStringLiteral("无法连接到服务器,请检查网络或稍后再试");
+
+std::vector<ErrorCase> errorCases() {
+  auto status = [](int code, QByteArray body = QByteArray()) {
+    return [code, body](TestControl::Override& o) {
+      o.httpStatus = code;
+      o.httpBody = body;
+    };
+  };
+  return {
+      {"http400", status(400), "Http response", 400, kHttpText, "failed with error: "},
+      {"http403", status(403), "Http response", 403, kHttpText, "failed with error: "},
+      {"http404", status(404), "Http response", 404, kHttpText, "failed with error: "},
+      {"http500", status(500), "Http response", 500, kHttpText, "failed with error: "},
+      {"http502_html", status(502, "<html><body>Bad Gateway</body></html>"), "WebService response", -2,
+       "Response can't be parsed!", "Response can't be parsed!"},
+      {"undecipherable", [](TestControl::Override& o) { o.brokenBody = true; }, "WebService response", -2,
+       "Response can't be parsed!", "Response can't be parsed!"},
+      {"image_code_1010",
+       [](TestControl::Override& o) {
+         o.respCode = 1010;
+         o.respDesc = "图片验证码";
+         o.data = QVariantMap{{"imageData", "R0lGODlhAQABAAAAACw="}};
+       },
+       "WebService response", 1010, "R0lGODlhAQABAAAAACw=", "responseData: "},
+      {"code_with_text_payload",
+       [](TestControl::Override& o) {
+         o.respCode = 3001;
+         o.respDesc = "好友已被邀请";
+         o.data = "快来和我一起赚流量吧";
+       },
+       "快来和我一起赚流量吧", 3001, "好友已被邀请", "responseData: "},
+      {"code_with_object_payload",
+       [](TestControl::Override& o) {
+         o.respCode = 2001;
+         o.respDesc = "处理中";
+         o.data = QVariantMap{{"ticketId", 7}};
+       },
+       QVariantMap{{"ticketId", 7}}, 2001, "处理中", "responseData: "},
+      {"code_without_payload",
+       [](TestControl::Override& o) {
+         o.respCode = 9006;
+         o.respDesc = "本月订购已达上限";
+       },
+       QVariant(), 9006, "本月订购已达上限", "responseData: "},
+  };
+}
+
+class ErrorTable : public ClientTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ErrorTable, ReachesTheFailureCallback) {
+  const ErrorCase& c = GetParam();
+  TestControl::Override o;
+  c.setUp(o);
+  server->control().setOverride("Home", o);
+  LogCapture log;
+
+  const Probe::Event outcome = homeOutcome();
+  EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+  EXPECT_FALSE(outcome.onMainThread);
+  EXPECT_EQ(jsonText(QVariantList{outcome.error.domain}), jsonText(QVariantList{c.domain}));
+  EXPECT_EQ(outcome.error.code, c.code);
+  EXPECT_EQ(outcome.error.description, c.description);
+  EXPECT_GE(log.count(QString::fromUtf8(c.logLine)), 1) << log.all().toStdString();
+  // None of these is an expired session.
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(ui->presentations.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ErrorTable, ::testing::ValuesIn(errorCases()),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ClientTest, TransportFailureKeepsCurlsCodeAndIsLoggedTwice) {
+  int closedPort = 0;
+  {
+    RawServer gone;
+    closedPort = gone.port();
+  }
+  WebService::sharedInstance().setServerAddress(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+  LogCapture log;
+  const Probe::Event outcome = homeOutcome();
+  EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+  EXPECT_EQ(outcome.error.domain.toString(), QStringLiteral("CurlError"));
+  EXPECT_EQ(outcome.error.code, 7);  // could not connect
+  EXPECT_FALSE(outcome.error.description.isEmpty());
+  // Once in the POST and once in the request block.
+  EXPECT_EQ(log.count(QStringLiteral("failed with error: ")), 2) << log.all().toStdString();
+}
+
+TEST_F(ClientTest, DecipheredReplyThatIsNotJsonFailsWithTheReadersError) {
+  TestControl::Override o;
+  o.nonJsonBody = true;
+  server->control().setOverride("Home", o);
+  LogCapture log;
+  const Probe::Event outcome = homeOutcome();
+  EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+  EXPECT_EQ(outcome.error.domain.toString(), kit::json::kErrorDomain);
+  EXPECT_EQ(outcome.error.code, kit::json::kReadError);
+  EXPECT_EQ(log.count(QStringLiteral("responseData: (null)")), 1) << log.all().toStdString();
+  EXPECT_EQ(log.count(QStringLiteral("failed with error: ")), 1);
+}
+
+TEST_F(ClientTest, PayloadThatDoesNotFitItsModelFailsWithTheMappersError) {
+  QVariantMap home = modelFixture("homeModel");
+  home.remove("giftUrl");
+  answer("Home", 0, home);
+  const Probe::Event outcome = homeOutcome();
+  EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+  EXPECT_EQ(outcome.error.domain.toString(), ModelError::kDomain);
+  EXPECT_EQ(outcome.error.code, ModelError::kInvalidData);
+  EXPECT_TRUE(outcome.error.description.contains(QStringLiteral("Required JSON keys are missing")));
+}
+
+TEST_F(ClientTest, PlainJsonRepliesAreReadAsThey) {
+  TestControl::Override o;
+  o.plainJson = true;
+  o.respCode = 0;
+  o.data = modelFixture("homeModel");
+  server->control().setOverride("Home", o);
+  EXPECT_EQ(homeOutcome().name, QStringLiteral("success"));
+}
+
+// ---- Replies the stand-in does not make: a bare server answers with exact bytes ----
+
+class RawReplyTest : public ClientTest {
+protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    WebService::sharedInstance().setServerAddress(raw.baseUrl());
+  }
+  void TearDown() override {
+    HttpTransport::closeIdleConnections();
+    ClientTest::TearDown();
+  }
+
+  // One "Logout" (no model to fill) answered with the body; its outcome.
+  Probe::Event outcomeOf(const QByteArray& body, int status = 200) {
+    raw.reply(status, body);
+    Probe probe;
+    WebService::sharedInstance().loginoutSuccess(probe.done(), probe.failure());
+    EXPECT_TRUE(probe.waitFor(1));
+    return probe.events().front();
+  }
+
+  RawServer raw;
+};
+
+TEST_F(RawReplyTest, OddRepliesFailCleanly) {
+  struct Case {
+    const char* name;
+    QByteArray body;
+    long code;
+    QString description;
+  };
+  const Case cases[] = {
+      {"blank before the brace", " {\"respCode\":0}", -2, "Response can't be parsed!"},
+      {"JSON but not an object", "[1,2,3]", -2, "Response can't be parsed!"},
+      {"empty body", "", -2, "Response can't be parsed!"},
+      {"1010 without imageData", "{\"respCode\":1010,\"data\":{}}", 1010, ""},
+      {"failure without respDesc", "{\"respCode\":4001}", 4001, ""},
+      {"respDesc not a text", "{\"respCode\":4002,\"respDesc\":12}", 4002, ""},
+  };
+  for (const Case& c : cases) {
+    const Probe::Event outcome = outcomeOf(c.body);
+    EXPECT_EQ(outcome.name, QStringLiteral("failure")) << c.name;
+    EXPECT_EQ(outcome.error.code, c.code) << c.name;
+    EXPECT_EQ(outcome.error.description, c.description) << c.name;
+  }
+}
+
+TEST_F(RawReplyTest, ReplyWithoutRespCodeIsASuccess) {
+  EXPECT_EQ(outcomeOf("{\"respDesc\":\"ok\"}").name, QStringLiteral("success"));
+}
+
+TEST_F(RawReplyTest, RequestIsAnEnvelopePostedAsTextXml) {
+  outcomeOf("{}");
+  const auto received = raw.received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].path, QStringLiteral("/share-interface/interface/spi.action"));
+  EXPECT_EQ(received[0].contentType, QStringLiteral("text/xml"));
+  const OpenRequestResult opened = openRequestEnvelope(received[0].body, Settings::shared());
+  ASSERT_TRUE(opened) << opened.error.toStdString();
+  EXPECT_FALSE(opened.envelope->token.has_value());  // signed out
+  // Pretty-printed JSON, one member per line.
+  EXPECT_TRUE(opened.envelope->body.contains("\n"));
+  EXPECT_EQ(kit::json::parse(opened.envelope->body).toMap().value("cmd").toString(), QStringLiteral("Logout"));
+}
+
+TEST_F(RawReplyTest, MessageCountIsStoredFromEveryReadableReply) {
+  UserProfile& profile = UserProfile::sharedInstance();
+  struct Step {
+    QByteArray body;
+    int status;
+    qint64 count;
+  };
+  const Step steps[] = {
+      {"{\"respCode\":0,\"msgCount\":7}", 200, 7},
+      {"{\"respCode\":3001,\"msgCount\":4,\"data\":\"x\"}", 200, 4},  // failures too
+      {"{\"respCode\":1006,\"msgCount\":\"9\"}", 200, 9},           // and an expired session
+      {"<html>gone</html>", 404, 9},                                // no reply read: unchanged
+      {"{\"respCode\":0}", 200, 0},                                 // absent: 0
+  };
+  for (const Step& step : steps) {
+    outcomeOf(step.body, step.status);
+    EXPECT_EQ(profile.msgCount_dan(), step.count) << step.body.constData();
+  }
+  // The count went through the profile's writing setter: the file has the last value.
+  const QVariant stored = kit::PropertyList::readFile(profile.filePath()).value_or(QVariant());
+  EXPECT_EQ(stored.toMap().value("msgCount_dan").toLongLong(), 0);
+}
+
+TEST_F(RawReplyTest, RespDescKeepsOnlyNonBlankTexts) {
+  struct Step {
+    QByteArray body;
+    std::optional<QString> desc;
+  };
+  const Step steps[] = {
+      {"{\"respCode\":0,\"respDesc\":\"领取成功\"}", QString::fromUtf8("领取成功")},
+      {"{\"respCode\":0,\"respDesc\":\"  \\n\\t\"}", std::nullopt},
+      {"{\"respCode\":3001,\"respDesc\":\"已邀请\"}", QString::fromUtf8("已邀请")},
+      {"{\"respCode\":0,\"respDesc\":12}", std::nullopt},
+      {"{\"respCode\":0,\"respDesc\":\"x\"}", QString("x")},
+      {"{\"respCode\":0}", std::nullopt},
+  };
+  for (const Step& step : steps) {
+    outcomeOf(step.body);
+    EXPECT_EQ(WebService::sharedInstance().respDesc(), step.desc) << step.body.constData();
+  }
+  // A reply that is never read leaves the last description alone.
+  outcomeOf("{\"respCode\":0,\"respDesc\":\"保留\"}");
+  outcomeOf("%%%", 200);
+  EXPECT_EQ(WebService::sharedInstance().respDesc(), QString::fromUtf8("保留"));
+}
+
+TEST_F(RawReplyTest, BeanScoreIsAddedInMemoryAfterSuccessOnly) {
+  UserProfile& profile = UserProfile::sharedInstance();
+  UserInfo user;
+  user.mobile = "13800138000";
+  user.secret = "s";
+  user.score = 100;
+  profile.setUserInfo(std::make_shared<const UserInfo>(user));
+
+  // Added only once success has returned: the callback still sees the old score.
+  raw.reply(200, "{\"respCode\":0,\"respScore\":5}");
+  Probe probe;
+  WebService::sharedInstance().loginoutSuccess([&] { probe.add("success", profile.userInfo()->score); },
+                                               probe.failure());
+  ASSERT_TRUE(probe.waitFor(1));
+  EXPECT_EQ(probe.at(0).value.toLongLong(), 100);
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return profile.userInfo()->score == 105; }, kWaitSeconds));
+
+  outcomeOf("{\"respCode\":3001,\"respScore\":5}");
+  EXPECT_EQ(profile.userInfo()->score, 105);
+  outcomeOf("{\"respCode\":0,\"respScore\":\"-3\"}");
+  EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return profile.userInfo()->score == 102; }, kWaitSeconds))
+      << profile.userInfo()->score;
+
+  // The file keeps the record as it was set.
+  const QVariantMap stored = kit::PropertyList::readFile(profile.filePath()).value_or(QVariant()).toMap();
+  EXPECT_EQ(stored.value("userInfo").toMap().value("score").toLongLong(), 100);
+}
+
+}  // namespace

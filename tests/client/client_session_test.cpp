@@ -1,0 +1,291 @@
+// Sign-in, sign-out and the expired session: what the client writes into the profile, the
+// notification it posts, the order of the failure callback and the expiry handler, and the one
+// sign-in screen however many replies report the expiry.
+#include "tests/client/ClientHarness.h"
+
+#include "core/service/UseLoginManagerd.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "server/ServerStore.h"
+
+using namespace clienttest;
+
+namespace {
+
+QVariantMap storedProfile() {
+  return kit::PropertyList::readFile(UserProfile::sharedInstance().filePath()).value_or(QVariant()).toMap();
+}
+
+// ---- Sign-in ("Authc") ----
+
+TEST_F(ClientTest, SignInFillsTheProfileAndLaterRequestsCarryTheNewToken) {
+  const LoginResponse response = signIn(QStringLiteral("13900001234"));
+  UserProfile& profile = UserProfile::sharedInstance();
+  ASSERT_TRUE(response.accessToken.has_value());
+  EXPECT_EQ(profile.accessToken(), response.accessToken);
+  EXPECT_EQ(profile.mobile(), QStringLiteral("13900001234"));
+  ASSERT_TRUE(profile.userInfo());
+  EXPECT_EQ(*profile.userInfo(), response.userInfo);
+  EXPECT_EQ(profile.inviteCode(), response.inviteCode);
+  EXPECT_EQ(profile.mobiPrefix(), response.mobiPrefix);
+  EXPECT_EQ(profile.unicPrefix(), response.unicPrefix);
+  EXPECT_EQ(profile.cdmaPrefix(), response.cdmaPrefix);
+  EXPECT_EQ(profile.ipPrefix(), response.ipPrefix);
+  EXPECT_EQ(profile.isNewUser(), 1);  // the stand-in made this user just now
+  EXPECT_EQ(profile.ios_status(), response.sysConfigList.ios_status);
+
+  // Written through, except the in-memory status.
+  const QVariantMap file = storedProfile();
+  EXPECT_EQ(file.value("accessToken").toString(), *response.accessToken);
+  EXPECT_EQ(file.value("userInfo").toMap().value("secret").toString(), response.userInfo.secret);
+  EXPECT_FALSE(file.contains("ios_status"));
+
+  Probe probe;
+  WebService::sharedInstance().asyncHomePageWithisNew(1, [&](const homeModel&) { probe.add("success"); },
+                                                      probe.failure());
+  ASSERT_TRUE(probe.waitFor(1));
+  EXPECT_EQ(probe.at(0).name, QStringLiteral("success")) << probe.at(0).error.description.toStdString();
+  const auto home = server->control().requests("Home");
+  ASSERT_EQ(home.size(), 1u);
+  EXPECT_EQ(home[0].token, *response.accessToken);
+  EXPECT_EQ(home[0].params.value("accessToken").toString(), *response.accessToken);
+  EXPECT_EQ(home[0].params.value("mobile").toString(), QStringLiteral("13900001234"));
+}
+
+TEST_F(ClientTest, SilentSignInWithTheStoredSecret) {
+  const LoginResponse first = signIn();
+  Probe probe;
+  WebService::sharedInstance().asyncLoginWithvcode(
+      QStringLiteral(""), first.userInfo.secret, [&](const LoginResponse& r) { probe.add("success", *r.accessToken); },
+      probe.failure());
+  ASSERT_TRUE(probe.waitFor(1));
+  ASSERT_EQ(probe.at(0).name, QStringLiteral("success"));
+  EXPECT_EQ(UserProfile::sharedInstance().accessToken(), probe.at(0).value.toString());
+  EXPECT_NE(probe.at(0).value.toString(), *first.accessToken);
+  EXPECT_EQ(UserProfile::sharedInstance().isNewUser(), 0);
+}
+
+TEST_F(ClientTest, SignInReplyThatDoesNotFitLeavesTheProfileAsItWas) {
+  UserProfile& profile = UserProfile::sharedInstance();
+  profile.setAccessToken(QStringLiteral("old-token"));
+  profile.setMobile(QStringLiteral("13800138000"));
+  QVariantMap reply = modelFixture("LoginResponse");
+  reply.remove("userInfo");
+  answer("Authc", 0, reply);
+
+  Probe probe;
+  WebService::sharedInstance().asyncLoginWithvcode("123456", "", [&](const LoginResponse&) { probe.add("success"); },
+                                                   probe.failure());
+  ASSERT_TRUE(probe.waitFor(1));
+  EXPECT_EQ(probe.names(), QStringList{"failure"});
+  EXPECT_EQ(profile.accessToken(), QStringLiteral("old-token"));
+  EXPECT_FALSE(profile.userInfo());
+  EXPECT_EQ(profile.inviteCode(), std::nullopt);
+}
+
+// ---- Sign-out ("Logout") ----
+
+TEST_F(ClientTest, LogoutPostsItsNotificationOnTheWorkerBeforeSuccess) {
+  signIn();
+  Probe probe;
+  kit::ObserverHandle observer = kit::NotificationCenter::defaultCenter().observe(
+      WebService::kLogoutNotification, [&](const kit::Notification&) { probe.add("notification"); });
+  WebService::sharedInstance().loginoutSuccess(probe.done(), probe.failure());
+  ASSERT_TRUE(probe.waitFor(2));
+  EXPECT_EQ(probe.names(), (QStringList{"notification", "success"}));
+  EXPECT_FALSE(probe.at(0).onMainThread);
+  // The client does not clear the session itself: that is the caller's step.
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+}
+
+TEST_F(ClientTest, FailedLogoutPostsNothingAndKeepsTheSession) {
+  signIn();
+  answer("Logout", 9999, QVariant(), "服务器繁忙");
+  Probe probe;
+  kit::ObserverHandle observer = kit::NotificationCenter::defaultCenter().observe(
+      WebService::kLogoutNotification, [&](const kit::Notification&) { probe.add("notification"); });
+  LogCapture log;
+  UseLoginManagerd::loginOutrequestWithBlock([&] { probe.add("finished"); });
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return log.count("responseData: ") == 1; }, kWaitSeconds));
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(probe.size(), 0u);
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+}
+
+TEST_F(ClientTest, LogoutWithoutNetworkKeepsTheSession) {
+  signIn();
+  const QString address = server->baseUrl();
+  HttpTransport::closeIdleConnections();
+  server->stop();
+  LogCapture log;
+  UseLoginManagerd::loginOutrequest();
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return log.count("failed with error: ") == 2; }, kWaitSeconds));
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+  Q_UNUSED(address);
+}
+
+TEST_F(ClientTest, SessionManagerSignsOutAndClearsTheLocalSession) {
+  signIn();
+  kit::UserDefaults::standard().setObject(QVariantList{1, 2}, "MsgReadArray");
+  Probe probe;
+  UseLoginManagerd::logoutWithFinish([&] { probe.add("finished"); });
+  ASSERT_TRUE(probe.waitFor(1));
+  EXPECT_FALSE(probe.at(0).onMainThread);
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+  EXPECT_FALSE(UserProfile::sharedInstance().userInfo());
+  EXPECT_FALSE(kit::UserDefaults::standard().objectForKey("MsgReadArray").isValid());
+  // The server ended the session too.
+  EXPECT_EQ(server->control().requests("Logout").size(), 1u);
+}
+
+// ---- The expired session (1006 and 1008) ----
+
+TEST_F(ClientTest, ExpiredSessionFailsFirstThenClearsAndPresentsOnTheMainQueue) {
+  signIn();
+  kit::UserDefaults::standard().setObject(QStringLiteral("http://127.0.0.1/ad.png"), "PopAdAddress");
+  UserProfile::sharedInstance().setInviteCode(QStringLiteral("INV1"));
+  server->withStore([](ServerStore& store) { store.expireAllSessions(); });
+
+  Probe probe;
+  WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { probe.add("success"); },
+                                                      [&](const kit::Error& error) {
+                                                        // The handler has not run yet: it is queued after us.
+                                                        probe.add("failure", UseLoginManagerd::isLogin(), error);
+                                                      });
+  ASSERT_TRUE(probe.waitFor(1));
+  const Probe::Event failure = probe.at(0);
+  EXPECT_EQ(failure.name, QStringLiteral("failure"));
+  EXPECT_FALSE(failure.onMainThread);
+  EXPECT_EQ(failure.error.code, 1006);
+  EXPECT_TRUE(failure.value.toBool());
+  EXPECT_TRUE(ui->presentations.empty());
+
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !ui->presentations.empty(); }, kWaitSeconds));
+  EXPECT_EQ(ui->order, (std::vector<QString>{"overlay", "present"}));
+  EXPECT_EQ(ui->overlays, std::vector<QString>{WebService::kSessionExpiredText});
+  EXPECT_FALSE(ui->presentations[0].presenter);  // over the window's root screen
+  EXPECT_FALSE(ui->presentations[0].callbacks.success);
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+  EXPECT_FALSE(kit::UserDefaults::standard().objectForKey("PopAdAddress").isValid());
+  EXPECT_EQ(UserProfile::sharedInstance().inviteCode(), QStringLiteral("INV1"));
+}
+
+TEST_F(ClientTest, ManyExpiredRepliesAtOnceGiveOneSignInScreen) {
+  signIn();
+  answer("Home", 1008, QVariant(), "会话超时");
+  Probe probe;
+  constexpr int kRequests = 8;
+  for (int i = 0; i < kRequests; ++i) {
+    WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { probe.add("success"); },
+                                                        probe.failure());
+  }
+  // The main loop does not run while the replies come in, so every handler is pending at once.
+  ASSERT_TRUE(probe.waitFor(kRequests));
+  for (const auto& event : probe.events()) EXPECT_EQ(event.error.code, 1008);
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(ui->presentations.size(), 1u);
+  EXPECT_EQ(ui->overlays.size(), 1u);
+
+  // One more expired reply while that screen is up adds nothing on top of it.
+  Probe later;
+  WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { later.add("success"); },
+                                                      later.failure());
+  ASSERT_TRUE(later.waitFor(1));
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(ui->presentations.size(), 1u);
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+
+  // Once that screen is gone, a new expiry shows a new one.
+  ui->loginShown = false;
+  UserProfile::sharedInstance().setAccessToken(QStringLiteral("t2"));
+  Probe again;
+  WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { again.add("success"); },
+                                                      again.failure());
+  ASSERT_TRUE(again.waitFor(1));
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return ui->presentations.size() == 2; }, kWaitSeconds));
+}
+
+TEST_F(ClientTest, ExpiryWithoutARegisteredShellStillClearsTheSession) {
+  SessionUI::registerShared(nullptr);
+  signIn();
+  answer("Home", 1006, QVariant(), "登录已失效");
+  Probe probe;
+  WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { probe.add("success"); },
+                                                      probe.failure());
+  ASSERT_TRUE(probe.waitFor(1));
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([] { return !UseLoginManagerd::isLogin(); }, kWaitSeconds));
+}
+
+// ---- Presenting the sign-in screen ----
+
+TEST_F(ClientTest, PresentInCtrlHandsTheScreenItsCallbacks) {
+  Probe probe;
+  UseLoginManagerd::presentInCtrl(
+      nullptr, [&](const LoginResponse&) { probe.add("success"); }, [&] { probe.add("cancel"); },
+      [&](const kit::Error&) { probe.add("failure"); });
+  ASSERT_EQ(ui->presentations.size(), 1u);
+  auto& callbacks = ui->presentations[0].callbacks;
+  callbacks.failure(kit::Error("d", 1, "x"));
+  callbacks.success(LoginResponse{});
+  callbacks.cancel();
+  EXPECT_EQ(probe.names(), (QStringList{"failure", "success", "cancel"}));
+
+  // All callbacks may be unset; the screen still comes.
+  UseLoginManagerd::presentInCtrl(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(ui->presentations.size(), 2u);
+  EXPECT_FALSE(ui->presentations[1].callbacks.success);
+  EXPECT_FALSE(ui->presentations[1].callbacks.cancel);
+  EXPECT_FALSE(ui->presentations[1].callbacks.failure);
+}
+
+TEST_F(ClientTest, CheckToLoginWhileSignedInAnswersFromTheStoreOnALaterTurn) {
+  const LoginResponse signedIn = signIn();
+  UserProfile::sharedInstance().setInviteCode(QStringLiteral("INV2"));
+
+  UseLoginManagerd::checkToLoginWithBaseController(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(kit::RunLoop::main().pendingCount(), 0u);
+
+  Probe probe;
+  std::optional<LoginResponse> given;
+  UseLoginManagerd::checkToLoginWithBaseController(
+      nullptr,
+      [&](const LoginResponse& r) {
+        given = r;
+        probe.add("success");
+      },
+      nullptr, nullptr);
+  EXPECT_EQ(probe.size(), 0u);  // not in the same turn
+  kit::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(probe.size(), 1u);
+  EXPECT_TRUE(probe.at(0).onMainThread);
+  EXPECT_EQ(given->userInfo, signedIn.userInfo);
+  EXPECT_EQ(given->accessToken, signedIn.accessToken);
+  EXPECT_EQ(given->inviteCode, std::nullopt);
+  EXPECT_TRUE(ui->presentations.empty());
+}
+
+TEST_F(ClientTest, CheckToLoginWhileSignedOutPresentsAndRelaysOnLaterTurns) {
+  Probe probe;
+  UseLoginManagerd::checkToLoginWithBaseController(
+      nullptr, [&](const LoginResponse& r) { probe.add("success", r.isNew); }, [&] { probe.add("cancel"); },
+      [&](const kit::Error& e) { probe.add("failure", QVariant(), e); });
+  ASSERT_EQ(ui->presentations.size(), 1u);
+  auto& callbacks = ui->presentations[0].callbacks;
+  LoginResponse response{};
+  response.isNew = 1;
+  callbacks.success(response);
+  callbacks.failure(kit::Error("d", 1102, "验证码错误"));
+  callbacks.cancel();
+  EXPECT_EQ(probe.size(), 0u);
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(probe.names(), (QStringList{"success", "failure", "cancel"}));
+  EXPECT_EQ(probe.at(0).value.toLongLong(), 1);
+  EXPECT_EQ(probe.at(1).error.code, 1102);
+
+  // Unset callbacks give unset relays.
+  UseLoginManagerd::checkToLoginWithBaseController(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(ui->presentations.size(), 2u);
+  EXPECT_FALSE(ui->presentations[1].callbacks.success);
+}
+
+}  // namespace

@@ -26,7 +26,8 @@ function(flow_library name)
 endfunction()
 
 # flow_test(NAME DIR tests-subdir DEPS target...)
-# One GoogleTest executable of every .cpp in tests/<DIR>, sharing tests/support.
+# One GoogleTest executable of every .cpp in tests/<DIR>, sharing tests/support (whose main sets the
+# offscreen platform, a private app home and where the sources are).
 function(flow_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp")
@@ -41,7 +42,7 @@ function(flow_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FLOW_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # flow_bench(NAME SOURCES file... DEPS target...)

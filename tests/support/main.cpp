@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QTemporaryDir home;
   qputenv("FLOWAPP_HOME", home.path().toUtf8());
+  // Resources and fixtures are found in the source tree, wherever the build folder lies.
+  if (qEnvironmentVariableIsEmpty("FLOW_SOURCE_DIR")) {
+    qputenv("FLOW_SOURCE_DIR", FLOW_SOURCE_DIR);
+  }
   if (qEnvironmentVariableIsEmpty("FLOWAPP_CONFIG")) {
     qputenv("FLOWAPP_CONFIG", FLOW_SOURCE_DIR "/config/app.json");
   }

@@ -1,0 +1,139 @@
+#include "app/Tour.h"
+
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "core/service/WebService.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/host/Driver.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "shell/AppDelegate.h"
+#include "shell/HomePopupContainer.h"
+#include "shell/Home_ViewController.h"
+#include "shell/LoginViewController.h"
+#include "shell/Routing.h"
+#include "shell/TarnixGuideView.h"
+
+namespace {
+
+void say(const QString& line) {
+  QTextStream out(stdout);
+  out << line << Qt::endl;
+}
+
+}  // namespace
+
+Tour::Tour(QString directory, kit::DeviceOptions device) : directory_(std::move(directory)), device_(device) {}
+
+Tour::~Tour() {
+  app_.reset();
+  driver_.reset();
+}
+
+QString Tour::homeFor(const QString& directory) { return QDir(directory).filePath(QStringLiteral("home")); }
+
+bool Tour::shot(const QString& name) {
+  driver_->idle();
+  const QString file = QDir(directory_).filePath(QStringLiteral("%1-%2.png").arg(++count_, 2, 10, QLatin1Char('0')).arg(name));
+  if (!driver_->writePng(file)) {
+    say(QStringLiteral("tour: could not write %1").arg(file));
+    return false;
+  }
+  written_ << file;
+  say(QStringLiteral("tour: %1").arg(file));
+  return true;
+}
+
+bool Tour::waitFor(const std::function<bool()>& done, double seconds) {
+  return kit::RunLoop::main().runUntil(done, seconds);
+}
+
+int Tour::fail(const QString& why) {
+  say(QStringLiteral("tour: stopped: %1").arg(why));
+  shot(QStringLiteral("stopped"));
+  return 1;
+}
+
+int Tour::run() {
+  QDir().mkpath(directory_);
+  driver_ = std::make_unique<kit::testing::Driver>(device_.size, device_.scale);
+  app_ = std::make_unique<AppDelegate>(driver_->windowPointer());
+  app_->applicationdidFinishLaunchingWithOptions({});
+  app_->applicationDidBecomeActive();
+  driver_->settle();
+  say(QStringLiteral("tour: server %1").arg(WebService::sharedInstance().serverAddress()));
+
+  const double width = device_.size.width;
+  const double height = device_.size.height;
+
+  // The first-run guide: four pages, swiped; a tap on the last one ends it.
+  std::shared_ptr<TarnixGuideView> guide;
+  for (const auto& view : driver_->window().subviews()) {
+    if (auto g = std::dynamic_pointer_cast<TarnixGuideView>(view)) guide = g;
+  }
+  if (!guide) return fail(QStringLiteral("no first-run guide (the tour's home was not fresh)"));
+  shot(QStringLiteral("guide-1"));
+  for (int page = 2; page <= TarnixGuideView::kPageCount; ++page) {
+    driver_->swipe(kit::Point(width * 0.85, height * 0.6), kit::Point(width * 0.1, height * 0.6), 0.25);
+    driver_->advance(1.0);
+    shot(QStringLiteral("guide-%1").arg(page));
+  }
+  driver_->tapAt(kit::Point(width / 2, height / 2));
+  driver_->advance(1.0);
+  driver_->settle();
+
+  // The sign-in screen the home screen's gate presented.
+  auto login = std::dynamic_pointer_cast<LoginViewController>(driver_->presentedViewController());
+  if (!login) return fail(QStringLiteral("the sign-in screen is not up"));
+  shot(QStringLiteral("sign-in"));
+
+  driver_->tap(*login->numFie());
+  driver_->type(kMobile);
+  driver_->tap(*login->sendButton());
+  if (!waitFor([&] { return !login->secFie()->text().isEmpty(); }, 20)) {
+    return fail(QStringLiteral("no code came back: is the stand-in server running with --reveal-codes at %1?")
+                    .arg(WebService::sharedInstance().serverAddress()));
+  }
+  driver_->settle();
+  driver_->advance(2.6);  // the countdown moves on; the toast of the code request is gone
+  if (!login->circleBtn()->isSelected()) driver_->tap(*login->circleBtn());
+  shot(QStringLiteral("sign-in-code"));
+
+  // Sign in; the sign-in screen goes and the home screen loads its data.
+  driver_->tap(*login->loginButton());
+  auto home = app_->homeViewController();
+  if (!home) return fail(QStringLiteral("no home screen"));
+  if (!waitFor([&] { return home->homeRequestsFinished() >= 1; }, 20)) {
+    return fail(QStringLiteral("the home data did not arrive"));
+  }
+  driver_->settle();
+  // A pop-up advertisement loads its picture before it shows.
+  waitFor([&] { return home->popupContainer() && home->popupContainer()->isShowing(); }, 3);
+  driver_->settle();
+  driver_->advance(1.0);
+  if (home->popupContainer() && home->popupContainer()->isShowing()) {
+    shot(QStringLiteral("home-popup"));
+    home->popupContainer()->hideAnimated(false);
+    driver_->settle();
+  }
+  driver_->advance(2.5);  // toasts and the ring's sweep are over
+  shot(QStringLiteral("home"));
+
+  // A pushed screen with the base screen's bar and back button.
+  if (auto navigation = app_->centerNavigationController()) {
+    if (Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::About, {}}, true)) {
+      driver_->settle();
+      shot(QStringLiteral("about"));
+      navigation->popViewController(true);
+      driver_->settle();
+    }
+  }
+  say(QStringLiteral("tour: done, %1 pictures in %2").arg(written_.size()).arg(directory_));
+  return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "platform/host/DeviceOptions.h"
+
+namespace kit::testing {
+class Driver;
+}
+
+class AppDelegate;
+
+// A first run of the app, driven headless the way a person would use it: through the guide,
+// sign-in with the code the stand-in server reveals (started with --reveal-codes), then the home
+// screen; a PNG of each screen it reaches goes into the tour's folder. The app's home for the
+// run is a fresh folder inside it, so that every tour is a first launch.
+class Tour {
+public:
+  // The number the tour signs in with.
+  static inline const QString kMobile = QStringLiteral("13800138000");
+
+  Tour(QString directory, kit::DeviceOptions device);
+  ~Tour();
+
+  // Where the tour keeps the app's state; main() makes it the app home before anything else.
+  [[nodiscard]] static QString homeFor(const QString& directory);
+
+  // 0 when it reached the home screen with its data; the PNGs written so far stay either way.
+  int run();
+  [[nodiscard]] const QStringList& written() const { return written_; }
+
+private:
+  bool shot(const QString& name);
+  bool waitFor(const std::function<bool()>& done, double seconds);
+  int fail(const QString& why);
+
+  QString directory_;
+  kit::DeviceOptions device_;
+  std::unique_ptr<kit::testing::Driver> driver_;
+  std::unique_ptr<AppDelegate> app_;
+  QStringList written_;
+  int count_ = 0;
+};

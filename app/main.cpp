@@ -1,0 +1,142 @@
+// The application: the device screen in a desktop window, or headless (--offscreen), or a
+// scripted first run that writes a PNG of each screen (--tour DIR). Settings come from config/
+// (FLOWAPP_CONFIG, FLOWAPP_SERVER), state lives under the app home (FLOWAPP_HOME).
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/StartupProbe.h"
+#include "app/Tour.h"
+#include "core/config/Settings.h"
+#include "platform/foundation/Paths.h"
+#include "platform/host/DeviceOptions.h"
+#include "platform/host/HostWindow.h"
+#include "platform/web/WebView.h"
+#include "shell/AppDelegate.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: flowapp [--offscreen] [--tour DIR] [--device WxH] [--scale N]\n"
+    "  --offscreen    run headless (no window)\n"
+    "  --tour DIR     drive a first run headless (sign-in with a revealed code, then home) and\n"
+    "                 write a PNG of each screen it reaches into DIR; the app home is DIR/home\n"
+    "  --device WxH   the device screen in points (default 375x667)\n"
+    "  --scale N      pixels per point (default 2)\n"
+    "The server address and keys come from config/app.json (FLOWAPP_CONFIG, FLOWAPP_SERVER).\n";
+
+struct Options {
+  bool offscreen = false;
+  bool help = false;
+  bool startupProbe = false;
+  QString tour;
+  QString error;
+};
+
+Options parseOptions(const QStringList& arguments) {
+  Options options;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a == QLatin1String("--offscreen")) {
+      options.offscreen = true;
+    } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      options.help = true;
+    } else if (a == QLatin1String("--startup-probe")) {
+      options.startupProbe = true;
+    } else if (a == QLatin1String("--tour")) {
+      if (i + 1 >= arguments.size()) {
+        options.error = QStringLiteral("--tour needs a folder");
+        return options;
+      }
+      options.tour = arguments[++i];
+    } else if (a.startsWith(QLatin1String("--tour="))) {
+      options.tour = a.mid(7);
+    } else if (a == QLatin1String("--device") || a == QLatin1String("--scale")) {
+      ++i;  // DeviceOptions reads these
+    } else if (a.startsWith(QLatin1String("--device=")) || a.startsWith(QLatin1String("--scale="))) {
+      // DeviceOptions reads these
+    } else {
+      options.error = QStringLiteral("unknown argument \"%1\"").arg(a);
+      return options;
+    }
+  }
+  return options;
+}
+
+int failWith(const QString& text) {
+  std::fprintf(stderr, "flowapp: %s\n%s", qPrintable(text), kUsage);
+  return 2;
+}
+
+// A fresh app home for the tour, so that it is a first launch every time.
+bool prepareTourHome(const QString& directory, QString* home) {
+  *home = Tour::homeFor(directory);
+  QDir old(*home);
+  if (old.exists() && !old.removeRecursively()) return false;
+  return QDir().mkpath(*home);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  Options options = parseOptions(arguments);
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!options.error.isEmpty()) return failWith(options.error);
+
+  QString tourDirectory;
+  if (!options.tour.isEmpty()) {
+    tourDirectory = QDir(options.tour).absolutePath();
+    QString home;
+    if (!prepareTourHome(tourDirectory, &home)) return failWith(QStringLiteral("cannot prepare %1").arg(home));
+    qputenv("FLOWAPP_HOME", home.toUtf8());
+  }
+  const bool headless = options.offscreen || !tourDirectory.isEmpty() || options.startupProbe;
+  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  kit::WebView::registerSchemes();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("flowapp"));
+
+  QString error;
+  const auto device = kit::DeviceOptions::parse(arguments, &error);
+  if (!device) return failWith(error);
+  device->apply();
+  try {
+    (void)Settings::shared();
+  } catch (const Settings::LoadError& e) {
+    std::fprintf(stderr, "flowapp: %s\n", e.what());
+    return 1;
+  }
+  if (!kit::Paths::ensurePrivateDirectory(kit::Paths::home())) {
+    std::fprintf(stderr, "flowapp: cannot use the app home %s\n", qPrintable(kit::Paths::home()));
+    return 1;
+  }
+
+  if (!tourDirectory.isEmpty()) {
+    Tour tour(tourDirectory, *device);
+    return tour.run();
+  }
+  if (options.startupProbe) return StartupProbe::run(sinceStart);
+
+  AppDelegate app;
+  app.applicationdidFinishLaunchingWithOptions({});
+  app.applicationDidBecomeActive();
+  if (options.offscreen) return QApplication::exec();
+
+  kit::HostWindow host(app.window());
+  host.setWindowTitle(QStringLiteral("雾岚星语站"));
+  host.show();
+  return QApplication::exec();
+}

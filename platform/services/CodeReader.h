@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/services/MetadataObject.h"
+
+namespace kit {
+
+// Finds machine-readable codes in a picture (zxing-cpp underneath): what a metadata output does
+// with each camera frame, usable alone for still pictures. Pure functions, any thread.
+class CodeReader {
+public:
+  // The error domain of every failure here.
+  static inline const QString ErrorDomain = QStringLiteral("kit.CodeReader");
+  enum ErrorCode : long { UnreadableFile = 1, NotAPicture = 2, NoCodeFound = 3 };
+
+  CodeReader() = delete;
+
+  // The object types a reader can look for (MetadataObject::Type...).
+  [[nodiscard]] static QStringList availableTypes();
+
+  // Codes of the given types within the region of interest (normalized, (0, 0, 1, 1) is the
+  // whole picture), in reading order; geometry in the whole picture's normalized space. An
+  // empty type list finds nothing; a region outside the picture finds nothing.
+  [[nodiscard]] static std::vector<MetadataObject> read(const QImage& picture, const QStringList& types,
+                                                        const Rect& rectOfInterest = Rect(0, 0, 1, 1));
+
+  // The codes of a picture file; none with *error set (UnreadableFile, NotAPicture, or
+  // NoCodeFound when it holds no code of the types).
+  [[nodiscard]] static std::vector<MetadataObject> readFile(const QString& path, const QStringList& types,
+                                                            Error* error = nullptr);
+
+  // A picture file decoded, or a null image with *error set (UnreadableFile, NotAPicture).
+  [[nodiscard]] static QImage loadPicture(const QString& path, Error* error = nullptr);
+};
+
+}  // namespace kit

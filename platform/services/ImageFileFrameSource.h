@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+#include "platform/services/CaptureDevice.h"
+
+namespace kit {
+
+class Timer;
+
+// A capture device for machines without a camera: it shows pictures from a file or a folder as
+// if they were held up in front of a camera, so that the scanner works and can be tested
+// anywhere. Each frame is a dim scene with the picture, on white paper, in the middle (where a
+// scanner's scan square is); zoom makes the picture larger. A folder's pictures (PNG, JPEG,
+// BMP, GIF, SVG, in name order) take turns; the folder is read again on every frame, so
+// pictures dropped into it show up. Frames come on the main run loop's clock.
+//
+// A file that cannot be read, or a folder without pictures, is reported once per start through
+// the session's error sink, with the file's name; the source goes on with the other pictures.
+class ImageFileFrameSource : public CaptureDevice {
+public:
+  struct Options {
+    // Pixels of a frame: portrait, like a phone camera held upright.
+    Size frameSize = Size(720, 1280);
+    double frameInterval = 0.1;
+    // How long each picture of a folder shows before the next.
+    double secondsPerPicture = 1.0;
+    // The picture's side at zoom 1, as a share of the frame's width.
+    double pictureShare = 0.45;
+    double maxZoom = 4.0;
+  };
+
+  explicit ImageFileFrameSource(QString path);
+  ImageFileFrameSource(QString path, Options options);
+  ~ImageFileFrameSource() override;
+  static std::shared_ptr<ImageFileFrameSource> make(const QString& path);
+  static std::shared_ptr<ImageFileFrameSource> make(const QString& path, Options options);
+
+  [[nodiscard]] const QString& path() const { return path_; }
+  [[nodiscard]] const Options& options() const { return options_; }
+  // The pictures it takes turns with now: the file itself, or the folder's picture files.
+  [[nodiscard]] QStringList pictureFiles() const;
+  // The frame a picture makes at the current zoom.
+  [[nodiscard]] QImage composeFrame(const QImage& picture) const;
+
+  // --- CaptureDevice ---
+  [[nodiscard]] QString localizedName() const override;
+  [[nodiscard]] Size activeFormatDimensions() const override { return options_.frameSize; }
+  [[nodiscard]] double maxVideoZoomFactor() const override { return options_.maxZoom; }
+  [[nodiscard]] bool isFocusModeSupported(FocusMode mode) const override;
+  bool openInput(Error* error) override;
+  void startDelivering(FrameSink frames, ErrorSink errors) override;
+  void stopDelivering() override;
+  [[nodiscard]] bool isDelivering() const override { return delivering_; }
+
+private:
+  struct Cached {
+    QDateTime modified;
+    qint64 size = -1;
+    QImage picture;
+    Error error;
+  };
+  void tick();
+  void report(const QString& key, const Error& error);
+  const Cached& load(const QString& file);
+
+  QString path_;
+  Options options_;
+  bool delivering_ = false;
+  unsigned long long generation_ = 0;
+  double startedAt_ = 0;
+  FrameSink frames_;
+  ErrorSink errors_;
+  std::shared_ptr<Timer> timer_;
+  std::map<QString, Cached> cache_;
+  QSet<QString> reported_;
+  // The last frame made, by picture and zoom: a still picture need not be drawn ten times a second.
+  QString composedKey_;
+  QImage composed_;
+};
+
+}  // namespace kit

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/web/NavigationTap.h"
+#include "platform/web/WebPage.h"
+#include "platform/web/WebView.h"
+
+class QWebEngineLoadingInfo;
+
+namespace kit {
+
+class GestureRecognizerDelegate;
+class PanGestureRecognizer;
+
+// The engine side of one web view, shared with the closures the engine calls back: they hold it
+// weakly, and `owner` is cleared when the web view goes, so late engine events find nobody.
+struct WebView::Core {
+  WebView* owner = nullptr;
+  QPointer<QWebEngineView> widget;
+  QPointer<WebPage> page;
+  // Receiver of the engine's signals and of queued calls; deleting it disconnects them all.
+  std::unique_ptr<QObject> context;
+  // Blocks for the event loop, run in order (see post()).
+  std::deque<std::function<void()>> outbox;
+  bool outboxArmed = false;
+  NavigationTap tap;
+  QElapsedTimer clock;
+  std::weak_ptr<WebViewDelegate> delegate;
+  std::weak_ptr<WebViewPanDelegate> panDelegate;
+
+  // --- Loads ---
+  bool loading = false;
+  QUrl loadingUrl;
+  // The engine stops reporting a load when the page navigates while it loads and that navigation
+  // is refused (a bridge call from an inline script): the document's load event ends it then.
+  bool orphaned = false;
+  bool documentLoadReported = false;
+  bool finishReported = false;
+  // Counts the loads the engine started; a check of an orphaned load only ends its own load.
+  quint64 loadSerial = 0;
+  // A caller's load replaced one still running: the engine reports no start for it.
+  bool replacing = false;
+  // Main-frame navigations refused in the filter: the engine still reports them as loads.
+  std::vector<QUrl> refused;
+  bool stopRequested = false;
+  // The engine's report of a load ended here already (time-out) is not passed on.
+  bool swallowEnd = false;
+  QUrl swallowUrl;
+  // Each load asked for by a caller; a time-out only ends the load it was set for.
+  quint64 requestToken = 0;
+  bool awaitingRequest = false;
+  bool awaitingDecision = false;
+  // Depth of delegate calls inside the navigation filter: loading commands wait until it is 0.
+  int filterDepth = 0;
+
+  // --- Drawing ---
+  mutable QImage frame;
+  mutable bool frameDirty = true;
+  mutable bool grabbing = false;
+  QPointer<QWidget> watchedProxy;
+
+  // --- Input ---
+  Point touchStart;
+  Point touchLast;
+  bool touchDragging = false;
+  bool touchActive = false;
+  // When the last tap went to the page: a field it focuses soon after takes the keys.
+  double lastTapTime = -1e9;
+
+  // --- Swipe back ---
+  bool panEnabled = false;
+  bool panHandingOver = false;
+  std::shared_ptr<PanGestureRecognizer> edgePan;
+  std::shared_ptr<GestureRecognizerDelegate> edgePanDelegate;
+
+  [[nodiscard]] double seconds() const { return double(clock.nsecsElapsed()) / 1e9; }
+  // Runs a loading command now, or right after the navigation filter has answered when it is
+  // asked from inside it (the engine must not start a navigation while it is deciding one).
+  void perform(std::function<void()> command);
+  // Runs the block soon from the event loop, after the blocks posted before it, unless the web
+  // view is gone by then (blocks may rely on owner being set).
+  void post(std::function<void()> block);
+  void beginCommand();
+
+  bool decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+  bool askDelegate(const QString& text, WebNavigationType type, bool isMainFrame);
+  // For navigations that never load: the delegate is asked from the event loop, and a main-frame
+  // navigation it lets through fails as unsupported.
+  void askLater(const QString& text, WebNavigationType type, bool isMainFrame);
+  void onTapReport(const NavigationTap::PromptReport& report, const QString& text, const QUrl& origin);
+  void finishOrphanedLoad();
+  // Asks the page every tenth of a second whether the orphaned load's document is complete.
+  void watchOrphanedLoad();
+  void refuseMainFrame(const QUrl& url, bool forRequest);
+  void onLoadingChanged(const QWebEngineLoadingInfo& info);
+  void startRequest(const URLRequest& request);
+  void startHtml(const QString& html, const QString& baseURL);
+  void timeOut(quint64 token);
+
+  void notifyStart();
+  void notifyFinish();
+  void notifyFail(const Error& error);
+
+  void syncGeometry();
+  // The page shows the view's background colour where it draws none itself (white when unset).
+  void syncBackground();
+  void watchProxy();
+  [[nodiscard]] QWidget* inputTarget() const;
+  QImage grab() const;
+};
+
+}  // namespace kit

@@ -1,0 +1,172 @@
+// Touches, typed text and the swipe-back gesture of WebView: the page gets them as the mouse
+// and keyboard events the engine understands.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/graphics/Screen.h"
+#include "platform/web/WebViewCore.h"
+
+namespace kit {
+
+namespace {
+
+// A finger that moves further than this scrolls instead of clicking.
+constexpr double kDragThreshold = 10;
+// Swipes back start this close to the left edge.
+constexpr double kEdgeWidth = 20;
+
+double pixelScale() { return std::clamp(Screen::main().scale(), 0.25, 5.0); }
+
+QPointF toPixels(Point point) { return QPointF(point.x * pixelScale(), point.y * pixelScale()); }
+
+void sendMouse(QWidget* target, QEvent::Type type, Point at) {
+  const QPointF local = toPixels(at);
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+// The swipe only starts at the left edge; drags elsewhere stay with the page.
+class EdgePanDelegate : public GestureRecognizerDelegate {
+public:
+  bool shouldReceiveTouch(GestureRecognizer& recognizer, const Touch& touch) override {
+    View* view = recognizer.view();
+    return view && touch.locationInView(view).x <= kEdgeWidth;
+  }
+  bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override {
+    auto* pan = dynamic_cast<PanGestureRecognizer*>(&recognizer);
+    if (!pan) return false;
+    const Point moved = pan->translationInView(recognizer.view());
+    return moved.x > 0 && std::abs(moved.x) >= std::abs(moved.y);
+  }
+};
+
+}  // namespace
+
+void WebView::touchesBegan(const TouchSet& touches, const Event& event) {
+  if (touches.empty()) return;
+  Core& c = *core_;
+  c.touchActive = true;
+  c.touchDragging = false;
+  c.touchStart = c.touchLast = touches.front()->locationInView(this);
+}
+
+void WebView::touchesMoved(const TouchSet& touches, const Event& event) {
+  Core& c = *core_;
+  if (touches.empty() || !c.touchActive) return;
+  const Point at = touches.front()->locationInView(this);
+  if (!c.touchDragging && std::hypot(at.x - c.touchStart.x, at.y - c.touchStart.y) > kDragThreshold) {
+    c.touchDragging = true;
+  }
+  if (!c.touchDragging) return;
+  QWidget* target = c.inputTarget();
+  if (target) {
+    // The content follows the finger: moving it down scrolls towards the top.
+    const QPointF delta = toPixels(Point(at.x - c.touchLast.x, at.y - c.touchLast.y));
+    const QPointF local = toPixels(at);
+    // The engine scrolls by wheel steps (lines of 20 pixels per 120 units of angle), not by the
+    // pixel delta: give it the angle that moves the content as far as the finger moved.
+    const double unitsPerPixel = 120.0 / (std::max(1, QApplication::wheelScrollLines()) * 20.0);
+    const QPoint angle(int(std::lround(delta.x() * unitsPerPixel)), int(std::lround(delta.y() * unitsPerPixel)));
+    QWheelEvent wheel(local, target->mapToGlobal(local), delta.toPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+  }
+  c.touchLast = at;
+}
+
+void WebView::touchesEnded(const TouchSet& touches, const Event& event) {
+  Core& c = *core_;
+  if (touches.empty() || !c.touchActive) return;
+  c.touchActive = false;
+  if (c.touchDragging) return;
+  QWidget* target = c.inputTarget();
+  if (!target) return;
+  const Point at = touches.front()->locationInView(this);
+  target->setFocus(Qt::MouseFocusReason);
+  c.lastTapTime = c.seconds();
+  sendMouse(target, QEvent::MouseMove, at);
+  sendMouse(target, QEvent::MouseButtonPress, at);
+  sendMouse(target, QEvent::MouseButtonRelease, at);
+}
+
+bool WebView::resignFirstResponder() {
+  if (!View::resignFirstResponder()) return false;
+  if (core_->page) core_->page->runJavaScript(QStringLiteral("document.activeElement && document.activeElement.blur()"));
+  return true;
+}
+
+void WebView::touchesCancelled(const TouchSet& touches, const Event& event) {
+  core_->touchActive = false;
+  core_->touchDragging = false;
+}
+
+void WebView::insertText(const QString& text) {
+  QWidget* target = core_->inputTarget();
+  if (!target || text.isEmpty()) return;
+  for (const QChar c : text) {
+    const QString one(c);
+    if (c == u'\n' || c == u'\r') {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QApplication::sendEvent(target, &press);
+      QApplication::sendEvent(target, &release);
+      continue;
+    }
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  }
+}
+
+void WebView::deleteBackward() {
+  QWidget* target = core_->inputTarget();
+  if (!target) return;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+}
+
+bool WebView::enablePanGesture() const { return core_->panEnabled; }
+
+void WebView::setEnablePanGesture(bool enabled) {
+  Core& c = *core_;
+  c.panEnabled = enabled;
+  if (!enabled) {
+    if (c.edgePan) removeGestureRecognizer(c.edgePan.get());
+    c.edgePan.reset();
+    return;
+  }
+  if (c.edgePan) return;
+  c.edgePanDelegate = std::make_shared<EdgePanDelegate>();
+  std::weak_ptr<Core> weak = core_;
+  c.edgePan = std::make_shared<PanGestureRecognizer>([weak](GestureRecognizer& recognizer) {
+    auto core = weak.lock();
+    if (!core || !core->owner) return;
+    auto& pan = static_cast<PanGestureRecognizer&>(recognizer);
+    WebView& self = *core->owner;
+    const auto keep = self.sharedView();
+    if (pan.state() == GestureRecognizer::State::Began) core->panHandingOver = !self.canGoBack();
+    if (core->panHandingOver) {
+      if (auto d = core->panDelegate.lock()) d->webViewHandsOverPan(self, pan);
+      return;
+    }
+    if (pan.state() != GestureRecognizer::State::Ended) return;
+    const double moved = pan.translationInView(&self).x;
+    const double speed = pan.velocityInView(&self).x;
+    // Far enough (a third of the width) or flicked: back one page.
+    if (moved > self.bounds().width() / 3 || speed > 500) self.goBack();
+  });
+  c.edgePan->setDelegate(c.edgePanDelegate);
+  addGestureRecognizer(c.edgePan);
+}
+
+}  // namespace kit

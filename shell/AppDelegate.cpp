@@ -1,0 +1,181 @@
+#include "shell/AppDelegate.h"
+
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Screen.h"
+#include "platform/services/RemoteNotifications.h"
+#include "platform/ui/DrawerController.h"
+#include "platform/ui/KeyboardManager.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "shell/Home_ViewController.h"
+#include "shell/Routing.h"
+#include "shell/SessionUIImpl.h"
+#include "shell/SystemSetting.h"
+#include "shell/TarnixGuideView.h"
+#include "ui/Tip.h"
+
+AppDelegate::Connectors& AppDelegate::connectors() {
+  static Connectors* shared = new Connectors;  // set once by the app, read at launch
+  return *shared;
+}
+
+AppDelegate::AppDelegate(std::shared_ptr<kit::Window> window) : window_(std::move(window)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+// --- Start-up ---
+
+void AppDelegate::shareSDKsettings() { Routing::sharedInstance().registerSocialShare(); }
+
+bool AppDelegate::applicationdidFinishLaunchingWithOptions(const LaunchOptions& launchOptions) {
+  // What core and the overlays reach of the shell: the window (null views) and the sign-in screen
+  // (session expiry, the home screen's gate, which starts in step 4).
+  Tip::setApplicationWindowProvider([] { return std::static_pointer_cast<kit::View>(kit::Window::keyWindow()); });
+  SessionUIImpl::install([] { return kit::Window::keyWindow(); });
+  Routing::sharedInstance().registerShellScreens();
+
+  // 1. Keyboard avoidance.
+  kit::KeyboardManager& keyboard = kit::KeyboardManager::sharedManager();
+  keyboard.setEnable(true);
+  keyboard.setShouldResignOnTouchOutside(true);
+  keyboard.setShouldToolbarUsesTextFieldTintColor(true);
+  keyboard.setEnableAutoToolbar(false);
+
+  // 2. The home screen at the root of the centre navigation controller.
+  auto home = std::make_shared<Home_ViewController>();
+  auto navigation = kit::NavigationController::make(home);
+
+  // 3. The side-drawer container; the home screen attaches both drawers after sign-in.
+  const kit::Size screen = kit::Screen::main().size();
+  auto drawer = kit::DrawerController::make(navigation);
+  drawer->setShowsShadow(true);
+  drawer->setMaximumRightDrawerWidth(screen.width);
+  drawer->setMaximumLeftDrawerWidth(screen.width - kLeftDrawerInset);
+  drawer->setOpenDrawerGestureModeMask(kOpenGestureMask);
+  drawer->setCloseDrawerGestureModeMask(kCloseGestureMask);
+  drawer->setParallaxFactor(kParallaxFactor);
+
+  // 4. The window; the home screen's view loads here and its session gate starts.
+  if (!window_) window_ = kit::Window::make(kit::Screen::main().bounds());
+  window_->setRootViewController(drawer);
+  window_->setBackgroundColor(kit::Color::whiteColor());
+  window_->makeKeyAndVisible();
+
+  // 5. The social share.
+  shareSDKsettings();
+
+  // 6. The first-run guide, over everything; the key is stored while it still shows.
+  kit::UserDefaults& defaults = kit::UserDefaults::standard();
+  if (!defaults.objectForKey(kGuideShownKey).isValid()) {
+    auto guide = TarnixGuideView::make();
+    window_->addSubview(guide);
+    defaults.setObject(kGuideShownValue, kGuideShownKey);
+    // A signed-out home screen asked in step 4 for the sign-in screen, which goes up on the next
+    // turn of the main queue, once the home screen is on screen; the guide stays above it.
+    std::weak_ptr<TarnixGuideView> weakGuide = guide;
+    kit::mainQueue().async([weakGuide] {
+      auto shown = weakGuide.lock();
+      if (shown && shown->superviewPointer()) shown->superviewPointer()->bringSubviewToFront(shown.get());
+    });
+  }
+
+  // 7. Push, by the user's preference.
+  initBaiduPush(launchOptions);
+
+  // 8. The web user agent.
+  addUserAgent();
+  return true;
+}
+
+void AppDelegate::initBaiduPush(const LaunchOptions& launchOptions) {
+  kit::RemoteNotifications& notifications = kit::RemoteNotifications::shared();
+  if (SystemSetting::sharedInstance().isAllowPushNotify()) {
+    notifications.registerUserNotificationSettings(kNotificationTypes);
+    notifications.registerForRemoteNotifications();
+    if (connectors().pushSetup) {
+      connectors().pushSetup(launchOptions);
+    } else {
+      kit::log(QStringLiteral("push service: not available yet"));
+    }
+  } else {
+    notifications.unregisterForRemoteNotifications();
+  }
+  notifications.setApplicationIconBadgeNumber(0);
+  const QVariant payload = launchOptions.value(kit::RemoteNotifications::kLaunchOptionsRemoteNotificationKey);
+  if (payload.isValid()) handleNotification(payload.toMap(), true);
+}
+
+void AppDelegate::handleNotification(const QVariantMap& userInfo, bool isFromLaunch) {
+  // A launch from a push opens no screen; only the pending local notifications go.
+  kit::RemoteNotifications::shared().cancelAllLocalNotifications();
+}
+
+QString AppDelegate::systemUserAgent() {
+  // The web engine's own agent text, from its version numbers, so that start-up need not start
+  // the engine to ask it.
+  return QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                        "QtWebEngine/%1 Chrome/%2 Safari/537.36")
+      .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
+}
+
+void AppDelegate::addUserAgent() {
+  kit::UserDefaults::standard().registerDefaults({{kUserAgentKey, systemUserAgent() + kUserAgentSuffix}});
+}
+
+// --- What the system delivers ---
+
+void AppDelegate::applicationdidReceiveRemoteNotificationfetchCompletionHandler(
+    const QVariantMap& userInfo, FetchCompletionHandler completionHandler) {
+  ShowNotify(userInfo);
+  if (completionHandler) completionHandler(kFetchResultNewData);
+}
+
+void AppDelegate::ShowNotify(const QVariantMap& userInfo) {
+  kit::NotificationCenter::defaultCenter().post(kRemoteNotification, {}, userInfo);
+}
+
+void AppDelegate::applicationdidRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken) {
+  if (connectors().pushDeviceToken) {
+    connectors().pushDeviceToken(deviceToken);
+  } else {
+    kit::log(QStringLiteral("push service: not available yet (device token not handed over)"));
+  }
+}
+
+bool AppDelegate::applicationhandleOpenURL(const QUrl& url) {
+  return applicationopenURLsourceApplicationannotation(url, QString(), QVariant());
+}
+
+bool AppDelegate::applicationopenURLsourceApplicationannotation(const QUrl& url, const QString& sourceApplication,
+                                                               const QVariant& annotation) {
+  if (!connectors().openURL) {
+    kit::log(QStringLiteral("social share: URL handler not available yet"));
+    return false;
+  }
+  return connectors().openURL(url, sourceApplication, annotation);
+}
+
+void AppDelegate::applicationDidBecomeActive() { kit::RemoteNotifications::shared().setApplicationIconBadgeNumber(0); }
+
+// --- The structure ---
+
+std::shared_ptr<kit::DrawerController> AppDelegate::drawerController() const {
+  return window_ ? std::dynamic_pointer_cast<kit::DrawerController>(window_->rootViewController()) : nullptr;
+}
+
+std::shared_ptr<kit::NavigationController> AppDelegate::centerNavigationController() const {
+  auto drawer = drawerController();
+  return drawer ? std::dynamic_pointer_cast<kit::NavigationController>(drawer->centerViewController()) : nullptr;
+}
+
+std::shared_ptr<Home_ViewController> AppDelegate::homeViewController() const {
+  auto navigation = centerNavigationController();
+  if (!navigation || navigation->viewControllers().empty()) return nullptr;
+  return std::dynamic_pointer_cast<Home_ViewController>(navigation->viewControllers().front());
+}

@@ -1,0 +1,320 @@
+// The home screen's life: the session gate, the home data, the drawers and the message badge.
+#include "shell/Home_ViewController.h"
+
+#include "Categories/UIColor_Common.h"
+#include "core/profile/UserProfile.h"
+#include "core/service/UseLoginManagerd.h"
+#include "core/service/WebService.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
+#include "platform/graphics/TextMeasure.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DrawerController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "shell/HomePopupContainer.h"
+#include "shell/HomeRingView.h"
+#include "ui/Tip.h"
+
+namespace {
+
+// The stored user's bean score; 0 without a user record.
+qint64 storedScore() {
+  const auto user = UserProfile::sharedInstance().userInfo();
+  return user ? user->score : 0;
+}
+
+QString beanText() { return kit::text::format(QStringLiteral("智慧豆:%ld"), storedScore()); }
+
+struct Hooks {
+  Home_ViewController::DrawerFactory left;
+  Home_ViewController::DrawerFactory right;
+  std::function<void()> bindPush;
+};
+
+Hooks& hooks() {
+  static Hooks registered;
+  return registered;
+}
+
+}  // namespace
+
+void Home_ViewController::setDrawerFactories(DrawerFactory left, DrawerFactory right) {
+  hooks().left = std::move(left);
+  hooks().right = std::move(right);
+}
+
+void Home_ViewController::setPushBinder(std::function<void()> binder) { hooks().bindPush = std::move(binder); }
+
+std::shared_ptr<kit::DrawerController> Home_ViewController::drawerController() const {
+  return kit::DrawerController::of(*this);
+}
+
+Home_ViewController::Home_ViewController() = default;
+
+// Observing ends with remoteObserver_; the ticker's timer must not outlive the screen.
+Home_ViewController::~Home_ViewController() {
+  if (timer_) timer_->invalidate();
+}
+
+std::shared_ptr<Home_ViewController> Home_ViewController::sharedHome() {
+  return std::static_pointer_cast<Home_ViewController>(sharedController());
+}
+
+// ---- Start ----
+
+void Home_ViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+
+  std::weak_ptr<Home_ViewController> weak = sharedHome();
+  remoteObserver_ = kit::NotificationCenter::defaultCenter().observe(
+      kRemoteNotification, [weak](const kit::Notification& notification) {
+        if (auto self = weak.lock()) self->receiveNotifi(notification);
+      });
+
+  setTitle(kTitle);
+  view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));
+
+  const bool signedIn = UseLoginManagerd::isLogin();
+  UserProfile& profile = UserProfile::sharedInstance();
+  if (signedIn && !profile.userInfo()) {
+    // A token without the user's record cannot be renewed (no secret): start over.
+    Tip::tipProgress(QString(), view());
+    UseLoginManagerd::setToLogoutWithoutRequest();
+    presentSignIn();
+  } else if (signedIn && profile.isNewUser() != 1) {
+    renewSession();
+  } else if (signedIn) {
+    // A new user's session is fresh; the ring does not exist yet, so its reset does nothing.
+    LoginSuccess();
+  } else {
+    // The overlay stays under the sign-in screen until the home request reuses it.
+    Tip::tipProgress(QString(), view());
+    UseLoginManagerd::setToLogoutWithoutRequest();
+    presentSignIn();
+  }
+
+  initNav();
+  creatMain();
+  creatBaseBar();
+
+  // The bottom margin keeps the last blocks clear of the bottom bar.
+  const kit::Rect blocks = SortEnterBG_->frame();
+  scroollView()->setContentSize(kit::Size(kit::Screen::main().size().width, blocks.maxY() + 54));
+}
+
+void Home_ViewController::renewSession() {
+  Tip::tipProgress(QString(), view());
+  const auto user = UserProfile::sharedInstance().userInfo();
+  std::weak_ptr<Home_ViewController> weak = sharedHome();
+  WebService::sharedInstance().asyncLoginWithvcode(
+      QString(), user ? user->secret : QString(),
+      [weak](const LoginResponse&) {
+        kit::mainQueue().async([weak] {
+          if (auto self = weak.lock()) self->LoginSuccess();
+        });
+      },
+      [weak](const kit::Error&) {
+        kit::mainQueue().async([weak] {
+          auto self = weak.lock();
+          if (!self) return;
+          // The reason is not shown here; an expired session has its own message.
+          Tip::tipHideOnView(self->view());
+          UseLoginManagerd::setToLogoutWithoutRequest();
+          self->presentSignIn();
+        });
+      });
+}
+
+void Home_ViewController::presentSignIn() {
+  std::weak_ptr<Home_ViewController> weak = sharedHome();
+  UseLoginManagerd::presentInCtrl(
+      sharedController(),
+      [weak](const LoginResponse&) {
+        kit::mainQueue().async([weak] {
+          if (auto self = weak.lock()) self->LoginSuccess();
+        });
+      },
+      [] {},
+      [weak](const kit::Error& error) {
+        kit::mainQueue().async([weak, error] {
+          if (auto self = weak.lock()) self->loginFailed(error);
+        });
+      });
+}
+
+void Home_ViewController::loginFailed(const kit::Error& error) { Tip::tipError(error.description, view()); }
+
+// ---- After sign-in ----
+
+void Home_ViewController::LoginSuccess() {
+  request();
+  if (hooks().bindPush) {
+    hooks().bindPush();
+  } else {
+    kit::log(QStringLiteral("push binding not available yet"));
+  }
+  installDrawers();
+}
+
+void Home_ViewController::installDrawers() {
+  const auto drawer = drawerController();
+  if (!drawer) return;
+  // New screens each time, so that the drawers show the signed-in user afresh.
+  if (hooks().right) {
+    if (auto right = hooks().right()) drawer->setRightDrawerViewController(kit::NavigationController::make(right));
+  }
+  if (hooks().left) {
+    if (auto left = hooks().left()) drawer->setLeftDrawerViewController(left);
+  }
+  if (!hooks().left || !hooks().right) kit::log(QStringLiteral("drawer screens not available yet"));
+}
+
+void Home_ViewController::request() {
+  Tip::tipProgress(QString(), view());
+  if (progressBar_) {
+    progressBar_->stopAnimation();
+    progressBar_->setValue(0);
+  }
+  std::weak_ptr<Home_ViewController> weak = sharedHome();
+  WebService::sharedInstance().asyncHomePageWithisNew(
+      UserProfile::sharedInstance().isNewUser(),
+      [weak](const homeModel& model) {
+        kit::mainQueue().async([weak, model] {
+          if (auto self = weak.lock()) self->handleHomeReply(model);
+        });
+      },
+      [weak](const kit::Error& error) {
+        kit::mainQueue().async([weak, error] {
+          auto self = weak.lock();
+          if (!self) return;
+          // The ring stays at 0; labels, ticker and pop-up keep what they showed.
+          Tip::tipError(error.description, self->view());
+          ++self->homeRequestsFinished_;
+        });
+      });
+}
+
+double Home_ViewController::ringValueFor(const QString& usedFlow, const QString& totalFlow) {
+  const float used = kit::text::floatValue(usedFlow);
+  const float total = kit::text::floatValue(totalFlow);
+  if (total == 0) return 100;
+  if (used == 0) return 0;
+  const float share = used / total;
+  return double(share * 100.0f);
+}
+
+QString Home_ViewController::flowTextFor(const QString& usedFlow, const QString& totalFlow) {
+  return kit::text::format(QStringLiteral("%dM/%dM"), kit::text::intValue(usedFlow), kit::text::intValue(totalFlow));
+}
+
+void Home_ViewController::handleHomeReply(const homeModel& model) {
+  Tip::tipHideOnView(view());
+  CircularProgressanimate();
+  UserProfile::sharedInstance().setGiftUrl(model.giftUrl);
+  const realFlowInfoModel& flow = model.realFlowInfo;
+  if (FlowLab_) FlowLab_->setText(flowTextFor(flow.usedFlow, flow.totalFlow));
+  // Set without animation: the sweep started above carries the shown value here.
+  if (progressBar_) progressBar_->setValue(ringValueFor(flow.usedFlow, flow.totalFlow));
+  if (doudouLab_) placeBeanLabel(*doudouLab_, beanText(), kit::Screen::main().size().width);
+  if (actScrollView_) actScrollView_->setContentOffset(kit::Point(0, 0), false);
+  actArr_ = model.adInfo.adInfoList;
+  creatScrollerViewWithArray(actArr_);
+  decidePopAd(model.dlgAd);
+  ++homeRequestsFinished_;
+}
+
+void Home_ViewController::decidePopAd(const std::optional<adInfoListModel>& dlgAd) {
+  popAdMod_ = dlgAd;
+  if (!dlgAd) return;
+  UserProfile& profile = UserProfile::sharedInstance();
+  kit::UserDefaults& defaults = kit::UserDefaults::standard();
+  const qint64 isNewUser = profile.isNewUser();
+  if (isNewUser == 1) {
+    kit::log(QStringLiteral("---是新手,第一次进入,弹出,不保存图片"));
+    showPopAd(*dlgAd);
+    profile.setIsNewUser(0);
+    return;
+  }
+  if (isNewUser != 0) return;
+  const QVariant stored = defaults.objectForKey(kPopAdAddressKey);
+  if (!stored.isValid() || stored.isNull()) {
+    kit::log(QStringLiteral("---不是新手,本地没图,弹出后,保存图片"));
+    showPopAd(*dlgAd);
+    defaults.setObject(dlgAd->image, kPopAdAddressKey);
+  } else if (stored.typeId() == QMetaType::QString && stored.toString() == dlgAd->image) {
+    kit::log(QStringLiteral("---不是新手,本地有图,对比图片,是以前的图,不弹出,不保存图片"));
+  } else {
+    kit::log(QStringLiteral("---不是新手,本地有图,对比图片,不是以前的图,弹出,再保存图片"));
+    showPopAd(*dlgAd);
+    defaults.setObject(dlgAd->image, kPopAdAddressKey);
+  }
+}
+
+void Home_ViewController::showPopAd(const adInfoListModel& entry) {
+  Tip::tipProgress(QString(), view());
+  popAdWithUrlStr(entry.image);
+}
+
+// ---- The bean label ----
+
+void Home_ViewController::placeBeanLabel(kit::Label& label, const QString& text, double screenWidth) {
+  label.setText(text);
+  // The width the text needs on one line, measured in the label's font at a height of 20.
+  kit::TextAttributes attributes;
+  attributes.font = label.font();
+  const double width =
+      kit::text::boundingRect(text, kit::Size(1e9, 20), kit::UsesLineFragmentOrigin, attributes).width();
+  const double margin = screenWidth * 20 / 320;
+  label.setFrame(kit::Rect(screenWidth - width - margin, 10, width, margin));
+}
+
+// ---- Appearing and disappearing ----
+
+void Home_ViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  if (doudouLab_) placeBeanLabel(*doudouLab_, beanText(), kit::Screen::main().size().width);
+  showMsgRedPoint();
+  sildeActive();
+}
+
+void Home_ViewController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  sildeBan();
+}
+
+void Home_ViewController::showMsgRedPoint() {
+  const auto button = std::dynamic_pointer_cast<kit::Button>(view()->viewWithTag(kMessageButtonTag));
+  if (!button) return;
+  UserProfile& profile = UserProfile::sharedInstance();
+  const bool unread = profile.msgCount_dan() + profile.msgCount_qun() >= 1;
+  button->setImage(kit::Image::named(unread ? QStringLiteral("Home_msg_3") : QStringLiteral("Home_msg_1")),
+                   kit::Normal);
+  button->setImage(kit::Image::named(unread ? QStringLiteral("Home_msg_4") : QStringLiteral("Home_msg_2")),
+                   kit::Highlighted);
+}
+
+void Home_ViewController::sildeActive() {
+  if (const auto drawer = drawerController()) {
+    drawer->setOpenDrawerGestureModeMask(kOpenGestureMask);
+    drawer->setCloseDrawerGestureModeMask(kCloseGestureMask);
+  }
+}
+
+void Home_ViewController::sildeBan() {
+  if (const auto drawer = drawerController()) {
+    drawer->setOpenDrawerGestureModeMask(0);
+    drawer->setCloseDrawerGestureModeMask(0);
+  }
+}
+
+void Home_ViewController::pushRoute(Routing::Route route, const Routing::Params& params) {
+  Routing::sharedInstance().push(navigationController(), Routing::Target{route, params}, true);
+}

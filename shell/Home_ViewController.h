@@ -1,0 +1,192 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/model/AccountModels.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/ObserverHandle.h"
+#include "shell/BaseViewController.h"
+#include "shell/Routing.h"
+
+namespace kit {
+class Button;
+class Control;
+class DrawerController;
+class ImageView;
+class Label;
+class ScrollView;
+class Timer;
+class View;
+struct Notification;
+}  // namespace kit
+
+class HomeRingView;
+class HomePopupContainer;
+
+// The home screen and the session gate: renews or asks for the session when it loads, then loads
+// the home data into the usage ring, the data and bean labels, the ticker and the pop-up
+// advertisement, and opens every other screen from its entry blocks, bottom bar and bar buttons.
+//
+// Its operations are spread over three files: Home_ViewController.cpp (gate, home data,
+// drawers, badge), Home_ViewControllerLayout.cpp (views and navigation, the ring area) and
+// Home_ViewControllerAds.cpp (ticker, pop-up advertisement, push banner).
+class Home_ViewController : public BaseViewController {
+public:
+  // ---- Names the screen uses ----
+  static inline const QString kPopAdAddressKey = QStringLiteral("PopAdAddress");
+  static inline const QString kRemoteNotification = QStringLiteral("RemoteNofify");
+  static inline const QString kRefreshMsgNotification = QStringLiteral("RefreshMsgNotification");
+  static inline const QString kTitle = QStringLiteral("雾岚星语站");
+  // Drawer gesture masks while the home screen is on top.
+  static constexpr int kOpenGestureMask = 14;
+  static constexpr int kCloseGestureMask = 126;
+  // Tags of the entry blocks (90000 + i), the bottom bar (10000 + i) and the ticker lines (80000 + i).
+  static constexpr long kBlockTagBase = 90000;
+  static constexpr long kBarTagBase = 10000;
+  static constexpr long kMessageButtonTag = 10001;
+  static constexpr long kTickerTagBase = 80000;
+  // The ticker's line height and step period.
+  static constexpr double kTickerLineHeight = 42;
+  static constexpr double kTickerSeconds = 5.0;
+  // The ring sweep on every home reply.
+  static constexpr double kSweepSeconds = 0.5;
+
+  Home_ViewController();
+  ~Home_ViewController() override;
+
+  // ---- What later parts of the app provide ----
+  // The screens of the two drawers (the menu on the left, the data usage on the right), made anew
+  // after each sign-in; the right one is put inside a navigation controller of its own. Until
+  // they are set the drawers stay empty.
+  using DrawerFactory = std::function<std::shared_ptr<kit::ViewController>()>;
+  static void setDrawerFactories(DrawerFactory left, DrawerFactory right);
+  // Binds the push channel after each sign-in; until it is set nothing is bound.
+  static void setPushBinder(std::function<void()> binder);
+  // How to recognise the message centre on top of the stack (a kind test); until it is set no
+  // screen counts as one, so a tapped push banner always opens a new message centre.
+  static void setMessageCentreTest(std::function<bool(const kit::ViewController&)> isMessageCentre);
+
+  // ---- Lifecycle and the session gate (Home_ViewController.cpp) ----
+  void viewDidLoad() override;
+  // Refreshes the bean label from the stored score, the message badge, and enables the drawer gestures.
+  void viewWillAppear(bool animated) override;
+  // Disables the drawer gestures.
+  void viewWillDisappear(bool animated) override;
+  // After any sign-in: loads the home data, binds the push channel, installs new drawers.
+  void LoginSuccess();
+  // Progress overlay, ring to 0, "Home" with the stored new-user flag.
+  void request();
+  // The message button's images by the unread count.
+  void showMsgRedPoint();
+  void sildeActive();
+  void sildeBan();
+
+  // ---- Views and navigation (Home_ViewControllerLayout.cpp) ----
+  void initNav();
+  [[nodiscard]] std::shared_ptr<kit::ScrollView> scroollView();
+  void creatMain();
+  void creatBaseBar();
+  // The ring area: a new container each call, whose labels and rings become the screen's fields.
+  [[nodiscard]] std::shared_ptr<kit::View> creatCircleProgress();
+  // Sweeps the ring from 0 to the value the reply sets, over 0.5 s.
+  void CircularProgressanimate();
+  void leftDrawerButtonPress();
+  void clickRightItem();
+  void blockBtnClick(kit::Control& sender);
+  void btnClick(kit::Control& sender);
+  // "流量校准": reloads the home data.
+  void FlowDetailBtn(kit::Control& sender);
+  // The ring: opens the data usage detail.
+  void flowdatailBtn();
+
+  // ---- Ticker, pop-up advertisement, push banner (Home_ViewControllerAds.cpp) ----
+  void creatScrollerViewWithArray(const std::vector<adInfoListModel>& entries);
+  void ScrolBtnClick(kit::Control& sender);
+  void addTimer();
+  void timerGo();
+  // Shows the pop-up advertisement with the image at the address (the progress overlay is up).
+  void popAdWithUrlStr(const QString& urlStr);
+  // The pop-up image was tapped: closes the pop-up, then routes its entry.
+  void closeAndBack();
+  // A push arrived: shows its alert text in a banner whose tap leads to the message centre.
+  void receiveNotifi(const kit::Notification& notification);
+
+  // ---- The bean label rule (also for tests) ----
+  // Sets the text, then places the label at the top right by the width the text needs.
+  static void placeBeanLabel(kit::Label& label, const QString& text, double screenWidth);
+  // The ring value a reply's used and total texts give (0 to 100).
+  [[nodiscard]] static double ringValueFor(const QString& usedFlow, const QString& totalFlow);
+  // The data label's text for a reply.
+  [[nodiscard]] static QString flowTextFor(const QString& usedFlow, const QString& totalFlow);
+
+  // ---- What the screen holds (tests and the tour read them) ----
+  [[nodiscard]] const std::shared_ptr<HomeRingView>& progressBar() const { return progressBar_; }
+  [[nodiscard]] const std::shared_ptr<HomeRingView>& progressLine() const { return progressLine_; }
+  [[nodiscard]] const std::shared_ptr<kit::Label>& FlowLab() const { return FlowLab_; }
+  [[nodiscard]] const std::shared_ptr<kit::Label>& doudouLab() const { return doudouLab_; }
+  [[nodiscard]] const std::shared_ptr<kit::View>& mainBGView() const { return mainBGView_; }
+  [[nodiscard]] const std::shared_ptr<kit::View>& baobaoBGView() const { return baobaoBGView_; }
+  [[nodiscard]] const std::shared_ptr<kit::View>& SortEnterBG() const { return SortEnterBG_; }
+  [[nodiscard]] const std::shared_ptr<kit::ImageView>& BGImage() const { return BGImage_; }
+  [[nodiscard]] const std::shared_ptr<kit::ScrollView>& actScrollView() const { return actScrollView_; }
+  [[nodiscard]] const std::vector<adInfoListModel>& actArr() const { return actArr_; }
+  [[nodiscard]] const std::shared_ptr<kit::Timer>& timer() const { return timer_; }
+  [[nodiscard]] const std::optional<adInfoListModel>& popAdMod() const { return popAdMod_; }
+  [[nodiscard]] const std::shared_ptr<kit::View>& contentView() const { return contentView_; }
+  [[nodiscard]] const std::shared_ptr<kit::Button>& popBtn() const { return popBtn_; }
+  [[nodiscard]] const std::shared_ptr<HomePopupContainer>& popupContainer() const { return popup_; }
+  // The bottom bar (not scrolling, over the page).
+  [[nodiscard]] const std::shared_ptr<kit::View>& baseBar() const { return baseBar_; }
+  // Home requests answered so far, successfully or not (their reply handled on the main thread).
+  [[nodiscard]] int homeRequestsFinished() const { return homeRequestsFinished_; }
+  // The side-drawer container around this screen's navigation controller, if any.
+  [[nodiscard]] std::shared_ptr<kit::DrawerController> drawerController() const;
+
+private:
+  // Gate steps.
+  void renewSession();
+  void presentSignIn();
+  void loginFailed(const kit::Error& error);
+  // Home reply steps, in their order.
+  void handleHomeReply(const homeModel& model);
+  void decidePopAd(const std::optional<adInfoListModel>& dlgAd);
+  void showPopAd(const adInfoListModel& entry);
+  void installDrawers();
+  // Pushes a new screen for the route on this screen's navigation controller, animated.
+  void pushRoute(Routing::Route route, const Routing::Params& params = {});
+  // Builders of the page's parts.
+  void buildTickerRow();
+  void buildEntryBlocks();
+  // The pop-up's image arrived (or failed): shows the container.
+  void popAdImageLoaded();
+  // A push banner was tapped.
+  void pushBannerTapped();
+  // Where overlays of the whole screen go: the window, else this screen's view.
+  [[nodiscard]] std::shared_ptr<kit::View> overlayHost();
+  [[nodiscard]] std::shared_ptr<Home_ViewController> sharedHome();
+
+  std::shared_ptr<kit::ScrollView> scroollView_;
+  std::shared_ptr<kit::View> mainBGView_;
+  std::shared_ptr<kit::View> baobaoBGView_;
+  std::shared_ptr<kit::View> SortEnterBG_;
+  std::shared_ptr<kit::ImageView> BGImage_;
+  std::shared_ptr<kit::View> baseBar_;
+  std::shared_ptr<HomeRingView> progressBar_;
+  std::shared_ptr<HomeRingView> progressLine_;
+  std::shared_ptr<kit::Label> FlowLab_;
+  std::shared_ptr<kit::Label> doudouLab_;
+  std::shared_ptr<kit::ScrollView> actScrollView_;
+  std::vector<adInfoListModel> actArr_;
+  std::shared_ptr<kit::Timer> timer_;
+  std::optional<adInfoListModel> popAdMod_;
+  std::shared_ptr<kit::View> contentView_;
+  std::shared_ptr<kit::Button> popBtn_;
+  std::shared_ptr<HomePopupContainer> popup_;
+  kit::ObserverHandle remoteObserver_;
+  int homeRequestsFinished_ = 0;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+#include <QVariant>
+
+// Finds the pixel size of a remote PNG, GIF or JPEG picture by asking only for the header bytes
+// that hold it (an HTTP range request), and downloads the whole picture only when those bytes give
+// no size. Every operation is synchronous and blocks the calling thread (any thread) for up to two
+// requests; nothing is reported but the size, which is zero when unknown.
+class ImageSizeProbe {
+public:
+  // Pixels; both 0 means no size was found.
+  struct Size {
+    double width = 0;
+    double height = 0;
+    [[nodiscard]] bool isZero() const { return width == 0 && height == 0; }
+    friend bool operator==(const Size& a, const Size& b) { return a.width == b.width && a.height == b.height; }
+  };
+
+  // A GET for the picture; the readers add their "Range" header to it.
+  struct Request {
+    static constexpr double kDefaultTimeoutInterval = 60;
+
+    QUrl url;
+    double timeoutInterval = kDefaultTimeoutInterval;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    Request() = default;
+    explicit Request(QUrl address) : url(std::move(address)) {}
+    // A second value for a name (compared without case) replaces the first.
+    void setValueForHTTPHeaderField(const QByteArray& value, const QByteArray& field);
+    [[nodiscard]] QByteArray valueForHTTPHeaderField(const QByteArray& field) const;
+  };
+
+  ImageSizeProbe() = delete;
+
+  // --- The probe ---
+  // url: a QUrl, or its text; anything else (or text that is no valid http(s) address) gives the
+  // zero size at once. The path's extension picks the reader ("png", "gif", else JPEG); a zero
+  // answer from it leads to the whole download, decoded.
+  [[nodiscard]] static Size getImageSizeWithURL(const QVariant& url);
+  // Each sets its "Range" header on the request, sends it and reads the reply's bytes.
+  [[nodiscard]] static Size getPNGImageSizeWithRequest(Request& request);
+  [[nodiscard]] static Size getGIFImageSizeWithRequest(Request& request);
+  [[nodiscard]] static Size getJPGImageSizeWithRequest(Request& request);
+
+  // --- The header rules, on the bytes a reader received (offsets from the file's first byte) ---
+  // Exactly 8 bytes (file offsets 16-23): big-endian width and height.
+  [[nodiscard]] static Size pngSizeFromBytes(const QByteArray& bytes);
+  // Exactly 4 bytes (file offsets 6-9): little-endian unsigned width and height.
+  [[nodiscard]] static Size gifSizeFromBytes(const QByteArray& bytes);
+  // The first bytes of a file with one or two 69-byte quantisation tables after a 20-byte start.
+  [[nodiscard]] static Size jpgSizeFromBytes(const QByteArray& bytes);
+  // The size of the decoded picture; zero when the bytes are no picture.
+  [[nodiscard]] static Size decodedImageSize(const QByteArray& data);
+
+  // --- Transport ---
+  // Sends the request synchronously (http and https only, redirects followed, the time-out of the
+  // request). The body of a successful (2xx) reply; empty after a transport failure or an error
+  // status, whose body is an error page and no picture.
+  [[nodiscard]] static QByteArray sendSynchronousRequest(const Request& request);
+
+  // The request's address when it is one the probe may fetch (absolute http or https), else none.
+  [[nodiscard]] static QUrl fetchableUrl(const QVariant& url);
+};

@@ -1,0 +1,122 @@
+#pragma once
+
+// Shared pieces of the web view tests: a delegate that writes down what it is told, and a
+// fixture with a private app home, the run loop on its virtual clock (time-outs fire only when a
+// test moves time) and a page server.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/web/WebView.h"
+#include "tests/platform/web/PageServer.h"
+#include "tests/support/TestHome.h"
+
+namespace webtest {
+
+struct Navigation {
+  QString url;
+  kit::WebNavigationType type;
+  bool isMainFrame;
+};
+
+class RecordingDelegate : public kit::WebViewDelegate {
+public:
+  // Decides navigations; by default everything but "jscall" (exactly so) loads.
+  std::function<bool(kit::WebView&, const Navigation&)> policy;
+  std::function<void(kit::WebView&)> onFinish;
+
+  QList<Navigation> navigations;
+  // "start", "finish", "fail <code>" in order.
+  QStringList loads;
+  QList<kit::Error> errors;
+
+  bool shouldStartLoad(kit::WebView& webView, const QString& url, kit::WebNavigationType type,
+                       bool isMainFrame) override {
+    Navigation n{url, type, isMainFrame};
+    navigations.append(n);
+    if (policy) return policy(webView, n);
+    return !url.startsWith(QStringLiteral("jscall:"));
+  }
+  void didStartLoad(kit::WebView&) override { loads.append(QStringLiteral("start")); }
+  void didFinishLoad(kit::WebView& webView) override {
+    loads.append(QStringLiteral("finish"));
+    if (onFinish) onFinish(webView);
+  }
+  void didFailLoad(kit::WebView&, const kit::Error& error) override {
+    loads.append(QStringLiteral("fail %1").arg(error.code));
+    errors.append(error);
+  }
+
+  [[nodiscard]] int count(const QString& what) const { return int(loads.count(what)); }
+  [[nodiscard]] QStringList bridgeUrls() const {
+    QStringList out;
+    for (const auto& n : navigations) {
+      if (n.url.startsWith(QStringLiteral("jscall:"), Qt::CaseInsensitive)) out.append(n.url);
+    }
+    return out;
+  }
+};
+
+class WebViewTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kit::UserDefaults::resetForTesting();
+    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().discardPending();
+    ASSERT_TRUE(server.isListening());
+    webView = std::make_shared<kit::WebView>(kit::Rect(0, 0, 320, 480));
+    delegate = std::make_shared<RecordingDelegate>();
+    webView->setDelegate(delegate);
+  }
+  void TearDown() override {
+    webView.reset();
+    kit::RunLoop::main().discardPending();
+    kit::UserDefaults::resetForTesting();
+  }
+
+  // Runs the event loop (real time, bounded) until the condition holds.
+  static bool waitFor(const std::function<bool()>& done, double seconds = 20) {
+    return kit::RunLoop::main().runUntil(done, seconds);
+  }
+  // Lets the engine deliver what it has in hand (real time).
+  static void settle(double seconds = 0.3) {
+    kit::RunLoop::main().runUntil([] { return false; }, seconds);
+  }
+  bool waitForLoads(int finished) {
+    return waitFor([&] { return delegate->count(QStringLiteral("finish")) >= finished; });
+  }
+  // Loads a fixture page and waits until it finished and the delegate heard of it.
+  bool open(const QString& path) {
+    settle(0.05);
+    const int before = delegate->count(QStringLiteral("finish"));
+    webView->loadRequest(kit::URLRequest(server.url(path), 30));
+    return waitFor([&] {
+      return delegate->count(QStringLiteral("finish")) > before && !webView->isLoading() &&
+             webView->url() == server.url(path);
+    });
+  }
+  // Waits until the page with that title is up and the delegate heard its load end.
+  bool waitForPage(const QString& title, int finished) {
+    return waitFor([&] {
+      return webView->title() == title && !webView->isLoading() && delegate->count(QStringLiteral("finish")) >= finished;
+    });
+  }
+  // Runs script in the page and waits until the delegate saw `bridgeCalls` bridge navigations.
+  bool runAndWaitForBridge(const QString& script, int bridgeCalls) {
+    webView->evaluateJavaScript(script);
+    return waitFor([&] { return delegate->bridgeUrls().size() >= bridgeCalls; });
+  }
+
+  flowtest::TestHome home;
+  PageServer server;
+  std::shared_ptr<kit::WebView> webView;
+  std::shared_ptr<RecordingDelegate> delegate;
+};
+
+}  // namespace webtest

@@ -1,0 +1,170 @@
+// The agreement pages: the licence and service agreement presented over a screen (header, the
+// bundled text in a web view, the close button), its blank page when the text is missing or
+// unreadable, and the second agreement page with a given title and HTML.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "Categories/UIColor_Common.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/host/Driver.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/web/WebView.h"
+#include "shell/ModalViewController.h"
+#include "shell/XieYiViewController.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+constexpr double kLoadSeconds = 60;
+
+class AgreementTest : public ::testing::Test {
+protected:
+  void SetUp() override { home_ = std::make_unique<flowtest::TestHome>(); }
+  void TearDown() override {
+    kit::RunLoop::main().runUntilIdle();
+    agreement.reset();
+    root.reset();
+    driver.reset();
+    // Web views hand their engine widgets back through the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kit::Bundle::setResourcesPath(QString());
+    kit::Image::clearNamedCache();
+  }
+
+  void present(kit::Size screen = kit::Size(375, 667)) {
+    driver = std::make_unique<kit::testing::Driver>(screen, 2);
+    root = std::make_shared<kit::ViewController>();
+    driver->setRootViewController(root);
+    agreement = std::make_shared<ModalViewController>();
+    root->presentViewController(agreement, true);
+    driver->settle();
+    ASSERT_EQ(driver->presentedViewController(), agreement);
+  }
+
+  // Until the web view shows a document with this title (real time: the engine works on its own).
+  bool waitForTitle(kit::WebView& webView, const QString& title) {
+    return kit::RunLoop::main().runUntil([&] { return !webView.isLoading() && webView.title() == title; },
+                                         kLoadSeconds);
+  }
+
+  std::unique_ptr<flowtest::TestHome> home_;
+  std::unique_ptr<kit::testing::Driver> driver;
+  std::shared_ptr<kit::ViewController> root;
+  std::shared_ptr<ModalViewController> agreement;
+};
+
+TEST_F(AgreementTest, WebViewFillsTheSpaceBetweenHeaderAndCloseButton) {
+  const kit::Size screens[] = {kit::Size(375, 667), kit::Size(320, 568), kit::Size(414, 736)};
+  for (const kit::Size& screen : screens) {
+    SCOPED_TRACE(screen.width);
+    driver.reset();
+    present(screen);
+    const double w = screen.width;
+    const double h = screen.height;
+    EXPECT_EQ(agreement->webView()->frame(), kit::Rect(0, 64, w, h - 49 - 64));
+    EXPECT_EQ(agreement->closeButton()->frame(), kit::Rect(0, h - 49, w, 49));
+    EXPECT_EQ(agreement->titleLabel()->frame(), kit::Rect(0, 20, w, 44));
+    // Nothing lies between them.
+    EXPECT_EQ(agreement->webView()->frame().maxY(), agreement->closeButton()->frame().minY());
+  }
+}
+
+TEST_F(AgreementTest, HeaderTitleAndCloseButtonLook) {
+  present();
+  const auto& title = *agreement->titleLabel();
+  EXPECT_EQ(title.text(), QStringLiteral("软件许可及服务协议"));
+  EXPECT_EQ(title.textColor(), kit::Color::whiteColor());
+  EXPECT_EQ(title.textAlignment(), kit::TextAlignment::Center);
+  EXPECT_EQ(title.font().pointSize(), 17);
+  EXPECT_EQ(title.font(), kit::Font::boldSystemFont(17));
+  const kit::Color accent = UIColor_Common::colorFromHexString(QStringLiteral("#12B7F5"));
+  EXPECT_EQ(agreement->closeButton()->backgroundColor(), accent);
+  EXPECT_EQ(agreement->closeButton()->currentTitle(), QStringLiteral("关闭"));
+  // The header bar is the accent colour across the top 64 points.
+  const QImage picture = driver->render();
+  EXPECT_EQ(QColor(picture.pixel(10, 10)), QColor(0x12, 0xB7, 0xF5));
+  EXPECT_EQ(QColor(picture.pixel(10, 2 * 63)), QColor(0x12, 0xB7, 0xF5));
+}
+
+TEST_F(AgreementTest, ShowsTheBundledAgreementAndCloses) {
+  present();
+  QFile file(kit::Bundle::pathForResource(QStringLiteral("xieyi"), QStringLiteral("txt")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(agreement->agreementHtml(), QString::fromUtf8(file.readAll()));
+  ASSERT_TRUE(waitForTitle(*agreement->webView(), QStringLiteral("软件许可及服务协议")));
+  EXPECT_EQ(agreement->webView()->stringByEvaluatingJavaScript(
+                QStringLiteral("document.body.innerText.indexOf('智慧豆') >= 0")),
+            QStringLiteral("true"));
+  // The page keeps the resource's folder as its base address.
+  EXPECT_TRUE(agreement->webView()->url().startsWith(QStringLiteral("file:"))) << agreement->webView()->url().toStdString();
+  driver->idle();
+  ASSERT_TRUE(QDir().mkpath(QStringLiteral(FLOW_BINARY_DIR "/gallery")));
+  EXPECT_TRUE(driver->writePng(QStringLiteral(FLOW_BINARY_DIR "/gallery/agreement_page.png")));
+
+  ASSERT_TRUE(driver->tap(*agreement->closeButton()));
+  driver->settle();
+  EXPECT_EQ(driver->presentedViewController(), nullptr);
+  EXPECT_EQ(driver->topViewController(), root);
+}
+
+TEST_F(AgreementTest, AMissingOrUnreadableTextLeavesThePageBlank) {
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> content;  // none: no file at all
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt},
+      {"not UTF-8", QByteArray("<p>\xff\xfe\xfd</p>")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir resources;
+    ASSERT_TRUE(resources.isValid());
+    if (c.content) {
+      QFile file(resources.filePath(QStringLiteral("xieyi.txt")));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(*c.content);
+    }
+    kit::Bundle::setResourcesPath(resources.path());
+    driver.reset();
+    present();
+    EXPECT_TRUE(agreement->agreementHtml().isEmpty());
+    EXPECT_TRUE(agreement->webView()->url().isEmpty());
+    // The header and the close button still work.
+    EXPECT_TRUE(driver->isShowing(QStringLiteral("软件许可及服务协议")));
+    ASSERT_TRUE(driver->tap(*agreement->closeButton()));
+    driver->settle();
+    EXPECT_EQ(driver->presentedViewController(), nullptr);
+    kit::Bundle::setResourcesPath(QString());
+  }
+}
+
+TEST_F(AgreementTest, SecondAgreementPageShowsItsTitleAndHtml) {
+  driver = std::make_unique<kit::testing::Driver>(kit::Size(375, 667), 2);
+  auto page = std::make_shared<XieYiViewController>();
+  page->setNavTitle(QStringLiteral("隐私政策"));
+  page->setText(QStringLiteral("<html><head><title>p</title></head><body><p id=\"x\">你好，世界</p></body></html>"));
+  auto navigation = kit::NavigationController::make(page);
+  driver->setRootViewController(navigation);
+  driver->settle();
+  EXPECT_EQ(page->title(), QStringLiteral("隐私政策"));
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("隐私政策")));
+  ASSERT_TRUE(waitForTitle(*page->webView(), QStringLiteral("p")));
+  EXPECT_EQ(page->webView()->stringByEvaluatingJavaScript(QStringLiteral("document.getElementById('x').innerText")),
+            QStringLiteral("你好，世界"));
+  EXPECT_EQ(page->webView()->frame(), page->view()->bounds());
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#pragma once
+
+// Shared pieces of the home screen's tests: a private app home, the stand-in server in-process
+// on a free port, a stored session made through the real sign-in exchange, the app launched into
+// a test driver's window, screens registered for the routes the home screen opens, and a capture
+// of console lines.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/profile/UserProfile.h"
+#include "core/service/HttpTransport.h"
+#include "core/service/SessionUI.h"
+#include "core/service/WebService.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/host/Driver.h"
+#include "platform/ui/DrawerController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "server/InterfaceServer.h"
+#include "shell/AppDelegate.h"
+#include "shell/BaseViewController.h"
+#include "shell/Home_ViewController.h"
+#include "shell/Routing.h"
+#include "tests/support/TestHome.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Tip.h"
+
+namespace hometest {
+
+inline constexpr double kWaitSeconds = 15;
+inline const QString kMobile = QStringLiteral("13800138000");
+
+// Console lines written while it lives.
+class LogCapture {
+public:
+  LogCapture() {
+    previous_ = kit::setLogSink([this](const QString& line) {
+      std::lock_guard lock(mutex_);
+      lines_ << line;
+    });
+  }
+  ~LogCapture() { kit::setLogSink(previous_); }
+
+  [[nodiscard]] QStringList lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  // Lines that contain the text.
+  [[nodiscard]] int count(const QString& text) const {
+    int n = 0;
+    for (const QString& line : lines()) n += line.contains(text) ? 1 : 0;
+    return n;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  QStringList lines_;
+  kit::LogSink previous_;
+};
+
+// A screen that stands in for one the home screen opens whose real screen comes later: it
+// remembers the route and what it was given.
+class ProbeScreen : public BaseViewController {
+public:
+  ProbeScreen(Routing::Route route, Routing::Params params) : route(route), params(std::move(params)) {}
+  void viewDidLoad() override {
+    BaseViewController::viewDidLoad();
+    setTitle(Routing::routeName(route));
+  }
+  Routing::Route route;
+  Routing::Params params;
+};
+
+// A drawer screen, counted.
+class DrawerProbe : public kit::ViewController {
+public:
+  explicit DrawerProbe(QString side) : side(std::move(side)) {}
+  QString side;
+};
+
+// The payload of a "Home" reply with the given usage and advertisements, in the shape the
+// home model reads.
+inline QVariantMap adEntry(qint64 id, const QString& title, qint64 openType, qint64 redirect, const QString& image,
+                           const QString& url = QString(), qint64 objId = 0) {
+  return QVariantMap{{QStringLiteral("id"), id},          {QStringLiteral("title"), title},
+                     {QStringLiteral("openType"), openType}, {QStringLiteral("clientRedirect"), redirect},
+                     {QStringLiteral("image"), image},    {QStringLiteral("url"), url},
+                     {QStringLiteral("objId"), objId},    {QStringLiteral("present"), QStringLiteral("")}};
+}
+
+inline QVariantMap homePayload(const QString& used, const QString& total, const QVariantList& ticker = {},
+                               const std::optional<QVariantMap>& dlgAd = std::nullopt,
+                               const QString& giftUrl = QStringLiteral("http://127.0.0.1/gift.html")) {
+  QVariantMap payload{
+      {QStringLiteral("adInfo"), QVariantMap{{QStringLiteral("placeType"), 1},
+                                             {QStringLiteral("token"), QStringLiteral("home")},
+                                             {QStringLiteral("confId"), QStringLiteral("home-ticker")},
+                                             {QStringLiteral("adInfoList"), ticker}}},
+      {QStringLiteral("realFlowInfo"),
+       QVariantMap{{QStringLiteral("surplusFlow"), QStringLiteral("0")},
+                   {QStringLiteral("usedFlow"), used},
+                   {QStringLiteral("totalFlow"), total},
+                   {QStringLiteral("exceedFlow"), QStringLiteral("0")},
+                   {QStringLiteral("updateCycle"), QStringLiteral("2026-12-01")},
+                   {QStringLiteral("freeTime"), 0},
+                   {QStringLiteral("down"), QStringLiteral("0")},
+                   {QStringLiteral("flowRemindThreshold"), 80},
+                   {QStringLiteral("flowRemindContent"), QStringLiteral("")}}},
+      {QStringLiteral("rate"), QStringLiteral("0%")},
+      {QStringLiteral("ticketCount"), 0},
+      {QStringLiteral("redUrl"), QStringLiteral("http://127.0.0.1/red.html")},
+      {QStringLiteral("isNew"), 0},
+      {QStringLiteral("giftUrl"), giftUrl},
+  };
+  if (dlgAd) payload.insert(QStringLiteral("dlgAd"), *dlgAd);
+  return payload;
+}
+
+// A private home, the stand-in server with the shared client pointed at it, and the app
+// launched into a test driver's window on demand.
+class HomeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    home_ = std::make_unique<flowtest::TestHome>();
+    kit::UserDefaults::resetForTesting();
+    UserProfile::resetForTesting();
+    Routing::sharedInstance().resetForTesting();
+    Home_ViewController::setDrawerFactories({}, {});
+    Home_ViewController::setPushBinder({});
+    server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    WebService::sharedInstance().setServerAddress(server->baseUrl());
+    WebService::sharedInstance().setRespDesc(std::nullopt);
+    // The first-run guide would cover the window; it has its own tests.
+    kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
+  }
+
+  void TearDown() override {
+    kit::RunLoop::main().runUntilIdle();
+    app.reset();
+    driver.reset();
+    SessionUI::registerShared(nullptr);
+    Tip::setApplicationWindowProvider({});
+    Home_ViewController::setDrawerFactories({}, {});
+    Home_ViewController::setPushBinder({});
+    Routing::sharedInstance().resetForTesting();
+    kit::RunLoop::main().discardPending();
+    HttpTransport::closeIdleConnections();
+    if (server) server->stop();
+    UserProfile::resetForTesting();
+  }
+
+  // Answers the command with this code, description and payload instead of running it.
+  void answer(const QString& cmd, int code, const QVariant& data, const QString& desc = QStringLiteral("ok"),
+              int times = -1) {
+    TestControl::Override o;
+    o.respCode = code;
+    o.respDesc = desc;
+    o.data = data;
+    o.times = times;
+    server->control().setOverride(cmd, o);
+  }
+
+  // Signs in through the real "SmsVcode" and "Authc" exchange, as the sign-in screen does, and
+  // stores the new-user flag; the server's record of requests starts afresh afterwards.
+  void storeSession(qint64 isNewUser = 0) {
+    std::atomic<int> done{0};
+    std::atomic<bool> failed{false};
+    WebService& ws = WebService::sharedInstance();
+    ws.asyncGetVcode(kMobile, 1, [&](const QVariant&) { done = 1; }, [&](const kit::Error&) { failed = true; });
+    ASSERT_TRUE(waitUntil([&] { return done == 1 || failed; }));
+    ASSERT_FALSE(failed);
+    const std::optional<QString> code = server->lastSmsCode(kMobile);
+    ASSERT_TRUE(code.has_value());
+    UserProfile::sharedInstance().setMobile(kMobile);
+    ws.asyncLoginWithvcode(*code, QString(), [&](const LoginResponse&) { done = 2; },
+                           [&](const kit::Error&) { failed = true; });
+    ASSERT_TRUE(waitUntil([&] { return done == 2 || failed; }));
+    ASSERT_FALSE(failed);
+    UserProfile::sharedInstance().setIsNewUser(isNewUser);
+    server->control().clearRequests();
+  }
+
+  // Starts the app as the process would: the start-up sequence into the driver's window.
+  void launch(kit::Size screen = kit::Size(375, 667)) {
+    driver = std::make_unique<kit::testing::Driver>(screen, 2);
+    app = std::make_unique<AppDelegate>(driver->windowPointer());
+    ASSERT_TRUE(app->applicationdidFinishLaunchingWithOptions({}));
+    driver->idle();
+  }
+
+  bool waitUntil(const std::function<bool()>& done, double seconds = kWaitSeconds) {
+    return kit::RunLoop::main().runUntil(done, seconds);
+  }
+  // Until the home screen has handled this many "Home" replies (successes and failures).
+  bool waitForHome(int count = 1) {
+    return waitUntil([&] { return homeScreen() && homeScreen()->homeRequestsFinished() >= count; });
+  }
+
+  [[nodiscard]] std::shared_ptr<Home_ViewController> homeScreen() const {
+    return app ? app->homeViewController() : nullptr;
+  }
+  [[nodiscard]] std::shared_ptr<kit::NavigationController> navigation() const {
+    return app ? app->centerNavigationController() : nullptr;
+  }
+  [[nodiscard]] std::shared_ptr<kit::DrawerController> drawer() const {
+    return app ? app->drawerController() : nullptr;
+  }
+  [[nodiscard]] std::vector<TestControl::RecordedRequest> requests(const QString& cmd) const {
+    return server->control().requests(cmd);
+  }
+  // The overlay on the home screen's view that shows now, if any.
+  [[nodiscard]] std::shared_ptr<ProgressOverlay> homeOverlay() const {
+    auto overlay = ProgressOverlay::overlayForView(*homeScreen()->view());
+    return overlay && overlay->isShowing() ? overlay : nullptr;
+  }
+
+  // Registers a probe screen for every route the home screen opens; `made` lists them in order.
+  void registerProbeScreens() {
+    for (Routing::Route route :
+         {Routing::Route::TopUpEntry, Routing::Route::Exchange, Routing::Route::Discounts, Routing::Route::Coupons,
+          Routing::Route::Messages, Routing::Route::ShareList, Routing::Route::PlayHome, Routing::Route::DailySignIn,
+          Routing::Route::UsageDetail, Routing::Route::TopUpCentre, Routing::Route::PackageDetail,
+          Routing::Route::ExchangeDetail, Routing::Route::WebPage}) {
+      Routing::sharedInstance().registerScreen(route, [this, route](const Routing::Params& params) {
+        auto screen = std::make_shared<ProbeScreen>(route, params);
+        made.push_back(screen);
+        return screen;
+      });
+    }
+  }
+
+  // The screen on top of the centre navigation controller.
+  [[nodiscard]] std::shared_ptr<kit::ViewController> topScreen() const {
+    auto nav = navigation();
+    return nav ? nav->topViewController() : nullptr;
+  }
+
+  std::unique_ptr<flowtest::TestHome> home_;
+  std::unique_ptr<InterfaceServer> server;
+  std::unique_ptr<kit::testing::Driver> driver;
+  std::unique_ptr<AppDelegate> app;
+  std::vector<std::shared_ptr<ProbeScreen>> made;
+};
+
+}  // namespace hometest

@@ -1,0 +1,233 @@
+// The pop-up advertisement end to end: the decision table row by row with its console lines and
+// stored address, the pop-up's size from its image, and what its taps do.
+
+#include "tests/shell/home_harness.h"
+
+#include <QDir>
+
+#include "platform/graphics/Screen.h"
+#include "platform/ui/Button.h"
+#include "shell/HomePopupContainer.h"
+
+namespace hometest {
+namespace {
+
+const QString kNewUserLine = QStringLiteral("---是新手,第一次进入,弹出,不保存图片");
+const QString kNoneStoredLine = QStringLiteral("---不是新手,本地没图,弹出后,保存图片");
+const QString kSameLine = QStringLiteral("---不是新手,本地有图,对比图片,是以前的图,不弹出,不保存图片");
+const QString kDifferentLine = QStringLiteral("---不是新手,本地有图,对比图片,不是以前的图,弹出,再保存图片");
+const QStringList kAllLines{kNewUserLine, kNoneStoredLine, kSameLine, kDifferentLine};
+
+class HomePopAdTest : public HomeTest {
+protected:
+  [[nodiscard]] QString image(const QString& name) const { return server->baseUrl() + "/images/" + name; }
+  [[nodiscard]] QVariant storedAddress() const {
+    return kit::UserDefaults::standard().objectForKey(Home_ViewController::kPopAdAddressKey);
+  }
+  [[nodiscard]] bool popupShowing() const {
+    auto home = homeScreen();
+    return home && home->popupContainer() && home->popupContainer()->isShowing();
+  }
+  // Answers "Home" with a pop-up entry (or none) and launches a signed-in user.
+  void launchWithPopup(qint64 isNewUser, const std::optional<QVariantMap>& dlgAd) {
+    storeSession(isNewUser);
+    if (isNewUser != 0 && isNewUser != 1) {
+      // The silent renewal's reply sets the flag: let it carry the odd value.
+      UserProfile& profile = UserProfile::sharedInstance();
+      const auto user = profile.userInfo();
+      answer(QStringLiteral("Authc"), 0,
+             QVariantMap{{QStringLiteral("userInfo"), QVariantMap{{QStringLiteral("mobile"), user->mobile},
+                                                                  {QStringLiteral("secret"), user->secret},
+                                                                  {QStringLiteral("score"), user->score}}},
+                         {QStringLiteral("sysConfigList"), QVariantMap{{QStringLiteral("flow_remind_threshold"), 0},
+                                                                       {QStringLiteral("friend_trade_num"), 0},
+                                                                       {QStringLiteral("friend_trade_score"), 0},
+                                                                       {QStringLiteral("invitation_score"), 0},
+                                                                       {QStringLiteral("ios_status"), 0}}},
+                         {QStringLiteral("accessToken"), profile.accessToken().value_or(QString())},
+                         {QStringLiteral("isNew"), isNewUser}});
+    }
+    answer(QStringLiteral("Home"), 0, homePayload(QStringLiteral("1"), QStringLiteral("2"), {}, dlgAd));
+    launch();
+    ASSERT_TRUE(waitForHome());
+  }
+};
+
+// One row of the decision table.
+struct Row {
+  const char* name;
+  bool present;                   // the reply has a pop-up entry
+  qint64 isNewUser;               // the stored flag before the reply
+  std::optional<QString> stored;  // "PopAdAddress" before the reply; "SAME" stands for the entry's image
+  bool shows;
+  std::optional<QString> line;    // the console line
+  std::optional<QString> storedAfter;
+  qint64 isNewUserAfter;
+};
+
+class HomePopAdTableTest : public HomePopAdTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(HomePopAdTableTest, DecidesByTheTable) {
+  const Row row = GetParam();
+  LogCapture log;
+  const QString entryImage = image(QStringLiteral("popup_spring.png"));
+  const auto resolve = [&](const std::optional<QString>& text) -> std::optional<QString> {
+    if (text && *text == QStringLiteral("SAME")) return entryImage;
+    return text;
+  };
+  if (const auto stored = resolve(row.stored)) {
+    kit::UserDefaults::standard().setObject(*stored, Home_ViewController::kPopAdAddressKey);
+  }
+  std::optional<QVariantMap> dlgAd;
+  if (row.present) dlgAd = adEntry(9, QStringLiteral("新春红包"), 2, 0, entryImage, QStringLiteral("http://x/p"));
+
+  launchWithPopup(row.isNewUser, dlgAd);
+  if (row.stored) {
+    // The renewal does not clear the session, so the stored address is still there.
+    ASSERT_TRUE(storedAddress().isValid());
+  }
+
+  if (row.shows) {
+    // The overlay is up until the picture has loaded, then the pop-up shows.
+    ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+    driver->idle();
+    EXPECT_EQ(homeOverlay(), nullptr);
+  } else {
+    driver->idle();
+    EXPECT_FALSE(popupShowing());
+    EXPECT_EQ(homeScreen()->contentView(), nullptr);
+    EXPECT_EQ(homeOverlay(), nullptr);
+  }
+  for (const QString& line : kAllLines) {
+    EXPECT_EQ(log.count(line), row.line && *row.line == line ? 1 : 0) << line.toStdString();
+  }
+  const std::optional<QString> expected = resolve(row.storedAfter);
+  if (expected) {
+    EXPECT_EQ(storedAddress(), QVariant(*expected));
+  } else {
+    EXPECT_FALSE(storedAddress().isValid());
+  }
+  EXPECT_EQ(UserProfile::sharedInstance().isNewUser(), row.isNewUserAfter);
+  EXPECT_EQ(homeScreen()->popAdMod().has_value(), row.present);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HomePopAdTableTest,
+    ::testing::Values(
+        Row{"AbsentReturning", false, 0, std::nullopt, false, std::nullopt, std::nullopt, 0},
+        Row{"AbsentNewUser", false, 1, QStringLiteral("http://old/a.png"), false, std::nullopt,
+            QStringLiteral("http://old/a.png"), 1},
+        Row{"NewUser", true, 1, std::nullopt, true, kNewUserLine, std::nullopt, 0},
+        Row{"NewUserWithStored", true, 1, QStringLiteral("http://old/a.png"), true, kNewUserLine,
+            QStringLiteral("http://old/a.png"), 0},
+        Row{"ReturningNoneStored", true, 0, std::nullopt, true, kNoneStoredLine, QStringLiteral("SAME"), 0},
+        Row{"ReturningSameStored", true, 0, QStringLiteral("SAME"), false, kSameLine, QStringLiteral("SAME"), 0},
+        Row{"ReturningOtherStored", true, 0, QStringLiteral("http://old/a.png"), true, kDifferentLine,
+            QStringLiteral("SAME"), 0},
+        Row{"OtherFlagValue", true, 2, QStringLiteral("http://old/a.png"), false, std::nullopt,
+            QStringLiteral("http://old/a.png"), 2}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+TEST_F(HomePopAdTest, NewUserWithoutPopupStaysNewAndSeesALaterOne) {
+  launchWithPopup(1, std::nullopt);
+  EXPECT_EQ(UserProfile::sharedInstance().isNewUser(), 1);
+  answer(QStringLiteral("Home"), 0,
+         homePayload(QStringLiteral("1"), QStringLiteral("2"), {},
+                     adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_a.png")))));
+  ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
+  ASSERT_TRUE(waitForHome(2));
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  EXPECT_EQ(UserProfile::sharedInstance().isNewUser(), 0);
+  // The flag went with the second request as "1", and the new value reaches the file.
+  EXPECT_EQ(requests(QStringLiteral("Home")).back().params.value(QStringLiteral("isNew")),
+            QVariant(QStringLiteral("1")));
+  UserProfile::resetForTesting();
+  EXPECT_EQ(UserProfile::sharedInstance().isNewUser(), 0);
+}
+
+TEST_F(HomePopAdTest, ReturningUserSeesAnAddressOnce) {
+  const QVariantMap entry = adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_once.png")));
+  LogCapture log;
+  launchWithPopup(0, entry);
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  homeScreen()->popupContainer()->hideAnimated(false);
+
+  ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
+  ASSERT_TRUE(waitForHome(2));
+  driver->idle();
+  EXPECT_FALSE(popupShowing());
+  EXPECT_EQ(log.count(kSameLine), 1);
+}
+
+TEST_F(HomePopAdTest, PopupKeepsThePictureProportionsAtEightyPointsLessThanTheScreen) {
+  // The stand-in server draws "popup_" pictures 540 by 720 pixels.
+  launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_size.png"))));
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  const double width = kit::Screen::main().size().width;
+  const kit::Rect frame = homeScreen()->contentView()->frame();
+  EXPECT_DOUBLE_EQ(frame.width(), width - 80);
+  EXPECT_DOUBLE_EQ(frame.height(), 720.0 / 540.0 * (width - 80));
+  // Centred over the window, its tap area covering the picture.
+  EXPECT_DOUBLE_EQ(frame.center().x, width / 2);
+  EXPECT_EQ(homeScreen()->popBtn()->frame(), homeScreen()->contentView()->bounds());
+  driver->settle();
+  const QString dir = QStringLiteral(FLOW_BINARY_DIR "/gallery");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(driver->writePng(dir + QStringLiteral("/home_popup.png")));
+}
+
+TEST_F(HomePopAdTest, TapOnThePictureClosesThePopupThenRoutesTheEntry) {
+  registerProbeScreens();
+  // Open type 1 with redirect 3200: the discounts of kind 0.
+  launchWithPopup(0, adEntry(3, QStringLiteral("优惠"), 1, 3200, image(QStringLiteral("popup_route.png"))));
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  driver->settle();
+  ASSERT_TRUE(driver->tap(*homeScreen()->popBtn()));
+  driver->settle();
+  EXPECT_FALSE(popupShowing());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->route, Routing::Route::Discounts);
+  EXPECT_EQ(made[0]->params.agioType, std::optional<qint64>(0));
+  EXPECT_EQ(topScreen(), made[0]);
+}
+
+TEST_F(HomePopAdTest, TapOnTheShadeOrCloseButtonClosesWithoutRouting) {
+  registerProbeScreens();
+  launchWithPopup(0, adEntry(3, QStringLiteral("优惠"), 1, 3200, image(QStringLiteral("popup_shade.png"))));
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  driver->settle();
+  auto container = homeScreen()->popupContainer();
+  ASSERT_FALSE(container->closeButton()->isHidden());
+  // A point of the shade above the picture.
+  const kit::Rect picture = driver->visibleRect(*homeScreen()->contentView());
+  driver->tapAt(kit::Point(picture.midX(), picture.minY() / 2));
+  driver->settle();
+  EXPECT_FALSE(popupShowing());
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(topScreen(), homeScreen());
+
+  // Shown again by a later reply with another picture; this time the close button.
+  answer(QStringLiteral("Home"), 0,
+         homePayload(QStringLiteral("1"), QStringLiteral("2"), {},
+                     adEntry(4, QStringLiteral("b"), 1, 3200, image(QStringLiteral("popup_close.png")))));
+  ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  driver->settle();
+  ASSERT_TRUE(driver->tap(*container->closeButton()));
+  driver->settle();
+  EXPECT_FALSE(popupShowing());
+  EXPECT_TRUE(made.empty());
+}
+
+TEST_F(HomePopAdTest, PictureWithoutSizeShowsNoPopupAndLeavesNoOverlay) {
+  LogCapture log;
+  launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, server->baseUrl() + "/images/missing.bmp"));
+  ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("pop-up image has no size")) == 1; }));
+  driver->idle();
+  EXPECT_EQ(homeOverlay(), nullptr);
+  EXPECT_FALSE(popupShowing());
+  EXPECT_EQ(homeScreen()->contentView(), nullptr);
+}
+
+}  // namespace
+}  // namespace hometest

@@ -1,0 +1,109 @@
+// A push received while the app runs: the home screen shows its alert in a banner over whatever
+// shows, and a tap leads to the message centre (a probe screen stands in for it).
+
+#include "tests/shell/home_harness.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "shell/HomePushBanner.h"
+
+namespace hometest {
+namespace {
+
+class HomePushTest : public HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    registerProbeScreens();
+    storeSession(0);
+    answer(QStringLiteral("Home"), 0, homePayload(QStringLiteral("1"), QStringLiteral("2")));
+    launch();
+    ASSERT_TRUE(waitForHome());
+    driver->settle();
+  }
+  void TearDown() override {
+    HomePushBanner::setTapHandler({});
+    Home_ViewController::setMessageCentreTest({});
+    HomeTest::TearDown();
+  }
+
+  // What the system hands the delegate for a push.
+  void receive(const QVariantMap& payload) {
+    app->applicationdidReceiveRemoteNotificationfetchCompletionHandler(payload, [](int) {});
+    driver->settle();
+  }
+  static QVariantMap payload(const QVariant& alert) {
+    return QVariantMap{{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), alert}}}};
+  }
+};
+
+TEST_F(HomePushTest, BannerShowsTheAlertAndItsTapOpensTheMessageCentre) {
+  receive(payload(QStringLiteral("您有一条新消息")));
+  auto banner = HomePushBanner::current();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("您有一条新消息")));
+  EXPECT_EQ(banner->frame().y(), 0);
+
+  ASSERT_TRUE(driver->tap(*banner->tapArea()));
+  driver->settle();
+  EXPECT_EQ(HomePushBanner::current(), nullptr);
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("您有一条新消息")));
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->route, Routing::Route::Messages);
+  EXPECT_EQ(topScreen(), made[0]);
+  // Covered home: no drawer gestures.
+  EXPECT_EQ(drawer()->openDrawerGestureModeMask(), 0u);
+}
+
+TEST_F(HomePushTest, TapWhileTheMessageCentreIsOnTopOnlyAsksItToReload) {
+  Home_ViewController::setMessageCentreTest([](const kit::ViewController& screen) {
+    const auto* probe = dynamic_cast<const ProbeScreen*>(&screen);
+    return probe && probe->route == Routing::Route::Messages;
+  });
+  ASSERT_TRUE(driver->tap(*std::dynamic_pointer_cast<kit::Button>(driver->findViewWithTag(10001))));
+  driver->settle();
+  ASSERT_EQ(made.size(), 1u);
+
+  int refreshes = 0;
+  auto observer = kit::NotificationCenter::defaultCenter().observe(
+      Home_ViewController::kRefreshMsgNotification, [&](const kit::Notification&) { ++refreshes; });
+  receive(payload(QStringLiteral("第二条")));
+  ASSERT_NE(HomePushBanner::current(), nullptr);
+  ASSERT_TRUE(driver->tap(*HomePushBanner::current()->tapArea()));
+  driver->settle();
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(made.size(), 1u);
+}
+
+TEST_F(HomePushTest, BannerOverAnotherScreenHidesByItself) {
+  ASSERT_TRUE(driver->tap(*std::dynamic_pointer_cast<kit::Button>(driver->findViewWithTag(10003))));
+  driver->settle();
+  receive(payload(QStringLiteral("活动开始了")));
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("活动开始了")));
+  driver->advance(HomePushBanner::kDisplaySeconds + 1);
+  driver->settle();
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("活动开始了")));
+  EXPECT_EQ(made.size(), 1u);
+}
+
+TEST_F(HomePushTest, PayloadsOfOtherShapes) {
+  // An alert given as title and body shows the body.
+  receive(payload(QVariantMap{{QStringLiteral("title"), QStringLiteral("标题")},
+                              {QStringLiteral("body"), QStringLiteral("正文")}}));
+  ASSERT_NE(HomePushBanner::current(), nullptr);
+  EXPECT_EQ(HomePushBanner::current()->text(), QStringLiteral("正文"));
+  HomePushBanner::dismiss(HomePushBanner::current());
+  driver->settle();
+
+  // No alert, no "aps", a number: no banner, and the app goes on.
+  for (const QVariantMap& odd : {QVariantMap{{QStringLiteral("aps"), QVariantMap{}}}, QVariantMap{},
+                                 QVariantMap{{QStringLiteral("aps"), 5}}, payload(42)}) {
+    receive(odd);
+    EXPECT_EQ(HomePushBanner::current(), nullptr);
+  }
+  EXPECT_EQ(topScreen(), homeScreen());
+}
+
+}  // namespace
+}  // namespace hometest

@@ -1,0 +1,281 @@
+// Signing in on the sign-in screen against the stand-in server: the profile is stored, the
+// notification and the callbacks come in order and the screen goes; a failure shows and stays;
+// the agreement page comes up over the screen.
+
+#include <any>
+
+#include "core/service/UseLoginManagerd.h"
+#include "platform/foundation/Dispatch.h"
+#include "shell/ModalViewController.h"
+#include "shell/SessionUIImpl.h"
+#include "tests/shell/login_harness.h"
+
+namespace logintest {
+namespace {
+
+// What the screen told the world, in order.
+struct Record {
+  QStringList events;
+  std::optional<LoginResponse> response;
+  std::optional<kit::Error> error;
+  std::any notificationObject;
+  bool notifiedOnMainThread = false;
+  kit::ObserverHandle observer;
+
+  void attach(LoginViewController& screen) {
+    screen.setSBlock([this](const LoginResponse& r) {
+      events << QStringLiteral("sBlock");
+      response = r;
+    });
+    screen.setFBlock([this](const kit::Error& e) {
+      events << QStringLiteral("fBlock");
+      error = e;
+    });
+    screen.setCanceldBlock([this] { events << QStringLiteral("canceled"); });
+  }
+  void observe() {
+    observer = kit::NotificationCenter::defaultCenter().observe(
+        LoginViewController::kLoginNotification, [this](const kit::Notification& n) {
+          events << QStringLiteral("notification");
+          notificationObject = n.object;
+          notifiedOnMainThread = kit::isMainThread();
+          EXPECT_TRUE(n.userInfo.isEmpty());
+        });
+  }
+};
+
+TEST_F(LoginTest, SigningInStoresTheProfilePostsAndDismisses) {
+  present();
+  Record record;
+  record.attach(*login);
+  record.observe();
+  fillFormWithRevealedCode();
+  const QString code = login->secFie()->text();
+  ASSERT_EQ(code, server->lastSmsCode(kMobile).value_or(QString()));
+  // The success note covers the form until it goes.
+  driver->advance(Tip::kMessageSeconds + 0.5);
+  ASSERT_TRUE(driver->tap(*login->circleBtn()));
+
+  ASSERT_TRUE(driver->tap(*login->loginButton()));
+  // The number is in the profile before the request goes.
+  EXPECT_EQ(UserProfile::sharedInstance().mobile(), kMobile);
+  EXPECT_TRUE(login->isLoading());
+  ASSERT_TRUE(waitForSignIn());
+
+  const auto sent = requests(QStringLiteral("Authc"));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params.value(QStringLiteral("vcode")).toString(), code);
+  EXPECT_EQ(sent[0].params.value(QStringLiteral("secret")).toString(), QString());
+  EXPECT_TRUE(sent[0].params.contains(QStringLiteral("secret")));
+  EXPECT_EQ(sent[0].params.value(QStringLiteral("mobile")).toString(), kMobile);
+
+  EXPECT_EQ(record.events, (QStringList{QStringLiteral("notification"), QStringLiteral("sBlock")}));
+  EXPECT_TRUE(record.notifiedOnMainThread);
+  const auto* object = std::any_cast<std::shared_ptr<LoginViewController>>(&record.notificationObject);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(*object, login);
+  ASSERT_TRUE(record.response.has_value());
+  EXPECT_EQ(record.response->userInfo.mobile, kMobile);
+  ASSERT_TRUE(record.response->accessToken.has_value());
+
+  // The profile holds the session, on disk as well.
+  EXPECT_EQ(UserProfile::sharedInstance().accessToken(), record.response->accessToken);
+  UserProfile::resetForTesting();
+  EXPECT_EQ(UserProfile::sharedInstance().accessToken(), record.response->accessToken);
+  EXPECT_EQ(UserProfile::sharedInstance().mobile(), kMobile);
+  ASSERT_NE(UserProfile::sharedInstance().userInfo(), nullptr);
+  EXPECT_EQ(UserProfile::sharedInstance().userInfo()->mobile, kMobile);
+
+  // The screen leaves, animated; the screen under it shows again.
+  driver->settle();
+  EXPECT_EQ(driver->presentedViewController(), nullptr);
+  EXPECT_EQ(driver->topViewController(), root);
+  EXPECT_FALSE(login->isLoading());
+}
+
+TEST_F(LoginTest, TheSessionManagersCallbacksReachThePresenter) {
+  driver = std::make_unique<kit::testing::Driver>(kit::Size(375, 667), 2);
+  root = std::make_shared<kit::ViewController>();
+  driver->setRootViewController(root);
+  auto ui = SessionUIImpl::install([window = driver->windowPointer()] { return window; });
+  QStringList events;
+  std::optional<LoginResponse> response;
+  UseLoginManagerd::presentInCtrl(
+      root, [&](const LoginResponse& r) { events << QStringLiteral("success"), response = r; },
+      [&] { events << QStringLiteral("canceled"); },
+      [&](const kit::Error& e) { events << QStringLiteral("failure ") + e.description; });
+  driver->settle();
+  login = std::dynamic_pointer_cast<LoginViewController>(driver->presentedViewController());
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(ui->presentedLoginScreen(), login);
+
+  // A wrong code first, then the right one.
+  fillFormWithRevealedCode();
+  const QString code = login->secFie()->text();
+  login->circleBtn()->setSelected(true);
+  login->secFie()->setText(QStringLiteral("111111"));
+  login->LoginBtnClick();
+  ASSERT_TRUE(waitForSignIn());
+  login->secFie()->setText(code);
+  login->LoginBtnClick();
+  ASSERT_TRUE(waitForSignIn());
+  driver->settle();
+
+  EXPECT_EQ(events, (QStringList{QStringLiteral("failure 验证码错误或已过期"), QStringLiteral("success")}));
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->userInfo.mobile, kMobile);
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+  EXPECT_EQ(driver->presentedViewController(), nullptr);
+  EXPECT_FALSE(ui->isLoginScreenPresented());
+}
+
+TEST_F(LoginTest, ASignInWithoutCallbacksOnlyPostsAndDismisses) {
+  // As presented on session expiry: nothing set.
+  present();
+  Record record;
+  record.observe();
+  fillFormWithRevealedCode();
+  login->circleBtn()->setSelected(true);
+  login->LoginBtnClick();
+  ASSERT_TRUE(waitForSignIn());
+  EXPECT_EQ(record.events, QStringList{QStringLiteral("notification")});
+  driver->settle();
+  EXPECT_EQ(driver->presentedViewController(), nullptr);
+  EXPECT_TRUE(UserProfile::sharedInstance().accessToken().has_value());
+}
+
+TEST_F(LoginTest, AFailedSignInShowsTheErrorAndStays) {
+  struct Case {
+    const char* name;
+    std::optional<TestControl::Override> override;  // none: the server's own refusal
+    QString shown;
+  };
+  TestControl::Override busy;
+  busy.respCode = 9006;
+  busy.respDesc = QStringLiteral("系统繁忙");
+  TestControl::Override httpError;
+  httpError.httpStatus = 404;
+  TestControl::Override broken;
+  broken.brokenBody = true;
+  TestControl::Override unfit;  // a payload that is not a sign-in reply
+  unfit.respCode = 0;
+  unfit.respDesc = QStringLiteral("ok");
+  unfit.data = QVariantMap{{QStringLiteral("accessToken"), QStringLiteral("t")}};
+  const Case cases[] = {
+      {"wrong code", std::nullopt, QStringLiteral("验证码错误或已过期")},
+      {"result code", busy, QStringLiteral("系统繁忙")},
+      {"http status", httpError, WebService::kHttpErrorText},
+      {"broken reply", broken, WebService::kUnparsableText},
+      {"unfit payload", unfit, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.reset();
+    UserProfile::sharedInstance().setMobile(std::nullopt);
+    present();
+    Record record;
+    record.attach(*login);
+    record.observe();
+    if (c.override) server->control().setOverride(QStringLiteral("Authc"), *c.override);
+    login->numFie()->setText(kMobile);
+    login->secFie()->setText(QStringLiteral("000000"));
+    ASSERT_TRUE(driver->tap(*login->circleBtn()));
+    ASSERT_TRUE(driver->tap(*login->loginButton()));
+    ASSERT_TRUE(waitForSignIn());
+
+    EXPECT_EQ(record.events, QStringList{QStringLiteral("fBlock")});
+    ASSERT_TRUE(record.error.has_value());
+    const Toast shown = toast();
+    EXPECT_TRUE(shown.showing);
+    EXPECT_EQ(shown.mode, ProgressOverlay::Mode::CustomView);
+    EXPECT_EQ(shown.text(), record.error->description);
+    EXPECT_FALSE(shown.text().isEmpty());
+    if (!c.shown.isEmpty()) EXPECT_EQ(shown.text(), c.shown);
+
+    // The screen stays with the form as it was; the typed number stays in the profile.
+    driver->settle();
+    EXPECT_EQ(driver->presentedViewController(), login);
+    EXPECT_EQ(login->numFie()->text(), kMobile);
+    EXPECT_EQ(login->secFie()->text(), QStringLiteral("000000"));
+    EXPECT_TRUE(login->circleBtn()->isSelected());
+    EXPECT_EQ(UserProfile::sharedInstance().mobile(), kMobile);
+    EXPECT_FALSE(UserProfile::sharedInstance().accessToken().has_value());
+    EXPECT_FALSE(login->isLoading());
+    server->control().clearOverrides();
+  }
+}
+
+TEST_F(LoginTest, RetryingAfterAFailureSignsIn) {
+  present();
+  Record record;
+  record.attach(*login);
+  fillFormWithRevealedCode();
+  const QString code = login->secFie()->text();
+  login->circleBtn()->setSelected(true);
+  login->secFie()->setText(QStringLiteral("000000"));
+  driver->advance(Tip::kMessageSeconds + 0.5);
+  ASSERT_TRUE(driver->tap(*login->loginButton()));
+  ASSERT_TRUE(waitForSignIn());
+  ASSERT_EQ(record.events, QStringList{QStringLiteral("fBlock")});
+
+  login->secFie()->setText(code);
+  driver->advance(Tip::kMessageSeconds + 0.5);
+  ASSERT_TRUE(driver->tap(*login->loginButton()));
+  ASSERT_TRUE(waitForSignIn());
+  EXPECT_EQ(record.events, (QStringList{QStringLiteral("fBlock"), QStringLiteral("sBlock")}));
+  EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 2u);
+}
+
+TEST_F(LoginTest, ASecondTapWhileSigningInSendsNothing) {
+  present();
+  fillFormWithRevealedCode();
+  login->circleBtn()->setSelected(true);
+  delay(QStringLiteral("Authc"), 300);
+  login->LoginBtnClick();
+  ASSERT_TRUE(login->isLoading());
+  login->LoginBtnClick();
+  login->LoginBtnClick();
+  ASSERT_TRUE(waitForSignIn());
+  EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
+}
+
+TEST_F(LoginTest, ACodeRequestAndASignInMayOverlap) {
+  present();
+  fillFormWithRevealedCode();
+  const QString code = login->secFie()->text();
+  driver->advance(31.5);  // the countdown is over
+  login->circleBtn()->setSelected(true);
+  delay(QStringLiteral("SmsVcode"), 300);
+  ASSERT_TRUE(driver->tap(*login->sendButton()));
+  ASSERT_TRUE(login->isLoadingCode());
+  // The spinner covers the button; the sign-in action does not wait for the code request.
+  login->secFie()->setText(code);
+  login->LoginBtnClick();
+  EXPECT_TRUE(login->isLoading());
+  ASSERT_TRUE(waitUntil([&] { return !login->isLoading() && !login->isLoadingCode(); }));
+  EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
+  EXPECT_EQ(requests(QStringLiteral("SmsVcode")).size(), 2u);
+}
+
+TEST_F(LoginTest, TheAgreementComesUpOverTheScreenAndCloses) {
+  present();
+  login->numFie()->setText(kMobile);
+  ASSERT_TRUE(driver->tapText(QStringLiteral("《雾岚星语站软件许可及服务协议》")));
+  driver->settle();
+  const auto agreement = std::dynamic_pointer_cast<ModalViewController>(driver->presentedViewController());
+  ASSERT_NE(agreement, nullptr);
+  EXPECT_EQ(login->presentedViewController(), agreement);
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("软件许可及服务协议")));
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("关闭")));
+
+  ASSERT_TRUE(driver->tapText(QStringLiteral("关闭")));
+  driver->settle();
+  EXPECT_EQ(driver->presentedViewController(), login);
+  EXPECT_EQ(login->presentedViewController(), nullptr);
+  // The sign-in screen is as it was.
+  EXPECT_EQ(login->numFie()->text(), kMobile);
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("登录")));
+}
+
+}  // namespace
+}  // namespace logintest

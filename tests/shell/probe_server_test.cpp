@@ -1,0 +1,200 @@
+// The remote image size probe over HTTP: the stand-in server's pictures (with and without Range),
+// and an image host that shows which reader ran, how many requests went out and what happens to
+// short replies, error statuses and odd layouts.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/InterfaceServer.h"
+#include "server/MediaFactory.h"
+#include "shell/ImageSizeProbe.h"
+#include "tests/shell/probe_support.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+using Size = ImageSizeProbe::Size;
+
+Size decodedSize(const QByteArray& bytes) {
+  QImage image;
+  EXPECT_TRUE(image.loadFromData(bytes));
+  return {double(image.width()), double(image.height())};
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format));
+  return bytes;
+}
+
+QImage picture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(0x12, 0xB7, 0xF5));
+  QPainter painter(&image);
+  painter.fillRect(0, 0, width / 2, height / 2, Qt::white);
+  return image;
+}
+
+// --- The stand-in server ---
+
+class ProbeStandIn : public ::testing::Test {
+protected:
+  void SetUp() override {
+    server_ = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
+    QString error;
+    ASSERT_TRUE(server_->start(&error)) << error.toStdString();
+  }
+  void TearDown() override { server_->stop(); }
+
+  QString url(const QString& route, const QString& name) const { return server_->baseUrl() + route + name; }
+
+  flowtest::TestHome home_;
+  std::unique_ptr<InterfaceServer> server_;
+};
+
+TEST_F(ProbeStandIn, EveryFormatGivesTheDecodedSizeWhetherOrNotRangeIsHonoured) {
+  for (const QString name : {QStringLiteral("banner_pkg.png"), QStringLiteral("share_invite.gif"),
+                             QStringLiteral("share_sign.jpg"), QStringLiteral("ad_pop.jpeg")}) {
+    const auto image = MediaFactory::imageNamed(name);
+    ASSERT_TRUE(image) << name.toStdString();
+    const Size expected = decodedSize(image->bytes);
+    ASSERT_FALSE(expected.isZero());
+    for (const QString route : {QStringLiteral("/images/"), QStringLiteral("/images-whole/")}) {
+      EXPECT_EQ(ImageSizeProbe::getImageSizeWithURL(url(route, name)), expected)
+          << route.toStdString() << name.toStdString();
+    }
+  }
+}
+
+TEST_F(ProbeStandIn, TheReadersAloneSucceedOnlyWhereTheRangeIsHonoured) {
+  const Size png = decodedSize(MediaFactory::imageNamed(QStringLiteral("banner_pkg.png"))->bytes);
+  const Size gif = decodedSize(MediaFactory::imageNamed(QStringLiteral("share_invite.gif"))->bytes);
+  const Size jpg = decodedSize(MediaFactory::imageNamed(QStringLiteral("share_sign.jpg"))->bytes);
+
+  ImageSizeProbe::Request ranged(QUrl(url(QStringLiteral("/images/"), QStringLiteral("banner_pkg.png"))));
+  EXPECT_EQ(ImageSizeProbe::getPNGImageSizeWithRequest(ranged), png);
+  EXPECT_EQ(ranged.valueForHTTPHeaderField("range"), QByteArray("bytes=16-23"));
+  ImageSizeProbe::Request gifRequest(QUrl(url(QStringLiteral("/images/"), QStringLiteral("share_invite.gif"))));
+  EXPECT_EQ(ImageSizeProbe::getGIFImageSizeWithRequest(gifRequest), gif);
+  EXPECT_EQ(gifRequest.valueForHTTPHeaderField("Range"), QByteArray("bytes=6-9"));
+  ImageSizeProbe::Request jpgRequest(QUrl(url(QStringLiteral("/images/"), QStringLiteral("share_sign.jpg"))));
+  EXPECT_EQ(ImageSizeProbe::getJPGImageSizeWithRequest(jpgRequest), jpg);
+  EXPECT_EQ(jpgRequest.valueForHTTPHeaderField("Range"), QByteArray("bytes=0-209"));
+
+  // The whole file in answer to a PNG or GIF range fails the length test.
+  ImageSizeProbe::Request whole(QUrl(url(QStringLiteral("/images-whole/"), QStringLiteral("banner_pkg.png"))));
+  EXPECT_TRUE(ImageSizeProbe::getPNGImageSizeWithRequest(whole).isZero());
+  ImageSizeProbe::Request wholeGif(QUrl(url(QStringLiteral("/images-whole/"), QStringLiteral("share_invite.gif"))));
+  EXPECT_TRUE(ImageSizeProbe::getGIFImageSizeWithRequest(wholeGif).isZero());
+  // A whole JPEG still has its two tables where the rule looks.
+  ImageSizeProbe::Request wholeJpg(QUrl(url(QStringLiteral("/images-whole/"), QStringLiteral("share_sign.jpg"))));
+  EXPECT_EQ(ImageSizeProbe::getJPGImageSizeWithRequest(wholeJpg), jpg);
+}
+
+TEST_F(ProbeStandIn, AMissingPictureGivesTheZeroSize) {
+  EXPECT_TRUE(ImageSizeProbe::getImageSizeWithURL(url(QStringLiteral("/images/"), QStringLiteral("nothing..png"))).isZero());
+  EXPECT_TRUE(ImageSizeProbe::getImageSizeWithURL(server_->baseUrl() + QStringLiteral("/no/such/route.png")).isZero());
+}
+
+// --- Which reader, how many requests ---
+
+struct HostCase {
+  const char* name;
+  std::string path;             // where the host serves the reply
+  QString address;              // what the probe is given (path and query)
+  probetest::ImageHost::Reply reply;
+  Size expected;
+  std::vector<std::string> ranges;  // the Range header of each request, in order ("" = none)
+};
+
+QByteArray qtJpeg(int width, int height) { return encoded(picture(width, height), "JPEG"); }
+
+// A JPEG whose frame header is not where the rule looks: a comment segment right after the start.
+QByteArray jpegWithComment(int width, int height) {
+  QByteArray bytes = qtJpeg(width, height);
+  bytes.insert(20, QByteArray("\xFF\xFE\x00\x06" "note", 8));
+  return bytes;
+}
+
+// A short JPEG-like file: its 0-209 range gives `length` bytes with a frame header at 89.
+QByteArray shortJpeg(qsizetype length, int width, int height) {
+  QByteArray bytes(length, '\x11');
+  const char fields[] = {char(height >> 8), char(height & 0xFF), char(width >> 8), char(width & 0xFF)};
+  for (qsizetype i = 0; i < 4 && 94 + i < length; ++i) bytes[94 + i] = fields[i];
+  return bytes;
+}
+
+// 24 bytes whose PNG header fields say width 0, height 5.
+QByteArray pngHeaderOnly(quint32 width, quint32 height) {
+  QByteArray bytes(16, '\0');
+  for (quint32 v : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.append(char((v >> shift) & 0xFF));
+  }
+  return bytes;
+}
+
+std::vector<HostCase> hostCases() {
+  const QByteArray png = encoded(picture(300, 120), "PNG");
+  const QByteArray jpg = qtJpeg(200, 150);
+  const QByteArray wideGif = MediaFactory::solidGif(40000, 3, 0x12, 0xB7, 0xF5);
+  const std::string pngRange = "bytes=16-23", gifRange = "bytes=6-9", jpgRange = "bytes=0-209";
+  return {
+      {"png honoured", "/a.png", "/a.png", {png}, {300, 120}, {pngRange}},
+      {"png ignored", "/a.png", "/a.png", {png, 200, false}, {300, 120}, {pngRange, ""}},
+      {"png in capitals", "/A.PNG", "/A.PNG", {png}, {300, 120}, {pngRange}},
+      {"query does not count", "/a.png", "/a.png?type=.gif", {png}, {300, 120}, {pngRange}},
+      {"gif 40000 wide", "/w.gif", "/w.gif", {wideGif}, {40000, 3}, {gifRange}},
+      {"jpg", "/c.jpg", "/c.jpg", {jpg}, {200, 150}, {jpgRange}},
+      {"jpeg", "/c.jpeg", "/c.jpeg", {jpg}, {200, 150}, {jpgRange}},
+      {"webp is read as jpeg", "/c.webp", "/c.webp", {jpg}, {200, 150}, {jpgRange}},
+      {"no extension is read as jpeg", "/c", "/c", {jpg}, {200, 150}, {jpgRange}},
+      {"folder extension does not count", "/dir.png/c", "/dir.png/c", {jpg}, {200, 150}, {jpgRange}},
+      {"jpg ignored range", "/c.jpg", "/c.jpg", {jpg, 200, false}, {200, 150}, {jpgRange}},
+      {"jpg another layout", "/d.jpg", "/d.jpg", {jpegWithComment(90, 70)}, {90, 70}, {jpgRange, ""}},
+      {"jpg short 120", "/e.jpg", "/e.jpg", {shortJpeg(120, 640, 480)}, {640, 480}, {jpgRange}},
+      {"jpg short 95", "/f.jpg", "/f.jpg", {shortJpeg(95, 640, 480)}, {}, {jpgRange, ""}},
+      {"png one zero field", "/z.png", "/z.png", {pngHeaderOnly(0, 5)}, {0, 5}, {pngRange}},
+      {"error page of eight bytes", "/g.png", "/g.png", {"notfound", 404}, {}, {pngRange, ""}},
+      {"server error with a picture body", "/h.jpg", "/h.jpg", {jpg, 500}, {}, {jpgRange, ""}},
+      {"not there", "/x.gif", "/missing.gif", {png}, {}, {gifRange, ""}},
+  };
+}
+
+TEST(ProbeImageHost, ReaderRequestsAndFallbackByCase) {
+  flowtest::TestHome home;
+  for (const HostCase& c : hostCases()) {
+    probetest::ImageHost host;
+    host.set(c.path, c.reply);
+    EXPECT_EQ(ImageSizeProbe::getImageSizeWithURL(host.url(c.address)), c.expected) << c.name;
+    std::vector<std::string> ranges;
+    for (const auto& seen : host.seen()) ranges.push_back(seen.range);
+    EXPECT_EQ(ranges, c.ranges) << c.name;
+  }
+}
+
+TEST(ProbeImageHost, AQUrlIsTakenAsItIs) {
+  flowtest::TestHome home;
+  probetest::ImageHost host;
+  host.set("/q.gif", {MediaFactory::solidGif(12, 34, 0, 0, 0)});
+  EXPECT_EQ(ImageSizeProbe::getImageSizeWithURL(QUrl(host.url(QStringLiteral("/q.gif")))), (Size{12, 34}));
+  ASSERT_EQ(host.seen().size(), 1u);
+}
+
+TEST(ProbeImageHost, NoRequestForAnAddressThatIsNotFetched) {
+  flowtest::TestHome home;
+  probetest::ImageHost host;
+  const QString local = host.url(QStringLiteral("/a.png")).replace(QStringLiteral("http://"), QStringLiteral("gopher://"));
+  EXPECT_TRUE(ImageSizeProbe::getImageSizeWithURL(local).isZero());
+  EXPECT_TRUE(host.seen().empty());
+}
+
+}  // namespace

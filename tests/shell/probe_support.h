@@ -1,0 +1,109 @@
+#pragma once
+
+// An image host for the size probe's tests: a loopback HTTP server on a free port that serves
+// given bytes per path, honours "Range" or not, answers with a chosen status and keeps the
+// "Range" header of every request it received.
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <ostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/ImageSizeProbe.h"
+
+// Sizes read as "w x h" in failure messages.
+inline void PrintTo(const ImageSizeProbe::Size& size, std::ostream* out) { *out << size.width << " x " << size.height; }
+
+namespace probetest {
+
+class ImageHost {
+public:
+  struct Reply {
+    QByteArray body;
+    int status = 200;
+    bool honourRange = true;
+  };
+  struct Seen {
+    std::string path;
+    std::string range;  // empty when the request had none
+  };
+
+  ImageHost() {
+    server_.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~ImageHost() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  ImageHost(const ImageHost&) = delete;
+  ImageHost& operator=(const ImageHost&) = delete;
+
+  void set(const std::string& path, Reply reply) {
+    std::lock_guard lock(mutex_);
+    replies_[path] = std::move(reply);
+  }
+  [[nodiscard]] QString url(const QString& pathAndQuery) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(pathAndQuery);
+  }
+  [[nodiscard]] std::vector<Seen> seen() const {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+  void clearSeen() {
+    std::lock_guard lock(mutex_);
+    seen_.clear();
+  }
+
+private:
+  void serve(const httplib::Request& request, httplib::Response& response) {
+    Reply reply;
+    bool known = false;
+    {
+      std::lock_guard lock(mutex_);
+      seen_.push_back(Seen{request.path, request.get_header_value("Range")});
+      if (auto found = replies_.find(request.path); found != replies_.end()) {
+        reply = found->second;
+        known = true;
+      }
+    }
+    // The library would cut the body to the range by itself; this host decides.
+    const_cast<httplib::Request&>(request).ranges.clear();
+    if (!known) {
+      response.status = 404;
+      response.set_content("not found", "text/plain");
+      return;
+    }
+    QByteArray body = reply.body;
+    response.status = reply.status;
+    const std::string range = request.get_header_value("Range");
+    if (reply.honourRange && reply.status == 200 && range.rfind("bytes=", 0) == 0) {
+      const std::string bounds = range.substr(6);
+      const size_t dash = bounds.find('-');
+      const qsizetype first = std::stoll(bounds.substr(0, dash));
+      const qsizetype last = std::stoll(bounds.substr(dash + 1));
+      body = first < body.size() ? body.mid(first, std::min(last, body.size() - 1) - first + 1) : QByteArray();
+      response.status = 206;
+    }
+    response.set_content(body.toStdString(), "application/octet-stream");
+  }
+
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::map<std::string, Reply> replies_;
+  std::vector<Seen> seen_;
+};
+
+}  // namespace probetest

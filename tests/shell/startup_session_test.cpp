@@ -1,0 +1,209 @@
+// The session-expiry interface the shell registers at start-up, end to end against the stand-in
+// server: a 1006 reply clears the session, shows the expiry text over the window and presents one
+// sign-in screen from the window's root, however many replies expire together.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+#include "core/profile/UserProfile.h"
+#include "core/service/HttpTransport.h"
+#include "core/service/SessionUI.h"
+#include "core/service/UseLoginManagerd.h"
+#include "core/service/WebService.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/host/Driver.h"
+#include "platform/ui/DrawerController.h"
+#include "platform/ui/Window.h"
+#include "server/InterfaceServer.h"
+#include "shell/AppDelegate.h"
+#include "shell/Home_ViewController.h"
+#include "shell/LoginViewController.h"
+#include "shell/Routing.h"
+#include "shell/SessionUIImpl.h"
+#include "tests/support/TestHome.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Tip.h"
+
+namespace {
+
+const QString kMobile = QStringLiteral("13800138001");
+const QString kExpiredText = QStringLiteral("您的账号可能在其它设备上登录或超时");
+
+class StartupSession : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kit::UserDefaults::resetForTesting();
+    UserProfile::resetForTesting();
+    Routing::sharedInstance().resetForTesting();
+    AppDelegate::connectors() = {};
+    Home_ViewController::setDrawerFactories({}, {});
+    Home_ViewController::setPushBinder({});
+    server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    WebService::sharedInstance().setServerAddress(server->baseUrl());
+    kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
+    previousSink_ = kit::setLogSink([this](const QString& line) {
+      std::lock_guard lock(linesMutex_);
+      lines << line;
+    });
+  }
+  void TearDown() override {
+    kit::RunLoop::main().runUntilIdle();
+    app.reset();
+    driver.reset();
+    kit::setLogSink(previousSink_);
+    SessionUI::registerShared(nullptr);
+    Tip::setApplicationWindowProvider({});
+    Routing::sharedInstance().resetForTesting();
+    kit::RunLoop::main().discardPending();
+    HttpTransport::closeIdleConnections();
+    server->stop();
+    UserProfile::resetForTesting();
+  }
+
+  bool waitUntil(const std::function<bool()>& done) { return kit::RunLoop::main().runUntil(done, 15); }
+
+  // A session from the real exchange, as the sign-in screen makes it.
+  void storeSession() {
+    std::atomic<int> step{0};
+    std::atomic<bool> failed{false};
+    WebService& ws = WebService::sharedInstance();
+    ws.asyncGetVcode(kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
+    ASSERT_TRUE(waitUntil([&] { return step == 1 || failed; }));
+    const auto code = server->lastSmsCode(kMobile);
+    ASSERT_TRUE(code);
+    UserProfile::sharedInstance().setMobile(kMobile);
+    ws.asyncLoginWithvcode(*code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
+    ASSERT_TRUE(waitUntil([&] { return step == 2 || failed; }));
+    ASSERT_FALSE(failed);
+    UserProfile::sharedInstance().setIsNewUser(0);
+  }
+
+  void launch() {
+    driver = std::make_unique<kit::testing::Driver>(kit::Size(375, 667), 2);
+    app = std::make_unique<AppDelegate>(driver->windowPointer());
+    ASSERT_TRUE(app->applicationdidFinishLaunchingWithOptions({}));
+    driver->settle();
+  }
+
+  std::shared_ptr<ProgressOverlay> windowOverlay() const {
+    auto overlay = ProgressOverlay::overlayForView(driver->window());
+    return overlay && overlay->isShowing() ? overlay : nullptr;
+  }
+  int count(const QString& text) const {
+    std::lock_guard lock(linesMutex_);
+    int n = 0;
+    for (const QString& line : lines) n += line.contains(text) ? 1 : 0;
+    return n;
+  }
+
+  flowtest::TestHome home_;
+  std::unique_ptr<InterfaceServer> server;
+  std::unique_ptr<kit::testing::Driver> driver;
+  std::unique_ptr<AppDelegate> app;
+  mutable std::mutex linesMutex_;
+  QStringList lines;
+  kit::LogSink previousSink_;
+};
+
+TEST_F(StartupSession, StartUpRegistersTheShellsSessionInterface) {
+  EXPECT_EQ(SessionUI::shared(), nullptr);
+  launch();
+  auto ui = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared());
+  ASSERT_TRUE(ui);
+  // The signed-out gate's sign-in screen counts as presented.
+  ASSERT_TRUE(driver->presentedViewController());
+  EXPECT_TRUE(ui->isLoginScreenPresented());
+  EXPECT_EQ(ui->presentedLoginScreen(), driver->presentedViewController());
+
+  ui->showErrorOverWindow(kExpiredText);
+  driver->advance(0.5);
+  auto overlay = windowOverlay();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->labelText() + overlay->detailsText(), kExpiredText);
+  driver->advance(2.5);
+  EXPECT_FALSE(windowOverlay());
+}
+
+TEST_F(StartupSession, AnExpiredSessionShowsTheTextAndOneSignInScreen) {
+  storeSession();
+  launch();
+  auto home = app->homeViewController();
+  ASSERT_TRUE(home);
+  ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() >= 1; }));
+  driver->settle();
+  EXPECT_EQ(driver->presentedViewController(), nullptr);
+  ASSERT_TRUE(UseLoginManagerd::isLogin());
+
+  TestControl::Override expired;
+  expired.respCode = 1006;
+  expired.respDesc = QStringLiteral("token expired");
+  server->control().setOverride(QStringLiteral("Home"), expired);
+  // Two requests whose replies expire together.
+  home->request();
+  home->request();
+  ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() >= 3; }));
+  driver->idle();
+  driver->advance(0.5);
+
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+  auto overlay = windowOverlay();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->labelText() + overlay->detailsText(), kExpiredText);
+  driver->settle();
+  auto login = std::dynamic_pointer_cast<LoginViewController>(driver->presentedViewController());
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->presentingViewController(), app->drawerController());
+  // Presented without callbacks, once.
+  EXPECT_FALSE(login->sBlock());
+  EXPECT_FALSE(login->fBlock());
+  EXPECT_FALSE(login->canceldBlock());
+  EXPECT_EQ(count(QStringLiteral("Attempt to present")), 0);
+
+  // A later expiry while it is up stacks nothing.
+  home->request();
+  ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() >= 4; }));
+  driver->settle();
+  EXPECT_EQ(driver->presentedViewController(), login);
+  EXPECT_EQ(count(QStringLiteral("Attempt to present")), 0);
+}
+
+TEST_F(StartupSession, NothingIsPresentedWithoutAWindowOrOnceTheScreenIsDismissed) {
+  auto lonely = SessionUIImpl::install([] { return std::shared_ptr<kit::Window>(); });
+  EXPECT_FALSE(lonely->presentLoginScreen(nullptr, {}));
+  EXPECT_FALSE(lonely->isLoginScreenPresented());
+  lonely->showErrorOverWindow(kExpiredText);
+  EXPECT_EQ(count(QStringLiteral("no window for the error overlay")), 1);
+
+  launch();
+  auto ui = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared());
+  ASSERT_TRUE(ui);
+  auto login = ui->presentedLoginScreen();
+  ASSERT_TRUE(login);
+  // The root already presents one: a second is refused.
+  EXPECT_FALSE(ui->presentLoginScreen(nullptr, {}));
+  EXPECT_EQ(ui->presentedLoginScreen(), login);
+  login->dismissViewController(false);
+  driver->settle();
+  EXPECT_FALSE(ui->isLoginScreenPresented());
+  // From a given screen, with callbacks.
+  bool succeeded = false;
+  SessionUI::LoginCallbacks callbacks;
+  callbacks.success = [&](const LoginResponse&) { succeeded = true; };
+  ASSERT_TRUE(ui->presentLoginScreen(app->homeViewController(), std::move(callbacks)));
+  driver->settle();
+  auto second = ui->presentedLoginScreen();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, login);
+  ASSERT_TRUE(second->sBlock());
+  second->sBlock()(LoginResponse{});
+  EXPECT_TRUE(succeeded);
+}
+
+}  // namespace

@@ -46,9 +46,43 @@ const std::map<QString, PageText>& pages() {
   return all;
 }
 
+// Pages that bring no script bridge of their own: the app gives them its "vqz" object after they
+// load. The toolbox page offers one button per kind of bridge call and shows the app's answers.
+const std::map<QString, const char*>& pagesWithoutBridge() {
+  static const std::map<QString, const char*> all{
+      {QStringLiteral("activity/toolbox.html"),
+       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+       "<title>活动工具箱</title><style>body{font-family:sans-serif;margin:0;background:#FBFBFB;color:#464646}"
+       ".hero{background:#12B7F5;color:#fff;padding:20px 16px}.hero h1{margin:0 0 6px;font-size:20px}"
+       ".hero p{margin:0;font-size:13px;opacity:.9}.list{padding:8px 16px}"
+       ".btn{display:block;margin:10px 0;padding:11px;border-radius:5px;border:0;width:100%;font-size:15px;"
+       "background:#12B7F5;color:#fff}.btn.plain{background:#fff;color:#12B7F5;border:1px solid #12B7F5}"
+       "#out{margin:12px 16px;min-height:20px;font-size:13px;color:#999}</style>"
+       "<script>var answers = [];"
+       "function record(v){answers.push(String(v));"
+       "var o=document.getElementById('out');if(o){o.textContent=answers.join(' | ');}}"
+       "function onDate(param, date){record(param + '=' + date);}"
+       "function onBackTaped(){record('back-taped');}</script></head>"
+       "<body><div class=\"hero\"><h1>活动工具箱</h1><p>每日签到、扫码、分享,轻松赚取智慧豆。</p></div>"
+       "<div class=\"list\">"
+       "<button class=\"btn\" onclick=\"vqz.getUserInfo('userInfo.nickName', record)\">我的昵称</button>"
+       "<button class=\"btn\" onclick=\"vqz.addScore(5, new Date().getTime())\">领取5智慧豆</button>"
+       "<button class=\"btn\" onclick=\"vqz.datepicker('birthday', 'onDate')\">选择日期</button>"
+       "<button class=\"btn\" onclick=\"vqz.openQR(record)\">扫一扫</button>"
+       "<button class=\"btn plain\" onclick=\"vqz.SocialShare(0, 208, '活动工具箱', '一起来赚智慧豆', "
+       "location.href, '')\">分享给好友</button>"
+       "</div><div id=\"out\"></div></body></html>\n"},
+  };
+  return all;
+}
+
 }  // namespace
 
 std::optional<QByteArray> page(const QString& path) {
+  if (const auto raw = pagesWithoutBridge().find(path); raw != pagesWithoutBridge().end()) {
+    return QByteArray(raw->second);
+  }
   const auto found = pages().find(path);
   if (found == pages().end()) return std::nullopt;
   const PageText& text = found->second;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/Path.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationBar.h"
@@ -249,6 +250,9 @@ void DrawerController::layoutDrawers() {
   layer->setShadowOpacity(showsShadow_ ? 0.8 : 0);
   layer->setShadowRadius(10);
   layer->setShadowOffset(Size(0, 0));
+  // The centre is an opaque full-size panel: naming its outline spares the renderer from drawing
+  // the whole centre a second time just to find the shape that casts the shadow.
+  layer->setShadowPath(Path::rect(Rect(0, 0, b.width(), b.height())));
   if (!animating_) setOffset(centerOffset());
 }
 

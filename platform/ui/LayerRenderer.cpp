@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -90,6 +91,71 @@ void blurAlpha(QImage& alpha, double sigma) {
     const qsizetype stride = alpha.bytesPerLine();
     for (int x = 0; x < w; ++x) pass(alpha.bits() + x, h, int(stride));
   }
+}
+
+// The same three box passes as blurAlpha, on one row or column of coverage. A rectangle's blurred
+// alpha is the product of its two blurred edge profiles, so it needs no full-size scratch bitmap.
+std::vector<double> blurredProfile(double from, double to, int origin, int count, double sigma) {
+  std::vector<double> cover(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    const double lo = std::max(from, double(origin + i));
+    const double hi = std::min(to, double(origin + i + 1));
+    cover[size_t(i)] = std::clamp(hi - lo, 0.0, 1.0);
+  }
+  if (sigma < 0.3) return cover;
+  const int radius = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0)));
+  const double window = 2 * radius + 1;
+  std::vector<double> line(cover.size());
+  for (int round = 0; round < 3; ++round) {
+    line = cover;
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < count) ? line[size_t(i)] : 0;
+    for (int i = 0; i < count; ++i) {
+      cover[size_t(i)] = sum / window;
+      if (i + radius + 1 < count) sum += line[size_t(i + radius + 1)];
+      if (i - radius >= 0) sum -= line[size_t(i - radius)];
+    }
+  }
+  return cover;
+}
+
+// Shadow of an axis-aligned rectangle: a solid fill where it is fully dark and small tinted strips
+// along the soft rim, instead of blurring a bitmap as large as the rectangle on every frame.
+void drawRectShadow(const QRectF& shape, const QRect& area, const QColor& color, double sigma, QPainter& p) {
+  const std::vector<double> px = blurredProfile(shape.left(), shape.right(), area.x(), area.width(), sigma);
+  const std::vector<double> py = blurredProfile(shape.top(), shape.bottom(), area.y(), area.height(), sigma);
+  auto solidRange = [](const std::vector<double>& profile) {
+    int first = 0;
+    while (first < int(profile.size()) && profile[size_t(first)] < 0.999) ++first;
+    int last = first;
+    while (last < int(profile.size()) && profile[size_t(last)] >= 0.999) ++last;
+    return std::pair{first, last};
+  };
+  auto [x0, x1] = solidRange(px);
+  auto [y0, y1] = solidRange(py);
+  if (x0 >= x1 || y0 >= y1) x0 = x1 = y0 = y1 = 0;  // no solid core: the strips cover everything
+
+  const QRgb premultiplied = qPremultiply(color.rgba());
+  auto strip = [&](int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    QImage image(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+    for (int y = top; y < bottom; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y - top));
+      for (int x = left; x < right; ++x) {
+        const double a = px[size_t(x)] * py[size_t(y)];
+        const int k = int(a * 255.0);  // truncates like the bitmap blur does
+        row[x - left] = qRgba(qRed(premultiplied) * k / 255, qGreen(premultiplied) * k / 255,
+                              qBlue(premultiplied) * k / 255, qAlpha(premultiplied) * k / 255);
+      }
+    }
+    p.drawImage(area.x() + left, area.y() + top, image);
+  };
+  const int w = area.width(), h = area.height();
+  strip(0, 0, w, y0);
+  strip(0, y1, w, h);
+  strip(0, y0, x0, y1);
+  strip(x1, y0, w, y1);
+  if (x1 > x0 && y1 > y0) p.fillRect(QRect(area.x() + x0, area.y() + y0, x1 - x0, y1 - y0), color);
 }
 
 void renderLayer(const Layer& layer, State& s);
@@ -185,6 +251,18 @@ void drawShadow(const Layer& layer, const LayerProperties& v, const QTransform& 
   const QRect area = covered.intersected(s.clip.adjusted(-spread, -spread, spread, spread)).toAlignedRect();
   if (area.isEmpty()) return;
 
+  if (shape && shifted.type() <= QTransform::TxScale) {
+    QPainterPath box;
+    box.setFillRule(shape->fillRule());  // one rectangle fills alike under either rule
+    box.addRect(shape->boundingRect());
+    if (box == *shape) {
+      const QTransform saved = p.worldTransform();
+      p.resetTransform();
+      drawRectShadow(shifted.mapRect(shape->boundingRect()), area, color, sigma, p);
+      p.setWorldTransform(saved);
+      return;
+    }
+  }
   QImage alpha;
   if (shape) {
     alpha = QImage(area.size(), QImage::Format_Alpha8);

@@ -22,8 +22,9 @@ namespace kit {
 // - frame sources set from script, and links and navigations it cannot cancel: reported with
 //   their text, and matched here to the engine's lossy form when the engine asks about them.
 //
-// Pages shown from HTML text without an address have no navigation events: their script
-// navigations keep the engine's form.
+// Pages shown from HTML text without an address have no navigation events: their links and
+// frames keep their text, but their script navigations reach the delegate in the engine's form
+// (the function name in lower case) and stop the parser.
 class NavigationTap {
 public:
   enum class Source { Link, Frame, Navigate };

@@ -29,7 +29,9 @@ public:
   ~WebView() override;
 
   // --- The engine ---
-  // Call in main() before the QApplication is made (see WebEngine::registerSchemes).
+  // Call in main() before the QApplication is made (see WebEngine::registerSchemes); the first
+  // web view calls it too, which is still in time as long as no other engine object came first.
+  // Web views are made and used on the main thread, once the QApplication exists.
   static void registerSchemes();
   // The engine's own user agent (the "UserAgent" default is built from it).
   [[nodiscard]] static QString systemUserAgent();
@@ -77,7 +79,10 @@ public:
   //
   // Re-entrancy: the engine answers asynchronously, so this spins a local event loop until the
   // answer comes. Other events (timers, main-queue blocks, the page's own navigations and so
-  // other delegate calls) may run meanwhile; user input does not.
+  // other delegate calls) may run meanwhile; user input does not. The engine cannot answer while
+  // one of its own tasks waits on the caller: every delegate call and script callback of this
+  // class comes from the event loop and may use it, except shouldStartLoad for an address the
+  // engine loads, where the script runs but the answer is empty at once.
   QString stringByEvaluatingJavaScript(const QString& script, double waitSeconds = defaultScriptWaitSeconds);
   static constexpr double defaultScriptWaitSeconds = 5;
   // A script's value as the page's own String() would give it, with undefined and null as "":

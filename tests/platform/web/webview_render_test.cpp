@@ -141,6 +141,15 @@ TEST_F(WebViewTest, TapsClickDragsScrollAndTypedTextGoesToTheFocusedField) {
            !frame.isNull() && near(QColor(frame.pixel(frame.width() / 2, 390)), "#12B7F5");
   }));
 
+  // The page focusing a field by itself brings no keys to it (only a tap does).
+  webView->evaluateJavaScript(QStringLiteral("document.getElementById('field').focus()"));
+  ASSERT_TRUE(waitFor([&] {
+    return webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")) == QStringLiteral("field");
+  }));
+  settle(0.2);
+  EXPECT_FALSE(webView->isFirstResponder());
+  webView->evaluateJavaScript(QStringLiteral("document.activeElement.blur()"));
+
   // A tap in window points lands at the same CSS pixels in the page.
   screen.tap(kit::Point(100, 64 + 50));
   ASSERT_TRUE(waitFor([&] { return webView->title().startsWith(QStringLiteral("tapped")); }));

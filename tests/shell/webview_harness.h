@@ -1,0 +1,266 @@
+#pragma once
+
+// Shared pieces of the web view screen's tests: a private home, the stand-in server in-process
+// (its activity pages are what the screen shows), a signed-in profile, the screen pushed on a
+// navigation controller in a test driver's window, every script the screen runs in its page
+// written down, console lines captured, and a way to run a page's bridge calls and wait until
+// the app has answered them.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/model/UserInfo.h"
+#include "core/profile/UserProfile.h"
+#include "core/service/HttpTransport.h"
+#include "core/service/WebService.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/host/Driver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+#include "server/InterfaceServer.h"
+#include "shell/BaseViewController.h"
+#include "shell/Routing.h"
+#include "shell/WebViewBridge.h"
+#include "shell/WebViewController.h"
+#include "tests/support/TestHome.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Tip.h"
+
+namespace webviewtest {
+
+inline constexpr double kWaitSeconds = 20;
+inline const QString kMobile = QStringLiteral("13800138000");
+inline const QString kNickName = QStringLiteral("小明");
+
+// Console lines written while it lives (any thread).
+class LogCapture {
+public:
+  LogCapture() {
+    previous_ = kit::setLogSink([this](const QString& line) {
+      std::lock_guard lock(mutex_);
+      lines_ << line;
+    });
+  }
+  ~LogCapture() { kit::setLogSink(previous_); }
+  [[nodiscard]] QStringList lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  [[nodiscard]] int count(const QString& part) const {
+    int n = 0;
+    for (const QString& line : lines()) n += line.contains(part) ? 1 : 0;
+    return n;
+  }
+  // Lines that end with the text (a toast's log line ends with its whole text).
+  [[nodiscard]] int countEnding(const QString& end) const {
+    int n = 0;
+    for (const QString& line : lines()) n += line.endsWith(end) ? 1 : 0;
+    return n;
+  }
+  // Error toasts with the text: a short one as the label, a long one as the details (a null
+  // text logs as "(null)").
+  [[nodiscard]] int errorToasts(const QString& text) const {
+    const QString shown = text.isNull() ? QStringLiteral("(null)") : text;
+    int n = 0;
+    for (const QString& line : lines()) {
+      n += line.endsWith(QStringLiteral("tip error :") + shown) ||
+                   (line.contains(QStringLiteral("tip error title:")) && line.endsWith(QStringLiteral(", detail:") + shown))
+               ? 1
+               : 0;
+    }
+    return n;
+  }
+  [[nodiscard]] int allErrorToasts() const { return count(QStringLiteral("tip error")); }
+
+private:
+  mutable std::mutex mutex_;
+  QStringList lines_;
+  kit::LogSink previous_;
+};
+
+// The screen with every script it runs in its page written down, and the names its own hook saw.
+class RecordingWebViewController : public WebViewController {
+public:
+  QString stringByEvaluatingJavaScript(const QString& script) override {
+    scripts << script;
+    *scriptLog << script;
+    return WebViewController::stringByEvaluatingJavaScript(script);
+  }
+  bool onFunctionCalledWithName(const QString& name, const QStringList& nameArgArray) override {
+    hookCalls << nameArgArray.join(QStringLiteral("|"));
+    return name == QStringLiteral("subclassFunction");
+  }
+  // Scripts run since the mark.
+  [[nodiscard]] QStringList scriptsSince(qsizetype mark) const { return scripts.mid(mark); }
+  // The last call the screen's hook saw, the test's own markers left out.
+  [[nodiscard]] QString lastHookCall() const {
+    for (qsizetype i = hookCalls.size() - 1; i >= 0; --i) {
+      if (!hookCalls[i].startsWith(QStringLiteral("__sync"))) return hookCalls[i];
+    }
+    return QStringLiteral("<none>");
+  }
+
+  QStringList scripts;
+  QStringList hookCalls;
+  // The same scripts, kept for a test that outlives the screen.
+  std::shared_ptr<QStringList> scriptLog = std::make_shared<QStringList>();
+};
+
+// A screen that stands in for one the routing opens, remembering what it was given.
+class RoutedScreen : public BaseViewController {
+public:
+  RoutedScreen(Routing::Route route, Routing::Params params) : route(route), params(std::move(params)) {}
+  Routing::Route route;
+  Routing::Params params;
+};
+
+class WebViewScreenTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kit::UserDefaults::resetForTesting();
+    UserProfile::resetForTesting();
+    Routing::sharedInstance().resetForTesting();
+    WebViewBridge::setOperatorHosts(std::nullopt);
+    server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    WebService::sharedInstance().setServerAddress(server->baseUrl());
+    signIn();
+
+    driver = std::make_unique<kit::testing::Driver>(kit::Size(375, 667), 2);
+    root = std::make_shared<BaseViewController>();
+    navigation = kit::NavigationController::make(root);
+    driver->setRootViewController(navigation);
+    std::weak_ptr<kit::Window> window = driver->windowPointer();
+    Tip::setApplicationWindowProvider([window]() -> std::shared_ptr<kit::View> { return window.lock(); });
+    // Screens the page-id routing opens.
+    for (Routing::Route route : {Routing::Route::TopUpEntry, Routing::Route::PackageDetail, Routing::Route::DailySignIn}) {
+      Routing::sharedInstance().registerScreen(route, [this, route](const Routing::Params& params) {
+        auto screen = std::make_shared<RoutedScreen>(route, params);
+        routed.push_back(screen);
+        return screen;
+      });
+    }
+    Routing::sharedInstance().setShareHandler(
+        [this](const std::shared_ptr<BaseViewController>&, const Routing::ShareRequest& request, std::function<void()>) {
+          shares.push_back(request);
+        });
+  }
+
+  void TearDown() override {
+    QElapsedTimer t; t.start();
+    struct P { QElapsedTimer& t; ~P() { fprintf(stderr, "TEARDOWN %lld ms\n", t.elapsed()); } } p{t};
+    if (screen) screen->setOnJSCall({});
+    if (navigation) navigation->setViewControllers({root});
+    // The disclaimer banner's timer holds its screen until its sixth tick; let it end there
+    // rather than be dropped with the screen inside it.
+    if (driver) driver->advance(7);
+    fprintf(stderr, "ADVANCE %lld ms\n", t.elapsed());
+    kit::RunLoop::main().runUntilIdle();
+    screen.reset();
+    driver.reset();
+    Tip::setApplicationWindowProvider({});
+    Routing::sharedInstance().resetForTesting();
+    WebViewBridge::setOperatorHosts(std::nullopt);
+    kit::RunLoop::main().discardPending();
+    HttpTransport::closeIdleConnections();
+    if (server) server->stop();
+    UserProfile::resetForTesting();
+  }
+
+  // The stored session of a signed-in subscriber.
+  void signIn() {
+    UserInfo info;
+    info.mobile = kMobile;
+    info.nickName = kNickName;
+    info.secret = QStringLiteral("user-secret");
+    info.score = 100;
+    UserProfile& profile = UserProfile::sharedInstance();
+    profile.setUserInfo(std::make_shared<const UserInfo>(info));
+    profile.setAccessToken(QStringLiteral("token-0001"));
+    profile.setMobile(kMobile);
+  }
+
+  [[nodiscard]] QString pageUrl(const QString& path) const { return server->baseUrl() + QStringLiteral("/pages/") + path; }
+
+  // Pushes a new screen for the address and waits until its page has loaded and the screen took
+  // the title.
+  bool open(const QString& url, const QString& title,
+            const std::function<void(WebViewController&)>& configure = {}) {
+    screen = std::make_shared<RecordingWebViewController>();
+    screen->setUrlString(url);
+    if (configure) configure(*screen);
+    std::weak_ptr<RecordingWebViewController> weak = screen;
+    screen->setOnJSCall([this](const QString& name, const QStringList& nameArgArray) {
+      jsCalls << nameArgArray.join(QStringLiteral("|"));
+      return name.startsWith(QStringLiteral("__sync")) || name == QStringLiteral("creatorFunction");
+    });
+    navigation->pushViewController(screen, true);
+    driver->settle();
+    return waitForPage(title);
+  }
+  bool waitForPage(const QString& title) {
+    return waitFor([&] {
+      auto web = screen->webView();
+      return web && !web->isLoading() && screen->title() == title;
+    });
+  }
+
+  // Runs script in the page, then a bridge call of its own, and waits until the app has taken
+  // that one too: whatever the script called has then been answered (calls run in order).
+  bool run(const QString& script) {
+    screen->webView()->evaluateJavaScript(script);
+    return sync();
+  }
+  bool sync() {
+    const QString marker = QStringLiteral("__sync%1").arg(++syncs);
+    screen->webView()->evaluateJavaScript(QStringLiteral("location.href = 'jscall://%1';").arg(marker));
+    const bool done = waitFor([&] { return jsCalls.contains(marker); });
+    kit::RunLoop::main().runUntilIdle();
+    return done;
+  }
+  // The page's answers list ("answers" of the toolbox page), joined by "|".
+  QString answers() {
+    return screen->webView()->stringByEvaluatingJavaScript(QStringLiteral("answers.join('|')"));
+  }
+  bool waitForAnswers(const QString& expected) {
+    return waitFor([&] { return answers() == expected; });
+  }
+
+  static bool waitFor(const std::function<bool()>& done, double seconds = kWaitSeconds) {
+    return kit::RunLoop::main().runUntil(done, seconds);
+  }
+
+  // The overlay showing on the screen's view, if any.
+  [[nodiscard]] std::shared_ptr<ProgressOverlay> overlay() const {
+    auto found = ProgressOverlay::overlayForView(*screen->view());
+    return found && found->isShowing() ? found : nullptr;
+  }
+
+  flowtest::TestHome home_;
+  LogCapture log;
+  std::unique_ptr<InterfaceServer> server;
+  std::unique_ptr<kit::testing::Driver> driver;
+  std::shared_ptr<BaseViewController> root;
+  std::shared_ptr<kit::NavigationController> navigation;
+  std::shared_ptr<RecordingWebViewController> screen;
+  std::vector<std::shared_ptr<RoutedScreen>> routed;
+  std::vector<Routing::ShareRequest> shares;
+  QStringList jsCalls;
+  int syncs = 0;
+};
+
+}  // namespace webviewtest

@@ -17,6 +17,7 @@
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
 #include "platform/web/WebView.h"
+#include "earn/QRCodeHelper.h"
 #include "shell/AppDelegate.h"
 
 namespace {
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
   kit::WebView::registerSchemes();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("flowapp"));
+  QApplication::setApplicationVersion(QStringLiteral(FLOW_APP_VERSION));
+  // The shell cannot see the earning screens; the executable, which links both, introduces them.
+  QRCodeHelper::registerWithRouting();
 
   QString error;
   const auto device = kit::DeviceOptions::parse(arguments, &error);

@@ -48,7 +48,7 @@ void package(ServerStore& store, const Package& p) {
 
 }  // namespace
 
-void seed(ServerStore& store) {
+void populate(ServerStore& store) {
   auto& db = store.db();
 
   // Home ticker, pop-up, bottom strip, and the banners of the three package pages and the pay entry.
@@ -190,7 +190,7 @@ void seed(ServerStore& store) {
           QStringLiteral("兑换上新"), store.clock().stamp()});
 }
 
-void seedUser(ServerStore& store, qint64 userId) {
+void populateUser(ServerStore& store, qint64 userId) {
   auto& db = store.db();
   const QString now = store.clock().stamp();
   const QDate today = store.clock().now().date();

@@ -9,8 +9,8 @@ class ServerStore;
 namespace DemoCatalogue {
 
 // Fills an empty database; runs once per database file.
-void seed(ServerStore& store);
+void populate(ServerStore& store);
 // Gives a user just made their plan, coupons, messages and renewal reward.
-void seedUser(ServerStore& store, qint64 userId);
+void populateUser(ServerStore& store, qint64 userId);
 
 }  // namespace DemoCatalogue

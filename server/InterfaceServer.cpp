@@ -122,6 +122,9 @@ void InterfaceServer::installRoutes() {
       return;
     }
     response.set_content(html->toStdString(), "text/html; charset=utf-8");
+    // A browser keeps idle connections open; pages are few, so none is kept and stopping the
+    // server never waits for a browser's idle connection to time out.
+    response.set_header("Connection", "close");
   });
 }
 

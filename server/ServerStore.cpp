@@ -88,7 +88,7 @@ ServerStore::ServerStore(const QString& databasePath, ServerClock& clock) : db_(
   createSchema();
   if (!db_.scalar("SELECT 1 FROM meta WHERE key = 'catalogue'")) {
     db_.execScript("BEGIN;");
-    DemoCatalogue::seed(*this);
+    DemoCatalogue::populate(*this);
     db_.run("INSERT INTO meta(key, value) VALUES('catalogue', '1')");
     db_.execScript("COMMIT;");
   }
@@ -135,7 +135,7 @@ ServerStore::User ServerStore::createUser(const QString& mobile) {
   db_.run("INSERT INTO users(mobile, secret, nick_name, invite_code, created) VALUES(?, ?, ?, ?, ?)",
           {mobile, secret, nickName, inviteCode, clock_.stamp()});
   const qint64 id = db_.lastInsertId();
-  seedUser(id);
+  populateUser(id);
   // Friends who invited this number earn their reward now that it has an account.
   auto invites = db_.prepare("SELECT id, user_id FROM play_bindings WHERE to_mobile = ? AND do_type = 1 AND status = 0");
   invites->bind(1, mobile);
@@ -146,7 +146,7 @@ ServerStore::User ServerStore::createUser(const QString& mobile) {
   return *userById(id);
 }
 
-void ServerStore::seedUser(qint64 userId) { DemoCatalogue::seedUser(*this, userId); }
+void ServerStore::populateUser(qint64 userId) { DemoCatalogue::populateUser(*this, userId); }
 
 QString ServerStore::openSession(qint64 userId) {
   db_.run("DELETE FROM sessions WHERE user_id = ?", {userId});

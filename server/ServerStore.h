@@ -65,7 +65,7 @@ public:
 
 private:
   void createSchema();
-  void seedUser(qint64 userId);
+  void populateUser(qint64 userId);
 
   ServerDatabase db_;
   ServerClock& clock_;

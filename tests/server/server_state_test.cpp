@@ -402,7 +402,7 @@ TEST_F(StateTest, StateSurvivesARestartOnTheSameFile) {
   EXPECT_EQ(beansOf(kMobile), 5);
   qint64 ads = 0;
   server->withStore([&](ServerStore& store) { ads = store.db().scalar("SELECT COUNT(*) FROM ads").value_or(0); });
-  EXPECT_EQ(ads, 14) << "the catalogue is seeded once";
+  EXPECT_EQ(ads, 14) << "the catalogue is filled once";
   EXPECT_EQ(call(QStringLiteral("DailySignPost")).code(), 5001) << "sessions survive too";
 }
 

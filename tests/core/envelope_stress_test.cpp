@@ -80,7 +80,7 @@ TEST(EnvelopeFuzz, RandomAndMutatedRepliesNeverCrash) {
   std::mt19937 rng(20240611);
   const auto& keys = testSettings().envelope();
   const QByteArray json = readFixture(QStringLiteral("reply.json"));
-  const std::vector<QByteArray> seeds = {expected("reply_flag0"), expected("reply_flag1"), expected("reply_zero"),
+  const std::vector<QByteArray> samples = {expected("reply_flag0"), expected("reply_flag1"), expected("reply_zero"),
                                          expected("reply_pad_mixed")};
   const std::vector<std::optional<QByteArray>> tokens = {std::nullopt, QByteArray(""), fixtureToken()};
   std::uniform_int_distribution<int> pick(0, 1 << 20);
@@ -95,7 +95,7 @@ TEST(EnvelopeFuzz, RandomAndMutatedRepliesNeverCrash) {
         body = randomBytes(rng, pick(rng) % 200).toBase64();
         break;
       case 2: {  // a valid reply with some bytes of its decoded form changed, cut or extended
-        QByteArray decoded = QByteArray::fromBase64(seeds[pick(rng) % seeds.size()]);
+        QByteArray decoded = QByteArray::fromBase64(samples[pick(rng) % samples.size()]);
         for (int n = pick(rng) % 4; n >= 0; --n) {
           decoded[pick(rng) % decoded.size()] = static_cast<char>(pick(rng));
         }
@@ -108,7 +108,7 @@ TEST(EnvelopeFuzz, RandomAndMutatedRepliesNeverCrash) {
         break;
       }
       default: {  // a valid reply text with characters changed
-        body = seeds[pick(rng) % seeds.size()];
+        body = samples[pick(rng) % samples.size()];
         body[pick(rng) % body.size()] = static_cast<char>(pick(rng));
         break;
       }
@@ -120,8 +120,8 @@ TEST(EnvelopeFuzz, RandomAndMutatedRepliesNeverCrash) {
       EXPECT_LT(plain->size(), body.size());
     }
   }
-  // The unchanged seeds still read after all that (the functions keep no state between calls).
-  EXPECT_EQ(decryptReplyText(std::nullopt, seeds[0], keys), json);
+  // The unchanged samples still read after all that (the functions keep no state between calls).
+  EXPECT_EQ(decryptReplyText(std::nullopt, samples[0], keys), json);
   EXPECT_GT(read, 0) << "some random ciphertexts pass the one-byte pad check";
 }
 

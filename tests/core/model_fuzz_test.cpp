@@ -12,7 +12,7 @@ namespace {
 
 class RandomJson {
 public:
-  RandomJson(unsigned seed, QStringList keys) : rng_(seed), keys_(std::move(keys)) {
+  RandomJson(unsigned rngSeed, QStringList keys) : rng_(rngSeed), keys_(std::move(keys)) {
     keys_ << "x" << "" << "elements" << "id" << "pageNo";
   }
 

@@ -19,6 +19,7 @@
 #include "platform/web/WebView.h"
 #include "earn/QRCodeHelper.h"
 #include "shell/AppDelegate.h"
+#include "shell/WebViewController.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(FLOW_APP_VERSION));
   // The shell cannot see the earning screens; the executable, which links both, introduces them.
   QRCodeHelper::registerWithRouting();
+  WebViewController::registerWithRouting();
 
   QString error;
   const auto device = kit::DeviceOptions::parse(arguments, &error);

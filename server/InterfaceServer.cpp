@@ -62,6 +62,8 @@ bool InterfaceServer::start(QString* error) {
   http_->set_payload_max_length(16 * 1024 * 1024);
   // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
   http_->set_tcp_nodelay(true);
+  // Browsers keep idle connections open; a short keep-alive lets stop() return promptly.
+  http_->set_keep_alive_timeout(1);
   installRoutes();
   if (options_.testControlRoutes) installTestRoutes();
 
@@ -122,9 +124,6 @@ void InterfaceServer::installRoutes() {
       return;
     }
     response.set_content(html->toStdString(), "text/html; charset=utf-8");
-    // A browser keeps idle connections open; pages are few, so none is kept and stopping the
-    // server never waits for a browser's idle connection to time out.
-    response.set_header("Connection", "close");
   });
 }
 

@@ -7,7 +7,6 @@
 
 #include "core/config/Settings.h"
 #include "core/service/WebService.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 

@@ -34,6 +34,9 @@ void Timer::invalidate() {
   // The block is touched on the main thread only, and never while it runs.
   if (RunLoop::isMainThread()) {
     if (firingDepth_ == 0) {
+      // Released only after block_ is empty: the block's captures may run code that invalidates
+      // this timer again while they are destroyed.
+      auto released = std::move(block_);
       block_ = nullptr;
     }
     return;
@@ -41,6 +44,7 @@ void Timer::invalidate() {
   if (auto self = weak_from_this().lock()) {
     RunLoop::main().post([self] {
       if (self->firingDepth_ == 0) {
+        auto released = std::move(self->block_);
         self->block_ = nullptr;
       }
     });

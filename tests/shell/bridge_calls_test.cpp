@@ -27,7 +27,12 @@ TEST_F(WebViewScreenTest, PageCallsReachTheAppWithTheirTextIntact) {
   EXPECT_EQ(screen->scripts[0], QStringLiteral("typeof vqz == 'object'"));
   EXPECT_TRUE(screen->scripts[1].contains(QStringLiteral("window.vqz = vqz")));
   EXPECT_EQ(screen->scripts[2], QStringLiteral("document.title"));
-  EXPECT_EQ(screen->webView()->stringByEvaluatingJavaScript(QStringLiteral("typeof vqz.openQR")), QStringLiteral("function"));
+  // It offers every function of the bridge's table.
+  const QString names = QStringLiteral("['") + WebViewBridge::functionNames().join(QStringLiteral("','")) + QStringLiteral("']");
+  EXPECT_EQ(screen->webView()->stringByEvaluatingJavaScript(
+                QStringLiteral("'missing:' + ") + names +
+                QStringLiteral(".filter(function(n){ return typeof vqz[n] != 'function'; }).join(',')")),
+            QStringLiteral("missing:"));
 
   struct Case {
     const char* what;

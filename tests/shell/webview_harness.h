@@ -12,8 +12,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -161,14 +159,11 @@ protected:
   }
 
   void TearDown() override {
-    QElapsedTimer t; t.start();
-    struct P { QElapsedTimer& t; ~P() { fprintf(stderr, "TEARDOWN %lld ms\n", t.elapsed()); } } p{t};
     if (screen) screen->setOnJSCall({});
     if (navigation) navigation->setViewControllers({root});
     // The disclaimer banner's timer holds its screen until its sixth tick; let it end there
     // rather than be dropped with the screen inside it.
     if (driver) driver->advance(7);
-    fprintf(stderr, "ADVANCE %lld ms\n", t.elapsed());
     kit::RunLoop::main().runUntilIdle();
     screen.reset();
     driver.reset();

@@ -116,6 +116,8 @@ TEST_F(WebViewScreenTest, BackWalksThePageHistory) {
   ASSERT_TRUE(waitForPage(kToolbox));
   EXPECT_EQ(web->url(), pageUrl(QStringLiteral("activity/toolbox.html")));
   EXPECT_TRUE(screen->enablePanGesture());
+  // The web view keeps the swipe it was made with.
+  EXPECT_FALSE(web->enablePanGesture());
   EXPECT_TRUE(screen->backTapedCallBackName().isEmpty());
   EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem());
   EXPECT_EQ(navigation->topViewController(), screen);
@@ -129,9 +131,11 @@ TEST_F(WebViewScreenTest, BackWalksThePageHistory) {
   ASSERT_TRUE(waitForPage(kToolbox));
   EXPECT_FALSE(screen->scriptsSince(mark).contains(QStringLiteral("onBack()")));
 
-  // No history left: the button pops the screen.
+  // No history left: the bar's back button pops the screen.
   ASSERT_FALSE(web->canGoBack());
-  screen->backTaped();
+  auto backItem = screen->navigationItem()->leftBarButtonItem();
+  ASSERT_TRUE(backItem && backItem->customView());
+  ASSERT_TRUE(driver->tap(*backItem->customView()));
   driver->settle();
   EXPECT_EQ(navigation->topViewController(), root);
 }
@@ -178,6 +182,14 @@ TEST_F(WebViewScreenTest, APreparedRequestComesFirstWithTheAppsAgent) {
   }));
   ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("refused: the page is not one of the operator's")) == 1; }));
   EXPECT_EQ(screen->title(), QStringLiteral("html"));
+
+  // A blank page title leaves the screen's title as it was.
+  ASSERT_TRUE(open(QString(), QStringLiteral("原标题"), [](WebViewController& s) {
+    s.setTitle(QStringLiteral("原标题"));
+    s.setHtmlString(QStringLiteral("<html><head><title> \t </title></head><body>x</body></html>"));
+  }));
+  ASSERT_TRUE(waitFor([&] { return screen->scripts.contains(QStringLiteral("document.title")); }));
+  EXPECT_EQ(screen->title(), QStringLiteral("原标题"));
 }
 
 TEST_F(WebViewScreenTest, NavPushLoadsIntoTheSameScreenAndHandsOverItsParameter) {

@@ -118,6 +118,9 @@ TEST_F(WebViewScreenTest, PhotoSheetOpensThePickerAndNothingReachesThePage) {
   ASSERT_TRUE(open(pageUrl(QStringLiteral("activity/toolbox.html")), kToolbox));
   const QString pictures = home_.path() + QStringLiteral("/Pictures");
   qputenv("FLOWAPP_PICTURES", pictures.toUtf8());
+  struct Unset {
+    ~Unset() { qunsetenv("FLOWAPP_PICTURES"); }
+  } unset;
 
   // No camera on this machine, and an empty library: the source is reported missing.
   for (const char* source : {"拍照", "相册"}) {
@@ -177,5 +180,4 @@ TEST_F(WebViewScreenTest, PhotoSheetOpensThePickerAndNothingReachesThePage) {
   EXPECT_FALSE(screen->presentedViewController());
   EXPECT_TRUE(screen->scriptsSince(mark).isEmpty());
   EXPECT_EQ(answers(), QString());
-  qunsetenv("FLOWAPP_PICTURES");
 }

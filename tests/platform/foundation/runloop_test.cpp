@@ -341,3 +341,25 @@ TEST_F(RealClockTest, AdvanceProcessesEventsForThatLong) {
 }
 
 }  // namespace
+
+// A screen that owns a timer whose block holds the screen: dropping the timer releases the screen,
+// whose destructor invalidates the same timer again while the first release is under way.
+TEST_F(VirtualClockTest, ReleasingABlockThatInvalidatesItsOwnTimerAgainIsSafe) {
+  struct Owner {
+    std::shared_ptr<kit::Timer> timer;
+    bool* destroyed = nullptr;
+    ~Owner() {
+      if (timer) timer->invalidate();
+      *destroyed = true;
+    }
+  };
+  bool destroyed = false;
+  auto owner = std::make_shared<Owner>();
+  owner->destroyed = &destroyed;
+  owner->timer = kit::Timer::scheduled(6.0, false, [owner](kit::Timer&) {});
+  std::weak_ptr<kit::Timer> timer = owner->timer;
+  owner.reset();  // now only the timer's block holds the owner
+  ASSERT_FALSE(destroyed);
+  timer.lock()->invalidate();
+  EXPECT_TRUE(destroyed);
+}

@@ -111,9 +111,7 @@ void TextField::setSecureTextEntry(bool secure) {
 }
 
 void TextField::setSelectedRange(TextRange range) {
-  const int n = int(text_.size());
-  range.location = std::clamp(range.location, 0, n);
-  range.length = std::clamp(range.length, 0, n - range.location);
+  range = clampedRange(range, int(text_.size()));
   selection_ = range;
   setNeedsDisplay();
   Layer::markChanged();
@@ -324,15 +322,8 @@ void TextField::insertText(const QString& typed) {
 }
 
 void TextField::deleteBackward() {
-  if (selection_.length > 0) {
-    replace(selection_, QString());
-    return;
-  }
-  const int at = selection_.location;
-  if (at <= 0) return;
-  // A character outside the basic plane goes as a whole.
-  const int length = (at >= 2 && text_.at(at - 1).isLowSurrogate() && text_.at(at - 2).isHighSurrogate()) ? 2 : 1;
-  replace(TextRange{at - length, length}, QString());
+  const TextRange range = backwardDeletionRange(text_, selection_);
+  if (range.length > 0) replace(range, QString());
 }
 
 void TextField::replace(TextRange range, const QString& replacement) {
@@ -342,9 +333,7 @@ void TextField::replace(TextRange range, const QString& replacement) {
   const auto keep = sharedView();
   if (const auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement)) return;
   // The delegate may have changed the text meanwhile; the range is held to what is there now.
-  const int now = int(text_.size());
-  range.location = std::min(range.location, now);
-  range.length = std::min(range.length, now - range.location);
+  range = clampedRange(range, int(text_.size()));
   text_.replace(range.location, range.length, replacement);
   selection_ = TextRange{range.location + int(replacement.size()), 0};
   relayout();

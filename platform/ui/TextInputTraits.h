@@ -12,6 +12,13 @@ struct TextRange {
   friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
+// `range` held inside a text of `size` units.
+[[nodiscard]] TextRange clampedRange(TextRange range, int size);
+
+// What the delete key removes: the selection, else the character before the caret (a character
+// outside the basic plane as a whole); an empty range when there is nothing before the caret.
+[[nodiscard]] TextRange backwardDeletionRange(const QString& text, TextRange selection);
+
 // The keyboard a text input asks for (the platform's values). The number, phone and decimal
 // pads can only type their own characters, so text typed into such an input is held to them.
 enum class KeyboardType {

@@ -65,9 +65,7 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
 }
 
 void TextView::setSelectedRange(TextRange range) {
-  const int n = int(text_.size());
-  range.location = std::clamp(range.location, 0, n);
-  range.length = std::clamp(range.length, 0, n - range.location);
+  range = clampedRange(range, int(text_.size()));
   selection_ = range;
   setNeedsDisplay();
   Layer::markChanged();
@@ -173,14 +171,8 @@ void TextView::insertText(const QString& typed) {
 
 void TextView::deleteBackward() {
   if (!editable_) return;
-  if (selection_.length > 0) {
-    replace(selection_, QString());
-    return;
-  }
-  const int at = selection_.location;
-  if (at <= 0) return;
-  const int length = (at >= 2 && text_.at(at - 1).isLowSurrogate() && text_.at(at - 2).isHighSurrogate()) ? 2 : 1;
-  replace(TextRange{at - length, length}, QString());
+  const TextRange range = backwardDeletionRange(text_, selection_);
+  if (range.length > 0) replace(range, QString());
 }
 
 void TextView::replace(TextRange range, const QString& replacement) {
@@ -189,9 +181,7 @@ void TextView::replace(TextRange range, const QString& replacement) {
   range.length = std::clamp(range.length, 0, n - range.location);
   const auto keep = sharedView();
   if (const auto d = textDelegate(); d && !d->shouldChangeText(*this, range, replacement)) return;
-  const int now = int(text_.size());
-  range.location = std::min(range.location, now);
-  range.length = std::min(range.length, now - range.location);
+  range = clampedRange(range, int(text_.size()));
   text_.replace(range.location, range.length, replacement);
   selection_ = TextRange{range.location + int(replacement.size()), 0};
   relayout();

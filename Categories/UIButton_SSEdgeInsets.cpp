@@ -48,14 +48,38 @@ void setEdgeInsetsWithType(kit::Button& button, int type, int marginType, double
   double fy = 1;
   double fx = 1;
   switch (marginType) {
-    case 1: fy = -1; fx = 0; break;
-    case 2: fy = 0; fx = -1; break;
-    case 3: fy = 1; fx = 0; break;
-    case 4: fy = 0; fx = 1; break;
-    case 5: fy = -1; fx = -1; break;
-    case 6: fy = 1; fx = -1; break;
-    case 7: fy = -1; fx = 1; break;
-    default: fy = 1; fx = 1; break;
+    case 1:
+      fy = -1;
+      fx = 0;
+      break;
+    case 2:
+      fy = 0;
+      fx = -1;
+      break;
+    case 3:
+      fy = 1;
+      fx = 0;
+      break;
+    case 4:
+      fy = 0;
+      fx = 1;
+      break;
+    case 5:
+      fy = -1;
+      fx = -1;
+      break;
+    case 6:
+      fy = 1;
+      fx = -1;
+      break;
+    case 7:
+      fy = -1;
+      fx = 1;
+      break;
+    default:
+      fy = 1;
+      fx = 1;
+      break;
   }
   // 0 x a distance stays 0 rather than -0, so untouched sides read as plain zeros.
   auto product = [](double a, double b) { return a * b + 0.0; };
@@ -70,10 +94,10 @@ void setEdgeInsetsWithType(kit::Button& button, int type, int marginType, double
 std::optional<kit::Color> colorForIndex(int index) {
   using C = kit::Color;
   static const std::array<C, 16> table = {
-      C::lightGrayColor(), C::blackColor(),   C::darkGrayColor(),  C::whiteColor(),
-      C::grayColor(),      C::redColor(),     C::greenColor(),     C::blueColor(),
-      C::cyanColor(),      C::yellowColor(),  C::magentaColor(),   C::orangeColor(),
-      C::purpleColor(),    C::clearColor(),   C::lightTextColor(), C::darkTextColor(),
+      C::lightGrayColor(), C::blackColor(),  C::darkGrayColor(),  C::whiteColor(),
+      C::grayColor(),      C::redColor(),    C::greenColor(),     C::blueColor(),
+      C::cyanColor(),      C::yellowColor(), C::magentaColor(),   C::orangeColor(),
+      C::purpleColor(),    C::clearColor(),  C::lightTextColor(), C::darkTextColor(),
   };
   if (index < 0 || index >= static_cast<int>(table.size())) return std::nullopt;
   return table[static_cast<size_t>(index)];

@@ -65,8 +65,8 @@ kit::Color colorFromHexString(const QString& hexString) {
   QString rest = hexString;
   rest.remove(u'#');
   const quint32 value = scanHexValue(rest);
-  return kit::Color::fromRGBA(((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0,
-                              (value & 0xFF) / 255.0, 1.0);
+  return kit::Color::fromRGBA(((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0,
+                              1.0);
 }
 
 kit::Color colorWithGradientStyle(int style, const kit::Rect& frame, const std::vector<kit::Color>& colors) {
@@ -80,12 +80,10 @@ kit::Color colorWithGradientStyle(int style, const kit::Rect& frame, const std::
     if (context.isValid() && !colors.empty()) {
       // Two stops at the ends, as the radial style is drawn for a pair of colours; other
       // lengths spread their colours evenly.
-      const kit::Gradient gradient =
-          colors.size() == 2 ? kit::Gradient(colors, {0.0, 1.0}) : kit::Gradient(colors);
+      const kit::Gradient gradient = colors.size() == 2 ? kit::Gradient(colors, {0.0, 1.0}) : kit::Gradient(colors);
       const kit::Point center(width * 0.5, height * 0.5);
       const double radius = static_cast<float>(std::min(width, height));
-      context.context().drawRadialGradient(gradient, center, 0, center, radius,
-                                           kit::Gradient::DrawsAfterEndLocation);
+      context.context().drawRadialGradient(gradient, center, 0, center, radius, kit::Gradient::DrawsAfterEndLocation);
     }
     image = context.image();
   } else {

@@ -2,7 +2,6 @@
 
 #include "platform/ui/ViewController.h"
 
-
 namespace UIView_Common {
 
 kit::Point origin(const kit::View& view) { return view.frame().origin; }

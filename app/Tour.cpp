@@ -40,7 +40,8 @@ QString Tour::homeFor(const QString& directory) { return QDir(directory).filePat
 
 bool Tour::shot(const QString& name) {
   driver_->idle();
-  const QString file = QDir(directory_).filePath(QStringLiteral("%1-%2.png").arg(++count_, 2, 10, QLatin1Char('0')).arg(name));
+  const QString file =
+      QDir(directory_).filePath(QStringLiteral("%1-%2.png").arg(++count_, 2, 10, QLatin1Char('0')).arg(name));
   if (!driver_->writePng(file)) {
     say(QStringLiteral("tour: could not write %1").arg(file));
     return false;

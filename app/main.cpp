@@ -13,11 +13,11 @@
 #include "app/StartupProbe.h"
 #include "app/Tour.h"
 #include "core/config/Settings.h"
+#include "earn/QRCodeHelper.h"
 #include "platform/foundation/Paths.h"
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
 #include "platform/web/WebView.h"
-#include "earn/QRCodeHelper.h"
 #include "shell/AppDelegate.h"
 #include "shell/WebViewController.h"
 

@@ -2,21 +2,20 @@
 // The cost of one request envelope and one reply for a 1 KB parameter set, next to the bare
 // OpenSSL work the same exchange cannot avoid (AES-128-ECB of the same bytes, the two MD5 runs of
 // the request and the one of the reply key). Prints the ratio of ours to that floor; goal < 1.5.
-#include "core/config/Settings.h"
-#include "core/crypto/EnvelopeCipher.h"
-#include "core/crypto/ServerEnvelope.h"
-
-#include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <openssl/evp.h>
 #include <string>
 #include <vector>
+
+#include "core/config/Settings.h"
+#include "core/crypto/EnvelopeCipher.h"
+#include "core/crypto/ServerEnvelope.h"
 
 namespace {
 
@@ -38,12 +37,20 @@ const QByteArray kToken = "3fa85f64e5b94c2a9e1d7b6a5c4d3e2f1a0b9c8d";
 // A parameter set shaped like the app's (common parameters, command word, caller's values),
 // pretty-printed, grown to about 1 KB.
 QByteArray parameterSet() {
-  QJsonObject params{{"appVersion", 410},      {"osVersion", "12"},           {"clientType", 4},
-                     {"phoneModel", "Linux"},  {"accessToken", QString(kToken)}, {"pageNo", 1},
-                     {"pageSize", 10},         {"mobile", "13800138000"},     {"ismi", ""},
+  QJsonObject params{{"appVersion", 410},
+                     {"osVersion", "12"},
+                     {"clientType", 4},
+                     {"phoneModel", "Linux"},
+                     {"accessToken", QString(kToken)},
+                     {"pageNo", 1},
+                     {"pageSize", 10},
+                     {"mobile", "13800138000"},
+                     {"ismi", ""},
                      {"imei", "6F9619FF8B86D011B42D00C04FC964FF"},
                      {"deviceId", "6F9619FF8B86D011B42D00C04FC964FF"},
-                     {"channelCode", 0},       {"networkType", 1},            {"cmd", "FlowPackageList"}};
+                     {"channelCode", 0},
+                     {"networkType", 1},
+                     {"cmd", "FlowPackageList"}};
   for (int i = 0; QJsonDocument(params).toJson().size() < 1024; ++i) {
     params.insert(QStringLiteral("field%1").arg(i), QStringLiteral("流量 value %1").arg(i));
   }
@@ -175,8 +182,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
     return 1;
   }
-  std::printf("parameter set: %lld bytes of JSON; reply: %lld bytes of Base64\n",
-              static_cast<long long>(body().size()), static_cast<long long>(sealedReply().size()));
+  std::printf("parameter set: %lld bytes of JSON; reply: %lld bytes of Base64\n", static_cast<long long>(body().size()),
+              static_cast<long long>(sealedReply().size()));
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double ours = reporter.time("BM_OurEnvelopeExchange");

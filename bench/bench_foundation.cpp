@@ -3,12 +3,12 @@
 // the parameter set pretty-printed, and hopping back to the main queue; also the regular
 // expression test the sign-in screen runs on each phone number, and QJsonDocument on the same
 // reply for comparison with our reader.
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
@@ -26,9 +26,12 @@ QByteArray typicalReply() {
                                 {"flowValue", 100 * i},
                                 {"createTime", "2016-03-05 07:08:09"}});
   }
-  const QVariantMap reply{{"respCode", 0},       {"respDesc", QString::fromUtf8("成功")},
-                          {"msgCount", 3},       {"respScore", 0},
-                          {"data", QVariantMap{{"elements", elements}, {"pageNo", 1}, {"totalPages", 4}, {"totalCount", 37}}}};
+  const QVariantMap reply{
+      {"respCode", 0},
+      {"respDesc", QString::fromUtf8("成功")},
+      {"msgCount", 3},
+      {"respScore", 0},
+      {"data", QVariantMap{{"elements", elements}, {"pageNo", 1}, {"totalPages", 4}, {"totalCount", 37}}}};
   return *kit::json::write(reply);
 }
 
@@ -51,11 +54,20 @@ void BM_QJsonDocumentParseReply(benchmark::State& state) {
 BENCHMARK(BM_QJsonDocumentParseReply);
 
 void BM_JsonWriteParametersPretty(benchmark::State& state) {
-  const QVariantMap parameters{{"appVersion", 410}, {"osVersion", "12"},   {"clientType", 4},
-                               {"phoneModel", "PC"}, {"accessToken", "000000000"}, {"pageNo", 1},
-                               {"pageSize", 10},     {"mobile", "13912345678"}, {"ismi", ""},
-                               {"imei", "0123456789ABCDEF0123456789ABCDEF"}, {"deviceId", "0123456789ABCDEF0123456789ABCDEF"},
-                               {"channelCode", 0},   {"networkType", 1},  {"cmd", "Home"}};
+  const QVariantMap parameters{{"appVersion", 410},
+                               {"osVersion", "12"},
+                               {"clientType", 4},
+                               {"phoneModel", "PC"},
+                               {"accessToken", "000000000"},
+                               {"pageNo", 1},
+                               {"pageSize", 10},
+                               {"mobile", "13912345678"},
+                               {"ismi", ""},
+                               {"imei", "0123456789ABCDEF0123456789ABCDEF"},
+                               {"deviceId", "0123456789ABCDEF0123456789ABCDEF"},
+                               {"channelCode", 0},
+                               {"networkType", 1},
+                               {"cmd", "Home"}};
   for (auto _ : state) {
     benchmark::DoNotOptimize(kit::json::write(parameters, kit::json::Style::Pretty));
   }

@@ -4,12 +4,11 @@
 // again), and one step of scrolling a 1,000-row table (tiling the rows that come into view
 // and drawing the screen). Goal: each frame under 4 ms.
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
 
@@ -146,7 +145,8 @@ public:
       cell->setAccessoryType(kit::TableViewCell::AccessoryType::DisclosureIndicator);
     }
     cell->textLabel()->setText(QStringLiteral("第 %1 条消息：本月流量使用提醒").arg(indexPath.row + 1));
-    cell->detailTextLabel()->setText(QStringLiteral("2026-12-%1 10:%2").arg(indexPath.row % 28 + 1).arg(indexPath.row % 60));
+    cell->detailTextLabel()->setText(
+        QStringLiteral("2026-12-%1 10:%2").arg(indexPath.row % 28 + 1).arg(indexPath.row % 60));
     cell->imageView()->setImage(icon_);
     return cell;
   }

@@ -4,8 +4,6 @@
 // time until the home data (after the silent "Authc" and the "Home" reply) is on screen.
 // Each iteration starts `flowapp --startup-probe` afresh and times its milestone lines from the
 // moment the process is started; goal for the first home frame: under 150 ms.
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -60,12 +59,14 @@ bool prepare() {
   ws.setServerAddress(s.server->baseUrl());
   std::atomic<int> step{0};
   std::atomic<bool> failed{false};
-  ws.asyncGetVcode(kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
+  ws.asyncGetVcode(
+      kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
   if (!waitFor([&] { return step == 1 || failed; }) || failed) return false;
   const auto code = s.server->lastSmsCode(kMobile);
   if (!code) return false;
   UserProfile::sharedInstance().setMobile(kMobile);
-  ws.asyncLoginWithvcode(*code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
+  ws.asyncLoginWithvcode(
+      *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
   if (!waitFor([&] { return step == 2 || failed; }) || failed) return false;
   UserProfile::sharedInstance().setIsNewUser(0);
   // Not a first launch: no guide over the home screen.

@@ -6,23 +6,22 @@
 //
 // Run with stderr sent elsewhere (2>/dev/null): the client's console lines go there, written on a
 // queue of their own while the requests go on.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <curl/curl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/WebService.h"
 #include "server/InterfaceServer.h"
-
-#include <benchmark/benchmark.h>
-#include <curl/curl.h>
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace {
 
@@ -196,14 +195,16 @@ int main(int argc, char** argv) {
       done.notify_one();
     };
     const QString mobile = QStringLiteral("13800138000");
-    ws.asyncGetVcode(mobile, 1, [&](const QVariant&) { next(); }, [&](const kit::Error&) { next(); });
+    ws.asyncGetVcode(
+        mobile, 1, [&](const QVariant&) { next(); }, [&](const kit::Error&) { next(); });
     {
       std::unique_lock lock(mutex);
       done.wait(lock, [&] { return step == 1; });
     }
     UserProfile::sharedInstance().setMobile(mobile);
-    ws.asyncLoginWithvcode(server.lastSmsCode(mobile).value_or(QString()), QString(),
-                           [&](const LoginResponse&) { next(); }, [&](const kit::Error&) { next(); });
+    ws.asyncLoginWithvcode(
+        server.lastSmsCode(mobile).value_or(QString()), QString(), [&](const LoginResponse&) { next(); },
+        [&](const kit::Error&) { next(); });
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return step == 2; });
   }

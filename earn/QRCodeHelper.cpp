@@ -115,7 +115,8 @@ kit::Image QRCodeHelper::imageBlackToTransparent(const kit::Image& image, int re
 kit::Image QRCodeHelper::QRCodeImgWithInfo(const QString& info, const std::optional<kit::Image>& logo) {
   const kit::Image modules = createQRForString(info);
   if (modules.isNull()) return {};
-  const kit::Image code = imageBlackToTransparent(createNonInterpolatedUIImageFormCIImage(modules, kCodeSize), 60, 74, 89);
+  const kit::Image code =
+      imageBlackToTransparent(createNonInterpolatedUIImageFormCIImage(modules, kCodeSize), 60, 74, 89);
   if (!logo || logo->isNull()) return code;
   const kit::Size size = code.size();
   const double side = logo->size().height;
@@ -127,7 +128,7 @@ kit::Image QRCodeHelper::QRCodeImgWithHTTPString(const QString& string, const st
 }
 
 kit::Image QRCodeHelper::QRCodeImgWithZeltoPageCode(const QVariant& pageCode, const QVariant& openValue,
-                                                   const std::optional<kit::Image>& logo) {
+                                                    const std::optional<kit::Image>& logo) {
   const QString text = kit::text::format(QStringLiteral("zelto://{\"pageCode\":%@,\"openValue\":%@}"),
                                          QVariantList{pageCode, openValue});
   return QRCodeImgWithHTTPString(text, logo);
@@ -136,7 +137,7 @@ kit::Image QRCodeHelper::QRCodeImgWithZeltoPageCode(const QVariant& pageCode, co
 // --- The "我的二维码" page ---
 
 void QRCodeHelper::pushShowQRCodeViewCtrlBaseOnCtrl(const std::shared_ptr<kit::ViewController>& ctrl,
-                                                   const QString& string) {
+                                                    const QString& string) {
   auto page = std::make_shared<ShowQRCodeViewController>();
   page->setCodeString(string);
   pushOn(ctrl, page, "QR code page");

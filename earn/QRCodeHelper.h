@@ -28,7 +28,8 @@ public:
   // QRCodeViewController). Nothing happens without a navigation controller (logged).
   static void pushQRCodeViewCtrlBaseOnCtrlqrTypecompleteBlock(const std::shared_ptr<kit::ViewController>& ctrl,
                                                               std::uint64_t qrType, CompleteBlock completeBlock);
-  static void pushQRCodeViewCtrlBaseOnCtrlqrType(const std::shared_ptr<kit::ViewController>& ctrl, std::uint64_t qrType);
+  static void pushQRCodeViewCtrlBaseOnCtrlqrType(const std::shared_ptr<kit::ViewController>& ctrl,
+                                                 std::uint64_t qrType);
   // Lets the shell's screens (the web view's "openQR") open the scanner through Routing, which
   // cannot see this folder. The app calls it once at start-up.
   static void registerWithRouting();

@@ -139,12 +139,16 @@ void QRCodeViewController::viewDidLoad() {
   }
   std::weak_ptr<kit::ViewController> weakSelf = sharedController();
   auto& center = kit::NotificationCenter::defaultCenter();
-  foregroundObserver_ = center.observe(kit::ApplicationWillEnterForegroundNotification, [weakSelf](const kit::Notification&) {
-    if (auto self = std::dynamic_pointer_cast<QRCodeViewController>(weakSelf.lock())) self->applicationWillEnterForeground();
-  });
-  backgroundObserver_ = center.observe(kit::ApplicationDidEnterBackgroundNotification, [weakSelf](const kit::Notification&) {
-    if (auto self = std::dynamic_pointer_cast<QRCodeViewController>(weakSelf.lock())) self->applicationDidEnterBackground();
-  });
+  foregroundObserver_ =
+      center.observe(kit::ApplicationWillEnterForegroundNotification, [weakSelf](const kit::Notification&) {
+        if (auto self = std::dynamic_pointer_cast<QRCodeViewController>(weakSelf.lock()))
+          self->applicationWillEnterForeground();
+      });
+  backgroundObserver_ =
+      center.observe(kit::ApplicationDidEnterBackgroundNotification, [weakSelf](const kit::Notification&) {
+        if (auto self = std::dynamic_pointer_cast<QRCodeViewController>(weakSelf.lock()))
+          self->applicationDidEnterBackground();
+      });
 }
 
 void QRCodeViewController::viewWillAppear(bool animated) {
@@ -314,7 +318,8 @@ void QRCodeViewController::playAudio() {
   kit::Error error;
   std::shared_ptr<kit::SystemSound> sound = path.isEmpty() ? nullptr : kit::SystemSound::create(path, &error);
   if (!sound) {
-    kit::log(QStringLiteral("scanner: no hit sound (%1)").arg(path.isEmpty() ? QStringLiteral("missing") : error.description));
+    kit::log(QStringLiteral("scanner: no hit sound (%1)")
+                 .arg(path.isEmpty() ? QStringLiteral("missing") : error.description));
     return;
   }
   // The completion holds the sound until it has been heard, then lets it go.

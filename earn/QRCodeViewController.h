@@ -96,7 +96,8 @@ public:
   // Hands the text and the scanner to qrUrlBlock (a scanner without one ignores the code).
   void invokeURlblock(const QString& text);
   // The metadata output's call, on the capture queue: the first code of a frame, once per appearance.
-  void captureOutput(kit::CaptureMetadataOutput& output, const std::vector<kit::MetadataObject>& metadataObjects) override;
+  void captureOutput(kit::CaptureMetadataOutput& output,
+                     const std::vector<kit::MetadataObject>& metadataObjects) override;
   // Vibration, then the "qrcode_checked" sound when the bundle has it.
   void playAudio();
   void addFriendRequestWithString(const QString& text);

@@ -87,8 +87,8 @@ void ShowQRCodeViewController::buildCard() {
   headerBackView_->setUserInteractionEnabled(false);
   backView_->addSubview(headerBackView_);
 
-  headerImgView_ = std::make_shared<kit::ImageView>(
-      kit::Rect(20, (kHeaderHeight - kAvatarSide) / 2, kAvatarSide, kAvatarSide));
+  headerImgView_ =
+      std::make_shared<kit::ImageView>(kit::Rect(20, (kHeaderHeight - kAvatarSide) / 2, kAvatarSide, kAvatarSide));
   headerImgView_->setContentMode(kit::ContentMode::ScaleAspectFill);
   headerImgView_->setClipsToBounds(true);
   headerImgView_->layer()->setCornerRadius(kAvatarSide / 2);
@@ -107,8 +107,7 @@ void ShowQRCodeViewController::buildCard() {
   QRCodeImgView_->setContentMode(kit::ContentMode::ScaleAspectFit);
   backView_->addSubview(QRCodeImgView_);
 
-  tipsLB_ = std::make_shared<kit::Label>(
-      kit::Rect(0, kCodeTop + QRCodeHelper::kCodeSize + 15, width, kTipsHeight));
+  tipsLB_ = std::make_shared<kit::Label>(kit::Rect(0, kCodeTop + QRCodeHelper::kCodeSize + 15, width, kTipsHeight));
   tipsLB_->setFont(kit::Font::systemFont(14));
   tipsLB_->setTextAlignment(kit::TextAlignment::Center);
   tipsLB_->setText(kTips);

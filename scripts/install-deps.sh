@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev
   libcurl4-openssl-dev libssl-dev libplist-dev libplist++-dev libsqlite3-dev sqlite3
   libspdlog-dev libzxing-dev libcpp-httplib-dev

@@ -1,9 +1,9 @@
 // Sign-in by SMS code, the session, the user's details, push binding and feedback.
+#include <QDebug>
+
 #include "server/CommandRegistry.h"
 #include "server/ServerStore.h"
 #include "server/TestControl.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -18,15 +18,24 @@ QVariantMap customerDetail(CommandContext& ctx, qint64 userId) {
   row->bind(1, userId);
   if (!row->step()) throw CommandFailure(ResultCode::NotFound, QStringLiteral("用户不存在"));
   return QVariantMap{
-      {QStringLiteral("userId"), row->integer(0)},       {QStringLiteral("iconPath"), ctx.link(row->text(1))},
-      {QStringLiteral("nickName"), row->text(2)},        {QStringLiteral("realName"), row->text(3)},
-      {QStringLiteral("sex"), row->integer(4)},          {QStringLiteral("birthday"), row->text(5)},
-      {QStringLiteral("qq"), row->text(6)},              {QStringLiteral("email"), row->text(7)},
-      {QStringLiteral("school"), row->text(8)},          {QStringLiteral("userLike"), row->text(9)},
-      {QStringLiteral("age"), row->integer(10)},         {QStringLiteral("constellId"), row->integer(11)},
-      {QStringLiteral("zodiacId"), row->integer(12)},    {QStringLiteral("jobTypeId"), row->integer(13)},
-      {QStringLiteral("provinceId"), row->integer(14)},  {QStringLiteral("cityId"), row->integer(15)},
-      {QStringLiteral("address"), row->text(16)},        {QStringLiteral("contactNumber"), row->text(17)},
+      {QStringLiteral("userId"), row->integer(0)},
+      {QStringLiteral("iconPath"), ctx.link(row->text(1))},
+      {QStringLiteral("nickName"), row->text(2)},
+      {QStringLiteral("realName"), row->text(3)},
+      {QStringLiteral("sex"), row->integer(4)},
+      {QStringLiteral("birthday"), row->text(5)},
+      {QStringLiteral("qq"), row->text(6)},
+      {QStringLiteral("email"), row->text(7)},
+      {QStringLiteral("school"), row->text(8)},
+      {QStringLiteral("userLike"), row->text(9)},
+      {QStringLiteral("age"), row->integer(10)},
+      {QStringLiteral("constellId"), row->integer(11)},
+      {QStringLiteral("zodiacId"), row->integer(12)},
+      {QStringLiteral("jobTypeId"), row->integer(13)},
+      {QStringLiteral("provinceId"), row->integer(14)},
+      {QStringLiteral("cityId"), row->integer(15)},
+      {QStringLiteral("address"), row->text(16)},
+      {QStringLiteral("contactNumber"), row->text(17)},
   };
 }
 
@@ -85,18 +94,20 @@ CommandReply authc(CommandContext& ctx) {
       {QStringLiteral("ios_status"), 1},
       {QStringLiteral("uploadSpeedUrl"), ctx.link(QStringLiteral("/share-interface/interface/upload.action"))},
   };
-  return CommandReply::ok(QVariantMap{
-                              {QStringLiteral("userInfo"), userInfo},
-                              {QStringLiteral("sysConfigList"), sysConfig},
-                              {QStringLiteral("inviteCode"), user->inviteCode},
-                              {QStringLiteral("accessToken"), token},
-                              {QStringLiteral("mobiPrefix"), QStringLiteral("134,135,136,137,138,139,150,151,152,157,158,159,182,183,187,188")},
-                              {QStringLiteral("unicPrefix"), QStringLiteral("130,131,132,155,156,185,186")},
-                              {QStringLiteral("cdmaPrefix"), QStringLiteral("133,153,180,189")},
-                              {QStringLiteral("ipPrefix"), QStringLiteral("17951,12593,17911")},
-                              {QStringLiteral("isNew"), isNew ? 1 : 0},
-                          },
-                          QStringLiteral("登录成功"));
+  return CommandReply::ok(
+      QVariantMap{
+          {QStringLiteral("userInfo"), userInfo},
+          {QStringLiteral("sysConfigList"), sysConfig},
+          {QStringLiteral("inviteCode"), user->inviteCode},
+          {QStringLiteral("accessToken"), token},
+          {QStringLiteral("mobiPrefix"),
+           QStringLiteral("134,135,136,137,138,139,150,151,152,157,158,159,182,183,187,188")},
+          {QStringLiteral("unicPrefix"), QStringLiteral("130,131,132,155,156,185,186")},
+          {QStringLiteral("cdmaPrefix"), QStringLiteral("133,153,180,189")},
+          {QStringLiteral("ipPrefix"), QStringLiteral("17951,12593,17911")},
+          {QStringLiteral("isNew"), isNew ? 1 : 0},
+      },
+      QStringLiteral("登录成功"));
 }
 
 CommandReply logout(CommandContext& ctx) {
@@ -115,11 +126,21 @@ CommandReply customerInfoPost(CommandContext& ctx) {
     const char* column;
     bool integer;
   } fields[] = {
-      {"nickName", "nick_name", false},    {"realName", "real_name", false},  {"sex", "sex", true},
-      {"birthday", "birthday", false},     {"qq", "qq", false},               {"email", "email", false},
-      {"school", "school", false},         {"userLike", "user_like", false},  {"constellId", "constell_id", true},
-      {"zodiacId", "zodiac_id", true},     {"jobTypeId", "job_type_id", true}, {"provinceId", "province_id", true},
-      {"cityId", "city_id", true},         {"address", "address", false},     {"contactNumber", "contact_number", false},
+      {"nickName", "nick_name", false},
+      {"realName", "real_name", false},
+      {"sex", "sex", true},
+      {"birthday", "birthday", false},
+      {"qq", "qq", false},
+      {"email", "email", false},
+      {"school", "school", false},
+      {"userLike", "user_like", false},
+      {"constellId", "constell_id", true},
+      {"zodiacId", "zodiac_id", true},
+      {"jobTypeId", "job_type_id", true},
+      {"provinceId", "province_id", true},
+      {"cityId", "city_id", true},
+      {"address", "address", false},
+      {"contactNumber", "contact_number", false},
   };
   const qint64 userId = ctx.user();
   for (const auto& field : fields) {
@@ -157,7 +178,7 @@ CommandReply feedbackList(CommandContext& ctx) {
   QVariantList elements;
   while (rows->step()) {
     elements << QVariantMap{
-        {QStringLiteral("id"), rows->integer(0)},        {QStringLiteral("askContent"), rows->text(1)},
+        {QStringLiteral("id"), rows->integer(0)},         {QStringLiteral("askContent"), rows->text(1)},
         {QStringLiteral("answerContent"), rows->text(2)}, {QStringLiteral("askTime"), rows->text(3)},
         {QStringLiteral("answerTime"), rows->text(4)},
     };

@@ -20,13 +20,14 @@ const std::map<QString, PageText>& pages() {
         "<a class=\"btn\" href=\"jscall://goPage#p#2001#p#\">去签到</a>"}},
       {QStringLiteral("activity/gift.html"),
        {"新人礼包", "<p>新用户注册即送流量红包,分享给好友还能再得智慧豆。</p>",
-        "<a class=\"btn\" href=\"jscall://SocialShare#p#0#p#208#p#新人礼包#p#新用户注册即送流量红包#p##p#\">分享给好友</a>"}},
+        "<a class=\"btn\" "
+        "href=\"jscall://SocialShare#p#0#p#208#p#新人礼包#p#新用户注册即送流量红包#p##p#\">分享给好友</a>"}},
       {QStringLiteral("activity/flow.html"),
        {"流量节", "<p>流量节期间订购任意流量包,额外赠送智慧豆。</p>",
         "<a class=\"btn\" href=\"jscall://goPage#p#1001#p#\">去充值</a>"
-        "<a class=\"btn\" href=\"jscall://goPage#p#1002#p#{&quot;addFlowId&quot;:1,&quot;relationId&quot;:0}\">30M流量包</a>"}},
-      {QStringLiteral("activity/pay.html"),
-       {"流量充值", "<p>话费充值、流量充值一站搞定。</p>", ""}},
+        "<a class=\"btn\" "
+        "href=\"jscall://goPage#p#1002#p#{&quot;addFlowId&quot;:1,&quot;relationId&quot;:0}\">30M流量包</a>"}},
+      {QStringLiteral("activity/pay.html"), {"流量充值", "<p>话费充值、流量充值一站搞定。</p>", ""}},
       {QStringLiteral("activity/red.html"),
        {"流量红包", "<p>每天来抢流量红包。</p>",
         "<a class=\"btn\" href=\"jscall://addScore#p#5#p#1001\">抢5智慧豆</a>"}},
@@ -34,14 +35,14 @@ const std::map<QString, PageText>& pages() {
        {"添加流量券", "<p>输入券密即可把流量券添加到您的账户。</p>",
         "<a class=\"btn\" href=\"jscall://goPage#p#5001#p#ticket_add\">添加完成</a>"}},
       {QStringLiteral("activity/play-rule.html"),
-       {"玩法规则", "<p>1.邀请好友注册,好友注册成功您可获得50智慧豆。</p><p>2.推荐好友订购流量包,好友订购成功您可获得智慧豆。</p>"
-                    "<p>3.推荐好友关注,好友关注成功您可获得智慧豆。</p>",
+       {"玩法规则",
+        "<p>1.邀请好友注册,好友注册成功您可获得50智慧豆。</p><p>2.推荐好友订购流量包,好友订购成功您可获得智慧豆。</p>"
+        "<p>3.推荐好友关注,好友关注成功您可获得智慧豆。</p>",
         ""}},
       {QStringLiteral("activity/agio1.html"), {"视频会员", "<p>视频会员月卡5折,流量免费看。</p>", ""}},
       {QStringLiteral("activity/agio2.html"), {"音乐畅听", "<p>百万曲库,免流量畅听。</p>", ""}},
       {QStringLiteral("activity/agio3.html"), {"外卖红包", "<p>满30减10,每日限量。</p>", ""}},
-      {QStringLiteral("download.html"),
-       {"下载雾岚星语站", "<p>雾岚星语站:订流量、赚流量、送流量。</p>", ""}},
+      {QStringLiteral("download.html"), {"下载雾岚星语站", "<p>雾岚星语站:订流量、赚流量、送流量。</p>", ""}},
   };
   return all;
 }

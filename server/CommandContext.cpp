@@ -1,10 +1,10 @@
 #include "server/CommandContext.h"
 
-#include "server/ServerStore.h"
-
 #include <QRegularExpression>
 
 #include <cmath>
+
+#include "server/ServerStore.h"
 
 namespace {
 
@@ -37,18 +37,15 @@ std::optional<qint64> CommandContext::integer(const QString& key) const {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return value.toLongLong();
-    case QMetaType::Double:
-      return wholeNumber(value.toDouble());
+    case QMetaType::ULongLong: return value.toLongLong();
+    case QMetaType::Double: return wholeNumber(value.toDouble());
     case QMetaType::QString: {
       bool ok = false;
       const qint64 number = value.toString().trimmed().toLongLong(&ok);
       if (!ok) return std::nullopt;
       return number;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -104,8 +101,8 @@ QVariantList adEntries(CommandContext& ctx, const char* place, bool withPresent)
   QVariantList entries;
   while (rows->step()) {
     QVariantMap entry{
-        {QStringLiteral("id"), rows->integer(0)},          {QStringLiteral("title"), rows->text(1)},
-        {QStringLiteral("openType"), rows->integer(2)},    {QStringLiteral("clientRedirect"), rows->integer(3)},
+        {QStringLiteral("id"), rows->integer(0)},           {QStringLiteral("title"), rows->text(1)},
+        {QStringLiteral("openType"), rows->integer(2)},     {QStringLiteral("clientRedirect"), rows->integer(3)},
         {QStringLiteral("image"), ctx.link(rows->text(4))}, {QStringLiteral("url"), ctx.link(rows->text(5))},
         {QStringLiteral("objId"), rows->integer(6)},
     };

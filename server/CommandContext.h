@@ -1,13 +1,13 @@
 #pragma once
 
-#include "server/CommandFailure.h"
-#include "server/CommandReply.h"
-
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
+
+#include "server/CommandFailure.h"
+#include "server/CommandReply.h"
 
 class ServerStore;
 class TestControl;

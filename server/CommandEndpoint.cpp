@@ -1,12 +1,4 @@
 // The command URL and the avatar upload URL of InterfaceServer.
-#include "server/CommandRegistry.h"
-#include "server/InterfaceServer.h"
-#include "server/ServerStore.h"
-
-#include "core/crypto/ServerEnvelope.h"
-
-#include <httplib.h>
-
 #include <QDebug>
 #include <QImage>
 #include <QJsonDocument>
@@ -14,6 +6,12 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <httplib.h>
+
+#include "core/crypto/ServerEnvelope.h"
+#include "server/CommandRegistry.h"
+#include "server/InterfaceServer.h"
+#include "server/ServerStore.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 class CommandFailure : public std::runtime_error {
 public:
   CommandFailure(int code, const QString& description, QVariant payload = QVariant())
-      : std::runtime_error(description.toStdString()), code_(code), description_(description),
+      : std::runtime_error(description.toStdString()),
+        code_(code),
+        description_(description),
         payload_(std::move(payload)) {}
   [[nodiscard]] int code() const { return code_; }
   [[nodiscard]] const QString& description() const { return description_; }

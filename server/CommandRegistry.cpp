@@ -1,8 +1,8 @@
 #include "server/CommandRegistry.h"
 
-#include "server/ServerStore.h"
-
 #include <QDebug>
+
+#include "server/ServerStore.h"
 
 void CommandRegistry::add(const QString& cmd, bool needsSession, Handler handler) {
   entries_[cmd] = Entry{needsSession, std::move(handler)};

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "server/CommandContext.h"
-#include "server/CommandReply.h"
-
 #include <QStringList>
 
 #include <functional>
 #include <map>
+
+#include "server/CommandContext.h"
+#include "server/CommandReply.h"
 
 // The command words this server answers, each with its handler and whether it needs a live session.
 class CommandRegistry {

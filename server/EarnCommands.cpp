@@ -1,8 +1,8 @@
 // The daily sign-in and the bean history.
+#include <QDate>
+
 #include "server/CommandRegistry.h"
 #include "server/ServerStore.h"
-
-#include <QDate>
 
 namespace {
 
@@ -28,14 +28,18 @@ QVariantMap otherInfo(CommandContext& ctx) {
   QVariantList recommendList;
   while (rows->step()) {
     recommendList << QVariantMap{
-        {QStringLiteral("id"), rows->integer(0)},      {QStringLiteral("objId"), rows->integer(0)},
-        {QStringLiteral("objName"), rows->text(1)},    {QStringLiteral("type"), 2},
+        {QStringLiteral("id"), rows->integer(0)},
+        {QStringLiteral("objId"), rows->integer(0)},
+        {QStringLiteral("objName"), rows->text(1)},
+        {QStringLiteral("type"), 2},
         {QStringLiteral("iconPath"), ctx.link(rows->text(2))},
     };
   }
   recommendList << QVariantMap{
-      {QStringLiteral("id"), 100},      {QStringLiteral("objId"), 501},
-      {QStringLiteral("objName"), QStringLiteral("澄川阅读")}, {QStringLiteral("type"), 1},
+      {QStringLiteral("id"), 100},
+      {QStringLiteral("objId"), 501},
+      {QStringLiteral("objName"), QStringLiteral("澄川阅读")},
+      {QStringLiteral("type"), 1},
       {QStringLiteral("iconPath"), ctx.link(QStringLiteral("/images/task_read.png"))},
   };
   return QVariantMap{
@@ -45,11 +49,10 @@ QVariantMap otherInfo(CommandContext& ctx) {
       {QStringLiteral("foundAppType"), 1},
       {QStringLiteral("recommendTitle"), QStringLiteral("为您推荐")},
       {QStringLiteral("recommendList"), recommendList},
-      {QStringLiteral("adInfo"),
-       QVariantMap{{QStringLiteral("placeType"), 5},
-                   {QStringLiteral("token"), QStringLiteral("sign")},
-                   {QStringLiteral("confId"), QStringLiteral("sign")},
-                   {QStringLiteral("adInfoList"), adEntries(ctx, "ticker", true)}}},
+      {QStringLiteral("adInfo"), QVariantMap{{QStringLiteral("placeType"), 5},
+                                             {QStringLiteral("token"), QStringLiteral("sign")},
+                                             {QStringLiteral("confId"), QStringLiteral("sign")},
+                                             {QStringLiteral("adInfoList"), adEntries(ctx, "ticker", true)}}},
       {QStringLiteral("appUsedStatus"), 0},
   };
 }
@@ -64,8 +67,8 @@ CommandReply dailySignInfo(CommandContext& ctx) {
   QStringList signInDays;
   while (days->step()) signInDays << QString::number(QDate::fromString(days->text(0), Qt::ISODate).day());
 
-  const auto todayScore = db.scalar("SELECT score FROM sign_ins WHERE user_id = ? AND day = ?",
-                                    {userId, today.toString(Qt::ISODate)});
+  const auto todayScore =
+      db.scalar("SELECT score FROM sign_ins WHERE user_id = ? AND day = ?", {userId, today.toString(Qt::ISODate)});
   return CommandReply::ok(QVariantMap{
       {QStringLiteral("times"), db.scalar("SELECT COUNT(*) FROM sign_ins WHERE user_id = ?", {userId}).value_or(0)},
       {QStringLiteral("totalScore"),
@@ -106,8 +109,10 @@ CommandReply customerScoreHistory(CommandContext& ctx) {
   QVariantList elements;
   while (rows->step()) {
     elements << QVariantMap{
-        {QStringLiteral("id"), rows->integer(0)},     {QStringLiteral("createTime"), rows->text(1)},
-        {QStringLiteral("resion"), rows->text(2)},    {QStringLiteral("score"), rows->integer(3)},
+        {QStringLiteral("id"), rows->integer(0)},
+        {QStringLiteral("createTime"), rows->text(1)},
+        {QStringLiteral("resion"), rows->text(2)},
+        {QStringLiteral("score"), rows->integer(3)},
     };
   }
   return CommandReply::ok(Paging::page(elements, page, total));

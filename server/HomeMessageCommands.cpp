@@ -9,8 +9,7 @@ const char* const kMessageColumns =
     "SELECT m.id, m.msg_type, m.redirect_type, m.title, m.content, m.msg, m.send_mobile, m.obj_id, m.url, "
     "m.send_type, m.created, m.score, COALESCE(s.is_read, 0), COALESCE(s.claimed, 0) "
     "FROM messages m LEFT JOIN message_state s ON s.message_id = m.id AND s.user_id = ?1 ";
-const char* const kVisibleToUser =
-    "(m.user_id = ?1 OR m.user_id IS NULL) AND COALESCE(s.deleted, 0) = 0";
+const char* const kVisibleToUser = "(m.user_id = ?1 OR m.user_id IS NULL) AND COALESCE(s.deleted, 0) = 0";
 
 QVariantMap messageFromRow(CommandContext& ctx, ServerDatabase::Statement& row) {
   const qint64 status = (row.integer(12) ? 1 : 0) | (row.integer(13) ? 2 : 0);
@@ -35,8 +34,7 @@ QVariantMap visibleMessage(CommandContext& ctx, qint64 messageId) {
 }
 
 void setMessageState(CommandContext& ctx, qint64 messageId, const char* column) {
-  ctx.store.db().run("INSERT OR IGNORE INTO message_state(user_id, message_id) VALUES(?, ?)",
-                     {ctx.user(), messageId});
+  ctx.store.db().run("INSERT OR IGNORE INTO message_state(user_id, message_id) VALUES(?, ?)", {ctx.user(), messageId});
   const QByteArray sql = QByteArray("UPDATE message_state SET ") + column + " = 1 WHERE user_id = ? AND message_id = ?";
   ctx.store.db().run(sql.constData(), {ctx.user(), messageId});
 }
@@ -54,11 +52,10 @@ CommandReply home(CommandContext& ctx) {
   const qint64 surplus = total > used ? total - used : 0;
 
   QVariantMap payload{
-      {QStringLiteral("adInfo"),
-       QVariantMap{{QStringLiteral("placeType"), 1},
-                   {QStringLiteral("token"), QStringLiteral("home")},
-                   {QStringLiteral("confId"), QStringLiteral("home-ticker")},
-                   {QStringLiteral("adInfoList"), adEntries(ctx, "ticker", true)}}},
+      {QStringLiteral("adInfo"), QVariantMap{{QStringLiteral("placeType"), 1},
+                                             {QStringLiteral("token"), QStringLiteral("home")},
+                                             {QStringLiteral("confId"), QStringLiteral("home-ticker")},
+                                             {QStringLiteral("adInfoList"), adEntries(ctx, "ticker", true)}}},
       {QStringLiteral("realFlowInfo"),
        QVariantMap{{QStringLiteral("surplusFlow"), QString::number(surplus)},
                    {QStringLiteral("usedFlow"), QString::number(used)},
@@ -89,11 +86,12 @@ CommandReply messageList(CommandContext& ctx) {
   const qint64 page = ctx.pageNo();
   auto& db = ctx.store.db();
   const QByteArray countSql = QByteArray(
-      "SELECT COUNT(*) FROM messages m LEFT JOIN message_state s ON s.message_id = m.id AND s.user_id = ?1 WHERE ") +
-      kVisibleToUser;
+                                  "SELECT COUNT(*) FROM messages m LEFT JOIN message_state s ON s.message_id = m.id "
+                                  "AND s.user_id = ?1 WHERE ") +
+                              kVisibleToUser;
   const qint64 total = db.scalar(countSql.constData(), {userId}).value_or(0);
-  const QByteArray sql =
-      QByteArray(kMessageColumns) + "WHERE " + kVisibleToUser + " ORDER BY m.created DESC, m.id DESC LIMIT ?2 OFFSET ?3";
+  const QByteArray sql = QByteArray(kMessageColumns) + "WHERE " + kVisibleToUser +
+                         " ORDER BY m.created DESC, m.id DESC LIMIT ?2 OFFSET ?3";
   auto rows = db.prepare(sql.constData());
   rows->bind(1, userId).bind(2, Paging::kPageSize).bind(3, Paging::offset(page));
   QVariantList elements;
@@ -149,7 +147,8 @@ CommandReply messagePushScore(CommandContext& ctx) {
     throw CommandFailure(ResultCode::AlreadyClaimed, QStringLiteral("您已领取过该消息的智慧豆"));
   }
   setMessageState(ctx, messageId, "claimed");
-  ctx.store.changeBeans(ctx.user(), score, QStringLiteral("消息奖励:%1").arg(message.value(QStringLiteral("title")).toString()));
+  ctx.store.changeBeans(ctx.user(), score,
+                        QStringLiteral("消息奖励:%1").arg(message.value(QStringLiteral("title")).toString()));
   CommandReply reply = CommandReply::ok(QVariant(), QStringLiteral("领取成功,获得%1智慧豆").arg(score));
   reply.respScore = score;
   return reply;

@@ -1,16 +1,16 @@
 #include "server/InterfaceServer.h"
 
-#include "server/ActivityPages.h"
-#include "server/MediaFactory.h"
-#include "server/ServerStore.h"
-
-#include <httplib.h>
-
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
 #include <chrono>
+#include <httplib.h>
+
+#include "server/ActivityPages.h"
+#include "server/MediaFactory.h"
+#include "server/ServerStore.h"
 
 namespace {
 
@@ -103,10 +103,12 @@ void InterfaceServer::withStore(const std::function<void(ServerStore&)>& f) {
 }
 
 void InterfaceServer::installRoutes() {
-  http_->Post("/share-interface/interface/spi.action",
-              [this](const httplib::Request& request, httplib::Response& response) { handleCommand(request, response); });
-  http_->Post("/share-interface/interface/upload.action",
-              [this](const httplib::Request& request, httplib::Response& response) { handleUpload(request, response); });
+  http_->Post(
+      "/share-interface/interface/spi.action",
+      [this](const httplib::Request& request, httplib::Response& response) { handleCommand(request, response); });
+  http_->Post(
+      "/share-interface/interface/upload.action",
+      [this](const httplib::Request& request, httplib::Response& response) { handleUpload(request, response); });
   http_->Get(R"(/images/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
     handleImage(request, response, true);
   });
@@ -173,7 +175,8 @@ void InterfaceServer::installTestRoutes() {
     control_.clearRequests();
     sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
   });
-  http_->Post(R"(/__test/override/([A-Za-z0-9]+))", [this](const httplib::Request& request, httplib::Response& response) {
+  http_->Post(R"(/__test/override/([A-Za-z0-9]+))", [this](const httplib::Request& request,
+                                                           httplib::Response& response) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &parseError);
     if (!document.isObject()) {
@@ -184,10 +187,11 @@ void InterfaceServer::installTestRoutes() {
     control_.setOverride(decoded(request.matches[1]), TestControl::overrideFromMap(document.object().toVariantMap()));
     sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
   });
-  http_->Delete(R"(/__test/override/([A-Za-z0-9]+))", [this](const httplib::Request& request, httplib::Response& response) {
-    control_.clearOverride(decoded(request.matches[1]));
-    sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
-  });
+  http_->Delete(R"(/__test/override/([A-Za-z0-9]+))",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                  control_.clearOverride(decoded(request.matches[1]));
+                  sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
+                });
   http_->Delete("/__test/overrides", [this](const httplib::Request&, httplib::Response& response) {
     control_.clearOverrides();
     sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});

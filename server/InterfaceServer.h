@@ -1,9 +1,5 @@
 #pragma once
 
-#include "core/config/Settings.h"
-#include "server/ServerClock.h"
-#include "server/TestControl.h"
-
 #include <QString>
 
 #include <functional>
@@ -11,6 +7,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "core/config/Settings.h"
+#include "server/ServerClock.h"
+#include "server/TestControl.h"
 
 class ServerStore;
 class QTemporaryDir;

@@ -16,8 +16,8 @@ CommandReply flowQueryNew(CommandContext& ctx) {
   qint64 allTotal = 0;
   qint64 allUsed = 0;
   while (types->step()) {
-    auto products = db.prepare(
-        "SELECT pro_name, total, used, transfer FROM usage_products WHERE type_id = ? ORDER BY id");
+    auto products =
+        db.prepare("SELECT pro_name, total, used, transfer FROM usage_products WHERE type_id = ? ORDER BY id");
     products->bind(1, types->integer(0));
     QVariantList proList;
     qint64 typeLeft = 0;
@@ -62,10 +62,14 @@ CommandReply ticketListNew(CommandContext& ctx) {
     if (state == Unused && rows->text(5) < today) state = Expired;
     const int group = state == Used ? 1 : state == Expired ? 2 : 0;
     groups[group] << QVariantMap{
-        {QStringLiteral("id"), rows->integer(0)},         {QStringLiteral("ticket"), rows->text(1)},
-        {QStringLiteral("size"), rows->integer(2)},       {QStringLiteral("ticketType"), rows->integer(3)},
-        {QStringLiteral("effectDate"), rows->text(4)},    {QStringLiteral("overDate"), rows->text(5)},
-        {QStringLiteral("remark"), rows->text(6)},        {QStringLiteral("isRetry"), rows->integer(7)},
+        {QStringLiteral("id"), rows->integer(0)},
+        {QStringLiteral("ticket"), rows->text(1)},
+        {QStringLiteral("size"), rows->integer(2)},
+        {QStringLiteral("ticketType"), rows->integer(3)},
+        {QStringLiteral("effectDate"), rows->text(4)},
+        {QStringLiteral("overDate"), rows->text(5)},
+        {QStringLiteral("remark"), rows->text(6)},
+        {QStringLiteral("isRetry"), rows->integer(7)},
         {QStringLiteral("status"), state},
     };
   }
@@ -114,7 +118,8 @@ CommandReply ticketUse(CommandContext& ctx) {
   }
   switch (useType) {
     case 0:  // use
-      if (state != Unused || expired) throw CommandFailure(ResultCode::TicketUnusable, QStringLiteral("该流量券不可使用"));
+      if (state != Unused || expired)
+        throw CommandFailure(ResultCode::TicketUnusable, QStringLiteral("该流量券不可使用"));
       break;
     case 2:  // retry a failed use
       if (state != Processing || !retry) {
@@ -122,7 +127,8 @@ CommandReply ticketUse(CommandContext& ctx) {
       }
       break;
     case 1: {  // give to another number
-      if (state != Unused || expired) throw CommandFailure(ResultCode::TicketUnusable, QStringLiteral("该流量券不可赠送"));
+      if (state != Unused || expired)
+        throw CommandFailure(ResultCode::TicketUnusable, QStringLiteral("该流量券不可赠送"));
       const QString mobile = ctx.requireMobile(QStringLiteral("sendMobile"));
       const auto receiver = ctx.store.userByMobile(mobile);
       if (!receiver) throw CommandFailure(ResultCode::TicketUnusable, QStringLiteral("对方尚未注册,无法赠送"));
@@ -130,8 +136,7 @@ CommandReply ticketUse(CommandContext& ctx) {
       db.run("UPDATE tickets SET user_id = ? WHERE id = ?", {receiver->id, ticketId});
       return CommandReply::ok(QVariant(), QStringLiteral("赠送成功"));
     }
-    default:
-      throw CommandFailure(ResultCode::BadParameter, QStringLiteral("参数错误:useType"));
+    default: throw CommandFailure(ResultCode::BadParameter, QStringLiteral("参数错误:useType"));
   }
   db.run("UPDATE tickets SET state = ?, is_retry = 0 WHERE id = ?", {static_cast<qint64>(Used), ticketId});
   creditCoupon(ctx, userId, size);

@@ -1,9 +1,9 @@
 // Play tasks with friends, the share-to-earn list, share ways and share records.
-#include "server/CommandRegistry.h"
-#include "server/ServerStore.h"
-
 #include <QDate>
 #include <QDebug>
+
+#include "server/CommandRegistry.h"
+#include "server/ServerStore.h"
 
 namespace {
 
@@ -50,10 +50,8 @@ CommandReply playHome(CommandContext& ctx) {
 CommandReply playList(CommandContext& ctx) {
   const qint64 doType = ctx.requireInteger(QStringLiteral("doType"));
   const qint64 page = ctx.pageNo();
-  const qint64 total =
-      ctx.store.db().scalar("SELECT COUNT(*) FROM play_tasks WHERE do_type = ?", {doType}).value_or(0);
-  return CommandReply::ok(
-      Paging::page(tasksOfKind(ctx, doType, Paging::kPageSize, Paging::offset(page)), page, total));
+  const qint64 total = ctx.store.db().scalar("SELECT COUNT(*) FROM play_tasks WHERE do_type = ?", {doType}).value_or(0);
+  return CommandReply::ok(Paging::page(tasksOfKind(ctx, doType, Paging::kPageSize, Paging::offset(page)), page, total));
 }
 
 CommandReply playBind(CommandContext& ctx) {
@@ -89,10 +87,11 @@ CommandReply playBind(CommandContext& ctx) {
       throw CommandFailure(ResultCode::FriendInvitedAlready, QStringLiteral("您已向该好友推荐过"), invitation);
     }
   }
-  db.run("INSERT INTO play_bindings(user_id, play_id, do_type, to_mobile, status, created, created_epoch) "
-         "VALUES(?, ?, ?, ?, 0, ?, ?)",
-         {userId, doType == 1 ? 0 : playId, doType, friendMobile, ctx.store.clock().stamp(),
-          ctx.store.clock().epochSeconds()});
+  db.run(
+      "INSERT INTO play_bindings(user_id, play_id, do_type, to_mobile, status, created, created_epoch) "
+      "VALUES(?, ?, ?, ?, 0, ?, ?)",
+      {userId, doType == 1 ? 0 : playId, doType, friendMobile, ctx.store.clock().stamp(),
+       ctx.store.clock().epochSeconds()});
   return CommandReply::ok(invitation, QStringLiteral("提交成功"));
 }
 
@@ -123,10 +122,14 @@ CommandReply playFromList(CommandContext& ctx) {
   QVariantList elements;
   while (rows->step()) {
     elements << QVariantMap{
-        {QStringLiteral("id"), rows->integer(0)},         {QStringLiteral("toMobile"), rows->text(1)},
-        {QStringLiteral("targetId"), rows->integer(2)},   {QStringLiteral("targetName"), rows->text(3)},
-        {QStringLiteral("targetIcon"), ctx.link(rows->text(4))}, {QStringLiteral("awardDesc"), rows->text(5)},
-        {QStringLiteral("status"), rows->integer(6)},     {QStringLiteral("createTime"), rows->text(7)},
+        {QStringLiteral("id"), rows->integer(0)},
+        {QStringLiteral("toMobile"), rows->text(1)},
+        {QStringLiteral("targetId"), rows->integer(2)},
+        {QStringLiteral("targetName"), rows->text(3)},
+        {QStringLiteral("targetIcon"), ctx.link(rows->text(4))},
+        {QStringLiteral("awardDesc"), rows->text(5)},
+        {QStringLiteral("status"), rows->integer(6)},
+        {QStringLiteral("createTime"), rows->text(7)},
     };
   }
   return CommandReply::ok(QVariantMap{
@@ -151,9 +154,9 @@ CommandReply playToList(CommandContext& ctx) {
   QVariantList elements;
   while (rows->step()) {
     elements << QVariantMap{
-        {QStringLiteral("id"), rows->integer(0)},         {QStringLiteral("targetId"), rows->integer(1)},
-        {QStringLiteral("targetName"), rows->text(2)},    {QStringLiteral("targetIcon"), ctx.link(rows->text(3))},
-        {QStringLiteral("awardDesc"), rows->text(4)},     {QStringLiteral("doType"), rows->integer(5)},
+        {QStringLiteral("id"), rows->integer(0)},      {QStringLiteral("targetId"), rows->integer(1)},
+        {QStringLiteral("targetName"), rows->text(2)}, {QStringLiteral("targetIcon"), ctx.link(rows->text(3))},
+        {QStringLiteral("awardDesc"), rows->text(4)},  {QStringLiteral("doType"), rows->integer(5)},
         {QStringLiteral("status"), rows->integer(6)},
     };
   }
@@ -177,8 +180,8 @@ CommandReply shareList410(CommandContext& ctx) {
   QVariantList elements;
   while (rows->step()) {
     elements << QVariantMap{
-        {QStringLiteral("id"), rows->integer(0)},      {QStringLiteral("title"), rows->text(1)},
-        {QStringLiteral("content"), rows->text(2)},    {QStringLiteral("imgPath"), ctx.link(rows->text(3))},
+        {QStringLiteral("id"), rows->integer(0)},         {QStringLiteral("title"), rows->text(1)},
+        {QStringLiteral("content"), rows->text(2)},       {QStringLiteral("imgPath"), ctx.link(rows->text(3))},
         {QStringLiteral("shareCount"), rows->integer(4)},
     };
   }
@@ -192,12 +195,9 @@ CommandReply shareList410(CommandContext& ctx) {
 // Beans one share of a source earns.
 qint64 shareScore(qint64 sourceCode) {
   switch (sourceCode) {
-    case 201:
-      return 10;
-    case 208:
-      return 20;
-    default:
-      return 5;
+    case 201: return 10;
+    case 208: return 20;
+    default: return 5;
   }
 }
 
@@ -208,10 +208,10 @@ CommandReply shareWayList(CommandContext& ctx) {
   QVariantList ways;
   while (rows->step()) {
     ways << QVariantMap{
-        {QStringLiteral("id"), rows->integer(0)},           {QStringLiteral("shareTypeId"), rows->integer(1)},
-        {QStringLiteral("shareTypeName"), rows->text(2)},   {QStringLiteral("shareTypeIcon"), ctx.link(rows->text(3))},
-        {QStringLiteral("content"), rows->text(4)},         {QStringLiteral("url"), ctx.link(rows->text(5))},
-        {QStringLiteral("title"), rows->text(6)},           {QStringLiteral("iconPath"), ctx.link(rows->text(7))},
+        {QStringLiteral("id"), rows->integer(0)},         {QStringLiteral("shareTypeId"), rows->integer(1)},
+        {QStringLiteral("shareTypeName"), rows->text(2)}, {QStringLiteral("shareTypeIcon"), ctx.link(rows->text(3))},
+        {QStringLiteral("content"), rows->text(4)},       {QStringLiteral("url"), ctx.link(rows->text(5))},
+        {QStringLiteral("title"), rows->text(6)},         {QStringLiteral("iconPath"), ctx.link(rows->text(7))},
     };
   }
   return CommandReply::ok(QVariantMap{
@@ -238,14 +238,15 @@ CommandReply shareRecordPost(CommandContext& ctx) {
       db.scalar("SELECT COALESCE(SUM(score), 0) FROM share_records WHERE user_id = ? AND day = ?", {userId, today})
           .value_or(0);
   const qint64 award = std::max<qint64>(0, std::min(shareScore(sourceCode), kMaxShareScorePerDay - earnedToday));
-  db.run("INSERT INTO share_records(user_id, obj_id, obj_name, source_code, share_type_id, share_config_id, account, "
-         "type, day, created, score) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-         {userId, objId, ctx.text(QStringLiteral("objName")), sourceCode, shareTypeId, configId,
-          ctx.text(QStringLiteral("account")), type, today, ctx.store.clock().stamp(), award});
+  db.run(
+      "INSERT INTO share_records(user_id, obj_id, obj_name, source_code, share_type_id, share_config_id, account, "
+      "type, day, created, score) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {userId, objId, ctx.text(QStringLiteral("objName")), sourceCode, shareTypeId, configId,
+       ctx.text(QStringLiteral("account")), type, today, ctx.store.clock().stamp(), award});
   if (sourceCode == 201) db.run("UPDATE share_items SET share_count = share_count + 1 WHERE id = ?", {objId});
   if (award > 0) ctx.store.changeBeans(userId, award, QStringLiteral("分享奖励"));
-  const QString desc = award > 0 ? QStringLiteral("分享成功,获得%1智慧豆").arg(award)
-                                 : QStringLiteral("分享成功,今日分享奖励已达上限");
+  const QString desc =
+      award > 0 ? QStringLiteral("分享成功,获得%1智慧豆").arg(award) : QStringLiteral("分享成功,今日分享奖励已达上限");
   CommandReply reply = CommandReply::ok(QVariantMap{{QStringLiteral("desc"), desc}}, desc);
   reply.respScore = award;
   return reply;

@@ -75,11 +75,11 @@ qint64 exchangeState(CommandContext& ctx, const PackageRow& p) {
     return 2;
   }
   const QString month = ctx.store.clock().now().toString(QStringLiteral("yyyy-MM"));
-  const qint64 thisMonth =
-      db.scalar("SELECT COUNT(*) FROM orders WHERE user_id = ? AND package_id = ? AND kind = 2 AND "
-                "substr(created, 1, 7) = ?",
-                {userId, p.id, month})
-          .value_or(0);
+  const qint64 thisMonth = db.scalar(
+                                 "SELECT COUNT(*) FROM orders WHERE user_id = ? AND package_id = ? AND kind = 2 AND "
+                                 "substr(created, 1, 7) = ?",
+                                 {userId, p.id, month})
+                               .value_or(0);
   return thisMonth >= p.monthlyLimit ? 1 : 0;
 }
 
@@ -97,7 +97,8 @@ QString orderNumber(qint64 id) { return QStringLiteral("QX%1").arg(id, 10, 10, Q
 CommandReply flowList(CommandContext& ctx) {
   const qint64 category = ctx.requireInteger(QStringLiteral("categoryId"));
   static const char* const banners[] = {"banner1", "banner2", "banner3"};
-  if (category < 1 || category > 3) throw CommandFailure(ResultCode::BadParameter, QStringLiteral("参数错误:categoryId"));
+  if (category < 1 || category > 3)
+    throw CommandFailure(ResultCode::BadParameter, QStringLiteral("参数错误:categoryId"));
   const QByteArray sql = QByteArray(kPackageColumns) + "WHERE category_id = ? ORDER BY id";
   auto rows = ctx.store.db().prepare(sql.constData());
   rows->bind(1, category);
@@ -187,9 +188,12 @@ CommandReply flowOrderStorePost(CommandContext& ctx) {
 CommandReply flowOrderDetail(CommandContext& ctx) {
   const PackageRow p = package(ctx, ctx.requireInteger(QStringLiteral("id")), false);
   return CommandReply::ok(QVariantMap{
-      {QStringLiteral("id"), p.id},           {QStringLiteral("name"), p.name},
-      {QStringLiteral("price"), p.price},     {QStringLiteral("present"), p.present},
-      {QStringLiteral("size"), p.size},       {QStringLiteral("iconPath"), ctx.link(p.icon)},
+      {QStringLiteral("id"), p.id},
+      {QStringLiteral("name"), p.name},
+      {QStringLiteral("price"), p.price},
+      {QStringLiteral("present"), p.present},
+      {QStringLiteral("size"), p.size},
+      {QStringLiteral("iconPath"), ctx.link(p.icon)},
       {QStringLiteral("score"), p.score},
   });
 }
@@ -239,9 +243,8 @@ CommandReply flowPay(CommandContext& ctx) {
 CommandReply flowOrderValidate(CommandContext& ctx) {
   const PackageRow p = package(ctx, ctx.requireInteger(QStringLiteral("flowId")), false);
   if (!p.needsCode) {
-    return CommandReply::ok(QVariantMap{{QStringLiteral("imageData"), QString()},
-                                        {QStringLiteral("isDisplay"), 0},
-                                        {QStringLiteral("verifyType"), 1}});
+    return CommandReply::ok(QVariantMap{
+        {QStringLiteral("imageData"), QString()}, {QStringLiteral("isDisplay"), 0}, {QStringLiteral("verifyType"), 1}});
   }
   const QString code = ServerStore::randomDigits(4);
   ctx.store.db().run("INSERT OR REPLACE INTO image_codes(user_id, package_id, code) VALUES(?, ?, ?)",
@@ -305,24 +308,22 @@ CommandReply flowOrderPost(CommandContext& ctx) {
   db.run("INSERT INTO usage_products(type_id, pro_name, total, used, transfer) VALUES(?, ?, ?, 0, 0)",
          {*type, p.name, p.size});
   completeRecommendation(ctx, relationId, p);
-  return CommandReply::ok(QVariantMap{
-                              {QStringLiteral("number"), orderNumber(orderId)},
-                              {QStringLiteral("password"), QString()},
-                              {QStringLiteral("desc"), QStringLiteral("订购请求已提交,流量到账时间请以短信为准")},
-                          },
-                          QStringLiteral("订购成功"));
+  return CommandReply::ok(
+      QVariantMap{
+          {QStringLiteral("number"), orderNumber(orderId)},
+          {QStringLiteral("password"), QString()},
+          {QStringLiteral("desc"), QStringLiteral("订购请求已提交,流量到账时间请以短信为准")},
+      },
+      QStringLiteral("订购成功"));
 }
 
 CommandReply flowExchangePost(CommandContext& ctx) {
   const qint64 userId = ctx.user();
   const PackageRow p = package(ctx, ctx.requireInteger(QStringLiteral("flowId")), true);
   switch (exchangeState(ctx, p)) {
-    case 2:
-      throw CommandFailure(ResultCode::OrderLimit, QStringLiteral("兑换正在处理中，请稍候再来兑换"));
-    case 1:
-      throw CommandFailure(ResultCode::ExchangeLimit, QStringLiteral("已达到兑换上限，请下月再来"));
-    default:
-      break;
+    case 2: throw CommandFailure(ResultCode::OrderLimit, QStringLiteral("兑换正在处理中，请稍候再来兑换"));
+    case 1: throw CommandFailure(ResultCode::ExchangeLimit, QStringLiteral("已达到兑换上限，请下月再来"));
+    default: break;
   }
   if (p.only4g) throw CommandFailure(ResultCode::BadParameter, QStringLiteral("当前流量包仅限4G用户可兑"));
   if (p.stock < 1) throw CommandFailure(ResultCode::SoldOut, QStringLiteral("已被抢完,请晚点再来"));
@@ -335,12 +336,13 @@ CommandReply flowExchangePost(CommandContext& ctx) {
          {userId, p.id, ctx.store.clock().stamp(), ctx.store.clock().epochSeconds()});
   const qint64 orderId = db.lastInsertId();
   ctx.store.changeBeans(userId, -p.score, QStringLiteral("兑换流量:%1").arg(p.name));
-  return CommandReply::ok(QVariantMap{
-                              {QStringLiteral("number"), orderNumber(orderId)},
-                              {QStringLiteral("password"), QString()},
-                              {QStringLiteral("desc"), QStringLiteral("兑换成功,流量将在24小时内到账")},
-                          },
-                          QStringLiteral("兑换成功"));
+  return CommandReply::ok(
+      QVariantMap{
+          {QStringLiteral("number"), orderNumber(orderId)},
+          {QStringLiteral("password"), QString()},
+          {QStringLiteral("desc"), QStringLiteral("兑换成功,流量将在24小时内到账")},
+      },
+      QStringLiteral("兑换成功"));
 }
 
 CommandReply discountProductList(CommandContext& ctx) {
@@ -352,10 +354,14 @@ CommandReply discountProductList(CommandContext& ctx) {
   QVariantList offers;
   while (rows->step()) {
     offers << QVariantMap{
-        {QStringLiteral("id"), rows->integer(0)},         {QStringLiteral("title"), rows->text(1)},
-        {QStringLiteral("iconPath"), ctx.link(rows->text(2))}, {QStringLiteral("present"), rows->text(3)},
-        {QStringLiteral("usedNumber"), rows->integer(4)}, {QStringLiteral("linkUrl"), ctx.link(rows->text(5))},
-        {QStringLiteral("type"), rows->integer(6)},       {QStringLiteral("praiseNumber"), rows->integer(7)},
+        {QStringLiteral("id"), rows->integer(0)},
+        {QStringLiteral("title"), rows->text(1)},
+        {QStringLiteral("iconPath"), ctx.link(rows->text(2))},
+        {QStringLiteral("present"), rows->text(3)},
+        {QStringLiteral("usedNumber"), rows->integer(4)},
+        {QStringLiteral("linkUrl"), ctx.link(rows->text(5))},
+        {QStringLiteral("type"), rows->integer(6)},
+        {QStringLiteral("praiseNumber"), rows->integer(7)},
     };
   }
   return CommandReply::ok(QVariantMap{{QStringLiteral("agioList"), offers}});

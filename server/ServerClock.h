@@ -8,9 +8,7 @@
 // the end of a session without sleeping.
 class ServerClock {
 public:
-  [[nodiscard]] QDateTime now() const {
-    return QDateTime::currentDateTime().addSecs(offsetSeconds_.load());
-  }
+  [[nodiscard]] QDateTime now() const { return QDateTime::currentDateTime().addSecs(offsetSeconds_.load()); }
   [[nodiscard]] qint64 epochSeconds() const { return now().toSecsSinceEpoch(); }
   // "yyyy-MM-dd HH:mm:ss", the time text the replies carry.
   [[nodiscard]] QString stamp() const { return now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }

@@ -1,7 +1,6 @@
 #include "server/ServerDatabase.h"
 
 #include <sqlite3.h>
-
 #include <stdexcept>
 #include <string>
 
@@ -28,8 +27,7 @@ ServerDatabase::Statement& ServerDatabase::Statement::bind(int index, qint64 val
 
 ServerDatabase::Statement& ServerDatabase::Statement::bind(int index, const QString& value) {
   const QByteArray utf8 = value.toUtf8();
-  if (sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) !=
-      SQLITE_OK) {
+  if (sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
     fail(db_, "bind");
   }
   return *this;
@@ -48,8 +46,7 @@ bool ServerDatabase::Statement::step() {
 }
 
 void ServerDatabase::Statement::exec() {
-  while (step()) {
-  }
+  while (step()) {}
 }
 
 qint64 ServerDatabase::Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -60,9 +57,7 @@ QString ServerDatabase::Statement::text(int column) const {
   return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
 }
 
-bool ServerDatabase::Statement::isNull(int column) const {
-  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
+bool ServerDatabase::Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 ServerDatabase::ServerDatabase(const QString& path) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;

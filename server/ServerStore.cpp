@@ -1,8 +1,8 @@
 #include "server/ServerStore.h"
 
-#include "server/DemoCatalogue.h"
-
 #include <QRandomGenerator>
+
+#include "server/DemoCatalogue.h"
 
 namespace {
 
@@ -113,16 +113,15 @@ ServerStore::User readUser(ServerDatabase::Statement& row) {
 }  // namespace
 
 std::optional<ServerStore::User> ServerStore::userByMobile(const QString& mobile) {
-  auto row = db_.prepare(
-      "SELECT id, mobile, secret, nick_name, icon_path, score, invite_code FROM users WHERE mobile = ?");
+  auto row =
+      db_.prepare("SELECT id, mobile, secret, nick_name, icon_path, score, invite_code FROM users WHERE mobile = ?");
   row->bind(1, mobile);
   if (!row->step()) return std::nullopt;
   return readUser(*row);
 }
 
 std::optional<ServerStore::User> ServerStore::userById(qint64 id) {
-  auto row = db_.prepare(
-      "SELECT id, mobile, secret, nick_name, icon_path, score, invite_code FROM users WHERE id = ?");
+  auto row = db_.prepare("SELECT id, mobile, secret, nick_name, icon_path, score, invite_code FROM users WHERE id = ?");
   row->bind(1, id);
   if (!row->step()) return std::nullopt;
   return readUser(*row);
@@ -137,7 +136,8 @@ ServerStore::User ServerStore::createUser(const QString& mobile) {
   const qint64 id = db_.lastInsertId();
   populateUser(id);
   // Friends who invited this number earn their reward now that it has an account.
-  auto invites = db_.prepare("SELECT id, user_id FROM play_bindings WHERE to_mobile = ? AND do_type = 1 AND status = 0");
+  auto invites =
+      db_.prepare("SELECT id, user_id FROM play_bindings WHERE to_mobile = ? AND do_type = 1 AND status = 0");
   invites->bind(1, mobile);
   while (invites->step()) {
     db_.run("UPDATE play_bindings SET status = 1 WHERE id = ?", {invites->integer(0)});
@@ -157,8 +157,7 @@ QString ServerStore::openSession(qint64 userId) {
 }
 
 std::optional<qint64> ServerStore::sessionUser(const QString& token) {
-  return db_.scalar("SELECT user_id FROM sessions WHERE token = ? AND expires > ?",
-                    {token, clock_.epochSeconds()});
+  return db_.scalar("SELECT user_id FROM sessions WHERE token = ? AND expires > ?", {token, clock_.epochSeconds()});
 }
 
 void ServerStore::closeSession(const QString& token) { db_.run("DELETE FROM sessions WHERE token = ?", {token}); }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "server/ServerClock.h"
-#include "server/ServerDatabase.h"
-
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
+
+#include "server/ServerClock.h"
+#include "server/ServerDatabase.h"
 
 // The server's state in SQLite: schema, the demo catalogue on first start, and the operations on users,
 // sessions and beans that several command areas share. Callers serialise access (one lock per server).

@@ -16,10 +16,10 @@ class TestControl {
 public:
   // One request as received on the command URL.
   struct RecordedRequest {
-    QString cmd;                      // empty when the envelope could not be opened
-    QVariantMap params;               // the deciphered parameter set
-    std::optional<QString> token;     // the envelope header's token
-    QByteArray rawBody;               // the HTTP body as it arrived
+    QString cmd;                   // empty when the envelope could not be opened
+    QVariantMap params;            // the deciphered parameter set
+    std::optional<QString> token;  // the envelope header's token
+    QByteArray rawBody;            // the HTTP body as it arrived
   };
 
   // How to answer a command word instead of (or on top of) running it.

@@ -1,11 +1,11 @@
 // interface-server: the stand-in interface server as a program, for local runs of the app.
-#include "server/InterfaceServer.h"
-
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
+
+#include "server/InterfaceServer.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
                                     QStringLiteral("file"));
   const QCommandLineOption revealOption(QStringLiteral("reveal-codes"),
                                         QStringLiteral("Put each SMS code into the SmsVcode reply (local runs only)."));
-  const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Settings file with the envelope keys."),
-                                        QStringLiteral("file"));
+  const QCommandLineOption configOption(
+      QStringLiteral("config"), QStringLiteral("Settings file with the envelope keys."), QStringLiteral("file"));
   const QCommandLineOption testOption(QStringLiteral("test-control"), QStringLiteral("Offer the /__test routes."));
   parser.addOptions({portOption, dbOption, revealOption, configOption, testOption});
   parser.process(app);

@@ -49,7 +49,8 @@ AboutUsViewController::WechatOpener& wechatOpener() {
 }
 
 std::shared_ptr<kit::Label> makeLabel(const kit::Rect& frame, const QString& text, const kit::Font& font,
-                                      const kit::Color& color, kit::TextAlignment alignment = kit::TextAlignment::Left) {
+                                      const kit::Color& color,
+                                      kit::TextAlignment alignment = kit::TextAlignment::Left) {
   auto label = std::make_shared<kit::Label>(frame);
   label->setText(text);
   label->setFont(font);
@@ -83,7 +84,8 @@ QVariantMap AboutUsViewController::platformKeys() {
   try {
     return Settings::shared().platformKeys();
   } catch (const Settings::LoadError& error) {
-    kit::log(QStringLiteral("about page: no settings (%1); using built-in values").arg(QString::fromUtf8(error.what())));
+    kit::log(
+        QStringLiteral("about page: no settings (%1); using built-in values").arg(QString::fromUtf8(error.what())));
     return {};
   }
 }
@@ -99,11 +101,13 @@ QString AboutUsViewController::hotlineURL(const QVariantMap& keys) {
 QString AboutUsViewController::weiboURL(const QVariantMap& keys) {
   QString host = settingOr(keys, kWeiboHostKey, kDefaultWeiboHost);
   while (host.endsWith(u'/')) host.chop(1);
-  QString url = QStringLiteral("%1/%2?vt=4").arg(
-      host, kit::url::percentEncode(settingOr(keys, kWeiboAccountKey, kDefaultWeiboAccount), kit::url::Allowed::Unreserved));
+  QString url = QStringLiteral("%1/%2?vt=4")
+                    .arg(host, kit::url::percentEncode(settingOr(keys, kWeiboAccountKey, kDefaultWeiboAccount),
+                                                       kit::url::Allowed::Unreserved));
   // The login token is a credential: it lives in the settings only.
   const QString gsid = setting(keys, kWeiboGsidKey);
-  if (!gsid.isEmpty()) url += QStringLiteral("&gsid=%1").arg(kit::url::percentEncode(gsid, kit::url::Allowed::Unreserved));
+  if (!gsid.isEmpty())
+    url += QStringLiteral("&gsid=%1").arg(kit::url::percentEncode(gsid, kit::url::Allowed::Unreserved));
   return url;
 }
 
@@ -201,8 +205,8 @@ std::shared_ptr<kit::TableViewCell> AboutUsViewController::makeRowCell(const QSt
   cell->contentView()->addSubview(
       makeLabel(kit::Rect(49, 15, 96, 20), title, kit::Font::systemFont(15), hex("#333333")));
   if (!detail.isEmpty()) {
-    auto detailLabel = makeLabel(kit::Rect(145, 15, width - 145 - 15 - 80, 20), detail, kit::Font::systemFont(13),
-                                 hex("#999999"));
+    auto detailLabel =
+        makeLabel(kit::Rect(145, 15, width - 145 - 15 - 80, 20), detail, kit::Font::systemFont(13), hex("#999999"));
     detailLabel->setAutoresizingMask(kit::FlexibleWidth);
     cell->contentView()->addSubview(detailLabel);
   }
@@ -245,7 +249,8 @@ void AboutUsViewController::initCells() {
 
 long AboutUsViewController::numberOfRows(kit::TableView&, long) { return static_cast<long>(cells_.size()); }
 
-std::shared_ptr<kit::TableViewCell> AboutUsViewController::cellForRow(kit::TableView&, const kit::IndexPath& indexPath) {
+std::shared_ptr<kit::TableViewCell> AboutUsViewController::cellForRow(kit::TableView&,
+                                                                      const kit::IndexPath& indexPath) {
   return cells_.at(static_cast<size_t>(indexPath.row));
 }
 

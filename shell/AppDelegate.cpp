@@ -119,8 +119,9 @@ void AppDelegate::handleNotification(const QVariantMap& userInfo, bool isFromLau
 QString AppDelegate::systemUserAgent() {
   // The web engine's own agent text, from its version numbers, so that start-up need not start
   // the engine to ask it.
-  return QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                        "QtWebEngine/%1 Chrome/%2 Safari/537.36")
+  return QStringLiteral(
+             "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+             "QtWebEngine/%1 Chrome/%2 Safari/537.36")
       .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
 }
 
@@ -153,7 +154,7 @@ bool AppDelegate::applicationhandleOpenURL(const QUrl& url) {
 }
 
 bool AppDelegate::applicationopenURLsourceApplicationannotation(const QUrl& url, const QString& sourceApplication,
-                                                               const QVariant& annotation) {
+                                                                const QVariant& annotation) {
   if (!connectors().openURL) {
     kit::log(QStringLiteral("social share: URL handler not available yet"));
     return false;

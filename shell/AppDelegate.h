@@ -70,7 +70,7 @@ public:
   void addUserAgent();
   // Posts "RemoteNofify" with the payload, then answers the fetch with 0.
   void applicationdidReceiveRemoteNotificationfetchCompletionHandler(const QVariantMap& userInfo,
-                                                                      FetchCompletionHandler completionHandler);
+                                                                     FetchCompletionHandler completionHandler);
   // Posts "RemoteNofify" in every application state.
   void ShowNotify(const QVariantMap& userInfo);
   void applicationdidRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken);

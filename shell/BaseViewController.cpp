@@ -148,14 +148,9 @@ void BaseViewController::JumpToPageByAdInfoWithId(qint64 adId, const QString& ti
                                                   qint64 objId) {
   const Routing::AdAction action = Routing::adAction(openType, clientRedirect, url, objId);
   switch (action.kind) {
-    case Routing::AdAction::Kind::ExternalBrowser:
-      Routing::sharedInstance().openExternalURL(action.url);
-      break;
-    case Routing::AdAction::Kind::Screen:
-      pushRouted(Routing::sharedInstance().makeScreen(*action.target));
-      break;
-    case Routing::AdAction::Kind::Nothing:
-      break;
+    case Routing::AdAction::Kind::ExternalBrowser: Routing::sharedInstance().openExternalURL(action.url); break;
+    case Routing::AdAction::Kind::Screen: pushRouted(Routing::sharedInstance().makeScreen(*action.target)); break;
+    case Routing::AdAction::Kind::Nothing: break;
   }
 }
 
@@ -210,7 +205,8 @@ void BaseViewController::showAppleStatement() {
   }
 
   const kit::Size screen = kit::Screen::main().size();
-  auto banner = std::make_shared<kit::View>(kit::Rect(0, screen.height - 64 - kBannerHeight, screen.width, kBannerHeight));
+  auto banner =
+      std::make_shared<kit::View>(kit::Rect(0, screen.height - 64 - kBannerHeight, screen.width, kBannerHeight));
   banner->setBackgroundColor(kit::Color::fromWhite(0, 0.4));
 
   auto label = std::make_shared<kit::Label>(banner->bounds());

@@ -73,8 +73,8 @@ void HomePopupContainer::setCloseButtonPosition(CloseButtonPosition position) {
   placeCloseButton();
 }
 
-void HomePopupContainer::showWithContentView(std::shared_ptr<kit::View> content,
-                                             const std::shared_ptr<kit::View>& host, bool animated) {
+void HomePopupContainer::showWithContentView(std::shared_ptr<kit::View> content, const std::shared_ptr<kit::View>& host,
+                                             bool animated) {
   if (!host || !content) return;
   ++generation_;
   if (content_ && content_ != content) content_->removeFromSuperview();
@@ -118,7 +118,8 @@ void HomePopupContainer::hideAnimated(bool animated, std::function<void()> compl
     finish(true);
     return;
   }
-  kit::ViewAnimation::animate(kHideSeconds, [this] { setAlpha(0); }, std::move(finish));
+  kit::ViewAnimation::animate(
+      kHideSeconds, [this] { setAlpha(0); }, std::move(finish));
 }
 
 void HomePopupContainer::layoutSubviews() {
@@ -138,11 +139,11 @@ void HomePopupContainer::placeCloseButton() {
   }
   const kit::Rect frame = content_->frame();
   // Half over the content's corner, so it stays on screen for a content as wide as the window.
-  const double x = closePosition_ == CloseButtonPosition::TopLeft ? frame.minX() - kCloseSize / 2
-                                                                  : frame.maxX() - kCloseSize / 2;
+  const double x =
+      closePosition_ == CloseButtonPosition::TopLeft ? frame.minX() - kCloseSize / 2 : frame.maxX() - kCloseSize / 2;
   const double y = frame.minY() - kCloseSize / 2;
-  closeButton_->setFrame(kit::Rect(std::clamp(x, 0.0, std::max(0.0, bounds().width() - kCloseSize)),
-                                   std::max(0.0, y), kCloseSize, kCloseSize));
+  closeButton_->setFrame(kit::Rect(std::clamp(x, 0.0, std::max(0.0, bounds().width() - kCloseSize)), std::max(0.0, y),
+                                   kCloseSize, kCloseSize));
   closeButton_->setHidden(false);
 }
 

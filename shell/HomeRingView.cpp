@@ -20,9 +20,7 @@ double clockNow() { return kit::RunLoop::main().now(); }
 
 }  // namespace
 
-HomeRingView::HomeRingView(const kit::Rect& frame) : kit::View(frame) {
-  setBackgroundColor(kit::Color::clearColor());
-}
+HomeRingView::HomeRingView(const kit::Rect& frame) : kit::View(frame) { setBackgroundColor(kit::Color::clearColor()); }
 
 HomeRingView::~HomeRingView() { stopTimer(); }
 
@@ -66,9 +64,7 @@ void HomeRingView::stopAnimation() {
   setNeedsDisplay();
 }
 
-bool HomeRingView::isAnimating() const {
-  return sweeping_ && clockNow() + kClockSlack < sweepStart_ + sweepDuration_;
-}
+bool HomeRingView::isAnimating() const { return sweeping_ && clockNow() + kClockSlack < sweepStart_ + sweepDuration_; }
 
 double HomeRingView::displayedValue() const {
   if (!isAnimating()) return value_;

@@ -74,10 +74,11 @@ void Home_ViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
 
   std::weak_ptr<Home_ViewController> weak = sharedHome();
-  remoteObserver_ = kit::NotificationCenter::defaultCenter().observe(
-      kRemoteNotification, [weak](const kit::Notification& notification) {
-        if (auto self = weak.lock()) self->receiveNotifi(notification);
-      });
+  remoteObserver_ = kit::NotificationCenter::defaultCenter().observe(kRemoteNotification,
+                                                                     [weak](const kit::Notification& notification) {
+                                                                       if (auto self = weak.lock())
+                                                                         self->receiveNotifi(notification);
+                                                                     });
 
   setTitle(kTitle);
   view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));

@@ -1,6 +1,4 @@
 // The home screen's advertising: the activity ticker and the pop-up advertisement.
-#include "shell/Home_ViewController.h"
-
 #include <cmath>
 
 #include "Categories/UIColor_Common.h"
@@ -14,10 +12,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/HomePopupContainer.h"
 #include "shell/HomePushBanner.h"
+#include "shell/Home_ViewController.h"
 #include "shell/ImageSizeProbe.h"
 #include "ui/Tip.h"
 
@@ -188,8 +187,8 @@ void Home_ViewController::closeAndBack() {
     auto self = weak.lock();
     if (!self || !self->popAdMod_) return;
     const adInfoListModel entry = *self->popAdMod_;
-    self->JumpToPageByAdInfoWithId(entry.id, entry.title, entry.openType, entry.clientRedirect, entry.image,
-                                   entry.url, entry.objId);
+    self->JumpToPageByAdInfoWithId(entry.id, entry.title, entry.openType, entry.clientRedirect, entry.image, entry.url,
+                                   entry.objId);
   });
 }
 

@@ -1,6 +1,4 @@
 // The home screen's views and the taps that open the other screens.
-#include "shell/Home_ViewController.h"
-
 #include "Categories/UIButton_SSEdgeInsets.h"
 #include "Categories/UIColor_Common.h"
 #include "platform/foundation/Log.h"
@@ -14,6 +12,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/HomeRingView.h"
+#include "shell/Home_ViewController.h"
 
 namespace {
 
@@ -165,8 +164,8 @@ void Home_ViewController::buildEntryBlocks() {
     icon->setImage(kit::Image::named(QString::fromLatin1(block.icon)));
     SortEnterBG_->addSubview(icon);
     const double textLeft = icon->frame().maxX() + 10;
-    auto title = label(kit::Rect(textLeft, frame.y() + 17, s(100), s(20)), QString::fromUtf8(block.title), 14,
-                       hex("#464646"));
+    auto title =
+        label(kit::Rect(textLeft, frame.y() + 17, s(100), s(20)), QString::fromUtf8(block.title), 14, hex("#464646"));
     SortEnterBG_->addSubview(title);
     SortEnterBG_->addSubview(label(kit::Rect(textLeft, title->frame().maxY(), s(100), s(20)),
                                    QString::fromUtf8(block.subtitle), 10, hex("#939393")));
@@ -234,8 +233,8 @@ std::shared_ptr<kit::View> Home_ViewController::creatCircleProgress() {
   doudouLab_->setTextColor(light);
   area->addSubview(doudouLab_);
 
-  auto remaining = label(kit::Rect((width - 80) / 2, s(60), 80, s(40)), QStringLiteral("剩余"), 18,
-                         kit::Color::whiteColor());
+  auto remaining =
+      label(kit::Rect((width - 80) / 2, s(60), 80, s(40)), QStringLiteral("剩余"), 18, kit::Color::whiteColor());
   remaining->setTextAlignment(kit::TextAlignment::Center);
   area->addSubview(remaining);
 
@@ -318,33 +317,21 @@ void Home_ViewController::blockBtnClick(kit::Control& sender) {
       kit::log(QStringLiteral("兑流量"));
       pushRoute(Routing::Route::Exchange);
       break;
-    case kBlockTagBase + 2:
-      pushRoute(Routing::Route::Discounts, discounts(1));
-      break;
+    case kBlockTagBase + 2: pushRoute(Routing::Route::Discounts, discounts(1)); break;
     case kBlockTagBase + 3:
       kit::log(QStringLiteral("流量券"));
       pushRoute(Routing::Route::Coupons);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 void Home_ViewController::btnClick(kit::Control& sender) {
   switch (sender.tag()) {
-    case kBarTagBase + 0:
-      pushRoute(Routing::Route::Discounts, discounts(0));
-      break;
-    case kBarTagBase + 1:
-      pushRoute(Routing::Route::Messages);
-      break;
-    case kBarTagBase + 2:
-      pushRoute(Routing::Route::ShareList);
-      break;
-    case kBarTagBase + 3:
-      pushRoute(Routing::Route::PlayHome);
-      break;
-    default:
-      break;
+    case kBarTagBase + 0: pushRoute(Routing::Route::Discounts, discounts(0)); break;
+    case kBarTagBase + 1: pushRoute(Routing::Route::Messages); break;
+    case kBarTagBase + 2: pushRoute(Routing::Route::ShareList); break;
+    case kBarTagBase + 3: pushRoute(Routing::Route::PlayHome); break;
+    default: break;
   }
 }

@@ -1,15 +1,14 @@
 #include "shell/ImageSizeProbe.h"
 
-#include "platform/graphics/Image.h"
-
 #include <QString>
 
-#include <curl/curl.h>
-
 #include <algorithm>
+#include <curl/curl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
+
+#include "platform/graphics/Image.h"
 
 namespace {
 

@@ -79,11 +79,12 @@ void LoginViewController::viewDidLoad() {
     scroollView()->setContentSize(kit::Size(scroollView()->bounds().width(), lastBottomLine_->frame().maxY() + 10));
   }
   const std::weak_ptr<LoginViewController> weakSelf = sharedLogin();
-  textObserver_ = kit::NotificationCenter::defaultCenter().observe(
-      kit::TextFieldTextDidChangeNotification, [weakSelf](const kit::Notification& notification) {
-        if (!kit::isMainThread()) return;
-        if (auto self = weakSelf.lock()) self->tfChanged(notification);
-      });
+  textObserver_ = kit::NotificationCenter::defaultCenter().observe(kit::TextFieldTextDidChangeNotification,
+                                                                   [weakSelf](const kit::Notification& notification) {
+                                                                     if (!kit::isMainThread()) return;
+                                                                     if (auto self = weakSelf.lock())
+                                                                       self->tfChanged(notification);
+                                                                   });
 }
 
 const std::shared_ptr<kit::ScrollView>& LoginViewController::scroollView() {
@@ -145,8 +146,8 @@ void LoginViewController::creatMain() {
   agree->setFrame(kit::Rect(circleBtn_->frame().maxX() + 10, rowTop, agreeSize.width, 15));
   scroll->addSubview(agree);
 
-  agreementButton_ = std::make_shared<kit::Button>(kit::Rect(agree->frame().maxX(), rowTop, 200, 15),
-                                                   kit::Button::Type::Custom);
+  agreementButton_ =
+      std::make_shared<kit::Button>(kit::Rect(agree->frame().maxX(), rowTop, 200, 15), kit::Button::Type::Custom);
   agreementButton_->setTitle(QStringLiteral("《雾岚星语站软件许可及服务协议》"), kit::Normal);
   agreementButton_->setFont(kit::Font::systemFont(12));
   agreementButton_->setTitleColor(hex("#6DCAF7"), kit::Normal);
@@ -160,7 +161,8 @@ void LoginViewController::creatMain() {
 void LoginViewController::buildPanel() {
   const double width = panel_->bounds().width();
   const std::weak_ptr<LoginViewController> weakSelf = sharedLogin();
-  const std::weak_ptr<kit::TextFieldDelegate> delegate = std::static_pointer_cast<kit::TextFieldDelegate>(sharedLogin());
+  const std::weak_ptr<kit::TextFieldDelegate> delegate =
+      std::static_pointer_cast<kit::TextFieldDelegate>(sharedLogin());
 
   auto phone = std::make_shared<kit::ImageView>(kit::Rect(15, 15, 15, 20));
   phone->setImage(kit::Image::named(QStringLiteral("Login_phone")));
@@ -191,8 +193,8 @@ void LoginViewController::buildPanel() {
   panel_->addSubview(upright);
 
   const double sendX = upright->frame().maxX() + 10;
-  sendButton_ = std::make_shared<kit::Button>(kit::Rect(sendX, below + 10, width - sendX - 15, 30),
-                                              kit::Button::Type::Custom);
+  sendButton_ =
+      std::make_shared<kit::Button>(kit::Rect(sendX, below + 10, width - sendX - 15, 30), kit::Button::Type::Custom);
   sendButton_->setTitle(QStringLiteral("发送验证码"), kit::Normal);
   sendButton_->setFont(kit::Font::systemFont(12));
   sendButton_->setTitleColor(hex("#464646"), kit::Normal);

@@ -17,8 +17,8 @@ namespace {
 // The agreement as UTF-8 text; a missing file or bytes that are not UTF-8 give nothing, so the
 // page shows blank rather than garbled text.
 QString readAgreement(QString* baseURL) {
-  const QString path = kit::Bundle::pathForResource(ModalViewController::kAgreementResource,
-                                                    ModalViewController::kAgreementType);
+  const QString path =
+      kit::Bundle::pathForResource(ModalViewController::kAgreementResource, ModalViewController::kAgreementType);
   if (path.isEmpty()) {
     kit::log(QStringLiteral("agreement text missing: %1.%2")
                  .arg(ModalViewController::kAgreementResource, ModalViewController::kAgreementType));
@@ -68,15 +68,14 @@ void ModalViewController::viewDidLoad() {
                                                kit::Button::Type::Custom);
   closeButton_->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#12B7F5")));
   closeButton_->setTitle(QStringLiteral("关闭"), kit::Normal);
-  std::weak_ptr<ModalViewController> weakSelf =
-      std::static_pointer_cast<ModalViewController>(sharedController());
+  std::weak_ptr<ModalViewController> weakSelf = std::static_pointer_cast<ModalViewController>(sharedController());
   closeButton_->addTarget(kit::TouchUpInside, [weakSelf](kit::Control&) {
     if (auto self = weakSelf.lock()) self->tap();
   });
   view()->addSubview(closeButton_);
 
-  webView_ = std::make_shared<kit::WebView>(
-      kit::Rect(0, kHeaderHeight, width, height - kCloseButtonHeight - kHeaderHeight));
+  webView_ =
+      std::make_shared<kit::WebView>(kit::Rect(0, kHeaderHeight, width, height - kCloseButtonHeight - kHeaderHeight));
   webView_->setBackgroundColor(kit::Color::whiteColor());
   view()->addSubview(webView_);
 

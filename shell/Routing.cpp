@@ -46,26 +46,21 @@ qint64 Routing::integerValue(const QVariant& value) { return kit::text::integerV
 std::optional<Routing::Target> Routing::pageTarget(qint64 pageId, const std::optional<QVariantMap>& parameters) {
   Params params;
   switch (pageId) {
-    case 1001:
-      return Target{Route::TopUpEntry, params};
+    case 1001: return Target{Route::TopUpEntry, params};
     case 1002:
       if (parameters) {
         params.addFlowId = parameterInteger(*parameters, QStringLiteral("addFlowId"));
         params.relationId = parameterInteger(*parameters, QStringLiteral("relationId"));
       }
       return Target{Route::PackageDetail, params};
-    case 2001:
-      return Target{Route::DailySignIn, params};
-    case 3001:
-      return Target{Route::PlayHome, params};
+    case 2001: return Target{Route::DailySignIn, params};
+    case 3001: return Target{Route::PlayHome, params};
     case 3002:
     case 3003:
       params.doType = parameters ? parameterInteger(*parameters, QStringLiteral("doType")) : 0;
       return Target{Route::PlayList, params};
-    case 4001:
-      return Target{Route::Profile, params};
-    default:
-      return std::nullopt;
+    case 4001: return Target{Route::Profile, params};
+    default: return std::nullopt;
   }
 }
 
@@ -94,15 +89,12 @@ Routing::AdAction Routing::adAction(qint64 openType, qint64 clientRedirect, cons
       params.addFlowId = objId;
       action.target = Target{Route::ExchangeDetail, params};
       break;
-    case 3100:
-      action.target = Target{Route::TopUpCentre, params};
-      break;
+    case 3100: action.target = Target{Route::TopUpCentre, params}; break;
     case 3200:
       params.agioType = 0;
       action.target = Target{Route::Discounts, params};
       break;
-    default:
-      return action;
+    default: return action;
   }
   action.kind = AdAction::Kind::Screen;
   return action;

@@ -123,8 +123,8 @@ public:
     std::int32_t objId = 0;
     QString objName, title, imageUrl, content, url;
   };
-  using ShareHandler = std::function<void(const std::shared_ptr<BaseViewController>& screen, const ShareRequest& request,
-                                          std::function<void()> shareSuccess)>;
+  using ShareHandler = std::function<void(const std::shared_ptr<BaseViewController>& screen,
+                                          const ShareRequest& request, std::function<void()> shareSuccess)>;
   void setShareHandler(ShareHandler handler);
   // False (logged) while no share coordinator is registered: nothing is shared.
   bool share(const std::shared_ptr<BaseViewController>& screen, const ShareRequest& request,

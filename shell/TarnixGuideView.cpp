@@ -43,8 +43,7 @@ void TarnixGuideView::build() {
 void TarnixGuideView::finishGuide() {
   std::shared_ptr<kit::View> self = sharedView();
   kit::ViewAnimation::animate(
-      kFadeSeconds, [self] { self->setAlpha(0.01); },
-      [self](bool) { self->removeFromSuperview(); });
+      kFadeSeconds, [self] { self->setAlpha(0.01); }, [self](bool) { self->removeFromSuperview(); });
 }
 
 std::shared_ptr<kit::ImageView> TarnixGuideView::page(int index) const {

@@ -89,8 +89,7 @@ QString WebViewBridge::formatJs(const QString& text) {
 }
 
 bool WebViewBridge::isFunctionName(const QString& callback) {
-  static const QRegularExpression name(
-      QStringLiteral(R"(^[A-Za-z_$][A-Za-z0-9_$]*(\.[A-Za-z_$][A-Za-z0-9_$]*)*$)"));
+  static const QRegularExpression name(QStringLiteral(R"(^[A-Za-z_$][A-Za-z0-9_$]*(\.[A-Za-z_$][A-Za-z0-9_$]*)*$)"));
   return name.match(callback).hasMatch();
 }
 
@@ -98,8 +97,8 @@ bool WebViewBridge::isCallback(const QString& callback) {
   const QString text = callback.trimmed();
   if (isFunctionName(text)) return true;
   // "function", an optional name, a parameter list of plain names, then the body.
-  static const QRegularExpression head(
-      QStringLiteral(R"(^function\s*([A-Za-z_$][A-Za-z0-9_$]*)?\s*\(\s*([A-Za-z_$][A-Za-z0-9_$]*\s*(,\s*[A-Za-z_$][A-Za-z0-9_$]*\s*)*)?\)\s*\{)"));
+  static const QRegularExpression head(QStringLiteral(
+      R"(^function\s*([A-Za-z_$][A-Za-z0-9_$]*)?\s*\(\s*([A-Za-z_$][A-Za-z0-9_$]*\s*(,\s*[A-Za-z_$][A-Za-z0-9_$]*\s*)*)?\)\s*\{)"));
   const QRegularExpressionMatch match = head.match(text);
   if (!match.hasMatch()) return false;
   const qsizetype open = match.capturedEnd() - 1;
@@ -153,19 +152,32 @@ bool WebViewBridge::isOperatorAddress(const QString& url) {
 
 const QStringList& WebViewBridge::functionNames() {
   static const QStringList names{
-      QStringLiteral("changebackcolor"),      QStringLiteral("navPush"),
-      QStringLiteral("navSetRightBarItem"),   QStringLiteral("setTitle"),
-      QStringLiteral("asyncRequest"),         QStringLiteral("getUserInfo"),
-      QStringLiteral("SocialShare"),          QStringLiteral("addScore"),
-      QStringLiteral("showHideNavigation"),   QStringLiteral("goPage"),
-      QStringLiteral("back"),                 QStringLiteral("showProgressDialog"),
-      QStringLiteral("updateProgressDialog"), QStringLiteral("closeProgressDialog"),
-      QStringLiteral("tip"),                  QStringLiteral("datepicker"),
-      QStringLiteral("loginToUrl"),           QStringLiteral("confirm"),
-      QStringLiteral("registerBackTapedFun"), QStringLiteral("camera"),
-      QStringLiteral("photolibrary"),         QStringLiteral("album"),
-      QStringLiteral("openQR"),               QStringLiteral("showAppleStatement"),
-      QStringLiteral("reload"),               QStringLiteral("openWx"),
+      QStringLiteral("changebackcolor"),
+      QStringLiteral("navPush"),
+      QStringLiteral("navSetRightBarItem"),
+      QStringLiteral("setTitle"),
+      QStringLiteral("asyncRequest"),
+      QStringLiteral("getUserInfo"),
+      QStringLiteral("SocialShare"),
+      QStringLiteral("addScore"),
+      QStringLiteral("showHideNavigation"),
+      QStringLiteral("goPage"),
+      QStringLiteral("back"),
+      QStringLiteral("showProgressDialog"),
+      QStringLiteral("updateProgressDialog"),
+      QStringLiteral("closeProgressDialog"),
+      QStringLiteral("tip"),
+      QStringLiteral("datepicker"),
+      QStringLiteral("loginToUrl"),
+      QStringLiteral("confirm"),
+      QStringLiteral("registerBackTapedFun"),
+      QStringLiteral("camera"),
+      QStringLiteral("photolibrary"),
+      QStringLiteral("album"),
+      QStringLiteral("openQR"),
+      QStringLiteral("showAppleStatement"),
+      QStringLiteral("reload"),
+      QStringLiteral("openWx"),
   };
   return names;
 }

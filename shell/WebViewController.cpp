@@ -150,9 +150,7 @@ QString WebViewController::creatNewUrlwithhandlesessionidwitholdUrl(const QStrin
   return oldUrl.left(first) + QLatin1Char('?') + items.join(QLatin1Char('&'));
 }
 
-QString WebViewController::md532BitUpper(const QString& text) {
-  return QString::fromLatin1(md5ToHex(text.toUtf8()));
-}
+QString WebViewController::md532BitUpper(const QString& text) { return QString::fromLatin1(md5ToHex(text.toUtf8())); }
 
 void WebViewController::loadWrongHtml() {
   auto web = webView();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 #include <QStringList>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>

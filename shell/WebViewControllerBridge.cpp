@@ -1,7 +1,5 @@
 // The script bridge of the web view screen: the request filter that turns a page's "jscall"
 // navigations into the bridge's functions, the functions themselves, and the QR answer.
-#include "shell/WebViewController.h"
-
 #include <QUrl>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include "shell/AboutUsViewController.h"
 #include "shell/QRResultHandler.h"
 #include "shell/Routing.h"
+#include "shell/WebViewController.h"
 #include "ui/MyPopupView.h"
 #include "ui/Tip.h"
 
@@ -307,14 +306,13 @@ void WebViewController::confirm(const QStringList& args) {
   QString content = args[1];
   content.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
   std::weak_ptr<WebViewController> weakSelf = sharedSelf();
-  confirmPopup_ = MyPopupView::popupInView(view(), args[0], content, args[2], args[3],
-                                           [weakSelf, callback](MyPopupView& popup, int index) {
-                                             popup.dismiss();
-                                             auto self = weakSelf.lock();
-                                             if (!self) return;
-                                             self->stringByEvaluatingJavaScript(
-                                                 QStringLiteral("(%1)('%2')").arg(callback, QString::number(index)));
-                                           });
+  confirmPopup_ = MyPopupView::popupInView(
+      view(), args[0], content, args[2], args[3], [weakSelf, callback](MyPopupView& popup, int index) {
+        popup.dismiss();
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->stringByEvaluatingJavaScript(QStringLiteral("(%1)('%2')").arg(callback, QString::number(index)));
+      });
 }
 
 void WebViewController::openQR(const QStringList& args) {

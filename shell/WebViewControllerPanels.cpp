@@ -1,7 +1,5 @@
 // The web view screen's panels: the date-picker panel the page's "datepicker" asks for, and
 // the photo source sheet with the picture picker behind "camera", "photolibrary" and "album".
-#include "shell/WebViewController.h"
-
 #include "Categories/UIColor_Common.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/Dispatch.h"
@@ -14,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ViewAnimation.h"
+#include "shell/WebViewController.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ void WebViewController::buildDatePickerPanel() {
   });
   datePickerContainer_->addSubview(toolbar);
 
-  auto picker = std::make_shared<kit::DatePicker>(
-      kit::Rect(0, kToolbarHeight, width, kDatePanelHeight - kToolbarHeight));
+  auto picker =
+      std::make_shared<kit::DatePicker>(kit::Rect(0, kToolbarHeight, width, kDatePanelHeight - kToolbarHeight));
   picker->setDatePickerMode(kit::DatePicker::Mode::Date);
   picker->setAutoresizingMask(kit::FlexibleWidth);
   datePickerContainer_->addSubview(picker);

@@ -68,8 +68,7 @@ public:
   static void show_errorView_when_netbug_onView(const std::shared_ptr<kit::View>& host, RefreshBlock refresh);
   static void show_errorView_when_nodata_onViewTipMessage(const std::shared_ptr<kit::View>& host, const QString& text);
   static void show_errorView_when_nodata_onView(const std::shared_ptr<kit::View>& host);
-  static void showError_tips_when_nogoods_onViewTipMessage(const std::shared_ptr<kit::View>& host,
-                                                           const QString& text);
+  static void showError_tips_when_nogoods_onViewTipMessage(const std::shared_ptr<kit::View>& host, const QString& text);
   static void showError_tips_when_shopcartnogoods_onViewTipMessage(const std::shared_ptr<kit::View>& host,
                                                                    const QString& text);
   // One panel for the whole process (nothing uses it but these two).

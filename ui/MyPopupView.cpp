@@ -53,7 +53,8 @@ void MyPopupView::build(const QString& title, const QString& content, const QStr
   const double width = std::min(kCardWidth, bounds().width() - 2 * kPadding);
   const double inner = width - 2 * kPadding;
 
-  titleLabel_ = std::make_shared<kit::Label>(kit::Rect(kPadding + kCloseSide / 2, kPadding, inner - kCloseSide, kTitleHeight));
+  titleLabel_ =
+      std::make_shared<kit::Label>(kit::Rect(kPadding + kCloseSide / 2, kPadding, inner - kCloseSide, kTitleHeight));
   titleLabel_->setFont(kit::Font::boldSystemFont(17));
   titleLabel_->setTextColor(hex("#333333"));
   titleLabel_->setTextAlignment(kit::TextAlignment::Center);
@@ -65,8 +66,8 @@ void MyPopupView::build(const QString& title, const QString& content, const QStr
   contentLabel_->setTextAlignment(kit::TextAlignment::Center);
   contentLabel_->setNumberOfLines(0);
   contentLabel_->setText(content);
-  const double contentHeight =
-      std::min(kMaxContentHeight, std::max(20.0, contentLabel_->sizeThatFits(kit::Size(inner, kMaxContentHeight)).height));
+  const double contentHeight = std::min(
+      kMaxContentHeight, std::max(20.0, contentLabel_->sizeThatFits(kit::Size(inner, kMaxContentHeight)).height));
   const double contentTop = kPadding + kTitleHeight + 14;
   contentLabel_->setFrame(kit::Rect(kPadding, contentTop, inner, contentHeight));
 
@@ -89,7 +90,8 @@ void MyPopupView::build(const QString& title, const QString& content, const QStr
     return button;
   };
   leftButton_ = makeButton(left, kit::Rect(kPadding, buttonsTop, buttonWidth, kButtonHeight), false, 1);
-  rightButton_ = makeButton(right, kit::Rect(kPadding + buttonWidth + 12, buttonsTop, buttonWidth, kButtonHeight), true, 2);
+  rightButton_ =
+      makeButton(right, kit::Rect(kPadding + buttonWidth + 12, buttonsTop, buttonWidth, kButtonHeight), true, 2);
 
   closeButton_ = kit::Button::make(kit::Button::Type::Custom);
   closeButton_->setFrame(kit::Rect(width - kCloseSide - 4, 4, kCloseSide, kCloseSide));
@@ -102,13 +104,14 @@ void MyPopupView::build(const QString& title, const QString& content, const QStr
   });
 
   const double height = buttonsTop + kButtonHeight + kPadding;
-  card_ = std::make_shared<kit::View>(kit::Rect((bounds().width() - width) / 2, (bounds().height() - height) / 2, width, height));
+  card_ = std::make_shared<kit::View>(
+      kit::Rect((bounds().width() - width) / 2, (bounds().height() - height) / 2, width, height));
   card_->setBackgroundColor(kit::Color::whiteColor());
   card_->layer()->setCornerRadius(8);
   card_->setAutoresizingMask(kit::FlexibleLeftMargin | kit::FlexibleRightMargin | kit::FlexibleTopMargin |
                              kit::FlexibleBottomMargin);
   for (const auto& part : std::initializer_list<std::shared_ptr<kit::View>>{titleLabel_, contentLabel_, leftButton_,
-                                                                             rightButton_, closeButton_}) {
+                                                                            rightButton_, closeButton_}) {
     card_->addSubview(part);
   }
   addSubview(card_);

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr double kMargin = 16;     // inside the box, around its content
-constexpr double kPadding = 4;     // between the parts of the box
-constexpr double kEdge = 12;       // between the box and the overlay's edges
-constexpr double kFade = 0.3;      // seconds of the fade in and out
+constexpr double kMargin = 16;  // inside the box, around its content
+constexpr double kPadding = 4;  // between the parts of the box
+constexpr double kEdge = 12;    // between the box and the overlay's edges
+constexpr double kFade = 0.3;   // seconds of the fade in and out
 constexpr double kCornerRadius = 10;
 
 }  // namespace
@@ -171,10 +171,12 @@ void ProgressOverlay::hide(bool animated) {
   }
   const std::uint64_t generation = generation_;
   auto weak = std::weak_ptr<kit::View>(sharedView());
-  kit::ViewAnimation::animate(kFade, [this] { setAlpha(0); }, [weak, generation](bool) {
-    auto self = std::static_pointer_cast<ProgressOverlay>(weak.lock());
-    if (self && self->generation_ == generation && self->state_ == State::Hiding) self->finishHiding();
-  });
+  kit::ViewAnimation::animate(
+      kFade, [this] { setAlpha(0); },
+      [weak, generation](bool) {
+        auto self = std::static_pointer_cast<ProgressOverlay>(weak.lock());
+        if (self && self->generation_ == generation && self->state_ == State::Hiding) self->finishHiding();
+      });
 }
 
 void ProgressOverlay::hide(bool animated, double delay) {

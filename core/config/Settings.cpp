@@ -25,12 +25,9 @@ bool fail(QString* error, const QString& reason) {
 // A text value of the map; QByteArray is accepted too so that maps built in code may hold keys as bytes.
 std::optional<QString> textValue(const QVariant& value) {
   switch (value.typeId()) {
-    case QMetaType::QString:
-      return value.toString();
-    case QMetaType::QByteArray:
-      return QString::fromLatin1(value.toByteArray());
-    default:
-      return std::nullopt;
+    case QMetaType::QString: return value.toString();
+    case QMetaType::QByteArray: return QString::fromLatin1(value.toByteArray());
+    default: return std::nullopt;
   }
 }
 
@@ -42,8 +39,7 @@ std::optional<long long> integerValue(const QVariant& value) {
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-      return value.toLongLong();
+    case QMetaType::ULongLong: return value.toLongLong();
     case QMetaType::Double:
     case QMetaType::Float: {
       const double d = value.toDouble();
@@ -52,8 +48,7 @@ std::optional<long long> integerValue(const QVariant& value) {
       }
       return std::nullopt;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -93,8 +88,8 @@ std::optional<QString> normalisedServerAddress(const QString& text, QString* err
   }
   const QUrl url(address, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty() ||
-      !url.path().isEmpty() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()) {
+  if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty() || !url.path().isEmpty() ||
+      url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()) {
     fail(error, QStringLiteral("settings: serverAddress \"%1\" is not of the form http://host:port").arg(text));
     return std::nullopt;
   }
@@ -278,9 +273,7 @@ std::optional<Settings> Settings::fromMap(const QVariantMap& map, QString* error
 
 // --- Values
 
-QString Settings::platformKey(const QString& name) const {
-  return platformKeys_.value(name).toString();
-}
+QString Settings::platformKey(const QString& name) const { return platformKeys_.value(name).toString(); }
 
 std::optional<Settings> Settings::withServerAddress(const QString& address, QString* error) const {
   const auto normalised = normalisedServerAddress(address, error);

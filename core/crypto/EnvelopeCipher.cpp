@@ -1,7 +1,5 @@
 #include "core/crypto/EnvelopeCipher.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -10,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -31,14 +30,14 @@ const EVP_MD* md5Algorithm() {
 }
 
 EVP_CIPHER_CTX* threadCipherContext() {
-  thread_local const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(
-      EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  thread_local const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                                             &EVP_CIPHER_CTX_free);
   return context.get();
 }
 
 EVP_MD_CTX* threadDigestContext() {
   thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                                    &EVP_MD_CTX_free);
+                                                                                     &EVP_MD_CTX_free);
   return context.get();
 }
 
@@ -49,9 +48,7 @@ std::array<unsigned char, kBlock> aesKeyBytes(QByteArrayView key) {
   return bytes;
 }
 
-const unsigned char* u8(QByteArrayView view) {
-  return reinterpret_cast<const unsigned char*>(view.data());
-}
+const unsigned char* u8(QByteArrayView view) { return reinterpret_cast<const unsigned char*>(view.data()); }
 
 // MD5 over pieces taken back to back, so that callers need not join them first.
 bool md5Into(std::initializer_list<QByteArrayView> pieces, unsigned char* out) {
@@ -131,9 +128,8 @@ QByteArray& guidCopy() {
 // Fetch the position and advance the counter in one step: above 30 it wraps to 0.
 int takeRotationPosition() {
   int position = rotationCounter.load(std::memory_order_relaxed);
-  while (!rotationCounter.compare_exchange_weak(position, position > 30 ? 0 : position + 1,
-                                                std::memory_order_relaxed)) {
-  }
+  while (
+      !rotationCounter.compare_exchange_weak(position, position > 30 ? 0 : position + 1, std::memory_order_relaxed)) {}
   return position;
 }
 
@@ -170,9 +166,7 @@ QByteArray md5Digest(QByteArrayView data) {
   return digest;
 }
 
-QByteArray md5ToHex(QByteArrayView data) {
-  return md5HexOf({data});
-}
+QByteArray md5ToHex(QByteArrayView data) { return md5HexOf({data}); }
 
 // --- Base64
 
@@ -237,8 +231,7 @@ QByteArray aesEncryptPadded(QByteArrayView key, QByteArrayView source) {
   int written = 0;
   int finalWritten = 0;
   if (EVP_EncryptUpdate(context, destination, &written, u8(source), static_cast<int>(source.size())) != 1 ||
-      EVP_EncryptFinal_ex(context, destination + written, &finalWritten) != 1 ||
-      written + finalWritten != out.size()) {
+      EVP_EncryptFinal_ex(context, destination + written, &finalWritten) != 1 || written + finalWritten != out.size()) {
     return QByteArray();
   }
   return out;
@@ -261,8 +254,7 @@ std::optional<QByteArray> aesDecryptPadded(QByteArrayView key, QByteArrayView so
   int written = 0;
   int finalWritten = 0;
   if (EVP_DecryptUpdate(context, destination, &written, u8(source), static_cast<int>(source.size())) != 1 ||
-      EVP_DecryptFinal_ex(context, destination + written, &finalWritten) != 1 ||
-      written + finalWritten != out.size()) {
+      EVP_DecryptFinal_ex(context, destination + written, &finalWritten) != 1 || written + finalWritten != out.size()) {
     return std::nullopt;
   }
   const int pad = static_cast<unsigned char>(out.back());
@@ -295,9 +287,7 @@ QByteArray deriveRequestKey(QByteArrayView material, int position, QByteArrayVie
   return hex.mid(start) + hex.left(start - 16);
 }
 
-QByteArray deriveResponseKey(QByteArrayView material, QByteArrayView salt) {
-  return md5HexOf({material, salt});
-}
+QByteArray deriveResponseKey(QByteArrayView material, QByteArrayView salt) { return md5HexOf({material, salt}); }
 
 QByteArray envelopeHeaderText(int clientType, int appVersion, int position, QByteArrayView headerToken) {
   QByteArray text;
@@ -374,9 +364,7 @@ std::optional<RequestEnvelope> encryptRequestEnvelope(const std::optional<QByteA
   return composeRequestEnvelope(token, body, takeRotationPosition(), version, settings, error);
 }
 
-int keyRotationCounter() {
-  return rotationCounter.load(std::memory_order_relaxed);
-}
+int keyRotationCounter() { return rotationCounter.load(std::memory_order_relaxed); }
 
 // --- Replies
 
@@ -435,9 +423,7 @@ bool cipherSetAppVersion(int version) {
   return true;
 }
 
-int cipherAppVersion() {
-  return appVersionSetting.load(std::memory_order_relaxed);
-}
+int cipherAppVersion() { return appVersionSetting.load(std::memory_order_relaxed); }
 
 void cipherSetDeviceGuid(const QByteArray& guid) {
   const std::lock_guard<std::mutex> lock(guidMutex());

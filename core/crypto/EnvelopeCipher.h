@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/config/Settings.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <optional>
+
+#include "core/config/Settings.h"
 
 // The envelope cipher: plain functions over byte buffers that make request envelopes, open reply
 // envelopes and cipher the stored password, on AES-128-ECB (PKCS#7) and MD5 from OpenSSL.
@@ -65,15 +65,15 @@ inline constexpr int kKeyRotationPositions = 32;
 
 // The 16-character request key: MD5 hex of salt + material + client type + version ("%s%s%d%05d"),
 // read from index position, wrapping to the start after index 31.
-[[nodiscard]] QByteArray deriveRequestKey(QByteArrayView material, int position, QByteArrayView salt,
-                                          int clientType, int appVersion);
+[[nodiscard]] QByteArray deriveRequestKey(QByteArrayView material, int position, QByteArrayView salt, int clientType,
+                                          int appVersion);
 // The 32-character reply key text: MD5 hex of material + salt; the AES key is its first 16 characters.
 [[nodiscard]] QByteArray deriveResponseKey(QByteArrayView material, QByteArrayView salt);
 // The plain header text "%d%d%05d%02d%s": client type, 0, version, position, header token.
 [[nodiscard]] QByteArray envelopeHeaderText(int clientType, int appVersion, int position, QByteArrayView headerToken);
 // H: the header text enciphered with the header key, uppercase hex.
-[[nodiscard]] QByteArray encryptEnvelopeHeader(QByteArrayView headerToken, int position, int clientType,
-                                               int appVersion, QByteArrayView headerKey);
+[[nodiscard]] QByteArray encryptEnvelopeHeader(QByteArrayView headerToken, int position, int clientType, int appVersion,
+                                               QByteArrayView headerKey);
 
 // --- Request envelopes
 
@@ -86,9 +86,8 @@ struct RequestEnvelope {
 // The envelope of body at the given position and version, touching no process state. None, with
 // the reason in *error, for a token longer than kMaxEnvelopeTokenLength or a position outside 0..31.
 [[nodiscard]] std::optional<RequestEnvelope> composeRequestEnvelope(const std::optional<QByteArray>& token,
-                                                                    QByteArrayView body, int position,
-                                                                    int appVersion, const Settings& settings,
-                                                                    QString* error = nullptr);
+                                                                    QByteArrayView body, int position, int appVersion,
+                                                                    const Settings& settings, QString* error = nullptr);
 
 // The envelope of body at the next rotation position, with the cipher's application version
 // (cipherSetAppVersion; the settings' version until that is called). Taking the position and
@@ -107,13 +106,11 @@ struct RequestEnvelope {
 // flag is 0 or token is none, else token. None when there is no ciphertext or the cipher refuses
 // it. The plain text ends at its first zero byte.
 [[nodiscard]] std::optional<QByteArray> decryptResponseBody(const std::optional<QByteArray>& token,
-                                                            QByteArrayView decoded,
-                                                            const Settings::EnvelopeKeys& keys);
+                                                            QByteArrayView decoded, const Settings::EnvelopeKeys& keys);
 
 // A reply body as the server client receives it: a body beginning with "{" unchanged, otherwise
 // strict Base64 decoded and deciphered by decryptResponseBody. None when it cannot be read.
-[[nodiscard]] std::optional<QByteArray> decryptReplyText(const std::optional<QByteArray>& token,
-                                                         const QByteArray& body,
+[[nodiscard]] std::optional<QByteArray> decryptReplyText(const std::optional<QByteArray>& token, const QByteArray& body,
                                                          const Settings::EnvelopeKeys& keys);
 
 // --- Password cipher

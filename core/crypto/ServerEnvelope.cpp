@@ -137,8 +137,7 @@ OpenRequestResult openRequestEnvelope(const QByteArray& text, const Settings& se
   return result;
 }
 
-QByteArray sealReplyEnvelope(const QByteArray& json, const std::optional<QByteArray>& token,
-                             const Settings& settings) {
+QByteArray sealReplyEnvelope(const QByteArray& json, const std::optional<QByteArray>& token, const Settings& settings) {
   const Settings::EnvelopeKeys& keys = settings.envelope();
   const QByteArray material = token ? *token : keys.defaultKeyMaterial;
   const QByteArray keyText = deriveResponseKey(material, keys.salt);

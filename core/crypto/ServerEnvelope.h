@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/config/Settings.h"
-
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+
+#include "core/config/Settings.h"
 
 // The server's half of the envelopes: opens the request envelopes the app makes and seals the
 // replies it reads. Exact inverses of the client functions in EnvelopeCipher.h.
@@ -13,11 +13,11 @@
 // Why a request envelope could not be opened.
 enum class EnvelopeFault {
   None,
-  Malformed,   // not ASCII, or too short to hold D, H, B and L
-  BadLength,   // L is not three digits, or does not split the text into whole H and B parts
-  BadDigest,   // D is not the MD5 of H + B + L
-  BadHeader,   // H is not hex, does not decipher, or its text is not a header
-  BadBody,     // B is not hex or does not decipher with the key the header selects
+  Malformed,  // not ASCII, or too short to hold D, H, B and L
+  BadLength,  // L is not three digits, or does not split the text into whole H and B parts
+  BadDigest,  // D is not the MD5 of H + B + L
+  BadHeader,  // H is not hex, does not decipher, or its text is not a header
+  BadBody,    // B is not hex or does not decipher with the key the header selects
 };
 
 // What a request envelope carries.

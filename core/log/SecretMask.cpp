@@ -9,10 +9,8 @@
 namespace SecretMask {
 
 bool isSecretKey(const QString& key) {
-  return key.compare(u"accessToken", Qt::CaseInsensitive) == 0 ||
-         key.compare(u"secret", Qt::CaseInsensitive) == 0 ||
-         key.compare(u"vcode", Qt::CaseInsensitive) == 0 ||
-         key.compare(u"password", Qt::CaseInsensitive) == 0;
+  return key.compare(u"accessToken", Qt::CaseInsensitive) == 0 || key.compare(u"secret", Qt::CaseInsensitive) == 0 ||
+         key.compare(u"vcode", Qt::CaseInsensitive) == 0 || key.compare(u"password", Qt::CaseInsensitive) == 0;
 }
 
 QString maskedText(const QString& text) {
@@ -56,10 +54,8 @@ QVariant masked(const QVariant& value) {
       for (QVariant& item : list) item = masked(item);
       return list;
     }
-    case QMetaType::QString:
-      return maskedText(value.toString());
-    default:
-      return value;
+    case QMetaType::QString: return maskedText(value.toString());
+    default: return value;
   }
 }
 

@@ -65,18 +65,14 @@ struct ModelCodec<QString> {
 template <>
 struct ModelCodec<qint64> {
   static constexpr FieldKind kind = FieldKind::Integer;
-  static std::optional<ModelError> read(const QVariant& v, qint64& out) {
-    return model_detail::readInteger(v, out);
-  }
+  static std::optional<ModelError> read(const QVariant& v, qint64& out) { return model_detail::readInteger(v, out); }
   static QVariant write(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 };
 
 template <>
 struct ModelCodec<qint32> {
   static constexpr FieldKind kind = FieldKind::Integer32;
-  static std::optional<ModelError> read(const QVariant& v, qint32& out) {
-    return model_detail::readInteger32(v, out);
-  }
+  static std::optional<ModelError> read(const QVariant& v, qint32& out) { return model_detail::readInteger32(v, out); }
   static QVariant write(qint32 v) { return QVariant::fromValue<int>(v); }
 };
 
@@ -146,8 +142,9 @@ private:
   // element gives none. One element that does not fit fails the whole array.
   static std::optional<ModelError> append(const QVariantList& list, std::vector<R>& out, int depth) {
     if (depth > model_detail::kMaxArrayNesting) {
-      return ModelError::typeMismatch(QStringLiteral("arrays nested at most %1 deep").arg(model_detail::kMaxArrayNesting),
-                                      QStringLiteral("deeper nesting"));
+      return ModelError::typeMismatch(
+          QStringLiteral("arrays nested at most %1 deep").arg(model_detail::kMaxArrayNesting),
+          QStringLiteral("deeper nesting"));
     }
     for (qsizetype i = 0; i < list.size(); ++i) {
       const QVariant& element = list.at(i);
@@ -159,11 +156,8 @@ private:
           if (!error) out.push_back(std::move(record));
           break;
         }
-        case model_detail::JsonKind::Array:
-          error = append(element.toList(), out, depth + 1);
-          break;
-        default:
-          break;
+        case model_detail::JsonKind::Array: error = append(element.toList(), out, depth + 1); break;
+        default: break;
       }
       if (error) {
         error->prependIndex(i);
@@ -262,9 +256,9 @@ QVariantMap writeObject(const M& model) {
 // name, so no key can drift from its field:
 //   MODEL_SCHEMA(Forward, MODEL_FIELD(pageType), MODEL_FIELD(openValue))
 #define MODEL_FIELD(member) modelField(QStringLiteral(#member), &Self::member)
-#define MODEL_SCHEMA(Model, ...)                                                  \
-  const ModelSchema<Model>& Model::schema() {                                     \
-    using Self = Model;                                                           \
+#define MODEL_SCHEMA(Model, ...)                                                    \
+  const ModelSchema<Model>& Model::schema() {                                       \
+    using Self = Model;                                                             \
     static const ModelSchema<Model> kSchema{QStringLiteral(#Model), {__VA_ARGS__}}; \
-    return kSchema;                                                               \
+    return kSchema;                                                                 \
   }

@@ -81,10 +81,8 @@ namespace model_detail {
 JsonKind jsonKindOf(const QVariant& value) {
   if (!value.isValid()) return JsonKind::Null;
   switch (value.typeId()) {
-    case QMetaType::Nullptr:
-      return JsonKind::Null;
-    case QMetaType::Bool:
-      return JsonKind::Boolean;
+    case QMetaType::Nullptr: return JsonKind::Null;
+    case QMetaType::Bool: return JsonKind::Boolean;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -94,21 +92,15 @@ JsonKind jsonKindOf(const QVariant& value) {
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-      return JsonKind::Integer;
+    case QMetaType::UChar: return JsonKind::Integer;
     case QMetaType::Double:
-    case QMetaType::Float:
-      return JsonKind::Double;
-    case QMetaType::QString:
-      return JsonKind::Text;
+    case QMetaType::Float: return JsonKind::Double;
+    case QMetaType::QString: return JsonKind::Text;
     case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash:
-      return JsonKind::Object;
+    case QMetaType::QVariantHash: return JsonKind::Object;
     case QMetaType::QVariantList:
-    case QMetaType::QStringList:
-      return JsonKind::Array;
-    default:
-      return JsonKind::Other;
+    case QMetaType::QStringList: return JsonKind::Array;
+    default: return JsonKind::Other;
   }
 }
 
@@ -180,7 +172,7 @@ std::optional<ModelError> readText(const QVariant& value, QString& out) {
       return std::nullopt;
     case JsonKind::Integer:
       out = value.typeId() == QMetaType::ULongLong ? QString::number(value.toULongLong())
-                                                    : QString::number(value.toLongLong());
+                                                   : QString::number(value.toLongLong());
       return std::nullopt;
     case JsonKind::Double:
       out = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
@@ -189,29 +181,21 @@ std::optional<ModelError> readText(const QVariant& value, QString& out) {
       // A JSON boolean reads as the number it stands for.
       out = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
       return std::nullopt;
-    default:
-      return ModelError::typeMismatch(QStringLiteral("a text"), describeKind(value));
+    default: return ModelError::typeMismatch(QStringLiteral("a text"), describeKind(value));
   }
 }
 
 std::optional<ModelError> readInteger(const QVariant& value, qint64& out) {
   bool fits = false;
   switch (jsonKindOf(value)) {
-    case JsonKind::Integer:
-      fits = integerOf(value, out);
-      break;
-    case JsonKind::Double:
-      fits = truncatedOf(value.toDouble(), out);
-      break;
+    case JsonKind::Integer: fits = integerOf(value, out); break;
+    case JsonKind::Double: fits = truncatedOf(value.toDouble(), out); break;
     case JsonKind::Boolean:
       out = value.toBool() ? 1 : 0;
       fits = true;
       break;
-    case JsonKind::Text:
-      fits = decimalOf(value.toString(), out);
-      break;
-    default:
-      break;
+    case JsonKind::Text: fits = decimalOf(value.toString(), out); break;
+    default: break;
   }
   if (fits) return std::nullopt;
   return ModelError::typeMismatch(QStringLiteral("an integer"), describeKind(value));
@@ -229,9 +213,7 @@ std::optional<ModelError> readNumber(const QVariant& value, double& out) {
   switch (jsonKindOf(value)) {
     case JsonKind::Integer:
     case JsonKind::Double:
-    case JsonKind::Boolean:
-      out = value.toDouble();
-      return std::nullopt;
+    case JsonKind::Boolean: out = value.toDouble(); return std::nullopt;
     case JsonKind::Text: {
       bool ok = false;
       const double d = value.toString().trimmed().toDouble(&ok);
@@ -241,23 +223,17 @@ std::optional<ModelError> readNumber(const QVariant& value, double& out) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return ModelError::typeMismatch(QStringLiteral("a number"), describeKind(value));
 }
 
 std::optional<ModelError> readBoolean(const QVariant& value, bool& out) {
   switch (jsonKindOf(value)) {
-    case JsonKind::Boolean:
-      out = value.toBool();
-      return std::nullopt;
+    case JsonKind::Boolean: out = value.toBool(); return std::nullopt;
     case JsonKind::Integer:
-    case JsonKind::Double:
-      out = value.toDouble() != 0.0;
-      return std::nullopt;
-    default:
-      return ModelError::typeMismatch(QStringLiteral("a boolean"), describeKind(value));
+    case JsonKind::Double: out = value.toDouble() != 0.0; return std::nullopt;
+    default: return ModelError::typeMismatch(QStringLiteral("a boolean"), describeKind(value));
   }
 }
 

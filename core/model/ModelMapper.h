@@ -37,10 +37,8 @@ public:
   [[nodiscard]] static ModelListResult<M> fillEach(const QVariant& list) {
     ModelListResult<M> result;
     switch (model_detail::jsonKindOf(list)) {
-      case model_detail::JsonKind::Null:
-        return result;
-      case model_detail::JsonKind::Array:
-        break;
+      case model_detail::JsonKind::Null: return result;
+      case model_detail::JsonKind::Array: break;
       default:
         result.errors.push_back(ModelError::typeMismatch(QStringLiteral("an array"), model_detail::describeKind(list)));
         return result;

@@ -10,8 +10,8 @@
 template <class M>
 class ModelResult {
 public:
-  ModelResult(M model) : state_(std::move(model)) {}                 // NOLINT: implicit by design
-  ModelResult(ModelError error) : state_(std::move(error)) {}        // NOLINT: implicit by design
+  ModelResult(M model) : state_(std::move(model)) {}           // NOLINT: implicit by design
+  ModelResult(ModelError error) : state_(std::move(error)) {}  // NOLINT: implicit by design
 
   [[nodiscard]] bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }

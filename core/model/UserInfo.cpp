@@ -10,10 +10,5 @@ UserInfo UserInfo::initWithUserInfo(const UserInfo& other) {
   return info;
 }
 
-MODEL_SCHEMA(UserInfo,
-             MODEL_FIELD(mobile),
-             MODEL_FIELD(nickName),
-             MODEL_FIELD(iconPath),
-             MODEL_FIELD(headImage),
-             MODEL_FIELD(secret),
-             MODEL_FIELD(score))
+MODEL_SCHEMA(UserInfo, MODEL_FIELD(mobile), MODEL_FIELD(nickName), MODEL_FIELD(iconPath), MODEL_FIELD(headImage),
+             MODEL_FIELD(secret), MODEL_FIELD(score))

@@ -1,16 +1,16 @@
 #include "core/profile/UserProfile.h"
 
+#include <QDir>
+#include <QStringList>
+
+#include <algorithm>
+
 #include "core/model/ModelMapper.h"
 #include "core/profile/BackgroundImageLoader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
-
-#include <QDir>
-#include <QStringList>
-
-#include <algorithm>
 
 namespace {
 
@@ -270,14 +270,14 @@ void UserProfile::save() {
 
 // ---- texts ----
 
-#define PROFILE_TEXT(getter, setter, member, key)                  \
-  std::optional<QString> UserProfile::getter() const {             \
-    std::lock_guard lock(mutex_);                                  \
-    return member;                                                 \
-  }                                                                \
-  void UserProfile::setter(const std::optional<QString>& value) {  \
-    std::lock_guard lock(mutex_);                                  \
-    setTextLocked(member, value, key);                             \
+#define PROFILE_TEXT(getter, setter, member, key)                 \
+  std::optional<QString> UserProfile::getter() const {            \
+    std::lock_guard lock(mutex_);                                 \
+    return member;                                                \
+  }                                                               \
+  void UserProfile::setter(const std::optional<QString>& value) { \
+    std::lock_guard lock(mutex_);                                 \
+    setTextLocked(member, value, key);                            \
   }
 
 PROFILE_TEXT(accessToken, setAccessToken, accessToken_, kAccessToken)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/model/UserInfo.h"
-
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -11,6 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "core/model/UserInfo.h"
 
 class BackgroundImageLoader;
 
@@ -135,7 +135,7 @@ private:
   struct LoadSlot;
 
   UserProfile();
-  void loadLocked();           // defaults, then the file
+  void loadLocked();  // defaults, then the file
   void writeFileLocked();
   void setTextLocked(std::optional<QString>& field, const std::optional<QString>& value, const QString& key);
   void setIntegerLocked(qint64& field, qint64 value, const QString& key);

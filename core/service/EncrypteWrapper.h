@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/config/Settings.h"
-#include "platform/foundation/Error.h"
-
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+
+#include "core/config/Settings.h"
+#include "platform/foundation/Error.h"
 
 // The shared cipher of the request and reply envelopes, as the server client reaches it: it reads
 // the access token from the user profile at every call and the keys from the app's settings.

@@ -1,7 +1,6 @@
 #include "core/service/HttpTransport.h"
 
 #include <curl/curl.h>
-
 #include <memory>
 #include <mutex>
 #include <vector>

@@ -19,8 +19,7 @@ class UseLoginManagerd {
 public:
   // The user-defaults keys that belong to the local session: the message centre's deleted and
   // read lists and the home screen's last pop-up advertisement.
-  static inline const QStringList kSessionDefaultsKeys{QStringLiteral("MsgDeleArray"),
-                                                       QStringLiteral("MsgReadArray"),
+  static inline const QStringList kSessionDefaultsKeys{QStringLiteral("MsgDeleArray"), QStringLiteral("MsgReadArray"),
                                                        QStringLiteral("PopAdAddress")};
 
   // Signed in: the profile holds an access token (an empty one counts).

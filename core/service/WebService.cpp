@@ -214,7 +214,8 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   const QString description = descValue.typeId() == QMetaType::QString ? descValue.toString() : QString();
   if (respCode == 1010) {
     const QVariant imageData = data.toMap().value(QStringLiteral("imageData"));
-    fail(kit::Error(kResponseErrorDomain, 1010, imageData.typeId() == QMetaType::QString ? imageData.toString() : QString()));
+    fail(kit::Error(kResponseErrorDomain, 1010,
+                    imageData.typeId() == QMetaType::QString ? imageData.toString() : QString()));
     return;
   }
   if (respCode != 0) {

@@ -75,8 +75,8 @@ public:
   [[nodiscard]] std::optional<QByteArray> syncPostBodyToUrlStr(const QString& url, const QVariantMap& parameters,
                                                                kit::Error* error);
   // Queues one request: the common parameters, then "cmd" (unless none), then the caller's members.
-  void commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters,
-                             PayloadSuccess success, Failure failure);
+  void commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters, PayloadSuccess success,
+                             Failure failure);
 
   // ---- Account, home, messages, feedback (WebServiceAccount.cpp) ----
 
@@ -127,8 +127,8 @@ public:
       qint64 flowId, std::function<void(const QVariant& imageData, qint64 isDisplay, qint64 verifyType)> success,
       Failure failure);
   using CardSuccess = std::function<void(const QVariant& number, const QVariant& password, const QVariant& desc)>;
-  void asyncRequstFlowOrderPostWithFlowId(qint64 flowId, const QString& authCode, qint64 verifyType,
-                                          qint64 relationId, CardSuccess success, Failure failure);
+  void asyncRequstFlowOrderPostWithFlowId(qint64 flowId, const QString& authCode, qint64 verifyType, qint64 relationId,
+                                          CardSuccess success, Failure failure);
   void asyncRequstFlowExchangePostWithFlowId(qint64 flowId, CardSuccess success, Failure failure);
   // "DiscountProductList": the records of the payload's "agioList".
   void asyncRequetDiscountProductListWithagioType(qint64 agioType,

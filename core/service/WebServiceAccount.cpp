@@ -57,21 +57,29 @@ void WebService::asyncHomePageWithisNew(qint64 isNew, ModelSuccess<homeModel> su
 
 void WebService::asyncRequestCustomerInfoPostWithName(const QString& nickName, const QString& realName, qint64 sex,
                                                       const QString& birthday, const QString& qq, const QString& email,
-                                                      const QString& school, const QString& userLike,
-                                                      qint64 constellId, qint64 zodiacId, qint64 jobTypeId,
-                                                      qint64 provinceId, qint64 cityId, const QString& address,
+                                                      const QString& school, const QString& userLike, qint64 constellId,
+                                                      qint64 zodiacId, qint64 jobTypeId, qint64 provinceId,
+                                                      qint64 cityId, const QString& address,
                                                       const QString& contactNumber, Done success, Failure failure) {
   const QVariantMap parameters{
-      {QStringLiteral("nickName"), nickName},       {QStringLiteral("realName"), realName},
-      {QStringLiteral("sex"), ld(sex)},             {QStringLiteral("birthday"), birthday},
-      {QStringLiteral("qq"), qq},                   {QStringLiteral("email"), email},
-      {QStringLiteral("school"), school},           {QStringLiteral("userLike"), userLike},
-      {QStringLiteral("constellId"), ld(constellId)}, {QStringLiteral("zodiacId"), ld(zodiacId)},
-      {QStringLiteral("jobTypeId"), ld(jobTypeId)}, {QStringLiteral("provinceId"), ld(provinceId)},
-      {QStringLiteral("cityId"), ld(cityId)},       {QStringLiteral("address"), address},
+      {QStringLiteral("nickName"), nickName},
+      {QStringLiteral("realName"), realName},
+      {QStringLiteral("sex"), ld(sex)},
+      {QStringLiteral("birthday"), birthday},
+      {QStringLiteral("qq"), qq},
+      {QStringLiteral("email"), email},
+      {QStringLiteral("school"), school},
+      {QStringLiteral("userLike"), userLike},
+      {QStringLiteral("constellId"), ld(constellId)},
+      {QStringLiteral("zodiacId"), ld(zodiacId)},
+      {QStringLiteral("jobTypeId"), ld(jobTypeId)},
+      {QStringLiteral("provinceId"), ld(provinceId)},
+      {QStringLiteral("cityId"), ld(cityId)},
+      {QStringLiteral("address"), address},
       {QStringLiteral("contactNumber"), contactNumber},
   };
-  commonAsyncRequestCmd(QStringLiteral("CustomerInfoPost"), parameters, nothing(std::move(success)), std::move(failure));
+  commonAsyncRequestCmd(QStringLiteral("CustomerInfoPost"), parameters, nothing(std::move(success)),
+                        std::move(failure));
 }
 
 void WebService::asyncRequstCustomerDetailWithCDM(ModelSuccess<UserMsgInfoModel> success, Failure failure) {
@@ -124,8 +132,7 @@ void WebService::asyncMessageReadAllPostWithmsgId(qint64 msgId, Done success, Fa
                         nothing(std::move(success)), std::move(failure));
 }
 
-void WebService::asyncMessageDetailWithmsgId(qint64 msgId, ModelSuccess<MessageListElements> success,
-                                             Failure failure) {
+void WebService::asyncMessageDetailWithmsgId(qint64 msgId, ModelSuccess<MessageListElements> success, Failure failure) {
   commonAsyncRequestCmd(QStringLiteral("MessageDetail"), {{QStringLiteral("msgId"), ld(msgId)}},
                         modelOf<MessageListElements>(std::move(success), failure), failure);
 }

@@ -29,7 +29,8 @@ void WebService::asyncRequestOrderFlowScore(
     std::function<void(qint64 orderScore, qint64 monthScore, qint64 receiveId)> success, Failure failure) {
   auto values = [success = std::move(success)](const QVariant& payload) {
     if (success) {
-      success(integerMember(payload, QStringLiteral("orderScore")), integerMember(payload, QStringLiteral("monthScore")),
+      success(integerMember(payload, QStringLiteral("orderScore")),
+              integerMember(payload, QStringLiteral("monthScore")),
               integerMember(payload, QStringLiteral("receiveId")));
     }
   };
@@ -62,9 +63,8 @@ void WebService::asyncRequestFlowExchangeDetailWithID(qint64 id, qint64 msgId,
 void WebService::asyncRequetFlowTradingHistoryListWithId(qint64 id, qint64 optType, qint64 pageNo,
                                                          PagedListSuccess<FlowTradingHistoryModel> success,
                                                          Failure failure) {
-  const QVariantMap parameters{{QStringLiteral("pageNo"), ld(pageNo)},
-                               {QStringLiteral("id"), ld(id)},
-                               {QStringLiteral("optType"), ld(optType)}};
+  const QVariantMap parameters{
+      {QStringLiteral("pageNo"), ld(pageNo)}, {QStringLiteral("id"), ld(id)}, {QStringLiteral("optType"), ld(optType)}};
   commonAsyncRequestCmd(QStringLiteral("FlowTradingHistory"), parameters,
                         pagedListOf<FlowTradingHistoryModel>(QStringLiteral("elements"), std::move(success), failure),
                         failure);

@@ -86,7 +86,8 @@ WebService::PayloadSuccess pagedListOf(const QString& listKey, WebService::Paged
     std::vector<M> records;
     if (!eachRecord(payload, listKey, failure, records)) return;
     if (success) {
-      success(records, integerMember(payload, QStringLiteral("pageNo")), integerMember(payload, QStringLiteral("totalPages")),
+      success(records, integerMember(payload, QStringLiteral("pageNo")),
+              integerMember(payload, QStringLiteral("totalPages")),
               integerMember(payload, QStringLiteral("totalCount")));
     }
   };
@@ -103,7 +104,8 @@ WebService::PayloadSuccess pagedModelOf(WebService::PagedModelSuccess<M> success
     }
     if (success) {
       success(filled.value(), integerMember(payload, QStringLiteral("pageNo")),
-              integerMember(payload, QStringLiteral("totalPages")), integerMember(payload, QStringLiteral("totalCount")));
+              integerMember(payload, QStringLiteral("totalPages")),
+              integerMember(payload, QStringLiteral("totalCount")));
     }
   };
 }

@@ -1,18 +1,17 @@
 #include "core/util/CommonUtil.h"
 
-#include "core/util/KestrunKeyChainUtil.h"
-#include "platform/foundation/Text.h"
-
 #include <QUuid>
 
 #include <mutex>
+
+#include "core/util/KestrunKeyChainUtil.h"
+#include "platform/foundation/Text.h"
 
 namespace {
 
 // None, not a text, empty, or only white space and line ends.
 bool isBlankText(const QVariant& value) {
-  return value.typeId() != QMetaType::QString ||
-         kit::text::trimWhitespaceAndNewlines(value.toString()).isEmpty();
+  return value.typeId() != QMetaType::QString || kit::text::trimWhitespaceAndNewlines(value.toString()).isEmpty();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "core/util/KestrunKeyChainUtil.h"
 
-#include "core/util/KeyChainUtil.h"
-
 #include <QVariantMap>
+
+#include "core/util/KeyChainUtil.h"
 
 void KestrunKeyChainUtil::saveguid(const QString& guid) {
   KeyChainUtil::save(kItemKey, QVariantMap{{kEntryKey, guid}});

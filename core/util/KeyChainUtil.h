@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/foundation/Keychain.h"
-
 #include <QString>
 #include <QVariant>
+
+#include "platform/foundation/Keychain.h"
 
 // Keeps one archived value per key in the keychain; the key names both the item's service and
 // its account. The archive is a binary property list of the value (a dictionary or an array).

@@ -1,13 +1,13 @@
 #include "platform/foundation/Bundle.h"
 
-#include "platform/foundation/Paths.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
 #include <mutex>
+
+#include "platform/foundation/Paths.h"
 
 namespace kit {
 

@@ -27,8 +27,7 @@ public:
   [[nodiscard]] static QString pathForResource(const QString& name, const QString& type = QString());
 
   // The bytes of that resource, or none.
-  [[nodiscard]] static std::optional<QByteArray> dataForResource(const QString& name,
-                                                                 const QString& type = QString());
+  [[nodiscard]] static std::optional<QByteArray> dataForResource(const QString& name, const QString& type = QString());
 };
 
 }  // namespace kit

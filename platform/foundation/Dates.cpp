@@ -8,30 +8,40 @@ namespace kit {
 namespace {
 
 const std::array<QString, 12> kMonthNames = {
-    QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),     QStringLiteral("April"),
-    QStringLiteral("May"),     QStringLiteral("June"),     QStringLiteral("July"),      QStringLiteral("August"),
-    QStringLiteral("September"), QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
-const std::array<QString, 7> kDayNames = {QStringLiteral("Monday"),   QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
-                                          QStringLiteral("Thursday"), QStringLiteral("Friday"),  QStringLiteral("Saturday"),
-                                          QStringLiteral("Sunday")};
+    QStringLiteral("January"),   QStringLiteral("February"), QStringLiteral("March"),    QStringLiteral("April"),
+    QStringLiteral("May"),       QStringLiteral("June"),     QStringLiteral("July"),     QStringLiteral("August"),
+    QStringLiteral("September"), QStringLiteral("October"),  QStringLiteral("November"), QStringLiteral("December")};
+const std::array<QString, 7> kDayNames = {
+    QStringLiteral("Monday"), QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+    QStringLiteral("Friday"), QStringLiteral("Saturday"), QStringLiteral("Sunday")};
 
 struct Token {
   bool literal = true;
-  QString text;       // literal text
-  char letter = 0;    // field letter
+  QString text;     // literal text
+  char letter = 0;  // field letter
   int count = 0;
   bool abutting = false;  // numeric field next to another numeric field
 };
 
 bool isNumericField(char letter, int count) {
   switch (letter) {
-    case 'y': case 'Y': case 'u': case 'd': case 'D': case 'h': case 'H': case 'k': case 'K':
-    case 'm': case 's': case 'S':
-      return true;
-    case 'M': case 'L': case 'c': case 'e':
-      return count <= 2;
-    default:
-      return false;
+    case 'y':
+    case 'Y':
+    case 'u':
+    case 'd':
+    case 'D':
+    case 'h':
+    case 'H':
+    case 'k':
+    case 'K':
+    case 'm':
+    case 's':
+    case 'S': return true;
+    case 'M':
+    case 'L':
+    case 'c':
+    case 'e': return count <= 2;
+    default: return false;
   }
 }
 
@@ -127,10 +137,8 @@ QString isoOffset(int offset, int style, bool zForZero) {
     case 1:
       return minutes == 0 ? QString(sign) + padded(hours, 2) : QString(sign) + padded(hours, 2) + padded(minutes, 2);
     case 3:
-    case 5:
-      return QString(sign) + padded(hours, 2) + u':' + padded(minutes, 2);
-    default:
-      return QString(sign) + padded(hours, 2) + padded(minutes, 2);
+    case 5: return QString(sign) + padded(hours, 2) + u':' + padded(minutes, 2);
+    default: return QString(sign) + padded(hours, 2) + padded(minutes, 2);
   }
 }
 
@@ -166,14 +174,12 @@ QString formatField(const Token& t, const QDateTime& local) {
       if (n == 4) return name;
       return name.left(1);
     }
-    case 'd':
-      return padded(date.day(), n);
-    case 'D':
-      return padded(date.dayOfYear(), n);
+    case 'd': return padded(date.day(), n);
+    case 'D': return padded(date.dayOfYear(), n);
     case 'E':
     case 'c':
     case 'e': {
-      const int weekday = date.dayOfWeek();  // 1 = Monday
+      const int weekday = date.dayOfWeek();                              // 1 = Monday
       if (t.letter != 'E' && n <= 2) return padded(weekday % 7 + 1, n);  // Sunday is the first day
       const QString& name = kDayNames[static_cast<size_t>(weekday - 1)];
       if (n == 4) return name;
@@ -181,35 +187,25 @@ QString formatField(const Token& t, const QDateTime& local) {
       if (n == 6) return name.left(2);
       return name.left(3);
     }
-    case 'a':
-      return time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-    case 'h':
-      return padded(time.hour() % 12 == 0 ? 12 : time.hour() % 12, n);
-    case 'H':
-      return padded(time.hour(), n);
-    case 'K':
-      return padded(time.hour() % 12, n);
-    case 'k':
-      return padded(time.hour() == 0 ? 24 : time.hour(), n);
-    case 'm':
-      return padded(time.minute(), n);
-    case 's':
-      return padded(time.second(), n);
+    case 'a': return time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+    case 'h': return padded(time.hour() % 12 == 0 ? 12 : time.hour() % 12, n);
+    case 'H': return padded(time.hour(), n);
+    case 'K': return padded(time.hour() % 12, n);
+    case 'k': return padded(time.hour() == 0 ? 24 : time.hour(), n);
+    case 'm': return padded(time.minute(), n);
+    case 's': return padded(time.second(), n);
     case 'S': {
       const QString ms = padded(time.msec(), 3);
       return n <= 3 ? ms.left(n) : ms + QString(n - 3, u'0');
     }
-    case 'z':
-      return gmtText(local.offsetFromUtc(), n >= 4);
+    case 'z': return gmtText(local.offsetFromUtc(), n >= 4);
     case 'Z':
       if (n == 4) return gmtText(local.offsetFromUtc(), true);
       if (n == 5) return isoOffset(local.offsetFromUtc(), 5, true);
       return isoOffset(local.offsetFromUtc(), 2, false);
     case 'X':
-    case 'x':
-      return isoOffset(local.offsetFromUtc(), n, t.letter == 'X');
-    default:
-      return QString(QChar(t.letter)).repeated(n);  // not a field we know: shown as written
+    case 'x': return isoOffset(local.offsetFromUtc(), n, t.letter == 'X');
+    default: return QString(QChar(t.letter)).repeated(n);  // not a field we know: shown as written
   }
 }
 
@@ -325,10 +321,12 @@ bool parseField(const Token& t, Parser& p, Fields& f) {
   };
   switch (t.letter) {
     case 'G': {
-      if (p.literal(QStringLiteral("AD")) || p.literal(QStringLiteral("Anno Domini")) || p.literal(QStringLiteral("A"))) {
+      if (p.literal(QStringLiteral("AD")) || p.literal(QStringLiteral("Anno Domini")) ||
+          p.literal(QStringLiteral("A"))) {
         return true;
       }
-      if (p.literal(QStringLiteral("BC")) || p.literal(QStringLiteral("Before Christ")) || p.literal(QStringLiteral("B"))) {
+      if (p.literal(QStringLiteral("BC")) || p.literal(QStringLiteral("Before Christ")) ||
+          p.literal(QStringLiteral("B"))) {
         f.beforeChrist = true;
         return true;
       }
@@ -412,10 +410,8 @@ bool parseField(const Token& t, Parser& p, Fields& f) {
     case 'z':
     case 'Z':
     case 'x':
-    case 'X':
-      return p.offset(f.offset);
-    default:
-      return p.literal(QString(QChar(t.letter)).repeated(n));
+    case 'X': return p.offset(f.offset);
+    default: return p.literal(QString(QChar(t.letter)).repeated(n));
   }
 }
 
@@ -478,8 +474,7 @@ std::optional<QDateTime> compose(Fields f, const QTimeZone& zone) {
   if (minute > 59 || second > 59) return std::nullopt;
   const QTime time(hour, minute, second, f.msec);
 
-  const QDateTime result = f.offset ? QDateTime(date, time, QTimeZone(*f.offset))
-                                    : QDateTime(date, time, zone);
+  const QDateTime result = f.offset ? QDateTime(date, time, QTimeZone(*f.offset)) : QDateTime(date, time, zone);
   if (!result.isValid()) return std::nullopt;
   return result;
 }

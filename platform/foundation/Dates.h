@@ -1,12 +1,12 @@
 #pragma once
 
-#include <memory>
-#include <mutex>
-#include <optional>
-
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
+
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace kit {
 

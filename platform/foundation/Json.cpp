@@ -1,12 +1,12 @@
 #include "platform/foundation/Json.h"
 
-#include "platform/foundation/DecimalParse.h"
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <charconv>
 #include <cmath>
 
-#include <QVariantList>
-#include <QVariantMap>
+#include "platform/foundation/DecimalParse.h"
 
 // The reader. Written by hand rather than over QJsonDocument so that integers keep their kind
 // ("1.0" stays a double), top-level fragments can be allowed and every error names its place.
@@ -98,12 +98,9 @@ private:
         out = text;
         return true;
       }
-      case 't':
-        return literal("true", QVariant(true), out);
-      case 'f':
-        return literal("false", QVariant(false), out);
-      case 'n':
-        return literal("null", QVariant::fromValue(nullptr), out);
+      case 't': return literal("true", QVariant(true), out);
+      case 'f': return literal("false", QVariant(false), out);
+      case 'n': return literal("null", QVariant::fromValue(nullptr), out);
       default:
         if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) {
           return number(out);
@@ -212,10 +209,14 @@ private:
     for (int i = 0; i < 4; ++i) {
       const char c = p_[i];
       out <<= 4;
-      if (c >= '0' && c <= '9') out |= static_cast<char32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') out |= static_cast<char32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') out |= static_cast<char32_t>(c - 'A' + 10);
-      else return fail(QStringLiteral("invalid \\u escape"));
+      if (c >= '0' && c <= '9')
+        out |= static_cast<char32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        out |= static_cast<char32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        out |= static_cast<char32_t>(c - 'A' + 10);
+      else
+        return fail(QStringLiteral("invalid \\u escape"));
     }
     p_ += 4;
     return true;
@@ -247,11 +248,17 @@ private:
     char32_t code = 0;
     char32_t minimum = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1; code = lead & 0x1F; minimum = 0x80;
+      extra = 1;
+      code = lead & 0x1F;
+      minimum = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2; code = lead & 0x0F; minimum = 0x800;
+      extra = 2;
+      code = lead & 0x0F;
+      minimum = 0x800;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3; code = lead & 0x07; minimum = 0x10000;
+      extra = 3;
+      code = lead & 0x07;
+      minimum = 0x10000;
     } else {
       fail(QStringLiteral("invalid UTF-8 byte"));
       return 0;
@@ -341,9 +348,7 @@ private:
           appendUtf8(bytes, code);
           break;
         }
-        default:
-          --p_;
-          return fail(QStringLiteral("invalid escape '\\%1'").arg(printable(e)));
+        default: --p_; return fail(QStringLiteral("invalid escape '\\%1'").arg(printable(e)));
       }
     }
   }
@@ -407,12 +412,8 @@ private:
 
 }  // namespace
 
-QVariant parse(const QByteArray& utf8, Error* error, ReadOptions options) {
-  return Reader(utf8, options).run(error);
-}
+QVariant parse(const QByteArray& utf8, Error* error, ReadOptions options) { return Reader(utf8, options).run(error); }
 
-QVariant parse(const QString& text, Error* error, ReadOptions options) {
-  return parse(text.toUtf8(), error, options);
-}
+QVariant parse(const QString& text, Error* error, ReadOptions options) { return parse(text.toUtf8(), error, options); }
 
 }  // namespace kit::json

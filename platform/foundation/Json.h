@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
-
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 #include "platform/foundation/Error.h"
 

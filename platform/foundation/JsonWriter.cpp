@@ -1,10 +1,10 @@
-#include <charconv>
-#include <cmath>
-
 #include <QStringList>
 #include <QVariantHash>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <charconv>
+#include <cmath>
 
 #include "platform/foundation/Json.h"
 
@@ -25,39 +25,25 @@ public:
     const int type = value.typeId();
     switch (type) {
       case QMetaType::UnknownType:
-      case QMetaType::Nullptr:
-        out_ += "null";
-        return true;
-      case QMetaType::Bool:
-        out_ += value.toBool() ? "true" : "false";
-        return true;
-      case QMetaType::QString:
-        string(value.toString());
-        return true;
-      case QMetaType::QChar:
-        string(QString(value.toChar()));
-        return true;
+      case QMetaType::Nullptr: out_ += "null"; return true;
+      case QMetaType::Bool: out_ += value.toBool() ? "true" : "false"; return true;
+      case QMetaType::QString: string(value.toString()); return true;
+      case QMetaType::QChar: string(QString(value.toChar())); return true;
       case QMetaType::Int:
       case QMetaType::Long:
       case QMetaType::LongLong:
       case QMetaType::Short:
       case QMetaType::SChar:
-      case QMetaType::Char:
-        out_ += QByteArray::number(value.toLongLong());
-        return true;
+      case QMetaType::Char: out_ += QByteArray::number(value.toLongLong()); return true;
       case QMetaType::UInt:
       case QMetaType::ULong:
       case QMetaType::ULongLong:
       case QMetaType::UShort:
-      case QMetaType::UChar:
-        out_ += QByteArray::number(value.toULongLong());
-        return true;
+      case QMetaType::UChar: out_ += QByteArray::number(value.toULongLong()); return true;
       case QMetaType::Double:
-      case QMetaType::Float:
-        return real(value.toDouble());
+      case QMetaType::Float: return real(value.toDouble());
       case QMetaType::QVariantList:
-      case QMetaType::QStringList:
-        return list(value.toList(), depth);
+      case QMetaType::QStringList: return list(value.toList(), depth);
       case QMetaType::QVariantMap: {
         const QVariantMap map = value.toMap();
         QList<std::pair<QString, QVariant>> members;
@@ -77,7 +63,8 @@ public:
         return object(members, depth);
       }
       default:
-        return fail(QStringLiteral("a value of type %1 cannot be written as JSON").arg(QString::fromLatin1(value.typeName())));
+        return fail(
+            QStringLiteral("a value of type %1 cannot be written as JSON").arg(QString::fromLatin1(value.typeName())));
     }
   }
 

@@ -1,9 +1,5 @@
 #include "platform/foundation/Keychain.h"
 
-#include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/PropertyList.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +8,10 @@
 #include <QVariantMap>
 
 #include <mutex>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 
 namespace kit {
 
@@ -53,11 +53,9 @@ QVariantList loadItems(const QString& path) {
     }
     error.description = QStringLiteral("no item list");
   }
-  const QString aside =
-      path + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+  const QString aside = path + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentMSecsSinceEpoch());
   QFile::rename(path, aside);
-  kit::log(QStringLiteral("keychain: %1 cannot be read (%2); moved to %3")
-               .arg(path, error.description, aside));
+  kit::log(QStringLiteral("keychain: %1 cannot be read (%2); moved to %3").arg(path, error.description, aside));
   return {};
 }
 

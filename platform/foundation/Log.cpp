@@ -1,11 +1,11 @@
 #include "platform/foundation/Log.h"
 
-#include <cstdio>
-#include <mutex>
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
+
+#include <cstdio>
+#include <mutex>
 #include <unistd.h>
 
 namespace kit {
@@ -34,11 +34,11 @@ void log(const QString& line) {
     sink(line);
     return;
   }
-  const QString stamped = QStringLiteral("%1 %2[%3:%4] %5\n")
-                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                                   processName(), QString::number(::getpid()),
-                                   QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()) % 100000),
-                                   line);
+  const QString stamped =
+      QStringLiteral("%1 %2[%3:%4] %5\n")
+          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), processName(),
+               QString::number(::getpid()),
+               QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()) % 100000), line);
   const QByteArray bytes = stamped.toUtf8();
   // One write per line, so that lines of other processes sharing stderr stay whole too.
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
-
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 #include "platform/foundation/Text.h"
 
@@ -17,8 +17,8 @@ void log(const QString& line);
 // and the like take numbers and texts (see text::format).
 template <typename Arg, typename... Args>
 void log(const QString& format, Arg&& first, Args&&... rest) {
-  log(text::format(format, QVariantList{text::argument(std::forward<Arg>(first)),
-                                        text::argument(std::forward<Args>(rest))...}));
+  log(text::format(
+      format, QVariantList{text::argument(std::forward<Arg>(first)), text::argument(std::forward<Args>(rest))...}));
 }
 
 // Where lines go instead of stderr (tests capture them); an empty sink restores stderr.

@@ -51,8 +51,8 @@ void NotificationCenter::removeObserver(ObserverToken token) {
   std::shared_ptr<Registration> registration;
   {
     std::lock_guard lock(mu_);
-    auto it = std::find_if(registrations_.begin(), registrations_.end(),
-                           [&](const auto& r) { return r->id == token.id; });
+    auto it =
+        std::find_if(registrations_.begin(), registrations_.end(), [&](const auto& r) { return r->id == token.id; });
     if (it == registrations_.end()) {
       return;
     }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QString>
+#include <QVariantMap>
+
 #include <any>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include <QString>
-#include <QVariantMap>
 
 #include "platform/foundation/ObserverHandle.h"
 

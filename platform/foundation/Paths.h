@@ -10,8 +10,8 @@ namespace kit {
 //
 // The home is FLOWAPP_HOME when set, else ~/.local/share/flowapp. It is read again on every call,
 // so a test that points FLOWAPP_HOME at its own folder gets fresh paths at once. Folders are made on
-// demand with mode 0700 (a folder that already exists keeps its mode); files written through writeAtomically get mode 0600, because the profile
-// and the keychain file hold the access token, the user's secret and the device identifier.
+// demand with mode 0700 (a folder that already exists keeps its mode); files written through writeAtomically get mode
+// 0600, because the profile and the keychain file hold the access token, the user's secret and the device identifier.
 class Paths {
 public:
   // Folders (created on demand, owner-only). Each returns an absolute path without a trailing slash.

@@ -1,7 +1,5 @@
 #include "platform/foundation/PropertyList.h"
 
-#include "platform/foundation/Paths.h"
-
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,13 +9,14 @@
 #include <QTimeZone>
 #include <QXmlStreamReader>
 
-#include <plist/plist++.h>
-
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <plist/plist++.h>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/Paths.h"
 
 namespace kit {
 
@@ -44,10 +43,11 @@ public:
 
   bool write(const QVariant& value, QByteArray* out) {
     out_.clear();
-    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-            "<plist version=\"1.0\">\n";
+    out_ +=
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
     if (!value_(value, QString(), 0)) {
       return false;
     }
@@ -72,9 +72,9 @@ private:
     for (QChar c : text) {
       const char16_t u = c.unicode();
       if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) {
-        return fail(kUnsupportedValue,
-                    QStringLiteral("text at %1 holds a control character a property list cannot carry")
-                        .arg(pathText(path)));
+        return fail(
+            kUnsupportedValue,
+            QStringLiteral("text at %1 holds a control character a property list cannot carry").arg(pathText(path)));
       }
       switch (u) {
         case '&': result += QLatin1String("&amp;"); break;
@@ -147,8 +147,7 @@ private:
       return fail(kTooDeep, QStringLiteral("value nested too deeply at %1").arg(pathText(path)));
     }
     switch (value.typeId()) {
-      case QMetaType::QVariantMap:
-        return map_(value.toMap(), path, depth);
+      case QMetaType::QVariantMap: return map_(value.toMap(), path, depth);
       case QMetaType::QVariantHash: {
         const QVariantHash hash = value.toHash();
         QVariantMap map;
@@ -158,12 +157,9 @@ private:
         return map_(map, path, depth);
       }
       case QMetaType::QVariantList:
-      case QMetaType::QStringList:
-        return list_(value.toList(), path, depth);
-      case QMetaType::QJsonObject:
-        return map_(value.toJsonObject().toVariantMap(), path, depth);
-      case QMetaType::QJsonArray:
-        return list_(value.toJsonArray().toVariantList(), path, depth);
+      case QMetaType::QStringList: return list_(value.toList(), path, depth);
+      case QMetaType::QJsonObject: return map_(value.toJsonObject().toVariantMap(), path, depth);
+      case QMetaType::QJsonArray: return list_(value.toJsonArray().toVariantList(), path, depth);
       case QMetaType::QJsonValue: {
         const QJsonValue json = value.toJsonValue();
         if (json.isNull() || json.isUndefined()) {
@@ -204,8 +200,7 @@ private:
       case QMetaType::LongLong:
       case QMetaType::Short:
       case QMetaType::Char:
-      case QMetaType::SChar:
-        return element("integer", QByteArray::number(value.toLongLong()), depth);
+      case QMetaType::SChar: return element("integer", QByteArray::number(value.toLongLong()), depth);
       case QMetaType::UInt:
       case QMetaType::ULong:
       case QMetaType::ULongLong:
@@ -213,9 +208,9 @@ private:
       case QMetaType::UChar: {
         const qulonglong number = value.toULongLong();
         if (number > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
-          return fail(kUnsupportedValue, QStringLiteral("integer %1 at %2 is too large for a property list")
-                                             .arg(number)
-                                             .arg(pathText(path)));
+          return fail(
+              kUnsupportedValue,
+              QStringLiteral("integer %1 at %2 is too large for a property list").arg(number).arg(pathText(path)));
         }
         return element("integer", QByteArray::number(number), depth);
       }
@@ -239,14 +234,12 @@ private:
         }
         return element("date", date.toUTC().toString(Qt::ISODate).toLatin1(), depth);
       }
-      default:
-        break;
+      default: break;
     }
-    return fail(kUnsupportedValue,
-                QStringLiteral("a value of kind %1 at %2 has no property-list form")
-                    .arg(value.isValid() && !value.isNull() ? QString::fromLatin1(value.typeName())
-                                                            : QStringLiteral("none"),
-                         pathText(path)));
+    return fail(kUnsupportedValue, QStringLiteral("a value of kind %1 at %2 has no property-list form")
+                                       .arg(value.isValid() && !value.isNull() ? QString::fromLatin1(value.typeName())
+                                                                               : QStringLiteral("none"),
+                                            pathText(path)));
   }
 
   Error* error_;

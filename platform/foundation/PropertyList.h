@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/foundation/Error.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
+
+#include "platform/foundation/Error.h"
 
 namespace kit {
 

@@ -3,9 +3,7 @@
 namespace kit {
 namespace {
 
-bool isHex(QChar c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 // Reads exactly count hex digits at i; -1 when they are not there.
 long hexAt(const QString& s, qsizetype i, int count) {

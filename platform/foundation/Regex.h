@@ -1,11 +1,11 @@
 #pragma once
 
-#include <optional>
-
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 #include "platform/foundation/Error.h"
 

@@ -1,5 +1,14 @@
 #include "platform/foundation/RunLoop.h"
 
+#include <QBasicTimer>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
+
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -10,15 +19,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-
-#include <QBasicTimer>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QObject>
-#include <QThread>
-#include <QTimer>
-#include <QTimerEvent>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Timer.h"
@@ -58,8 +58,8 @@ void runGuarded(const std::function<void()>& block) {
 using TimedKey = std::pair<double, unsigned long long>;
 
 struct TimedEntry {
-  std::function<void()> block;  // a delay
-  std::shared_ptr<Timer> timer; // or a timer
+  std::function<void()> block;   // a delay
+  std::shared_ptr<Timer> timer;  // or a timer
 };
 
 // Receives the wake events and the precise timer that drive the loop from Qt's event loop.
@@ -264,11 +264,9 @@ struct RunLoop::Impl {
       std::lock_guard lock(mu);
       count = blocks.size();
     }
-    for (size_t i = 0; i < count && runOneBlock(); ++i) {
-    }
+    for (size_t i = 0; i < count && runOneBlock(); ++i) {}
     const double limit = now();
-    for (int fired = 0; fired < 1000 && fireOneDue(limit); ++fired) {
-    }
+    for (int fired = 0; fired < 1000 && fireOneDue(limit); ++fired) {}
     bool more = false;
     {
       std::lock_guard lock(mu);
@@ -413,7 +411,8 @@ void RunLoop::advance(double seconds) {
   while (std::chrono::steady_clock::now() < deadline) {
     d_->runUntilIdle();
     std::unique_lock lock(d_->mu);
-    d_->workArrived.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2)),
+    d_->workArrived.wait_until(lock,
+                               std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2)),
                                [this] { return !d_->blocks.empty(); });
   }
   d_->runUntilIdle();
@@ -449,7 +448,8 @@ bool RunLoop::runUntil(std::function<bool()> done, double realTimeoutSeconds) {
     }
     std::unique_lock lock(d_->mu);
     // Workers that post wake us at once; anything else (an atomic flag) is polled briefly.
-    d_->workArrived.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2)),
+    d_->workArrived.wait_until(lock,
+                               std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2)),
                                [this] { return !d_->blocks.empty(); });
   }
 }

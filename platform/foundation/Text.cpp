@@ -1,6 +1,11 @@
 #include "platform/foundation/Text.h"
 
-#include "platform/foundation/DecimalParse.h"
+#include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
+#include <QTimeZone>
+#include <QVariantHash>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <charconv>
@@ -8,15 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-
 #include <locale.h>
 
-#include <QByteArray>
-#include <QDateTime>
-#include <QStringList>
-#include <QTimeZone>
-#include <QVariantHash>
-#include <QVariantMap>
+#include "platform/foundation/DecimalParse.h"
 
 namespace kit::text {
 namespace {
@@ -79,10 +78,8 @@ bool isIntegerType(int typeId) {
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-      return true;
-    default:
-      return false;
+    case QMetaType::UChar: return true;
+    default: return false;
   }
 }
 
@@ -125,7 +122,8 @@ QString describeMapEntries(const QList<std::pair<QString, QVariant>>& entries, i
   const QString indent(4 * (depth + 1), u' ');
   QString out = QStringLiteral("{\n");
   for (const auto& [key, item] : entries) {
-    out += indent + quotedIfNeeded(key) + QStringLiteral(" = ") + describeNested(item, depth + 1) + QStringLiteral(";\n");
+    out +=
+        indent + quotedIfNeeded(key) + QStringLiteral(" = ") + describeNested(item, depth + 1) + QStringLiteral(";\n");
   }
   out += QString(4 * depth, u' ') + u'}';
   return out;
@@ -197,8 +195,8 @@ QString applyPrecisionToText(const QString& text, const Directive& directive) {
 }
 
 QString cFormat(const Directive& directive, const char* lengthModifier, auto value) {
-  const QByteArray format = QByteArray("%") + directive.flags.toLatin1() + directive.width.toLatin1() + directive.precision.toLatin1() +
-                            lengthModifier + QString(directive.conversion).toLatin1();
+  const QByteArray format = QByteArray("%") + directive.flags.toLatin1() + directive.width.toLatin1() +
+                            directive.precision.toLatin1() + lengthModifier + QString(directive.conversion).toLatin1();
   // The fixed locale: Qt sets the process locale from the environment, which would turn the
   // decimal point into a comma in some languages.
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -225,11 +223,10 @@ qulonglong unsignedBits(const QVariant& value) {
 }
 
 QString formatOne(const Directive& directive, const QVariant& arg) {
-  const bool wide = directive.length == u"l" || directive.length == u"ll" || directive.length == u"q" || directive.length == u"z" ||
-                    directive.length == u"j" || directive.length == u"t";
+  const bool wide = directive.length == u"l" || directive.length == u"ll" || directive.length == u"q" ||
+                    directive.length == u"z" || directive.length == u"j" || directive.length == u"t";
   switch (directive.conversion.unicode()) {
-    case u'@':
-      return pad(applyPrecisionToText(describe(arg), directive), directive);
+    case u'@': return pad(applyPrecisionToText(describe(arg), directive), directive);
     case u's':
     case u'S':
       return pad(applyPrecisionToText(arg.isValid() ? describe(arg) : QStringLiteral("(null)"), directive), directive);
@@ -252,8 +249,10 @@ QString formatOne(const Directive& directive, const QVariant& arg) {
     case u'X': {
       const qulonglong v = unsignedBits(arg);
       if (wide) return cFormat(directive, "ll", static_cast<unsigned long long>(v));
-      if (directive.length == u"hh") return cFormat(directive, "", static_cast<unsigned>(static_cast<unsigned char>(v)));
-      if (directive.length == u"h") return cFormat(directive, "", static_cast<unsigned>(static_cast<unsigned short>(v)));
+      if (directive.length == u"hh")
+        return cFormat(directive, "", static_cast<unsigned>(static_cast<unsigned char>(v)));
+      if (directive.length == u"h")
+        return cFormat(directive, "", static_cast<unsigned>(static_cast<unsigned short>(v)));
       return cFormat(directive, "", static_cast<unsigned>(v));
     }
     case u'f':
@@ -263,10 +262,8 @@ QString formatOne(const Directive& directive, const QVariant& arg) {
     case u'g':
     case u'G':
     case u'a':
-    case u'A':
-      return cFormat(directive, "", doubleValue(arg));
-    default:
-      return {};
+    case u'A': return cFormat(directive, "", doubleValue(arg));
+    default: return {};
   }
 }
 
@@ -371,7 +368,7 @@ qlonglong integerValue(const QVariant& value) {
   if (type == QMetaType::ULongLong || type == QMetaType::ULong) {
     const qulonglong v = value.toULongLong();
     return v > static_cast<qulonglong>(std::numeric_limits<qlonglong>::max()) ? std::numeric_limits<qlonglong>::max()
-                                                                               : static_cast<qlonglong>(v);
+                                                                              : static_cast<qlonglong>(v);
   }
   if (isIntegerType(type)) {
     return value.toLongLong();
@@ -417,10 +414,8 @@ bool isNewline(QChar c) {
     case 0x000D:
     case 0x0085:
     case 0x2028:
-    case 0x2029:
-      return true;
-    default:
-      return false;
+    case 0x2029: return true;
+    default: return false;
   }
 }
 
@@ -439,7 +434,9 @@ QString trimBy(const QString& text, Pred trimmed) {
 }
 }  // namespace
 
-QString trimWhitespace(const QString& text) { return trimBy(text, [](QChar c) { return isWhitespace(c); }); }
+QString trimWhitespace(const QString& text) {
+  return trimBy(text, [](QChar c) { return isWhitespace(c); });
+}
 
 QString trimWhitespaceAndNewlines(const QString& text) {
   return trimBy(text, [](QChar c) { return isWhitespace(c) || isNewline(c); });
@@ -453,15 +450,11 @@ QString describe(const QVariant& value) {
   }
   const int type = value.typeId();
   switch (type) {
-    case QMetaType::Nullptr:
-      return QStringLiteral("<null>");
-    case QMetaType::QString:
-      return value.toString();
-    case QMetaType::Bool:
-      return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Nullptr: return QStringLiteral("<null>");
+    case QMetaType::QString: return value.toString();
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::Double:
-    case QMetaType::Float:
-      return shortestNumber(value.toDouble());
+    case QMetaType::Float: return shortestNumber(value.toDouble());
     case QMetaType::QByteArray: {
       const QByteArray hex = value.toByteArray().toHex();
       QString out = QStringLiteral("<");
@@ -473,15 +466,12 @@ QString describe(const QVariant& value) {
       }
       return out + u'>';
     }
-    case QMetaType::QDateTime:
-      return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    case QMetaType::QDateTime: return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     case QMetaType::QVariantList:
     case QMetaType::QStringList:
     case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash:
-      return describeNested(value, 0);
-    default:
-      break;
+    case QMetaType::QVariantHash: return describeNested(value, 0);
+    default: break;
   }
   if (isIntegerType(type)) {
     return isUnsignedType(type) ? QString::number(value.toULongLong()) : QString::number(value.toLongLong());

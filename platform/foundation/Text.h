@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <type_traits>
-
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 // Text helpers with the semantics the app's code expects of its platform: lengths in UTF-16
 // units, lenient leading-number parsing, "(null)" for absent values, printf-like formats with "%@".
@@ -83,8 +83,8 @@ QVariant argument(T&& value) {
 }
 
 template <typename... Args>
-  requires(!(sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, QVariantList> && ...)))
-[[nodiscard]] QString format(const QString& fmt, Args&&... args) {
+requires(!(sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, QVariantList> && ...))) [[nodiscard]] QString
+    format(const QString& fmt, Args&&... args) {
   return format(fmt, QVariantList{argument(std::forward<Args>(args))...});
 }
 

@@ -40,14 +40,14 @@ private:
 
   const double interval_;
   const bool repeats_;
-  Block block_;             // touched on the main thread only
-  int firingDepth_ = 0;     // main thread only
+  Block block_;          // touched on the main thread only
+  int firingDepth_ = 0;  // main thread only
   std::atomic<bool> valid_{true};
   // Schedule state, guarded by the run loop's lock.
   bool scheduled_ = false;
   RunLoopMode mode_ = RunLoopMode::Default;
-  double anchor_ = 0;       // when it was scheduled
-  long long fireCount_ = 0; // next fire is anchor_ + fireCount_ * interval_
+  double anchor_ = 0;        // when it was scheduled
+  long long fireCount_ = 0;  // next fire is anchor_ + fireCount_ * interval_
   double due_ = 0;
   unsigned long long seq_ = 0;
 };

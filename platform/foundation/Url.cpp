@@ -10,17 +10,14 @@ bool isAsciiAlpha(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 bool isAllowed(char c, Allowed allowed) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-      c == '_' || c == '~') {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+      c == '~') {
     return true;
   }
   switch (allowed) {
-    case Allowed::Unreserved:
-      return false;
-    case Allowed::QueryValue:
-      return QByteArrayView("!$'()*,;:@/?").contains(c);
-    case Allowed::Path:
-      return QByteArrayView("!$&'()*+,;=:@/").contains(c);
+    case Allowed::Unreserved: return false;
+    case Allowed::QueryValue: return QByteArrayView("!$'()*,;:@/?").contains(c);
+    case Allowed::Path: return QByteArrayView("!$&'()*+,;=:@/").contains(c);
   }
   return false;
 }
@@ -45,11 +42,17 @@ bool appendUtf8(const QByteArray& bytes, QString& out) {
     char32_t code = 0;
     char32_t minimum = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1; code = lead & 0x1F; minimum = 0x80;
+      extra = 1;
+      code = lead & 0x1F;
+      minimum = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2; code = lead & 0x0F; minimum = 0x800;
+      extra = 2;
+      code = lead & 0x0F;
+      minimum = 0x800;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3; code = lead & 0x07; minimum = 0x10000;
+      extra = 3;
+      code = lead & 0x07;
+      minimum = 0x10000;
     } else {
       return false;
     }
@@ -72,21 +75,21 @@ bool appendUtf8(const QByteArray& bytes, QString& out) {
 
 // Where the parts of a URL text lie, as offsets into it.
 struct Layout {
-  qsizetype schemeEnd = -1;   // index of the scheme's colon, -1 without a scheme
+  qsizetype schemeEnd = -1;  // index of the scheme's colon, -1 without a scheme
   qsizetype authorityBegin = -1;
   qsizetype authorityEnd = -1;
   qsizetype pathBegin = 0;
   qsizetype pathEnd = 0;
-  qsizetype queryMark = -1;    // index of "?"
-  qsizetype fragmentMark = -1; // index of "#"
+  qsizetype queryMark = -1;     // index of "?"
+  qsizetype fragmentMark = -1;  // index of "#"
 };
 
 Layout layoutOf(const QString& url) {
   Layout l;
   if (!url.isEmpty() && isAsciiAlpha(url[0])) {
     qsizetype i = 1;
-    while (i < url.size() && (isAsciiAlpha(url[i]) || isAsciiDigit(url[i]) || url[i] == u'+' || url[i] == u'-' ||
-                              url[i] == u'.')) {
+    while (i < url.size() &&
+           (isAsciiAlpha(url[i]) || isAsciiDigit(url[i]) || url[i] == u'+' || url[i] == u'-' || url[i] == u'.')) {
       ++i;
     }
     if (i < url.size() && url[i] == u':') {

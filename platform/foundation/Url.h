@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include <QString>
+
+#include <optional>
 
 // Helpers on URL text that leave everything they do not touch exactly as written (QUrl would
 // lower-case the host, re-encode the path and drop empty parts).

@@ -1,14 +1,13 @@
 #include "platform/foundation/UserDefaults.h"
 
-#include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/PropertyList.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 
 namespace kit {
 
@@ -40,10 +39,8 @@ bool isNumber(const QVariant& value) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Short:
-    case QMetaType::UShort:
-      return true;
-    default:
-      return false;
+    case QMetaType::UShort: return true;
+    default: return false;
   }
 }
 
@@ -62,9 +59,7 @@ void UserDefaults::resetForTesting() {
   defaults.registration_.clear();
 }
 
-QString UserDefaults::filePath() {
-  return QDir(Paths::preferences()).filePath(QStringLiteral("UserDefaults.plist"));
-}
+QString UserDefaults::filePath() { return QDir(Paths::preferences()).filePath(QStringLiteral("UserDefaults.plist")); }
 
 void UserDefaults::loadIfHomeChanged() {
   const QString path = filePath();
@@ -83,8 +78,7 @@ void UserDefaults::loadIfHomeChanged() {
     return;
   }
   // Keep the unreadable file beside the new one rather than overwrite it at the next change.
-  const QString aside =
-      path + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+  const QString aside = path + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentMSecsSinceEpoch());
   QFile::rename(path, aside);
   kit::log(QStringLiteral("user defaults: %1 is not a property-list dictionary (%2); moved to %3")
                .arg(path, error.description, aside));
@@ -178,7 +172,7 @@ double UserDefaults::doubleForKey(const QString& key) {
 QVariantList UserDefaults::arrayForKey(const QString& key) {
   const QVariant value = objectForKey(key);
   return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList ? value.toList()
-                                                                                                : QVariantList();
+                                                                                               : QVariantList();
 }
 
 QVariantMap UserDefaults::dictionaryForKey(const QString& key) {

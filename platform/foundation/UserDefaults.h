@@ -27,9 +27,9 @@ public:
 
   // Reading. Absent keys give an invalid QVariant, a null text, false, 0, an empty list or map.
   [[nodiscard]] QVariant objectForKey(const QString& key);
-  [[nodiscard]] QString stringForKey(const QString& key);       // texts, and numbers as text
-  [[nodiscard]] bool boolForKey(const QString& key);            // flags, numbers != 0, "YES"/"true"/"1"...
-  [[nodiscard]] qlonglong integerForKey(const QString& key);    // numbers, flags, leading digits of a text
+  [[nodiscard]] QString stringForKey(const QString& key);     // texts, and numbers as text
+  [[nodiscard]] bool boolForKey(const QString& key);          // flags, numbers != 0, "YES"/"true"/"1"...
+  [[nodiscard]] qlonglong integerForKey(const QString& key);  // numbers, flags, leading digits of a text
   [[nodiscard]] double doubleForKey(const QString& key);
   [[nodiscard]] QVariantList arrayForKey(const QString& key);
   [[nodiscard]] QVariantMap dictionaryForKey(const QString& key);
@@ -56,8 +56,8 @@ public:
 
 private:
   UserDefaults() = default;
-  void loadIfHomeChanged();   // caller holds mutex_
-  bool writeLocked();         // caller holds mutex_
+  void loadIfHomeChanged();  // caller holds mutex_
+  bool writeLocked();        // caller holds mutex_
   QVariant lookupLocked(const QString& key);
 
   std::mutex mutex_;

@@ -10,21 +10,15 @@ AffineTransform AffineTransform::makeRotation(double angle) {
   return {cs, sn, -sn, cs, 0, 0};
 }
 
-AffineTransform AffineTransform::translatedBy(double x, double y) const {
-  return makeTranslation(x, y).concat(*this);
-}
+AffineTransform AffineTransform::translatedBy(double x, double y) const { return makeTranslation(x, y).concat(*this); }
 
-AffineTransform AffineTransform::scaledBy(double sx, double sy) const {
-  return makeScale(sx, sy).concat(*this);
-}
+AffineTransform AffineTransform::scaledBy(double sx, double sy) const { return makeScale(sx, sy).concat(*this); }
 
-AffineTransform AffineTransform::rotatedBy(double angle) const {
-  return makeRotation(angle).concat(*this);
-}
+AffineTransform AffineTransform::rotatedBy(double angle) const { return makeRotation(angle).concat(*this); }
 
 AffineTransform AffineTransform::concat(const AffineTransform& n) const {
-  return {a * n.a + b * n.c,         a * n.b + b * n.d,         c * n.a + d * n.c,
-          c * n.b + d * n.d,         tx * n.a + ty * n.c + n.tx, tx * n.b + ty * n.d + n.ty};
+  return {a * n.a + b * n.c, a * n.b + b * n.d,          c * n.a + d * n.c,
+          c * n.b + d * n.d, tx * n.a + ty * n.c + n.tx, tx * n.b + ty * n.d + n.ty};
 }
 
 std::optional<AffineTransform> AffineTransform::inverted() const {

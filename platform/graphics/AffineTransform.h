@@ -36,9 +36,7 @@ struct AffineTransform {
 
   [[nodiscard]] Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // A size is a vector: no translation.
-  [[nodiscard]] Size apply(Size s) const {
-    return {a * s.width + c * s.height, b * s.width + d * s.height};
-  }
+  [[nodiscard]] Size apply(Size s) const { return {a * s.width + c * s.height, b * s.width + d * s.height}; }
   // The bounding box of the transformed corners.
   [[nodiscard]] Rect apply(const Rect& r) const;
 

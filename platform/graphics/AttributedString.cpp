@@ -10,8 +10,8 @@ AttributedString::AttributedString(const QString& text, const TextAttributes& at
 
 AttributedString::Range AttributedString::clamp(Range r) const {
   const int start = std::clamp(r.location, 0, length());
-  const long long end = std::clamp<long long>(static_cast<long long>(r.location) + std::max(0, r.length), start,
-                                              length());
+  const long long end =
+      std::clamp<long long>(static_cast<long long>(r.location) + std::max(0, r.length), start, length());
   return {start, int(end - start)};
 }
 

@@ -189,9 +189,7 @@ void DrawingContext::setLineDash(double phase, const std::vector<double>& length
 
 void DrawingContext::setAlpha(double alpha) { painter().setOpacity(std::clamp(alpha, 0.0, 1.0)); }
 void DrawingContext::setBlendMode(BlendMode mode) { painter().setCompositionMode(qtMode(mode)); }
-void DrawingContext::setShouldAntialias(bool on) {
-  painter().setRenderHint(QPainter::Antialiasing, on);
-}
+void DrawingContext::setShouldAntialias(bool on) { painter().setRenderHint(QPainter::Antialiasing, on); }
 
 // --- Current path ---
 
@@ -305,9 +303,7 @@ void DrawingContext::drawImage(const Image& image, const Rect& rect, double alph
   p.setCompositionMode(oldMode);
 }
 
-void DrawingContext::drawImage(const Image& image, Point topLeft) {
-  drawImage(image, Rect(topLeft, image.size()));
-}
+void DrawingContext::drawImage(const Image& image, Point topLeft) { drawImage(image, Rect(topLeft, image.size())); }
 
 void DrawingContext::drawImageFlipped(const Image& image, const Rect& rect) {
   if (image.isNull() || rect.isNull()) return;
@@ -356,16 +352,16 @@ void DrawingContext::drawLinearGradient(const Gradient& gradient, Point start, P
   g.setStops(gradient.stops());
   g.setSpread(QGradient::PadSpread);
   // Fill the whole clip, then keep only the band between the end lines unless told to extend.
-  const QRectF area = p.hasClipping() ? p.clipBoundingRect()
-                                      : p.combinedTransform().inverted().mapRect(QRectF(p.viewport()));
+  const QRectF area =
+      p.hasClipping() ? p.clipBoundingRect() : p.combinedTransform().inverted().mapRect(QRectF(p.viewport()));
   p.save();
   const double dx = end.x - start.x, dy = end.y - start.y;
   const double len = std::hypot(dx, dy);
   if (len > 0 && (options & (Gradient::DrawsBeforeStartLocation | Gradient::DrawsAfterEndLocation)) !=
                      (Gradient::DrawsBeforeStartLocation | Gradient::DrawsAfterEndLocation)) {
     const double far = 1e5;
-    const double ux = dx / len, uy = dy / len;  // along the gradient
-    const double px = -uy * far, py = ux * far; // across it
+    const double ux = dx / len, uy = dy / len;   // along the gradient
+    const double px = -uy * far, py = ux * far;  // across it
     const double before = (options & Gradient::DrawsBeforeStartLocation) ? far : 0;
     const double after = (options & Gradient::DrawsAfterEndLocation) ? far : 0;
     const QPointF a(start.x - ux * before, start.y - uy * before);
@@ -390,8 +386,8 @@ void DrawingContext::drawRadialGradient(const Gradient& gradient, Point startCen
                     std::max(0.0, startRadius));
   g.setStops(gradient.stops());
   g.setSpread(QGradient::PadSpread);
-  const QRectF area = p.hasClipping() ? p.clipBoundingRect()
-                                      : p.combinedTransform().inverted().mapRect(QRectF(p.viewport()));
+  const QRectF area =
+      p.hasClipping() ? p.clipBoundingRect() : p.combinedTransform().inverted().mapRect(QRectF(p.viewport()));
   p.save();
   if (!(options & Gradient::DrawsAfterEndLocation)) {
     QPainterPath disk;

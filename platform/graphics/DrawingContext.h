@@ -21,8 +21,22 @@ class TextLayout;
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 enum class BlendMode {
-  Normal, Multiply, Screen, Overlay, Darken, Lighten, Clear, Copy,
-  SourceIn, SourceOut, SourceAtop, DestinationOver, DestinationIn, DestinationOut, DestinationAtop, Xor,
+  Normal,
+  Multiply,
+  Screen,
+  Overlay,
+  Darken,
+  Lighten,
+  Clear,
+  Copy,
+  SourceIn,
+  SourceOut,
+  SourceAtop,
+  DestinationOver,
+  DestinationIn,
+  DestinationOut,
+  DestinationAtop,
+  Xor,
   PlusLighter
 };
 enum class PathDrawingMode { Fill, EvenOddFill, Stroke, FillStroke, EvenOddFillStroke };

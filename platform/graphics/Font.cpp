@@ -77,15 +77,18 @@ NameMapping mapName(const QString& name) {
   family.remove(QLatin1Char(' '));
   const QString style = dash < 0 ? QString() : lower.mid(dash + 1);
 
-  static const QSet<QString> sans = {
-      QStringLiteral("helvetica"), QStringLiteral("helveticaneue"), QStringLiteral("arial"),
-      QStringLiteral("arialmt"), QStringLiteral("avenir"), QStringLiteral("avenirnext"),
-      QStringLiteral("pingfangsc"), QStringLiteral("pingfangtc"), QStringLiteral("stheitisc"),
-      QStringLiteral("stheititc"), QStringLiteral("heitisc"), QStringLiteral("heititc"),
-      QStringLiteral("hiraginosansgb"), QStringLiteral(".sfui"), QStringLiteral(".sfuitext"),
-      QStringLiteral(".sfuidisplay"), QStringLiteral("verdana"), QStringLiteral("trebuchetms"),
-      QStringLiteral("dejavusans"), QStringLiteral("wenquanyimicrohei"), QStringLiteral("system")};
-  static const QSet<QString> mono = {QStringLiteral("courier"), QStringLiteral("couriernew"),
+  static const QSet<QString> sans = {QStringLiteral("helvetica"),      QStringLiteral("helveticaneue"),
+                                     QStringLiteral("arial"),          QStringLiteral("arialmt"),
+                                     QStringLiteral("avenir"),         QStringLiteral("avenirnext"),
+                                     QStringLiteral("pingfangsc"),     QStringLiteral("pingfangtc"),
+                                     QStringLiteral("stheitisc"),      QStringLiteral("stheititc"),
+                                     QStringLiteral("heitisc"),        QStringLiteral("heititc"),
+                                     QStringLiteral("hiraginosansgb"), QStringLiteral(".sfui"),
+                                     QStringLiteral(".sfuitext"),      QStringLiteral(".sfuidisplay"),
+                                     QStringLiteral("verdana"),        QStringLiteral("trebuchetms"),
+                                     QStringLiteral("dejavusans"),     QStringLiteral("wenquanyimicrohei"),
+                                     QStringLiteral("system")};
+  static const QSet<QString> mono = {QStringLiteral("courier"),        QStringLiteral("couriernew"),
                                      QStringLiteral("couriernewpsmt"), QStringLiteral("menlo"),
                                      QStringLiteral("dejavusansmono"), QStringLiteral("dblcdtempblack")};
   static const QSet<QString> serif = {QStringLiteral("times"), QStringLiteral("timesnewroman"),
@@ -105,15 +108,22 @@ NameMapping mapName(const QString& name) {
   } else {
     m.families = {kSansFamily, kCjkFamily};
   }
-  if (style.contains(QLatin1String("ultralight"))) m.weight = Font::Weight::UltraLight;
-  else if (style.contains(QLatin1String("thin"))) m.weight = Font::Weight::Thin;
-  else if (style.contains(QLatin1String("light"))) m.weight = Font::Weight::Light;
-  else if (style.contains(QLatin1String("medium"))) m.weight = Font::Weight::Medium;
+  if (style.contains(QLatin1String("ultralight")))
+    m.weight = Font::Weight::UltraLight;
+  else if (style.contains(QLatin1String("thin")))
+    m.weight = Font::Weight::Thin;
+  else if (style.contains(QLatin1String("light")))
+    m.weight = Font::Weight::Light;
+  else if (style.contains(QLatin1String("medium")))
+    m.weight = Font::Weight::Medium;
   else if (style.contains(QLatin1String("demibold")) || style.contains(QLatin1String("semibold")))
     m.weight = Font::Weight::Semibold;
-  else if (style.contains(QLatin1String("heavy"))) m.weight = Font::Weight::Heavy;
-  else if (style.contains(QLatin1String("black"))) m.weight = Font::Weight::Black;
-  else if (style.contains(QLatin1String("bold"))) m.weight = Font::Weight::Bold;
+  else if (style.contains(QLatin1String("heavy")))
+    m.weight = Font::Weight::Heavy;
+  else if (style.contains(QLatin1String("black")))
+    m.weight = Font::Weight::Black;
+  else if (style.contains(QLatin1String("bold")))
+    m.weight = Font::Weight::Bold;
   if (style.contains(QLatin1String("italic")) || style.contains(QLatin1String("oblique"))) m.italic = true;
   return m;
 }
@@ -198,9 +208,7 @@ QString Font::familyName() const {
   return families.isEmpty() ? d_->qfont.family() : families.first();
 }
 
-Font Font::withSize(double size) const {
-  return make(d_->name, d_->qfont.families(), size, d_->weight, d_->italic);
-}
+Font Font::withSize(double size) const { return make(d_->name, d_->qfont.families(), size, d_->weight, d_->italic); }
 
 double Font::ascender() const { return d_->ascender; }
 double Font::descender() const { return d_->descender; }

@@ -50,9 +50,8 @@ public:
   static QPaintDevice* layoutDevice();
 
   friend bool operator==(const Font& a, const Font& b) {
-    return a.d_ == b.d_ || (a.d_->name == b.d_->name && a.d_->size == b.d_->size &&
-                            a.d_->weight == b.d_->weight && a.d_->italic == b.d_->italic &&
-                            a.d_->qfont == b.d_->qfont);
+    return a.d_ == b.d_ || (a.d_->name == b.d_->name && a.d_->size == b.d_->size && a.d_->weight == b.d_->weight &&
+                            a.d_->italic == b.d_->italic && a.d_->qfont == b.d_->qfont);
   }
   friend bool operator!=(const Font& a, const Font& b) { return !(a == b); }
 

@@ -125,8 +125,7 @@ struct Rect {
   }
   // The insets taken off the edges; unlike insetBy, a result of negative size is kept.
   [[nodiscard]] Rect inset(const EdgeInsets& e) const {
-    return Rect(origin.x + e.left, origin.y + e.top, size.width - e.left - e.right,
-                size.height - e.top - e.bottom);
+    return Rect(origin.x + e.left, origin.y + e.top, size.width - e.left - e.right, size.height - e.top - e.bottom);
   }
   // The smallest rectangle of whole numbers that contains this one.
   [[nodiscard]] Rect integral() const {
@@ -137,9 +136,7 @@ struct Rect {
     return Rect(x0, y0, std::ceil(r.maxX()) - x0, std::ceil(r.maxY()) - y0);
   }
 
-  friend constexpr bool operator==(const Rect& a, const Rect& b) {
-    return a.origin == b.origin && a.size == b.size;
-  }
+  friend constexpr bool operator==(const Rect& a, const Rect& b) { return a.origin == b.origin && a.size == b.size; }
 };
 
 }  // namespace kit

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/Screen.h"
 
 namespace kit {
@@ -127,8 +127,7 @@ Image loadNamed(const QString& name, double deviceScale) {
 
 }  // namespace
 
-Image::Image(QImage pixels, double scale)
-    : pixels_(premultiplied(std::move(pixels))), scale_(scale > 0 ? scale : 1) {}
+Image::Image(QImage pixels, double scale) : pixels_(premultiplied(std::move(pixels))), scale_(scale > 0 ? scale : 1) {}
 
 Image Image::named(const QString& name) {
   const double deviceScale = Screen::main().scale();

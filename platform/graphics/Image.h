@@ -56,8 +56,8 @@ public:
 
   // Same pixels object (not a pixel comparison): cheap identity for caches and tests.
   [[nodiscard]] bool isSameAs(const Image& other) const {
-    return pixels_.cacheKey() == other.pixels_.cacheKey() && scale_ == other.scale_ &&
-           resizable_ == other.resizable_ && capInsets_ == other.capInsets_;
+    return pixels_.cacheKey() == other.pixels_.cacheKey() && scale_ == other.scale_ && resizable_ == other.resizable_ &&
+           capInsets_ == other.capInsets_;
   }
 
 private:

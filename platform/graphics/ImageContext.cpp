@@ -1,6 +1,5 @@
 #include "platform/graphics/ImageContext.h"
 
-
 #include <cmath>
 
 #include "platform/foundation/Log.h"

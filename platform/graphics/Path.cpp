@@ -98,8 +98,7 @@ void Path::addQuadCurveTo(Point end, Point control) {
 }
 
 void Path::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
-  if (!std::isfinite(radius) || !std::isfinite(startAngle) || !std::isfinite(center.x) ||
-      !std::isfinite(center.y)) {
+  if (!std::isfinite(radius) || !std::isfinite(startAngle) || !std::isfinite(center.x) || !std::isfinite(center.y)) {
     return;
   }
   radius = std::abs(radius);

@@ -42,7 +42,7 @@ struct TextAttributes {
   std::optional<ParagraphStyle> paragraphStyle;
   bool underline = false;
   bool strikethrough = false;
-  QString link;                // a link target, for the parts that make text tappable
+  QString link;  // a link target, for the parts that make text tappable
 
   // The attributes of `over` replace these where `over` sets them.
   [[nodiscard]] TextAttributes mergedWith(const TextAttributes& over) const {
@@ -59,8 +59,8 @@ struct TextAttributes {
 
   friend bool operator==(const TextAttributes& a, const TextAttributes& b) {
     return a.font == b.font && a.foregroundColor == b.foregroundColor && a.backgroundColor == b.backgroundColor &&
-           a.paragraphStyle == b.paragraphStyle && a.underline == b.underline &&
-           a.strikethrough == b.strikethrough && a.link == b.link;
+           a.paragraphStyle == b.paragraphStyle && a.underline == b.underline && a.strikethrough == b.strikethrough &&
+           a.link == b.link;
   }
 };
 

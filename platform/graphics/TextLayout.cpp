@@ -121,8 +121,10 @@ AttributedString elide(const AttributedString& rest, const TextStyle& style, Lin
     int lo = 0, hi = n;
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
-      if (fits(withEllipsis({}, rest.substring({mid, n - mid}), attrsNear(mid)))) hi = mid;
-      else lo = mid + 1;
+      if (fits(withEllipsis({}, rest.substring({mid, n - mid}), attrsNear(mid))))
+        hi = mid;
+      else
+        lo = mid + 1;
     }
     start = lo;
     while (start < n && s.at(start).isLowSurrogate()) ++start;
@@ -143,8 +145,10 @@ AttributedString elide(const AttributedString& rest, const TextStyle& style, Lin
     };
     while (lo < hi) {
       const int mid = (lo + hi + 1) / 2;
-      if (fits(candidate(mid))) lo = mid;
-      else hi = mid - 1;
+      if (fits(candidate(mid)))
+        lo = mid;
+      else
+        hi = mid - 1;
     }
     return candidate(lo);
   }
@@ -157,8 +161,10 @@ AttributedString elide(const AttributedString& rest, const TextStyle& style, Lin
   };
   while (lo < hi) {
     const int mid = (lo + hi + 1) / 2;
-    if (fits(candidate(mid))) lo = mid;
-    else hi = mid - 1;
+    if (fits(candidate(mid)))
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   int keep = lo;
   if (keep > 0 && keep < n && s.at(keep).isLowSurrogate()) keep = previousBoundary(s, keep);
@@ -188,8 +194,10 @@ void TextLayout::build(const AttributedString& text, const TextStyle& style, con
   const bool bounded = std::isfinite(c.width) && c.width > 0;
   const bool singleLine = c.maxLines == 1 && (mode != LineBreakMode::WordWrap && mode != LineBreakMode::CharWrap);
   QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
-  if (!bounded || singleLine) wrap = QTextOption::NoWrap;
-  else if (mode == LineBreakMode::CharWrap) wrap = QTextOption::WrapAnywhere;
+  if (!bounded || singleLine)
+    wrap = QTextOption::NoWrap;
+  else if (mode == LineBreakMode::CharWrap)
+    wrap = QTextOption::WrapAnywhere;
   const bool justify = bounded && para.alignment == TextAlignment::Justified;
 
   auto layout = makeQtLayout(text, style, wrap, justify);
@@ -283,8 +291,8 @@ void TextLayout::build(const AttributedString& text, const TextStyle& style, con
       continue;
     }
     Line line = extract(kept[i].line, text, kept[i].top, kept[i].height);
-    line.justified = justify && !isLast && !isBreak(raw.at(std::max(0, kept[i].line.textStart() +
-                                                                            kept[i].line.textLength() - 1)));
+    line.justified =
+        justify && !isLast && !isBreak(raw.at(std::max(0, kept[i].line.textStart() + kept[i].line.textLength() - 1)));
     lines_.push_back(std::move(line));
   }
 
@@ -349,14 +357,13 @@ void TextLayout::draw(QPainter& painter, const Rect& box) const {
         if (piece.underline) {
           // Some faces report the underline at the baseline; keep it clear of the letters.
           const double below = std::max(font.underlinePosition(), font.pixelSize() * 0.09);
-          painter.fillRect(QRectF(origin.x() + bounds.x(), baseline + below - thickness / 2,
-                                  bounds.width(), thickness),
+          painter.fillRect(QRectF(origin.x() + bounds.x(), baseline + below - thickness / 2, bounds.width(), thickness),
                            piece.color.toBrush());
         }
         if (piece.strikethrough) {
-          painter.fillRect(QRectF(origin.x() + bounds.x(), baseline - font.xHeight() / 2 - thickness / 2,
-                                  bounds.width(), thickness),
-                           piece.color.toBrush());
+          painter.fillRect(
+              QRectF(origin.x() + bounds.x(), baseline - font.xHeight() / 2 - thickness / 2, bounds.width(), thickness),
+              piece.color.toBrush());
         }
       }
     }

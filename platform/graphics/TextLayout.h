@@ -30,7 +30,7 @@ class TextLayout {
 public:
   struct Constraints {
     double width = std::numeric_limits<double>::infinity();  // <= 0 or infinite: no wrapping
-    int maxLines = 0;                                         // 0: no limit
+    int maxLines = 0;                                        // 0: no limit
     double maxHeight = std::numeric_limits<double>::infinity();
   };
 

@@ -41,7 +41,8 @@ std::optional<DeviceOptions> DeviceOptions::parse(const QStringList& arguments, 
   DeviceOptions options;
   bool missing = false;
   if (const auto device = valueOf(arguments, QStringLiteral("--device"), &missing)) {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*[xX]\\s*(\\d+(?:\\.\\d+)?)\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*[xX]\\s*(\\d+(?:\\.\\d+)?)\\s*$"));
     const auto match = pattern.match(*device);
     if (!match.hasMatch()) {
       fail(error, QStringLiteral("--device wants WIDTHxHEIGHT in points, as 375x667; got \"%1\"").arg(*device));
@@ -51,7 +52,9 @@ std::optional<DeviceOptions> DeviceOptions::parse(const QStringList& arguments, 
     const double h = match.captured(2).toDouble();
     if (w < kSmallest || h < kSmallest || w > kLargest || h > kLargest) {
       fail(error, QStringLiteral("--device %1 is out of range (each side from %2 to %3 points)")
-                      .arg(*device).arg(kSmallest).arg(kLargest));
+                      .arg(*device)
+                      .arg(kSmallest)
+                      .arg(kLargest));
       return std::nullopt;
     }
     options.size = Size(w, h);

@@ -48,7 +48,8 @@ QString textOf(const View& view) {
 }  // namespace
 
 Driver::Driver(Size screen, double scale)
-    : previousSize_(Screen::main().size()), previousScale_(Screen::main().scale()),
+    : previousSize_(Screen::main().size()),
+      previousScale_(Screen::main().scale()),
       previousVirtual_(RunLoop::main().usesVirtualClock()) {
   Screen::main().setSize(screen);
   Screen::main().setScale(scale);

@@ -92,15 +92,10 @@ void HostWindow::focusOutEvent(QFocusEvent* event) {
 
 void HostWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Backspace:
-      window_->deleteBackward();
-      return;
+    case Qt::Key_Backspace: window_->deleteBackward(); return;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      window_->insertText(QStringLiteral("\n"));
-      return;
-    default:
-      break;
+    case Qt::Key_Enter: window_->insertText(QStringLiteral("\n")); return;
+    default: break;
   }
   const QString text = event->text();
   bool printable = !text.isEmpty();

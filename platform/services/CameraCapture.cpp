@@ -129,13 +129,12 @@ void CameraCapture::startRunning() {
   for (const auto& input : inputs_) {
     std::shared_ptr<Hub> hub = hub_;
     std::shared_ptr<CaptureMetadataOutput::Run> run = run_;
-    input->device()->startDelivering(
-        [hub, run](const VideoFrame& frame) { hub->takeFrame(frame, run, hub); },
-        [weakHub, weakRun](const Error& error) {
-          auto hub = weakHub.lock();
-          auto run = weakRun.lock();
-          if (hub && run && run->live.load()) hub->reportError(error);
-        });
+    input->device()->startDelivering([hub, run](const VideoFrame& frame) { hub->takeFrame(frame, run, hub); },
+                                     [weakHub, weakRun](const Error& error) {
+                                       auto hub = weakHub.lock();
+                                       auto run = weakRun.lock();
+                                       if (hub && run && run->live.load()) hub->reportError(error);
+                                     });
   }
 }
 

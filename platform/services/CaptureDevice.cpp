@@ -66,7 +66,8 @@ void CaptureDevice::setVideoZoomFactor(double factor) {
   {
     std::lock_guard lock(mu_);
     if (!locked_) {
-      log(QStringLiteral("capture device %1: zoom change without the configuration lock, ignored").arg(localizedName()));
+      log(QStringLiteral("capture device %1: zoom change without the configuration lock, ignored")
+              .arg(localizedName()));
       return;
     }
     zoom_ = std::isfinite(factor) ? std::clamp(factor, 1.0, limit) : zoom_;
@@ -88,7 +89,8 @@ void CaptureDevice::setFocusMode(FocusMode mode) {
   {
     std::lock_guard lock(mu_);
     if (!locked_) {
-      log(QStringLiteral("capture device %1: focus change without the configuration lock, ignored").arg(localizedName()));
+      log(QStringLiteral("capture device %1: focus change without the configuration lock, ignored")
+              .arg(localizedName()));
       return;
     }
     focus_ = mode;

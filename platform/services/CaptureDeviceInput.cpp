@@ -3,9 +3,10 @@
 namespace kit {
 
 std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::make(const std::shared_ptr<CaptureDevice>& device,
-                                                            Error* error) {
+                                                             Error* error) {
   if (!device) {
-    if (error) *error = Error(CaptureDevice::ErrorDomain, CaptureDevice::Unavailable, QStringLiteral("no capture device"));
+    if (error)
+      *error = Error(CaptureDevice::ErrorDomain, CaptureDevice::Unavailable, QStringLiteral("no capture device"));
     return nullptr;
   }
   Error failure;

@@ -4,7 +4,8 @@
 
 namespace kit {
 
-std::shared_ptr<CaptureVideoPreviewLayer> CaptureVideoPreviewLayer::make(const std::shared_ptr<CameraCapture>& session) {
+std::shared_ptr<CaptureVideoPreviewLayer> CaptureVideoPreviewLayer::make(
+    const std::shared_ptr<CameraCapture>& session) {
   auto layer = std::make_shared<CaptureVideoPreviewLayer>();
   layer->setContentsGravity(ContentMode::ScaleAspectFit);
   layer->setMasksToBounds(true);

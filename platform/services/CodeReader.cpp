@@ -5,7 +5,6 @@
 #include <QImageReader>
 
 #include <ZXing/ReadBarcode.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -60,7 +59,8 @@ QStringList CodeReader::availableTypes() {
   return types;
 }
 
-std::vector<MetadataObject> CodeReader::read(const QImage& picture, const QStringList& types, const Rect& rectOfInterest) {
+std::vector<MetadataObject> CodeReader::read(const QImage& picture, const QStringList& types,
+                                             const Rect& rectOfInterest) {
   std::vector<MetadataObject> found;
   if (picture.isNull() || rectOfInterest.isNull()) return found;
   ZXing::BarcodeFormats formats;

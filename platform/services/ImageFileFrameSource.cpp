@@ -26,8 +26,7 @@ const QColor kScene(48, 48, 48);
 
 ImageFileFrameSource::ImageFileFrameSource(QString path) : ImageFileFrameSource(std::move(path), Options()) {}
 
-ImageFileFrameSource::ImageFileFrameSource(QString path, Options options)
-    : path_(std::move(path)), options_(options) {
+ImageFileFrameSource::ImageFileFrameSource(QString path, Options options) : path_(std::move(path)), options_(options) {
   if (options_.frameSize.width < 16 || options_.frameSize.height < 16) options_.frameSize = Options().frameSize;
   if (!(options_.frameInterval > 0)) options_.frameInterval = Options().frameInterval;
   if (!(options_.secondsPerPicture > 0)) options_.secondsPerPicture = Options().secondsPerPicture;
@@ -103,8 +102,7 @@ void ImageFileFrameSource::startDelivering(FrameSink frames, ErrorSink errors) {
   ++generation_;
   reported_.clear();
   startedAt_ = RunLoop::main().now();
-  std::weak_ptr<ImageFileFrameSource> weakSelf =
-      std::static_pointer_cast<ImageFileFrameSource>(shared_from_this());
+  std::weak_ptr<ImageFileFrameSource> weakSelf = std::static_pointer_cast<ImageFileFrameSource>(shared_from_this());
   timer_ = Timer::make(options_.frameInterval, true, [weakSelf](Timer&) {
     if (auto self = weakSelf.lock()) self->tick();
   });

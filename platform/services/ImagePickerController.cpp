@@ -63,10 +63,8 @@ QStringList ImagePickerController::photoLibraryPictures() {
 bool ImagePickerController::isSourceTypeAvailable(SourceType source) {
   switch (source) {
     case SourceType::PhotoLibrary:
-    case SourceType::SavedPhotosAlbum:
-      return !photoLibraryPictures().isEmpty();
-    case SourceType::Camera:
-      return QtCameraFrameSource::hasCamera();
+    case SourceType::SavedPhotosAlbum: return !photoLibraryPictures().isEmpty();
+    case SourceType::Camera: return QtCameraFrameSource::hasCamera();
   }
   return false;
 }
@@ -88,8 +86,7 @@ void ImagePickerController::loadView() {
   cancelButton_ = Button::make(Button::Type::System);
   cancelButton_->setFrame(Rect(screen.width() - 64, 20, 56, 44));
   cancelButton_->setTitle(QStringLiteral("取消"));
-  std::weak_ptr<ImagePickerController> weakSelf =
-      std::static_pointer_cast<ImagePickerController>(sharedController());
+  std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(sharedController());
   cancelButton_->addTarget(TouchUpInside, [weakSelf](Control&) {
     if (auto self = weakSelf.lock()) self->cancel();
   });
@@ -111,8 +108,7 @@ void ImagePickerController::buildLibrary(const Rect& area) {
   grid_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
   pictures_ = photoLibraryPictures();
   const double side = (area.width() - kGap * (kColumns + 1)) / kColumns;
-  std::weak_ptr<ImagePickerController> weakSelf =
-      std::static_pointer_cast<ImagePickerController>(sharedController());
+  std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(sharedController());
   for (qsizetype i = 0; i < pictures_.size(); ++i) {
     auto thumb = Button::make(Button::Type::Custom);
     const double x = kGap + double(i % kColumns) * (side + kGap);
@@ -140,8 +136,7 @@ void ImagePickerController::buildCamera(const Rect& area) {
   shutterButton_->setBackgroundColor(Color::whiteColor());
   shutterButton_->layer()->setCornerRadius(33);
   shutterButton_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin);
-  std::weak_ptr<ImagePickerController> weakSelf =
-      std::static_pointer_cast<ImagePickerController>(sharedController());
+  std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(sharedController());
   shutterButton_->addTarget(TouchUpInside, [weakSelf](Control&) {
     if (auto self = weakSelf.lock()) self->takePicture();
   });
@@ -159,8 +154,7 @@ void ImagePickerController::viewWillAppear(bool animated) {
     return;
   }
   std::weak_ptr<Frames> weakFrames = frames_;
-  std::weak_ptr<ImagePickerController> weakSelf =
-      std::static_pointer_cast<ImagePickerController>(sharedController());
+  std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(sharedController());
   camera_->startDelivering(
       [weakFrames, weakSelf](const VideoFrame& frame) {
         auto frames = weakFrames.lock();

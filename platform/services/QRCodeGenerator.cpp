@@ -4,7 +4,6 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/CharacterSet.h>
 #include <ZXing/MultiFormatWriter.h>
-
 #include <algorithm>
 #include <exception>
 #include <string>

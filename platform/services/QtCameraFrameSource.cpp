@@ -82,8 +82,8 @@ bool QtCameraFrameSource::openInput(Error* error) {
     });
   }
   if (d_->camera->error() != QCamera::NoError || !d_->camera->isAvailable()) {
-    const QString why = d_->camera->errorString().isEmpty() ? QStringLiteral("camera not available")
-                                                            : d_->camera->errorString();
+    const QString why =
+        d_->camera->errorString().isEmpty() ? QStringLiteral("camera not available") : d_->camera->errorString();
     if (error) *error = Error(ErrorDomain, Unavailable, QStringLiteral("%1: %2").arg(localizedName(), why));
     return false;
   }
@@ -108,15 +108,17 @@ void QtCameraFrameSource::startDelivering(FrameSink frames, ErrorSink errors) {
     d_->capture->setCamera(d_->camera.get());
     d_->capture->setVideoSink(d_->videoSink.get());
     std::weak_ptr<FrameGate> weakGate = d_->gate;
-    QObject::connect(d_->videoSink.get(), &QVideoSink::videoFrameChanged, d_->videoSink.get(),
-                     [weakGate](const QVideoFrame& videoFrame) {
-                       auto gate = weakGate.lock();
-                       if (!gate) return;
-                       std::lock_guard lock(gate->mu);
-                       if (!gate->sink) return;
-                       const QImage image = videoFrame.toImage();
-                       if (!image.isNull()) gate->sink(VideoFrame{image, QString()});
-                     }, Qt::DirectConnection);
+    QObject::connect(
+        d_->videoSink.get(), &QVideoSink::videoFrameChanged, d_->videoSink.get(),
+        [weakGate](const QVideoFrame& videoFrame) {
+          auto gate = weakGate.lock();
+          if (!gate) return;
+          std::lock_guard lock(gate->mu);
+          if (!gate->sink) return;
+          const QImage image = videoFrame.toImage();
+          if (!image.isNull()) gate->sink(VideoFrame{image, QString()});
+        },
+        Qt::DirectConnection);
   }
   d_->camera->start();
   d_->delivering = true;

@@ -39,7 +39,8 @@ double pcmWavDuration(const QByteArray& bytes) {
       bits = qFromLittleEndian<quint16>(bytes.constData() + body + 14);
       haveFormat = true;
     } else if (id == "data") {
-      if (!haveFormat || format != 1 || channels == 0 || rate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+      if (!haveFormat || format != 1 || channels == 0 || rate == 0 ||
+          (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
         return -1;
       }
       const qint64 available = std::min<qint64>(size, bytes.size() - body);
@@ -97,7 +98,9 @@ void SystemSound::playOnMain(std::function<void()> completion) {
   }
   gAlerts.fetch_add(1);
   if (!isAudible()) {
-    log(QStringLiteral("system sound: %1 (%2 s, no audio output)").arg(QFileInfo(path_).fileName()).arg(duration_, 0, 'f', 2));
+    log(QStringLiteral("system sound: %1 (%2 s, no audio output)")
+            .arg(QFileInfo(path_).fileName())
+            .arg(duration_, 0, 'f', 2));
     if (completion) after(duration_, std::move(completion));
     return;
   }
@@ -119,19 +122,21 @@ void SystemSound::playOnMain(std::function<void()> completion) {
   };
   auto connection = std::make_shared<QMetaObject::Connection>();
   auto errorConnection = std::make_shared<QMetaObject::Connection>();
-  *connection = QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect, finish, connection, errorConnection] {
-    if (effect->isPlaying()) return;
-    QObject::disconnect(*connection);
-    QObject::disconnect(*errorConnection);
-    finish();
-  });
-  *errorConnection = QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect, finish, connection, errorConnection] {
-    if (effect->status() != QSoundEffect::Error) return;
-    log(QStringLiteral("system sound: %1 could not be played").arg(effect->source().toLocalFile()));
-    QObject::disconnect(*connection);
-    QObject::disconnect(*errorConnection);
-    finish();
-  });
+  *connection =
+      QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect, finish, connection, errorConnection] {
+        if (effect->isPlaying()) return;
+        QObject::disconnect(*connection);
+        QObject::disconnect(*errorConnection);
+        finish();
+      });
+  *errorConnection =
+      QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect, finish, connection, errorConnection] {
+        if (effect->status() != QSoundEffect::Error) return;
+        log(QStringLiteral("system sound: %1 could not be played").arg(effect->source().toLocalFile()));
+        QObject::disconnect(*connection);
+        QObject::disconnect(*errorConnection);
+        finish();
+      });
   effect->play();
 }
 

@@ -18,9 +18,14 @@ const Color kDestructive = Color::fromRGBA(1, 59 / 255.0, 48 / 255.0);
 }  // namespace
 
 ActionSheet::ActionSheet(const QString& title, const std::optional<QString>& cancelButtonTitle,
-                         const std::optional<QString>& destructiveButtonTitle, const std::vector<QString>& otherButtonTitles)
-    : title_(title), dim_(std::make_shared<Button>()), panel_(std::make_shared<View>()),
-      group_(std::make_shared<View>()), titleLabel_(std::make_shared<Label>()), cancelBox_(std::make_shared<View>()) {
+                         const std::optional<QString>& destructiveButtonTitle,
+                         const std::vector<QString>& otherButtonTitles)
+    : title_(title),
+      dim_(std::make_shared<Button>()),
+      panel_(std::make_shared<View>()),
+      group_(std::make_shared<View>()),
+      titleLabel_(std::make_shared<Label>()),
+      cancelBox_(std::make_shared<View>()) {
   setAutoresizingMask(FlexibleWidth | FlexibleHeight);
   dim_->setBackgroundColor(Color::fromWhite(0, 0.4));
   dim_->addTarget(TouchUpInside, [this](Control&) { tapped(cancelIndex_); });

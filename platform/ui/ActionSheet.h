@@ -70,8 +70,8 @@ private:
   Handler dismissed_;
   bool visible_ = false;
   std::shared_ptr<Button> dim_;
-  std::shared_ptr<View> panel_;        // everything that slides: the group and the cancel button
-  std::shared_ptr<View> group_;        // title and choices
+  std::shared_ptr<View> panel_;  // everything that slides: the group and the cancel button
+  std::shared_ptr<View> group_;  // title and choices
   std::shared_ptr<Label> titleLabel_;
   std::vector<std::shared_ptr<Button>> buttons_;
   std::vector<std::shared_ptr<View>> separators_;

@@ -16,7 +16,8 @@ double sideFor(ActivityIndicatorView::Style style) {
 }
 }  // namespace
 
-ActivityIndicatorView::ActivityIndicatorView(Style style) : View(Rect(0, 0, sideFor(style), sideFor(style))), style_(style) {
+ActivityIndicatorView::ActivityIndicatorView(Style style)
+    : View(Rect(0, 0, sideFor(style), sideFor(style))), style_(style) {
   setUserInteractionEnabled(false);
   setHidden(true);
 }
@@ -89,7 +90,8 @@ void ActivityIndicatorView::paint(DrawingContext& context) const {
     p.setPen(pen);
     const double angle = i * std::numbers::pi / 6 - std::numbers::pi / 2;
     const double cs = std::cos(angle), sn = std::sin(angle);
-    p.drawLine(QPointF(c.x + cs * inner, c.y + sn * inner), QPointF(c.x + cs * (outer - side * 0.05), c.y + sn * (outer - side * 0.05)));
+    p.drawLine(QPointF(c.x + cs * inner, c.y + sn * inner),
+               QPointF(c.x + cs * (outer - side * 0.05), c.y + sn * (outer - side * 0.05)));
   }
 }
 

@@ -19,8 +19,11 @@ const Color kSeparator = Color::fromWhite(0, 0.2);
 
 AlertView::AlertView(const QString& title, const QString& message, const std::optional<QString>& cancelButtonTitle,
                      const std::vector<QString>& otherButtonTitles)
-    : title_(title), message_(message), card_(std::make_shared<View>()),
-      titleLabel_(std::make_shared<Label>()), messageLabel_(std::make_shared<Label>()) {
+    : title_(title),
+      message_(message),
+      card_(std::make_shared<View>()),
+      titleLabel_(std::make_shared<Label>()),
+      messageLabel_(std::make_shared<Label>()) {
   setBackgroundColor(Color::fromWhite(0, 0.4));
   setAutoresizingMask(FlexibleWidth | FlexibleHeight);
   card_->setBackgroundColor(Color::fromWhite(0.98));
@@ -211,7 +214,8 @@ void AlertView::dismissWithClickedButtonIndex(long index, bool animated) {
   }
   // Takes no more touches while it fades.
   setUserInteractionEnabled(false);
-  ViewAnimation::animate(FadeDuration, [&] { setAlpha(0); }, [finish](bool) { finish(); });
+  ViewAnimation::animate(
+      FadeDuration, [&] { setAlpha(0); }, [finish](bool) { finish(); });
 }
 
 }  // namespace kit

@@ -24,7 +24,8 @@ public:
   static constexpr double CardWidth = 270;
   static constexpr double FadeDuration = 0.2;
 
-  AlertView(const QString& title, const QString& message, const std::optional<QString>& cancelButtonTitle = std::nullopt,
+  AlertView(const QString& title, const QString& message,
+            const std::optional<QString>& cancelButtonTitle = std::nullopt,
             const std::vector<QString>& otherButtonTitles = {});
   static std::shared_ptr<AlertView> make(const QString& title, const QString& message,
                                          const std::optional<QString>& cancelButtonTitle = std::nullopt,

@@ -44,7 +44,9 @@ AffineTransform withScale(const AffineTransform& t, double sx, double sy) {
 }  // namespace
 
 AnimatableProperty::AnimatableProperty(QString name, Read read, Write write, double threshold)
-    : name_(std::move(name)), read_(std::move(read)), write_(std::move(write)),
+    : name_(std::move(name)),
+      read_(std::move(read)),
+      write_(std::move(write)),
       threshold_(std::isfinite(threshold) && threshold > 0 ? threshold : 0.01) {}
 
 AnimatableProperty AnimatableProperty::scalar(QString name, std::function<double()> read,

@@ -79,8 +79,10 @@ double AnimationCurve::valueAt(double t) const {
   for (int i = 0; i < 60; ++i) {
     const double x = bezier(x1_, x2_, s);
     if (std::abs(x - t) < 1e-9) break;
-    if (x < t) lo = s;
-    else hi = s;
+    if (x < t)
+      lo = s;
+    else
+      hi = s;
     s = (lo + hi) / 2;
   }
   return bezier(y1_, y2_, s);

@@ -90,8 +90,8 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const QS
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryView(const QString& kind,
-                                                                                        const QString& identifier,
-                                                                                        const IndexPath&) {
+                                                                                         const QString& identifier,
+                                                                                         const IndexPath&) {
   auto& pool = supplementaryPool_[{kind, identifier}];
   if (!pool.empty()) {
     auto view = pool.back();

@@ -48,8 +48,9 @@ public:
   // From the pool, else from the registered factory, else (logged) a plain one so nothing is lost.
   [[nodiscard]] std::shared_ptr<CollectionViewCell> dequeueReusableCell(const QString& identifier,
                                                                         const IndexPath& indexPath);
-  [[nodiscard]] std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryView(
-      const QString& kind, const QString& identifier, const IndexPath& indexPath);
+  [[nodiscard]] std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryView(const QString& kind,
+                                                                                         const QString& identifier,
+                                                                                         const IndexPath& indexPath);
 
   // --- Data ---
   void reloadData();
@@ -63,7 +64,8 @@ public:
   [[nodiscard]] std::vector<IndexPath> indexPathsForVisibleItems();
   [[nodiscard]] std::optional<IndexPath> indexPathForItemAtPoint(Point point);
   [[nodiscard]] std::optional<IndexPath> indexPathForCell(const CollectionViewCell* cell) const;
-  [[nodiscard]] std::shared_ptr<CollectionReusableView> supplementaryView(const QString& kind, const IndexPath& indexPath);
+  [[nodiscard]] std::shared_ptr<CollectionReusableView> supplementaryView(const QString& kind,
+                                                                          const IndexPath& indexPath);
   [[nodiscard]] std::optional<CollectionViewLayoutAttributes> layoutAttributesForItem(const IndexPath& indexPath);
   void scrollToItem(const IndexPath& indexPath, ScrollPosition position, bool animated);
 

@@ -19,7 +19,8 @@ public:
 
   virtual long numberOfSections(CollectionView& collectionView) { return 1; }
   virtual long numberOfItems(CollectionView& collectionView, long section) = 0;
-  virtual std::shared_ptr<CollectionViewCell> cellForItem(CollectionView& collectionView, const IndexPath& indexPath) = 0;
+  virtual std::shared_ptr<CollectionViewCell> cellForItem(CollectionView& collectionView,
+                                                          const IndexPath& indexPath) = 0;
   // A view for a supplementary element the layout places (a section header or footer).
   virtual std::shared_ptr<CollectionReusableView> viewForSupplementaryElement(CollectionView& collectionView,
                                                                               const QString& kind,

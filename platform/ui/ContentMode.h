@@ -44,10 +44,22 @@ inline Rect placeContent(ContentMode mode, Size size, const Rect& box) {
     case ContentMode::Bottom: y = box.maxY() - size.height; break;
     case ContentMode::Left: x = box.minX(); break;
     case ContentMode::Right: x = box.maxX() - size.width; break;
-    case ContentMode::TopLeft: x = box.minX(); y = box.minY(); break;
-    case ContentMode::TopRight: x = box.maxX() - size.width; y = box.minY(); break;
-    case ContentMode::BottomLeft: x = box.minX(); y = box.maxY() - size.height; break;
-    case ContentMode::BottomRight: x = box.maxX() - size.width; y = box.maxY() - size.height; break;
+    case ContentMode::TopLeft:
+      x = box.minX();
+      y = box.minY();
+      break;
+    case ContentMode::TopRight:
+      x = box.maxX() - size.width;
+      y = box.minY();
+      break;
+    case ContentMode::BottomLeft:
+      x = box.minX();
+      y = box.maxY() - size.height;
+      break;
+    case ContentMode::BottomRight:
+      x = box.maxX() - size.width;
+      y = box.maxY() - size.height;
+      break;
     default: break;
   }
   return Rect(x, y, size.width, size.height);

@@ -59,10 +59,11 @@ public:
         const QDate shown = owner_->date_.toLocalTime().date();
         const long y = componentOf(Part::Year);
         const long m = componentOf(Part::Month);
-        const int year = y >= 0 && picker.selectedRowInComponent(y) >= 0 ? firstYear() + int(picker.selectedRowInComponent(y))
-                                                                            : shown.year();
-        const int month = m >= 0 && picker.selectedRowInComponent(m) >= 0 ? int(picker.selectedRowInComponent(m)) + 1
-                                                                             : shown.month();
+        const int year = y >= 0 && picker.selectedRowInComponent(y) >= 0
+                             ? firstYear() + int(picker.selectedRowInComponent(y))
+                             : shown.year();
+        const int month =
+            m >= 0 && picker.selectedRowInComponent(m) >= 0 ? int(picker.selectedRowInComponent(m)) + 1 : shown.month();
         return QDate(year, month, 1).daysInMonth();
       }
       case Part::Hour: return 24;
@@ -165,7 +166,8 @@ void DatePicker::wheelSettled() {
     const long c = wheels_->componentOf(part);
     return c >= 0 ? int(picker_->selectedRowInComponent(c)) : fallback;
   };
-  const int year = wheels_->componentOf(Part::Year) >= 0 ? wheels_->firstYear() + row(Part::Year, 0) : local.date().year();
+  const int year =
+      wheels_->componentOf(Part::Year) >= 0 ? wheels_->firstYear() + row(Part::Year, 0) : local.date().year();
   const int month = wheels_->componentOf(Part::Month) >= 0 ? row(Part::Month, 0) + 1 : local.date().month();
   const int lastDay = QDate(year, month, 1).daysInMonth();
   const int day = std::min(wheels_->componentOf(Part::Day) >= 0 ? row(Part::Day, 0) + 1 : local.date().day(), lastDay);

@@ -437,9 +437,7 @@ bool DrawerController::gestureRecognizerShouldBegin(GestureRecognizer& recognize
 
 void DrawerController::handlePan(PanGestureRecognizer& recognizer) {
   switch (recognizer.state()) {
-    case GestureRecognizer::State::Began:
-      panStart_ = centerOffset();
-      [[fallthrough]];
+    case GestureRecognizer::State::Began: panStart_ = centerOffset(); [[fallthrough]];
     case GestureRecognizer::State::Changed: {
       const double min = right_ ? -rightWidth_ : 0;
       const double max = left_ ? leftWidth_ : 0;
@@ -482,8 +480,7 @@ void DrawerController::handlePan(PanGestureRecognizer& recognizer) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

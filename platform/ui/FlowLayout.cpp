@@ -87,7 +87,8 @@ void FlowLayout::prepareLayout() {
       footer = delegate->referenceSizeForFooter(*cv, *this, s).value_or(footer);
     }
 
-    auto headerAttrs = CollectionViewLayoutAttributes::forSupplementaryView(CollectionElementKindSectionHeader, IndexPath(s, 0));
+    auto headerAttrs =
+        CollectionViewLayoutAttributes::forSupplementaryView(CollectionElementKindSectionHeader, IndexPath(s, 0));
     headerAttrs.frame = ax.rect(0, pos, crossExtent, ax.main(header));
     headers_.push_back(headerAttrs);
     pos += ax.main(header) + ax.insetMainStart(inset);
@@ -96,7 +97,8 @@ void FlowLayout::prepareLayout() {
     const long count = cv->numberOfItems(s);
     std::vector<Size> sizes(size_t(std::max(0L, count)), itemSize_);
     if (delegate) {
-      for (long i = 0; i < count; ++i) sizes[size_t(i)] = delegate->sizeForItem(*cv, *this, IndexPath(s, i)).value_or(itemSize_);
+      for (long i = 0; i < count; ++i)
+        sizes[size_t(i)] = delegate->sizeForItem(*cv, *this, IndexPath(s, i)).value_or(itemSize_);
     }
     const double lineStart = ax.insetCrossStart(inset);
     const double available = crossExtent - ax.insetCrossStart(inset) - ax.insetCrossEnd(inset);
@@ -134,7 +136,8 @@ void FlowLayout::prepareLayout() {
     items_.push_back(std::move(sectionItems));
     pos += ax.insetMainEnd(inset);
 
-    auto footerAttrs = CollectionViewLayoutAttributes::forSupplementaryView(CollectionElementKindSectionFooter, IndexPath(s, 0));
+    auto footerAttrs =
+        CollectionViewLayoutAttributes::forSupplementaryView(CollectionElementKindSectionFooter, IndexPath(s, 0));
     footerAttrs.frame = ax.rect(0, pos, crossExtent, ax.main(footer));
     footers_.push_back(footerAttrs);
     pos += ax.main(footer);
@@ -145,7 +148,8 @@ void FlowLayout::prepareLayout() {
 std::vector<CollectionViewLayoutAttributes> FlowLayout::layoutAttributesForElementsInRect(const Rect& rect) const {
   std::vector<CollectionViewLayoutAttributes> result;
   auto take = [&](const CollectionViewLayoutAttributes& a) {
-    if (a.frame.width() > 0 && a.frame.height() > 0 && a.frame.intersects(rect) && !a.frame.intersection(rect).isEmpty()) {
+    if (a.frame.width() > 0 && a.frame.height() > 0 && a.frame.intersects(rect) &&
+        !a.frame.intersection(rect).isEmpty()) {
       result.push_back(a);
     }
   };
@@ -157,7 +161,8 @@ std::vector<CollectionViewLayoutAttributes> FlowLayout::layoutAttributesForEleme
   return result;
 }
 
-std::optional<CollectionViewLayoutAttributes> FlowLayout::layoutAttributesForItemAtIndexPath(const IndexPath& ip) const {
+std::optional<CollectionViewLayoutAttributes> FlowLayout::layoutAttributesForItemAtIndexPath(
+    const IndexPath& ip) const {
   if (ip.section < 0 || ip.section >= long(items_.size())) return std::nullopt;
   const auto& section = items_[size_t(ip.section)];
   if (ip.item() < 0 || ip.item() >= long(section.size())) return std::nullopt;

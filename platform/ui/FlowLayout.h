@@ -10,8 +10,8 @@ namespace kit {
 // columns when scrolling horizontally) inside the section's insets, with at least the
 // inter-item spacing between items and the line spacing between lines; the items of every line
 // are spread to fill it (as on the platform, also on the last line), an item alone on its line
-// stands in the middle, and each item is centred across its line. A section may have a header before and a footer after its items. Sizes,
-// insets and spacings may come per section or item from the collection view's delegate.
+// stands in the middle, and each item is centred across its line. A section may have a header before and a footer after
+// its items. Sizes, insets and spacings may come per section or item from the collection view's delegate.
 class FlowLayout : public CollectionViewLayout {
 public:
   enum class ScrollDirection { Vertical, Horizontal };

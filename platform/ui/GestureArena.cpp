@@ -332,9 +332,9 @@ void GestureArena::takeTouchesFromViews(GestureRecognizer& g) {
 
 void GestureArena::forget(GestureRecognizer& g) {
   for (const auto& r : records_) {
-    r->recognizers.erase(std::remove_if(r->recognizers.begin(), r->recognizers.end(),
-                                        [&](const auto& x) { return x.get() == &g; }),
-                         r->recognizers.end());
+    r->recognizers.erase(
+        std::remove_if(r->recognizers.begin(), r->recognizers.end(), [&](const auto& x) { return x.get() == &g; }),
+        r->recognizers.end());
   }
   active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const auto& x) { return x.get() == &g; }),
                 active_.end());

@@ -8,9 +8,7 @@
 
 namespace kit {
 
-Label::Label(const Rect& frame) : View(frame) {
-  setUserInteractionEnabled(false);
-}
+Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
 void Label::textChanged() {
   layout_.reset();
@@ -155,8 +153,10 @@ Rect Label::textRect() const {
   const Rect b = bounds().standardized();
   const Size used = layout().size();
   double x = b.x();
-  if (alignment_ == TextAlignment::Center) x = b.midX() - used.width / 2;
-  else if (alignment_ == TextAlignment::Right) x = b.maxX() - used.width;
+  if (alignment_ == TextAlignment::Center)
+    x = b.midX() - used.width / 2;
+  else if (alignment_ == TextAlignment::Right)
+    x = b.maxX() - used.width;
   return Rect(x, b.y() + (b.height() - used.height) / 2, used.width, used.height);
 }
 

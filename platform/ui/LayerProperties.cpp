@@ -160,13 +160,20 @@ bool LayerProperties::setValue(const QString& k, const AnimatableValue& v) {
     } else {
       const double* d = as<double>(v);
       if (!d) return false;
-      if (k == QLatin1String("transform.scale")) p.scaleX = p.scaleY = *d;
-      else if (k == QLatin1String("transform.scale.x")) p.scaleX = *d;
-      else if (k == QLatin1String("transform.scale.y")) p.scaleY = *d;
-      else if (k == QLatin1String("transform.rotation") || k == QLatin1String("transform.rotation.z")) p.rotation = *d;
-      else if (k == QLatin1String("transform.translation.x")) p.translateX = *d;
-      else if (k == QLatin1String("transform.translation.y")) p.translateY = *d;
-      else return false;
+      if (k == QLatin1String("transform.scale"))
+        p.scaleX = p.scaleY = *d;
+      else if (k == QLatin1String("transform.scale.x"))
+        p.scaleX = *d;
+      else if (k == QLatin1String("transform.scale.y"))
+        p.scaleY = *d;
+      else if (k == QLatin1String("transform.rotation") || k == QLatin1String("transform.rotation.z"))
+        p.rotation = *d;
+      else if (k == QLatin1String("transform.translation.x"))
+        p.translateX = *d;
+      else if (k == QLatin1String("transform.translation.y"))
+        p.translateY = *d;
+      else
+        return false;
     }
     transform = AffineTransform::compose(p);
     return true;

@@ -4,8 +4,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>

@@ -21,13 +21,15 @@ void ModalSlideAnimator::animateTransition(const std::shared_ptr<TransitionConte
     const Rect final = context->finalFrameForViewController(to.get());
     ViewAnimation::performWithoutAnimation([&] { view->setFrame(final.offsetBy(0, height)); });
     container->addSubview(view);
-    ViewAnimation::animate(duration, 0, AnimationOptionCurveEaseOut, [&] { view->setFrame(final); },
-                           [context](bool) { context->completeTransition(!context->transitionWasCancelled()); });
+    ViewAnimation::animate(
+        duration, 0, AnimationOptionCurveEaseOut, [&] { view->setFrame(final); },
+        [context](bool) { context->completeTransition(!context->transitionWasCancelled()); });
   } else {
     const auto view = context->viewForKey(TransitionContext::Key::From);
     const Rect start = view->frame();
-    ViewAnimation::animate(duration, 0, AnimationOptionCurveEaseIn, [&] { view->setFrame(start.offsetBy(0, height)); },
-                           [context](bool) { context->completeTransition(!context->transitionWasCancelled()); });
+    ViewAnimation::animate(
+        duration, 0, AnimationOptionCurveEaseIn, [&] { view->setFrame(start.offsetBy(0, height)); },
+        [context](bool) { context->completeTransition(!context->transitionWasCancelled()); });
   }
 }
 

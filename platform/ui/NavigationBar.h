@@ -69,7 +69,7 @@ private:
   bool translucent_ = true;
   std::vector<std::shared_ptr<NavigationItem>> items_;
   std::function<void()> backAction_;
-  std::shared_ptr<View> content_;    // the lower 44 points, where the items sit
+  std::shared_ptr<View> content_;  // the lower 44 points, where the items sit
   std::shared_ptr<View> hairline_;
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<Button> backButton_;

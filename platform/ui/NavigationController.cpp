@@ -106,7 +106,7 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(const ViewController* controller,
-                                                                                     bool animated) {
+                                                                                       bool animated) {
   adoptRoot();
   const auto it = std::find_if(stack_.begin(), stack_.end(), [&](const auto& c) { return c.get() == controller; });
   if (it == stack_.end()) return {};
@@ -147,8 +147,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
       arriving_.push_back(c);
     }
   }
-  const bool wasInStack = std::find(stack_.begin(), stack_.end(), controllers.empty() ? nullptr : controllers.back()) !=
-                          stack_.end();
+  const bool wasInStack =
+      std::find(stack_.begin(), stack_.end(), controllers.empty() ? nullptr : controllers.back()) != stack_.end();
   stack_ = std::move(controllers);
   sync(wasInStack ? Operation::Pop : Operation::Push, animated && topViewController() != oldTop);
 }
@@ -156,7 +156,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
 // --- Showing ---
 
 bool NavigationController::isOnScreen() const {
-  return isViewLoaded() && appearance() == Appearance::Appeared && const_cast<NavigationController*>(this)->view()->window();
+  return isViewLoaded() && appearance() == Appearance::Appeared &&
+         const_cast<NavigationController*>(this)->view()->window();
 }
 
 void NavigationController::sync(Operation operation, bool animated) {
@@ -434,8 +435,7 @@ void NavigationController::handleSwipe(ScreenEdgePanGestureRecognizer& recognize
           });
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -42,7 +42,8 @@ void NavigationSlideAnimator::animateTransition(const std::shared_ptr<Transition
       Duration, 0, AnimationOptionCurveEaseInOut,
       [&] {
         toView->setFrame(toFinal);
-        if (fromView) fromView->setFrame(push_ ? fromStart.offsetBy(-width * Parallax, 0) : fromStart.offsetBy(width, 0));
+        if (fromView)
+          fromView->setFrame(push_ ? fromStart.offsetBy(-width * Parallax, 0) : fromStart.offsetBy(width, 0));
       },
       [context, upper](bool) {
         if (upper) castShadow(*upper, false);

@@ -44,9 +44,9 @@ private:
 
   int minimumTouches_ = 1;
   int maximumTouches_ = 1 << 20;
-  Point centroid_;      // window space, of the touches last seen
-  Point accumulated_;   // total movement of the centre in window space
-  Point offset_;        // subtracted so that setTranslation holds
+  Point centroid_;     // window space, of the touches last seen
+  Point accumulated_;  // total movement of the centre in window space
+  Point offset_;       // subtracted so that setTranslation holds
   std::deque<Sample> samples_;
 };
 

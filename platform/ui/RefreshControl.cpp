@@ -6,8 +6,7 @@
 
 namespace kit {
 
-RefreshControl::RefreshControl(double height, Action action)
-    : View(Rect(0, 0, 0, height)), action_(std::move(action)) {
+RefreshControl::RefreshControl(double height, Action action) : View(Rect(0, 0, 0, height)), action_(std::move(action)) {
   setAutoresizingMask(FlexibleWidth);
   setBackgroundColor(Color::clearColor());
 }

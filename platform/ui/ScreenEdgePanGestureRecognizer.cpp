@@ -9,8 +9,10 @@ void ScreenEdgePanGestureRecognizer::touchesBegan(const TouchSet& touches, const
     const Point p = locationInView(view());
     const Rect b = view()->bounds();
     startEdge_ = RectEdgeNone;
-    if ((edges_ & RectEdgeLeft) && p.x - b.minX() <= edgeWidth_) startEdge_ = RectEdgeLeft;
-    else if ((edges_ & RectEdgeRight) && b.maxX() - p.x <= edgeWidth_) startEdge_ = RectEdgeRight;
+    if ((edges_ & RectEdgeLeft) && p.x - b.minX() <= edgeWidth_)
+      startEdge_ = RectEdgeLeft;
+    else if ((edges_ & RectEdgeRight) && b.maxX() - p.x <= edgeWidth_)
+      startEdge_ = RectEdgeRight;
     if (startEdge_ == RectEdgeNone) {
       setState(State::Failed);
       return;

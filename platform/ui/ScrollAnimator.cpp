@@ -80,8 +80,7 @@ Point ScrollAnimator::projectedRest(Point offset, Point velocity, double rate) {
   return Point(offset.x + velocity.x * factor, offset.y + velocity.y * factor);
 }
 
-void ScrollAnimator::decelerate(Point offset, Point velocity, double rate, const Limits& limits, Step step,
-                                Done done) {
+void ScrollAnimator::decelerate(Point offset, Point velocity, double rate, const Limits& limits, Step step, Done done) {
   stop();
   kind_ = Kind::Deceleration;
   offset_ = offset;
@@ -153,10 +152,9 @@ void ScrollAnimator::tick() {
     finished = p >= 1;
   } else {
     advanceDeceleration(dt);
-    const bool inside = offset_.x >= limits_.minimum.x - 1e-9 &&
-                        offset_.x <= std::max(limits_.minimum.x, limits_.maximum.x) + 1e-9 &&
-                        offset_.y >= limits_.minimum.y - 1e-9 &&
-                        offset_.y <= std::max(limits_.minimum.y, limits_.maximum.y) + 1e-9;
+    const bool inside =
+        offset_.x >= limits_.minimum.x - 1e-9 && offset_.x <= std::max(limits_.minimum.x, limits_.maximum.x) + 1e-9 &&
+        offset_.y >= limits_.minimum.y - 1e-9 && offset_.y <= std::max(limits_.minimum.y, limits_.maximum.y) + 1e-9;
     finished = velocity_.x == 0 && velocity_.y == 0 && inside;
   }
   const Step step = step_;

@@ -307,15 +307,15 @@ void ScrollView::releaseDrag(Point velocity) {
   if (!canScrollHorizontally()) velocity.x = 0;
   if (!canScrollVertically()) velocity.y = 0;
   const Point offset = contentOffset();
-  const Point target = pagingEnabled_ ? pageTarget(velocity)
-                                      : clampedOffset(ScrollAnimator::projectedRest(offset, velocity, decelerationRate_));
+  const Point target = pagingEnabled_
+                           ? pageTarget(velocity)
+                           : clampedOffset(ScrollAnimator::projectedRest(offset, velocity, decelerationRate_));
   Point wanted = target;
   if (const auto d = delegate()) d->scrollViewWillEndDragging(*this, velocity, wanted);
   const bool redirected = !(wanted == target);
   const bool outside = !(clampedOffset(offset) == offset);
   const bool moving = std::hypot(velocity.x, velocity.y) >= kFlickSpeed;
-  const bool willDecelerate =
-      (pagingEnabled_ || redirected) ? !(wanted == offset) : (moving || outside);
+  const bool willDecelerate = (pagingEnabled_ || redirected) ? !(wanted == offset) : (moving || outside);
   if (const auto d = delegate()) d->scrollViewDidEndDragging(*this, willDecelerate);
   if (!willDecelerate) {
     hideIndicatorsLater(kIndicatorHideDelay);
@@ -351,19 +351,20 @@ void ScrollView::animateTo(Point target, double duration, ScrollAnimator::Curve 
     animating_ = true;
   }
   showIndicators();
-  animator_.animate(contentOffset(), target, duration, curve, [this](Point p) { setOffsetAndNotify(p); },
-                    [this, ending] {
-                      const auto keep = sharedView();
-                      if (ending == Ending::Deceleration) {
-                        endDeceleration();
-                        return;
-                      }
-                      if (ending == Ending::ScrollingAnimation) {
-                        animating_ = false;
-                        if (const auto d = delegate()) d->scrollViewDidEndScrollingAnimation(*this);
-                      }
-                      hideIndicatorsLater(kIndicatorHideDelay);
-                    });
+  animator_.animate(
+      contentOffset(), target, duration, curve, [this](Point p) { setOffsetAndNotify(p); },
+      [this, ending] {
+        const auto keep = sharedView();
+        if (ending == Ending::Deceleration) {
+          endDeceleration();
+          return;
+        }
+        if (ending == Ending::ScrollingAnimation) {
+          animating_ = false;
+          if (const auto d = delegate()) d->scrollViewDidEndScrollingAnimation(*this);
+        }
+        hideIndicatorsLater(kIndicatorHideDelay);
+      });
 }
 
 void ScrollView::endDeceleration() {
@@ -427,7 +428,8 @@ void ScrollView::setRefreshInset(double top, double bottom) {
   updateIndicators();
   if (dragging_ || decelerating_ || animating_) return;
   const Point settled = clampedOffset(contentOffset());
-  if (!(settled == contentOffset())) animateTo(settled, kRefreshScrollDuration, ScrollAnimator::Curve::EaseOut, Ending::Silent);
+  if (!(settled == contentOffset()))
+    animateTo(settled, kRefreshScrollDuration, ScrollAnimator::Curve::EaseOut, Ending::Silent);
 }
 
 void ScrollView::scrollForRefresh(Point target) {

@@ -70,8 +70,8 @@ Rect TableLayout::rectForSection(long section, double width) const {
 std::vector<long> TableLayout::sectionsIn(double top, double bottom) const {
   std::vector<long> result;
   // The first section whose bottom lies below the band's top.
-  const auto first = std::partition_point(sections_.begin(), sections_.end(),
-                                          [&](const Section& s) { return s.bottom() <= top; });
+  const auto first =
+      std::partition_point(sections_.begin(), sections_.end(), [&](const Section& s) { return s.bottom() <= top; });
   for (auto it = first; it != sections_.end() && it->top < bottom; ++it) {
     result.push_back(long(it - sections_.begin()));
   }
@@ -85,9 +85,9 @@ std::vector<IndexPath> TableLayout::rowsIn(double top, double bottom) const {
     const double from = top - s.rowsTop();
     const double to = bottom - s.rowsTop();
     // First row whose bottom is below the band's top.
-    size_t i = size_t(std::partition_point(s.rowTops.begin(), s.rowTops.end(),
-                                           [&](double rowTop) { return rowTop <= from; }) -
-                      s.rowTops.begin());
+    size_t i =
+        size_t(std::partition_point(s.rowTops.begin(), s.rowTops.end(), [&](double rowTop) { return rowTop <= from; }) -
+               s.rowTops.begin());
     if (i > 0) --i;
     for (; i < s.rowTops.size() && s.rowTops[i] < to; ++i) {
       if (s.rowTops[i] + s.heights[i] > from && s.heights[i] > 0) result.emplace_back(section, long(i));

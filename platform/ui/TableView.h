@@ -77,7 +77,8 @@ public:
   [[nodiscard]] std::shared_ptr<TableViewCell> dequeueReusableCell(const QString& identifier);
   // The same; for an identifier without factory and without pooled cell it logs and makes a
   // plain cell, so that a row is never lost.
-  [[nodiscard]] std::shared_ptr<TableViewCell> dequeueReusableCell(const QString& identifier, const IndexPath& indexPath);
+  [[nodiscard]] std::shared_ptr<TableViewCell> dequeueReusableCell(const QString& identifier,
+                                                                   const IndexPath& indexPath);
 
   // --- Data ---
   // Asks everything again; the cells in view go back to the pool and the selection is cleared.

@@ -78,8 +78,8 @@ void TableView::applyRowChange(const std::vector<IndexPath>& inserted, const std
   const long sections = layout_.numberOfSections();
   const long newSections = std::max(0L, ds->numberOfSections(*this));
   std::map<long, SectionChange> changes;
-  bool valid = newSections == sections && !hasDuplicates(inserted) && !hasDuplicates(deleted) &&
-               !hasDuplicates(reloaded);
+  bool valid =
+      newSections == sections && !hasDuplicates(inserted) && !hasDuplicates(deleted) && !hasDuplicates(reloaded);
   for (const auto& ip : deleted) {
     valid = valid && layout_.contains(ip);
     changes[ip.section].deleted.push_back(ip.row);
@@ -97,8 +97,8 @@ void TableView::applyRowChange(const std::vector<IndexPath>& inserted, const std
     const long expected = layout_.numberOfRows(s) - long(c.deleted.size()) + long(c.inserted.size());
     const long reported = std::max(0L, ds->numberOfRows(*this, s));
     if (expected != reported) {
-      qWarning() << "the table's row change does not match its data source in section" << s << ": expected"
-                 << expected << "rows, the data source has" << reported << "- reloading instead";
+      qWarning() << "the table's row change does not match its data source in section" << s << ": expected" << expected
+                 << "rows, the data source has" << reported << "- reloading instead";
       valid = false;
     }
     if (!c.inserted.empty() && c.inserted.back() >= reported) valid = false;

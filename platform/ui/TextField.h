@@ -125,7 +125,8 @@ private:
 
 // Posted with the field as the object after the user changed its text.
 inline const QString TextFieldTextDidChangeNotification = QStringLiteral("TextFieldTextDidChangeNotification");
-inline const QString TextFieldTextDidBeginEditingNotification = QStringLiteral("TextFieldTextDidBeginEditingNotification");
+inline const QString TextFieldTextDidBeginEditingNotification =
+    QStringLiteral("TextFieldTextDidBeginEditingNotification");
 inline const QString TextFieldTextDidEndEditingNotification = QStringLiteral("TextFieldTextDidEndEditingNotification");
 
 }  // namespace kit

@@ -80,7 +80,8 @@ Point TextView::textOrigin() const { return Point(containerInset_.left + lineFra
 void TextView::relayout() {
   laidOutWidth_ = bounds().width();
   layout_.setText(text_, font_, wrapWidth(laidOutWidth_), alignment_);
-  setContentSize(Size(bounds().width(), std::ceil(layout_.size().height) + containerInset_.top + containerInset_.bottom));
+  setContentSize(
+      Size(bounds().width(), std::ceil(layout_.size().height) + containerInset_.top + containerInset_.bottom));
   setNeedsDisplay();
   Layer::markChanged();
 }

@@ -103,7 +103,8 @@ private:
 
 // Posted with the text view as the object after the user changed its text.
 inline const QString TextViewTextDidChangeNotification = QStringLiteral("TextViewTextDidChangeNotification");
-inline const QString TextViewTextDidBeginEditingNotification = QStringLiteral("TextViewTextDidBeginEditingNotification");
+inline const QString TextViewTextDidBeginEditingNotification =
+    QStringLiteral("TextViewTextDidBeginEditingNotification");
 inline const QString TextViewTextDidEndEditingNotification = QStringLiteral("TextViewTextDidEndEditingNotification");
 
 }  // namespace kit

@@ -5,7 +5,10 @@
 namespace kit {
 
 Touch::Touch(Point locationInWindow, const std::shared_ptr<View>& view, double timestamp, int tapCount)
-    : location_(locationInWindow), previous_(locationInWindow), timestamp_(timestamp), tapCount_(tapCount),
+    : location_(locationInWindow),
+      previous_(locationInWindow),
+      timestamp_(timestamp),
+      tapCount_(tapCount),
       view_(view) {}
 
 Point Touch::locationInView(const View* view) const {

@@ -5,8 +5,7 @@
 
 namespace kit {
 
-TouchDispatcher::TouchDispatcher(const std::shared_ptr<View>& root)
-    : arena_(std::make_shared<GestureArena>(root)) {}
+TouchDispatcher::TouchDispatcher(const std::shared_ptr<View>& root) : arena_(std::make_shared<GestureArena>(root)) {}
 
 TouchDispatcher::~TouchDispatcher() { arena_->cancelAll(); }
 

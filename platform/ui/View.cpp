@@ -11,7 +11,8 @@ namespace kit {
 
 View::View(const Rect& frame) : View(frame, std::make_shared<Layer>()) {}
 
-View::View(const Rect& frame, std::shared_ptr<Layer> layer) : layer_(layer ? std::move(layer) : std::make_shared<Layer>()) {
+View::View(const Rect& frame, std::shared_ptr<Layer> layer)
+    : layer_(layer ? std::move(layer) : std::make_shared<Layer>()) {
   layer_->view_ = this;
   layer_->setFrame(frame);
 }
@@ -22,9 +23,7 @@ View::~View() {
   for (const auto& child : subviews_) child->superview_ = nullptr;
 }
 
-std::shared_ptr<View> View::sharedView() {
-  return std::static_pointer_cast<View>(weak_from_this().lock());
-}
+std::shared_ptr<View> View::sharedView() { return std::static_pointer_cast<View>(weak_from_this().lock()); }
 
 std::shared_ptr<const View> View::sharedView() const {
   return std::static_pointer_cast<const View>(weak_from_this().lock());
@@ -218,9 +217,8 @@ void View::syncSubviewOrder() {
   std::unordered_map<const Layer*, size_t> order;
   const auto& layers = layer_->sublayers();
   for (size_t i = 0; i < layers.size(); ++i) order[layers[i].get()] = i;
-  std::stable_sort(subviews_.begin(), subviews_.end(), [&](const auto& a, const auto& b) {
-    return order[a->layer_.get()] < order[b->layer_.get()];
-  });
+  std::stable_sort(subviews_.begin(), subviews_.end(),
+                   [&](const auto& a, const auto& b) { return order[a->layer_.get()] < order[b->layer_.get()]; });
 }
 
 void View::addSubview(std::shared_ptr<View> view) {

@@ -86,9 +86,7 @@ public:
 
   // --- Containment ---
   [[nodiscard]] std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
-  [[nodiscard]] const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const {
-    return children_;
-  }
+  [[nodiscard]] const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
   // Calls willMoveToParentViewController(this) on the child; the container calls the child's
   // didMoveToParentViewController when its view is in place.
   void addChildViewController(const std::shared_ptr<ViewController>& child);
@@ -158,7 +156,7 @@ private:
   std::weak_ptr<TransitioningDelegate> transitioningDelegate_;
   bool beingPresented_ = false;
   bool beingDismissed_ = false;
-  bool transitioning_ = false;  // on the presenter, while it presents or dismisses
+  bool transitioning_ = false;      // on the presenter, while it presents or dismisses
   bool tookPresenterView_ = false;  // on the presented: its presenter's view left the window
   struct Pending {
     std::shared_ptr<ViewController> controller;

@@ -2,14 +2,13 @@
 
 #include <QString>
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/ModalSlideAnimator.h"
 #include "platform/ui/InteractiveTransitioning.h"
+#include "platform/ui/ModalSlideAnimator.h"
 #include "platform/ui/TransitionContext.h"
 #include "platform/ui/TransitioningDelegate.h"
 #include "platform/ui/View.h"
@@ -98,7 +97,8 @@ void PresentationTransition::present(ViewController& source, const std::shared_p
   if (!controller) return;
   const auto root = source.presentationRoot();
   if (!root) {
-    log(QStringLiteral("Attempt to present %1 from a controller no shared pointer holds; refused").arg(describe(controller.get())));
+    log(QStringLiteral("Attempt to present %1 from a controller no shared pointer holds; refused")
+            .arg(describe(controller.get())));
     return;
   }
   if (controller == root || controller->parentViewController() || controller->presenting_.lock()) {

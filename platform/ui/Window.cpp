@@ -242,11 +242,12 @@ void Window::showKeyboard() {
   ViewAnimation::performWithoutAnimation([&] { keyboardView_->setFrame(final.offsetBy(0, final.height())); });
   addSubview(keyboardView_);
   std::weak_ptr<Window> weak = std::static_pointer_cast<Window>(sharedView());
-  ViewAnimation::animate(keyboard::AnimationDuration, [&] { keyboardView_->setFrame(final); },
-                         [weak, final](bool) {
-                           const auto w = weak.lock();
-                           if (w && w->keyboardVisible_) w->postKeyboard(keyboard::DidShowNotification, final);
-                         });
+  ViewAnimation::animate(
+      keyboard::AnimationDuration, [&] { keyboardView_->setFrame(final); },
+      [weak, final](bool) {
+        const auto w = weak.lock();
+        if (w && w->keyboardVisible_) w->postKeyboard(keyboard::DidShowNotification, final);
+      });
   KeyboardManager::sharedManager().keyboardDidChange(*this);
 }
 
@@ -256,12 +257,14 @@ void Window::hideKeyboard() {
   const Rect gone(0, b.height(), b.width(), keyboard::Height);
   postKeyboard(keyboard::WillHideNotification, gone);
   std::weak_ptr<Window> weak = std::static_pointer_cast<Window>(sharedView());
-  ViewAnimation::animate(keyboard::AnimationDuration, [&] { keyboardView_->setFrame(gone); }, [weak, gone](bool) {
-    const auto w = weak.lock();
-    if (!w || w->keyboardVisible_) return;
-    if (w->keyboardView_) w->keyboardView_->removeFromSuperview();
-    w->postKeyboard(keyboard::DidHideNotification, gone);
-  });
+  ViewAnimation::animate(
+      keyboard::AnimationDuration, [&] { keyboardView_->setFrame(gone); },
+      [weak, gone](bool) {
+        const auto w = weak.lock();
+        if (!w || w->keyboardVisible_) return;
+        if (w->keyboardView_) w->keyboardView_->removeFromSuperview();
+        w->postKeyboard(keyboard::DidHideNotification, gone);
+      });
   KeyboardManager::sharedManager().keyboardDidChange(*this);
 }
 

@@ -186,8 +186,8 @@ void NavigationTap::report(Source source, const QString& text, double now) {
 std::optional<QString> NavigationTap::take(const QUrl& engineUrl, double now) {
   expire(now);
   const QString key = keyOf(engineUrl);
-  const auto found = std::find_if(pending_.begin(), pending_.end(),
-                                  [&](const Entry& entry) { return entry.key == key; });
+  const auto found =
+      std::find_if(pending_.begin(), pending_.end(), [&](const Entry& entry) { return entry.key == key; });
   if (found == pending_.end()) return std::nullopt;
   QString text = found->text;
   pending_.erase(found);

@@ -2,8 +2,7 @@
 
 namespace kit {
 
-URLRequest::URLRequest(QString url, double timeoutInterval)
-    : url_(std::move(url)), timeoutInterval_(timeoutInterval) {}
+URLRequest::URLRequest(QString url, double timeoutInterval) : url_(std::move(url)), timeoutInterval_(timeoutInterval) {}
 
 QString URLRequest::valueForHTTPHeaderField(const QString& field) const {
   for (const auto& [name, value] : headers_) {

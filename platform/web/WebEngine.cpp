@@ -1,7 +1,5 @@
 #include "platform/web/WebEngine.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWebEngineProfile>
@@ -11,6 +9,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
+#include <unistd.h>
 #include <vector>
 
 #include "platform/foundation/UserDefaults.h"
@@ -25,9 +24,7 @@ namespace {
 class RefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
   using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-  void requestStarted(QWebEngineUrlRequestJob* job) override {
-    job->fail(QWebEngineUrlRequestJob::RequestDenied);
-  }
+  void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
 };
 
 struct EngineState {
@@ -108,9 +105,9 @@ void WebEngine::applyUserAgentDefault() {
 }
 
 bool WebEngine::isLoadableScheme(const QString& scheme) {
-  static const QStringList builtIn = {
-      QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),  QStringLiteral("data"),
-      QStringLiteral("about"), QStringLiteral("blob"), QStringLiteral("qrc"), QStringLiteral("filesystem")};
+  static const QStringList builtIn = {QStringLiteral("http"), QStringLiteral("https"),     QStringLiteral("file"),
+                                      QStringLiteral("data"), QStringLiteral("about"),     QStringLiteral("blob"),
+                                      QStringLiteral("qrc"),  QStringLiteral("filesystem")};
   const QString lower = scheme.toLower();
   if (builtIn.contains(lower)) return true;
   return !QWebEngineUrlScheme::schemeByName(lower.toLatin1()).name().isEmpty();

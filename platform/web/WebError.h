@@ -13,10 +13,10 @@ namespace web_error {
 inline const QString domain = QStringLiteral("WebView");
 
 enum Code : long {
-  Cancelled = -999,       // stopLoading() ended the load
-  TimedOut = -1001,       // the request's time-out passed before the page finished
-  UnsupportedURL = -1002, // a scheme the engine cannot load (the desktop is never asked to open it)
-  TooLarge = -1103,       // HTML text over the engine's limit for text without an address
+  Cancelled = -999,        // stopLoading() ended the load
+  TimedOut = -1001,        // the request's time-out passed before the page finished
+  UnsupportedURL = -1002,  // a scheme the engine cannot load (the desktop is never asked to open it)
+  TooLarge = -1103,        // HTML text over the engine's limit for text without an address
 };
 
 inline Error make(long code, const QString& text) { return Error(domain, code, text); }

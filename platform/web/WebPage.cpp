@@ -13,7 +13,8 @@ void WebPage::javaScriptAlert(const QUrl&, const QString&) {}
 
 bool WebPage::javaScriptConfirm(const QUrl&, const QString&) { return false; }
 
-bool WebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue, QString* result) {
+bool WebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue,
+                               QString* result) {
   if (const auto report = NavigationTap::reportOfPrompt(message)) {
     if (hooks_.tapReport) hooks_.tapReport(*report, defaultValue, securityOrigin);
   }

@@ -16,12 +16,12 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
-#include "platform/graphics/Color.h"
 #include "platform/graphics/Screen.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebError.h"
@@ -380,7 +380,8 @@ void WebView::Core::syncGeometry() {
   if (!owner || !widget || !page) return;
   const double scale = std::clamp(Screen::main().scale(), 0.25, 5.0);
   const Size size = owner->bounds().size;
-  const QSize pixels(std::max(1, int(std::lround(size.width * scale))), std::max(1, int(std::lround(size.height * scale))));
+  const QSize pixels(std::max(1, int(std::lround(size.width * scale))),
+                     std::max(1, int(std::lround(size.height * scale))));
   if (widget->size() != pixels) {
     widget->resize(pixels);
     frameDirty = true;
@@ -634,10 +635,8 @@ QString WebView::stringByEvaluatingJavaScript(const QString& script, double wait
 QString WebView::scriptResultText(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return {};
   switch (value.typeId()) {
-    case QMetaType::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::QString:
-      return value.toString();
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QString: return value.toString();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -655,8 +654,7 @@ QString WebView::scriptResultText(const QVariant& value) {
     case QMetaType::QVariantList:
     case QMetaType::QVariantMap:
       return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
-    default:
-      return value.toString();
+    default: return value.toString();
   }
 }
 

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
+#include "platform/graphics/Screen.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/PanGestureRecognizer.h"
-#include "platform/graphics/Screen.h"
 #include "platform/web/WebViewCore.h"
 
 namespace kit {
@@ -98,7 +98,8 @@ void WebView::touchesEnded(const TouchSet& touches, const Event& event) {
 
 bool WebView::resignFirstResponder() {
   if (!View::resignFirstResponder()) return false;
-  if (core_->page) core_->page->runJavaScript(QStringLiteral("document.activeElement && document.activeElement.blur()"));
+  if (core_->page)
+    core_->page->runJavaScript(QStringLiteral("document.activeElement && document.activeElement.blur()"));
   return true;
 }
 

@@ -4,10 +4,6 @@
 // private app home, a fake of the shell's session interface, a thread-safe record of callbacks, a
 // console-line capture and a bare HTTP server for replies the stand-in does not make.
 
-#include <gtest/gtest.h>
-
-#include <httplib.h>
-
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +14,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -88,9 +86,7 @@ public:
 
   // Callbacks that record the event name and the error or nothing.
   WebService::Failure failure() {
-    return [this](const kit::Error& error) {
-      add(QStringLiteral("failure"), QVariant(), error);
-    };
+    return [this](const kit::Error& error) { add(QStringLiteral("failure"), QVariant(), error); };
   }
   WebService::Done done() {
     return [this] { add(QStringLiteral("success")); };
@@ -178,7 +174,8 @@ public:
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
       Received received{QString::fromStdString(request.path), QByteArray::fromStdString(request.body),
                         QString::fromStdString(request.get_header_value("Content-Type")), QByteArray()};
-      if (request.has_file("params")) received.formParams = QByteArray::fromStdString(request.get_file_value("params").content);
+      if (request.has_file("params"))
+        received.formParams = QByteArray::fromStdString(request.get_file_value("params").content);
       Canned canned;
       {
         std::lock_guard lock(mutex_);
@@ -224,7 +221,9 @@ private:
   std::vector<Received> received_;
 };
 
-inline QByteArray jsonText(const QVariant& value) { return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact); }
+inline QByteArray jsonText(const QVariant& value) {
+  return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact);
+}
 
 // Any JSON text as a value (scalars too); a bad text fails the test.
 inline QVariant json(const QString& text) {
@@ -289,19 +288,21 @@ protected:
   LoginResponse signIn(const QString& mobile = QStringLiteral("13800138000")) {
     Probe probe;
     WebService& ws = WebService::sharedInstance();
-    ws.asyncGetVcode(mobile, 1, [&](const QVariant&) { probe.add(QStringLiteral("code")); }, probe.failure());
+    ws.asyncGetVcode(
+        mobile, 1, [&](const QVariant&) { probe.add(QStringLiteral("code")); }, probe.failure());
     EXPECT_TRUE(probe.waitFor(1));
     EXPECT_EQ(probe.at(0).name, QStringLiteral("code"));
     const std::optional<QString> code = server->lastSmsCode(mobile);
     EXPECT_TRUE(code.has_value());
     UserProfile::sharedInstance().setMobile(mobile);
     LoginResponse response;
-    ws.asyncLoginWithvcode(code.value_or(QString()), QStringLiteral(""),
-                           [&](const LoginResponse& r) {
-                             response = r;
-                             probe.add(QStringLiteral("signedIn"));
-                           },
-                           probe.failure());
+    ws.asyncLoginWithvcode(
+        code.value_or(QString()), QStringLiteral(""),
+        [&](const LoginResponse& r) {
+          response = r;
+          probe.add(QStringLiteral("signedIn"));
+        },
+        probe.failure());
     EXPECT_TRUE(probe.waitFor(2));
     EXPECT_EQ(probe.at(1).name, QStringLiteral("signedIn"));
     server->control().clearRequests();

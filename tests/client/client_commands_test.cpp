@@ -1,15 +1,14 @@
 // Every command operation against the stand-in server, through real envelopes over loopback: the
 // exact parameter set that arrived (names, texts versus numbers, "%ld"/"%d"/"%lu", fixed values),
 // the command word and the token, and the values the caller's success callback received.
-#include "tests/client/ClientHarness.h"
-
-#include "core/util/CommonUtil.h"
-#include "server/CommandRegistry.h"
-
 #include <QRegularExpression>
 #include <QSysInfo>
 
 #include <limits>
+
+#include "core/util/CommonUtil.h"
+#include "server/CommandRegistry.h"
+#include "tests/client/ClientHarness.h"
 
 using namespace clienttest;
 
@@ -74,16 +73,17 @@ WebService::CardSuccess card(Probe& p) {
 }
 
 QVariantMap paged(const QVariantList& elements, int pageNo, int totalPages, int totalCount) {
-  return QVariantMap{{"elements", elements}, {"pageNo", pageNo}, {"totalPages", totalPages}, {"totalCount", totalCount}};
+  return QVariantMap{
+      {"elements", elements}, {"pageNo", pageNo}, {"totalPages", totalPages}, {"totalCount", totalCount}};
 }
 
 struct CommandCase {
   const char* name;
   QString cmd;
   std::function<void(WebService&, Probe&)> call;
-  QVariantMap own;         // the command's own parameters as they must arrive
-  QVariant payload;        // the reply's "data"; invalid for none
-  QVariantList expected;   // what success must receive
+  QVariantMap own;        // the command's own parameters as they must arrive
+  QVariant payload;       // the reply's "data"; invalid for none
+  QVariantList expected;  // what success must receive
 
   friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -105,113 +105,197 @@ std::vector<CommandCase> commandCases() {
   const QVariantList cardValues{"8613900000001", "7788", "充值卡已发放"};
 
   return {
-      {"SmsVcode", "SmsVcode",
+      {"SmsVcode",
+       "SmsVcode",
        [](WebService& ws, Probe& p) { ws.asyncGetVcode("13912345678", 2, payload(p), p.failure()); },
-       {{"mobile", "13912345678"}, {"sendNum", 2}}, "短信已发送", {"短信已发送"}},
-      {"FlowList", "FlowList",
-       [](WebService& ws, Probe& p) { ws.asyncRequestFlowCenterWithCategoryId(3, model<FlowListModel>(p), p.failure()); },
-       {{"categoryId", "3"}}, flowList, {flowList}},
-      {"OrderFlowScore", "OrderFlowScore",
+       {{"mobile", "13912345678"}, {"sendNum", 2}},
+       "短信已发送",
+       {"短信已发送"}},
+      {"FlowList",
+       "FlowList",
        [](WebService& ws, Probe& p) {
-         ws.asyncRequestOrderFlowScore([&p](qint64 a, qint64 b, qint64 c) { p.add("success", QVariantList{a, b, c}); },
-                                       p.failure());
+         ws.asyncRequestFlowCenterWithCategoryId(3, model<FlowListModel>(p), p.failure());
        },
-       {}, QVariantMap{{"orderScore", 12}, {"monthScore", "34"}}, {12, 34, 0}},
-      {"OrderFlowScorePost", "OrderFlowScorePost",
-       [](WebService& ws, Probe& p) { ws.asyncRequestOrderFlowScorePost(none(p), p.failure()); }, {}, QVariant(), {}},
-      {"FlowOrderStorePost", "FlowOrderStorePost",
+       {{"categoryId", "3"}},
+       flowList,
+       {flowList}},
+      {"OrderFlowScore",
+       "OrderFlowScore",
+       [](WebService& ws, Probe& p) {
+         ws.asyncRequestOrderFlowScore(
+             [&p](qint64 a, qint64 b, qint64 c) {
+               p.add("success", QVariantList{a, b, c});
+             },
+             p.failure());
+       },
+       {},
+       QVariantMap{{"orderScore", 12}, {"monthScore", "34"}},
+       {12, 34, 0}},
+      {"OrderFlowScorePost",
+       "OrderFlowScorePost",
+       [](WebService& ws, Probe& p) { ws.asyncRequestOrderFlowScorePost(none(p), p.failure()); },
+       {},
+       QVariant(),
+       {}},
+      {"FlowOrderStorePost",
+       "FlowOrderStorePost",
        [](WebService& ws, Probe& p) { ws.asyncRequestFlowOrderStorePostWithReceiveId(77, none(p), p.failure()); },
-       {{"receiveId", "77"}}, QVariant(), {}},
-      {"FlowOrderDetail", "FlowOrderDetail",
+       {{"receiveId", "77"}},
+       QVariant(),
+       {}},
+      {"FlowOrderDetail",
+       "FlowOrderDetail",
        [](WebService& ws, Probe& p) {
          ws.asyncRequestFlowOrderDetailWithID(5, -1, model<FlowOrderDetailModel>(p), p.failure());
        },
-       {{"id", "5"}, {"msgId", "-1"}}, modelFixture("FlowOrderDetailModel"), {modelFixture("FlowOrderDetailModel")}},
-      {"FlowExchangeDetail", "FlowExchangeDetail",
+       {{"id", "5"}, {"msgId", "-1"}},
+       modelFixture("FlowOrderDetailModel"),
+       {modelFixture("FlowOrderDetailModel")}},
+      {"FlowExchangeDetail",
+       "FlowExchangeDetail",
        [](WebService& ws, Probe& p) {
          ws.asyncRequestFlowExchangeDetailWithID(6, 0, model<FlowExchangeDetailModel>(p), p.failure());
        },
-       {{"id", "6"}, {"msgId", "0"}}, modelFixture("FlowExchangeDetailModel"),
+       {{"id", "6"}, {"msgId", "0"}},
+       modelFixture("FlowExchangeDetailModel"),
        {modelFixture("FlowExchangeDetailModel")}},
-      {"FlowTradingHistory_page2", "FlowTradingHistory",
+      {"FlowTradingHistory_page2",
+       "FlowTradingHistory",
        [](WebService& ws, Probe& p) {
          ws.asyncRequetFlowTradingHistoryListWithId(9, 2, 2, pagedList<FlowTradingHistoryModel>(p), p.failure());
        },
-       {{"pageNo", "2"}, {"id", "9"}, {"optType", "2"}}, paged({history, history}, 2, 4, 31),
+       {{"pageNo", "2"}, {"id", "9"}, {"optType", "2"}},
+       paged({history, history}, 2, 4, 31),
        {QVariantList{history, history}, 2, 4, 31}},
-      {"FlowPay", "FlowPay",
+      {"FlowPay",
+       "FlowPay",
        [](WebService& ws, Probe& p) {
          ws.asyncReqeustFlowPayWithCmd(
-             [&p](const AdInfoModel& m, const QVariant& url) { p.add("success", QVariantList{ModelMapper::toMap(m), url}); },
+             [&p](const AdInfoModel& m, const QVariant& url) {
+               p.add("success", QVariantList{ModelMapper::toMap(m), url});
+             },
              p.failure());
        },
-       {}, QVariantMap{{"adInfo", adInfo}, {"flowUrl", "http://127.0.0.1/pay"}}, {adInfo, "http://127.0.0.1/pay"}},
-      {"FlowOrderValidate", "FlowOrderValidate",
+       {},
+       QVariantMap{{"adInfo", adInfo}, {"flowUrl", "http://127.0.0.1/pay"}},
+       {adInfo, "http://127.0.0.1/pay"}},
+      {"FlowOrderValidate",
+       "FlowOrderValidate",
        [](WebService& ws, Probe& p) {
          ws.asyncRequstFlowOrderValidateWithFlowId(
-             11, [&p](const QVariant& image, qint64 d, qint64 v) { p.add("success", QVariantList{image, d, v}); },
+             11,
+             [&p](const QVariant& image, qint64 d, qint64 v) {
+               p.add("success", QVariantList{image, d, v});
+             },
              p.failure());
        },
-       {{"flowId", "11"}}, QVariantMap{{"imageData", "iVBORw0KGgo="}, {"isDisplay", 1}, {"verifyType", "2"}},
+       {{"flowId", "11"}},
+       QVariantMap{{"imageData", "iVBORw0KGgo="}, {"isDisplay", 1}, {"verifyType", "2"}},
        {"iVBORw0KGgo=", 1, 2}},
-      {"FlowOrderPost", "FlowOrderPost",
+      {"FlowOrderPost",
+       "FlowOrderPost",
        [](WebService& ws, Probe& p) { ws.asyncRequstFlowOrderPostWithFlowId(12, "ab12", 1, 0, card(p), p.failure()); },
-       {{"flowId", "12"}, {"authCode", "ab12"}, {"verifyType", "1"}, {"relationId", "0"}}, cardPayload, cardValues},
-      {"FlowExchangePost", "FlowExchangePost",
+       {{"flowId", "12"}, {"authCode", "ab12"}, {"verifyType", "1"}, {"relationId", "0"}},
+       cardPayload,
+       cardValues},
+      {"FlowExchangePost",
+       "FlowExchangePost",
        [](WebService& ws, Probe& p) { ws.asyncRequstFlowExchangePostWithFlowId(13, card(p), p.failure()); },
-       {{"flowId", "13"}}, cardPayload, cardValues},
-      {"DiscountProductList", "DiscountProductList",
+       {{"flowId", "13"}},
+       cardPayload,
+       cardValues},
+      {"DiscountProductList",
+       "DiscountProductList",
        [](WebService& ws, Probe& p) {
          ws.asyncRequetDiscountProductListWithagioType(
-             1, [&p](const std::vector<AgioListModel>& list) { p.add("success", QVariantList{ModelMapper::toList(list)}); },
+             1,
+             [&p](const std::vector<AgioListModel>& list) {
+               p.add("success", QVariantList{ModelMapper::toList(list)});
+             },
              p.failure());
        },
-       {{"agioType", "1"}}, QVariantMap{{"agioList", QVariantList{agio, agio}}}, {QVariantList{agio, agio}}},
-      {"DiscountAccessNum", "DiscountAccessNum",
+       {{"agioType", "1"}},
+       QVariantMap{{"agioList", QVariantList{agio, agio}}},
+       {QVariantList{agio, agio}}},
+      {"DiscountAccessNum",
+       "DiscountAccessNum",
        [](WebService& ws, Probe& p) { ws.asyncRequetDiscountAccessNumWithagioID(21, none(p), p.failure()); },
-       {{"id", "21"}}, QVariant(), {}},
-      {"AgioPraise", "AgioPraise",
-       [](WebService& ws, Probe& p) { ws.asyncRequetAgioPraiseagioID(22, none(p), p.failure()); }, {{"agioId", "22"}},
-       QVariant(), {}},
-      {"PlayHome", "PlayHome",
-       [](WebService& ws, Probe& p) { ws.asyncRequetPlayHomeWithCmd(model<PlayHomeModel>(p), p.failure()); }, {},
-       modelFixture("PlayHomeModel"), {modelFixture("PlayHomeModel")}},
-      {"PlayList", "PlayList",
-       [](WebService& ws, Probe& p) { ws.asyncReqeutPlayListWithDoType(4, 3, pagedList<FollowListModel>(p), p.failure()); },
-       {{"doType", "4"}, {"pageNo", "3"}}, paged({follow}, 3, 3, 21), {QVariantList{follow}, 3, 3, 21}},
-      {"PlayBind", "PlayBind",
+       {{"id", "21"}},
+       QVariant(),
+       {}},
+      {"AgioPraise",
+       "AgioPraise",
+       [](WebService& ws, Probe& p) { ws.asyncRequetAgioPraiseagioID(22, none(p), p.failure()); },
+       {{"agioId", "22"}},
+       QVariant(),
+       {}},
+      {"PlayHome",
+       "PlayHome",
+       [](WebService& ws, Probe& p) { ws.asyncRequetPlayHomeWithCmd(model<PlayHomeModel>(p), p.failure()); },
+       {},
+       modelFixture("PlayHomeModel"),
+       {modelFixture("PlayHomeModel")}},
+      {"PlayList",
+       "PlayList",
+       [](WebService& ws, Probe& p) {
+         ws.asyncReqeutPlayListWithDoType(4, 3, pagedList<FollowListModel>(p), p.failure());
+       },
+       {{"doType", "4"}, {"pageNo", "3"}},
+       paged({follow}, 3, 3, 21),
+       {QVariantList{follow}, 3, 3, 21}},
+      {"PlayBind",
+       "PlayBind",
        [](WebService& ws, Probe& p) {
          ws.asyncRequestPlayBindWithplayId("p-9", 1, "13700001111", payload(p), p.failure());
        },
-       {{"playId", "p-9"}, {"doType", "1"}, {"toMobile", "13700001111"}}, "邀请你一起赚流量", {"邀请你一起赚流量"}},
-      {"PlayFromList", "PlayFromList",
+       {{"playId", "p-9"}, {"doType", "1"}, {"toMobile", "13700001111"}},
+       "邀请你一起赚流量",
+       {"邀请你一起赚流量"}},
+      {"PlayFromList",
+       "PlayFromList",
        [](WebService& ws, Probe& p) {
-         ws.asyncRequestPlayFromListWithdoType(2, 1,
-                                               [&p](qint64 all, qint64 month, qint64 week, const PlayInfo& info) {
-                                                 p.add("success", QVariantList{all, month, week, ModelMapper::toMap(info)});
-                                               },
-                                               p.failure());
+         ws.asyncRequestPlayFromListWithdoType(
+             2, 1,
+             [&p](qint64 all, qint64 month, qint64 week, const PlayInfo& info) {
+               p.add("success", QVariantList{all, month, week, ModelMapper::toMap(info)});
+             },
+             p.failure());
        },
        {{"pageNo", "1"}, {"doType", "2"}},
-       QVariantMap{{"allCount", 5}, {"monthCount", 3}, {"weekCount", 1}, {"playInfo", playInfo}}, {5, 3, 1, playInfo}},
-      {"PlayToList_kind_not_sent", "PlayToList",
+       QVariantMap{{"allCount", 5}, {"monthCount", 3}, {"weekCount", 1}, {"playInfo", playInfo}},
+       {5, 3, 1, playInfo}},
+      {"PlayToList_kind_not_sent",
+       "PlayToList",
        [](WebService& ws, Probe& p) {
          ws.asyncReqeutPlayToListWithDoType(3, 2, pagedList<PlayToListModel>(p), p.failure());
        },
-       {{"pageNo", "2"}}, paged({playTo, playTo}, 2, 2, 12), {QVariantList{playTo, playTo}, 2, 2, 12}},
-      {"PlaySmsSend", "PlaySmsSend",
+       {{"pageNo", "2"}},
+       paged({playTo, playTo}, 2, 2, 12),
+       {QVariantList{playTo, playTo}, 2, 2, 12}},
+      {"PlaySmsSend",
+       "PlaySmsSend",
        [](WebService& ws, Probe& p) { ws.asyncRequetPlaySmsSendWithMoblie("13700002222", none(p), p.failure()); },
-       {{"toMobile", "13700002222"}}, QVariant(), {}},
-      {"ShareList410", "ShareList410",
-       [](WebService& ws, Probe& p) { ws.asyncReqeustShareList410WithPageNo(2, model<ShareListModel>(p), p.failure()); },
-       {{"pageNo", "2"}}, modelFixture("ShareListModel"), {modelFixture("ShareListModel")}},
-      {"ShareWayList_objId_low_32_bits", "ShareWayList",
+       {{"toMobile", "13700002222"}},
+       QVariant(),
+       {}},
+      {"ShareList410",
+       "ShareList410",
+       [](WebService& ws, Probe& p) {
+         ws.asyncReqeustShareList410WithPageNo(2, model<ShareListModel>(p), p.failure());
+       },
+       {{"pageNo", "2"}},
+       modelFixture("ShareListModel"),
+       {modelFixture("ShareListModel")}},
+      {"ShareWayList_objId_low_32_bits",
+       "ShareWayList",
        [](WebService& ws, Probe& p) {
          ws.ShareTypeListWithSourceCode(205, 0x100000007LL, model<ShareTypeListResponse>(p), p.failure());
        },
-       {{"sourceCode", "205"}, {"objId", "7"}}, modelFixture("ShareTypeListResponse"),
+       {{"sourceCode", "205"}, {"objId", "7"}},
+       modelFixture("ShareTypeListResponse"),
        {modelFixture("ShareTypeListResponse")}},
-      {"ShareRecordPost_null_name", "ShareRecordPost",
+      {"ShareRecordPost_null_name",
+       "ShareRecordPost",
        [](WebService& ws, Probe& p) {
          ws.ShareRecordSaveWithObjId(2147483648LL, std::nullopt, 201, 3, 4, QString(""), 0, payload(p), p.failure());
        },
@@ -222,8 +306,10 @@ std::vector<CommandCase> commandCases() {
         {"shareConfigId", "4"},
         {"account", ""},
         {"type", "0"}},
-       QVariantMap{{"desc", "分享成功,获得5智慧豆"}}, {"分享成功,获得5智慧豆"}},
-      {"ShareRecordPost_sms", "ShareRecordPost",
+       QVariantMap{{"desc", "分享成功,获得5智慧豆"}},
+       {"分享成功,获得5智慧豆"}},
+      {"ShareRecordPost_sms",
+       "ShareRecordPost",
        [](WebService& ws, Probe& p) {
          ws.ShareRecordSaveWithObjId(15, QString("流量红包"), 205, 6, 8, QString("13700000000"), 3, payload(p),
                                      p.failure());
@@ -235,11 +321,14 @@ std::vector<CommandCase> commandCases() {
         {"shareConfigId", "8"},
         {"account", "13700000000"},
         {"type", "3"}},
-       QVariantMap{}, {QVariant()}},
-      {"CustomerInfoPost", "CustomerInfoPost",
+       QVariantMap{},
+       {QVariant()}},
+      {"CustomerInfoPost",
+       "CustomerInfoPost",
        [](WebService& ws, Probe& p) {
-         ws.asyncRequestCustomerInfoPostWithName("小明", "王小明", 1, "1990-01-02", "10001", "a@b.cn", "一中", "跑步", 3,
-                                                 4, 5, 110000, 110100, "长安街1号", "13700004444", none(p), p.failure());
+         ws.asyncRequestCustomerInfoPostWithName("小明", "王小明", 1, "1990-01-02", "10001", "a@b.cn", "一中", "跑步",
+                                                 3, 4, 5, 110000, 110100, "长安街1号", "13700004444", none(p),
+                                                 p.failure());
        },
        {{"nickName", "小明"},
         {"realName", "王小明"},
@@ -256,68 +345,126 @@ std::vector<CommandCase> commandCases() {
         {"cityId", "110100"},
         {"address", "长安街1号"},
         {"contactNumber", "13700004444"}},
-       QVariant(), {}},
-      {"CustomerDetail", "CustomerDetail",
+       QVariant(),
+       {}},
+      {"CustomerDetail",
+       "CustomerDetail",
        [](WebService& ws, Probe& p) { ws.asyncRequstCustomerDetailWithCDM(model<UserMsgInfoModel>(p), p.failure()); },
-       {}, QVariantMap{{"userInfo", modelFixture("UserMsgInfoModel")}}, {modelFixture("UserMsgInfoModel")}},
-      {"Authc", "Authc",
-       [](WebService& ws, Probe& p) { ws.asyncLoginWithvcode("654321", "sec-1", model<LoginResponse>(p), p.failure()); },
-       {{"vcode", "654321"}, {"secret", "sec-1"}}, modelFixture("LoginResponse"), {modelFixture("LoginResponse")}},
-      {"Home", "Home",
+       {},
+       QVariantMap{{"userInfo", modelFixture("UserMsgInfoModel")}},
+       {modelFixture("UserMsgInfoModel")}},
+      {"Authc",
+       "Authc",
+       [](WebService& ws, Probe& p) {
+         ws.asyncLoginWithvcode("654321", "sec-1", model<LoginResponse>(p), p.failure());
+       },
+       {{"vcode", "654321"}, {"secret", "sec-1"}},
+       modelFixture("LoginResponse"),
+       {modelFixture("LoginResponse")}},
+      {"Home",
+       "Home",
        [](WebService& ws, Probe& p) { ws.asyncHomePageWithisNew(1, model<homeModel>(p), p.failure()); },
-       {{"isNew", "1"}}, modelFixture("homeModel"), {modelFixture("homeModel")}},
-      {"FlowQueryNew", "FlowQueryNew",
-       [](WebService& ws, Probe& p) { ws.asyncFlowDetailPagesuccess(model<FlowQueryNewModel>(p), p.failure()); }, {},
-       modelFixture("FlowQueryNewModel"), {modelFixture("FlowQueryNewModel")}},
-      {"TicketListNew", "TicketListNew",
-       [](WebService& ws, Probe& p) { ws.asyncFlowTicketPagesuccess(model<TicketListNewModel>(p), p.failure()); }, {},
-       modelFixture("TicketListNewModel"), {modelFixture("TicketListNewModel")}},
-      {"TicketUse", "TicketUse",
+       {{"isNew", "1"}},
+       modelFixture("homeModel"),
+       {modelFixture("homeModel")}},
+      {"FlowQueryNew",
+       "FlowQueryNew",
+       [](WebService& ws, Probe& p) { ws.asyncFlowDetailPagesuccess(model<FlowQueryNewModel>(p), p.failure()); },
+       {},
+       modelFixture("FlowQueryNewModel"),
+       {modelFixture("FlowQueryNewModel")}},
+      {"TicketListNew",
+       "TicketListNew",
+       [](WebService& ws, Probe& p) { ws.asyncFlowTicketPagesuccess(model<TicketListNewModel>(p), p.failure()); },
+       {},
+       modelFixture("TicketListNewModel"),
+       {modelFixture("TicketListNewModel")}},
+      {"TicketUse",
+       "TicketUse",
        [](WebService& ws, Probe& p) { ws.asyncTicketUsePageticketId(31, 2, "13700003333", none(p), p.failure()); },
-       {{"ticketId", "31"}, {"useType", "2"}, {"sendMobile", "13700003333"}}, QVariant(), {}},
-      {"DailySignInfo", "DailySignInfo",
-       [](WebService& ws, Probe& p) { ws.asyncDailySignInfosuccess(model<DailySignInfo>(p), p.failure()); }, {},
-       modelFixture("DailySignInfo"), {modelFixture("DailySignInfo")}},
-      {"DailySignPost", "DailySignPost",
-       [](WebService& ws, Probe& p) { ws.asyncDailySignPostsuccess(model<DailySignPostModel>(p), p.failure()); }, {},
-       modelFixture("DailySignPostModel"), {modelFixture("DailySignPostModel")}},
-      {"CustomerScoreHistory", "CustomerScoreHistory",
+       {{"ticketId", "31"}, {"useType", "2"}, {"sendMobile", "13700003333"}},
+       QVariant(),
+       {}},
+      {"DailySignInfo",
+       "DailySignInfo",
+       [](WebService& ws, Probe& p) { ws.asyncDailySignInfosuccess(model<DailySignInfo>(p), p.failure()); },
+       {},
+       modelFixture("DailySignInfo"),
+       {modelFixture("DailySignInfo")}},
+      {"DailySignPost",
+       "DailySignPost",
+       [](WebService& ws, Probe& p) { ws.asyncDailySignPostsuccess(model<DailySignPostModel>(p), p.failure()); },
+       {},
+       modelFixture("DailySignPostModel"),
+       {modelFixture("DailySignPostModel")}},
+      {"CustomerScoreHistory",
+       "CustomerScoreHistory",
        [](WebService& ws, Probe& p) {
          ws.asyncReqeutCustomerScoreHistoryPageNo(2, pagedModel<CustomerScoreHistoryModel>(p), p.failure());
        },
-       {{"pageNo", "2"}}, scoreHistoryPayload,
+       {{"pageNo", "2"}},
+       scoreHistoryPayload,
        {scoreHistory, scoreHistory.value("pageNo"), 3, scoreHistory.value("totalCount")}},
-      {"CustomerFeedbackList", "CustomerFeedbackList",
+      {"CustomerFeedbackList",
+       "CustomerFeedbackList",
        [](WebService& ws, Probe& p) {
          ws.asyncReqeutCustomerFeedbackListPageNo(3, pagedModel<CustomerFeedbackPost>(p), p.failure());
        },
-       {{"pageNo", "3"}}, feedback,
+       {{"pageNo", "3"}},
+       feedback,
        {feedback, feedback.value("pageNo"), feedback.value("totalPages"), feedback.value("totalCount")}},
-      {"CustomerFeedbackPost", "CustomerFeedbackPost",
-       [](WebService& ws, Probe& p) { ws.asyncCustomerFeedbackPostaskContent("怎么订购?", "4.1.0", none(p), p.failure()); },
-       {{"askContent", "怎么订购?"}, {"clientVersion", "4.1.0"}}, QVariant(), {}},
-      {"Logout", "Logout", [](WebService& ws, Probe& p) { ws.loginoutSuccess(none(p), p.failure()); }, {}, QVariant(), {}},
-      {"MessageList", "MessageList",
-       [](WebService& ws, Probe& p) { ws.asyncReqeutMessageListPageNo(1, pagedModel<MessageListModel>(p), p.failure()); },
-       {{"pageNo", "1"}}, messages,
-       {messages, messages.value("pageNo"), messages.value("totalPages"), messages.value("totalCount")}},
-      {"CustomerPushAccountPost", "CustomerPushAccountPost",
-       [](WebService& ws, Probe& p) { ws.asyncBindBaiduPushChannelId("chan-1", "user-2", none(p), p.failure()); },
-       {{"channel", "chan-1"}, {"machine", "user-2"}}, QVariant(), {}},
-      {"MessageDelete", "MessageDelete",
-       [](WebService& ws, Probe& p) { ws.asyncMessageDeleteWithmsgId(41, none(p), p.failure()); }, {{"msgId", "41"}},
-       QVariant(), {}},
-      {"MessageReadAllPost", "MessageReadAllPost",
-       [](WebService& ws, Probe& p) { ws.asyncMessageReadAllPostWithmsgId(42, none(p), p.failure()); }, {{"id", "42"}},
-       QVariant(), {}},
-      {"MessageDetail", "MessageDetail",
+      {"CustomerFeedbackPost",
+       "CustomerFeedbackPost",
        [](WebService& ws, Probe& p) {
-         ws.asyncMessageDetailWithmsgId(43, model<MessageListElements>(p), p.failure());
+         ws.asyncCustomerFeedbackPostaskContent("怎么订购?", "4.1.0", none(p), p.failure());
        },
-       {{"msgId", "43"}}, modelFixture("MessageListElements"), {modelFixture("MessageListElements")}},
-      {"MessagePushScore", "MessagePushScore",
+       {{"askContent", "怎么订购?"}, {"clientVersion", "4.1.0"}},
+       QVariant(),
+       {}},
+      {"Logout",
+       "Logout",
+       [](WebService& ws, Probe& p) { ws.loginoutSuccess(none(p), p.failure()); },
+       {},
+       QVariant(),
+       {}},
+      {"MessageList",
+       "MessageList",
+       [](WebService& ws, Probe& p) {
+         ws.asyncReqeutMessageListPageNo(1, pagedModel<MessageListModel>(p), p.failure());
+       },
+       {{"pageNo", "1"}},
+       messages,
+       {messages, messages.value("pageNo"), messages.value("totalPages"), messages.value("totalCount")}},
+      {"CustomerPushAccountPost",
+       "CustomerPushAccountPost",
+       [](WebService& ws, Probe& p) { ws.asyncBindBaiduPushChannelId("chan-1", "user-2", none(p), p.failure()); },
+       {{"channel", "chan-1"}, {"machine", "user-2"}},
+       QVariant(),
+       {}},
+      {"MessageDelete",
+       "MessageDelete",
+       [](WebService& ws, Probe& p) { ws.asyncMessageDeleteWithmsgId(41, none(p), p.failure()); },
+       {{"msgId", "41"}},
+       QVariant(),
+       {}},
+      {"MessageReadAllPost",
+       "MessageReadAllPost",
+       [](WebService& ws, Probe& p) { ws.asyncMessageReadAllPostWithmsgId(42, none(p), p.failure()); },
+       {{"id", "42"}},
+       QVariant(),
+       {}},
+      {"MessageDetail",
+       "MessageDetail",
+       [](WebService& ws, Probe& p) { ws.asyncMessageDetailWithmsgId(43, model<MessageListElements>(p), p.failure()); },
+       {{"msgId", "43"}},
+       modelFixture("MessageListElements"),
+       {modelFixture("MessageListElements")}},
+      {"MessagePushScore",
+       "MessagePushScore",
        [](WebService& ws, Probe& p) { ws.asyncMessagePushScoreWithmsgId(44, none(p), p.failure()); },
-       {{"msgId", "44"}}, QVariant(), {}},
+       {{"msgId", "44"}},
+       QVariant(),
+       {}},
   };
 }
 
@@ -346,7 +493,9 @@ TEST_P(CommandTable, SendsItsParametersAndHandsOnThePayload) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCommands, CommandTable, ::testing::ValuesIn(commandCases()),
-                         [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CommandCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The table exercises every command word the interface has: the stand-in server's list of them.
 TEST(CommandVocabulary, TableCoversEveryCommandWord) {
@@ -365,8 +514,8 @@ namespace {
 TestControl::RecordedRequest sendThroughCommonPath(InterfaceServer& server, const std::optional<QString>& cmd,
                                                    const QVariantMap& params) {
   Probe probe;
-  WebService::sharedInstance().commonAsyncRequestCmd(cmd, params, [&](const QVariant&) { probe.add("success"); },
-                                                     probe.failure());
+  WebService::sharedInstance().commonAsyncRequestCmd(
+      cmd, params, [&](const QVariant&) { probe.add("success"); }, probe.failure());
   EXPECT_TRUE(probe.waitFor(1));
   const auto all = server.control().requests();
   EXPECT_EQ(all.size(), 1u);
@@ -375,8 +524,8 @@ TestControl::RecordedRequest sendThroughCommonPath(InterfaceServer& server, cons
 
 TEST_F(ClientTest, CallersMembersWinOverTheCommonOnes) {
   answer("Other", 0, QVariant());
-  const auto request = sendThroughCommonPath(*server, QStringLiteral("Home"),
-                                             {{"cmd", "Other"}, {"pageNo", "7"}, {"networkType", 4}});
+  const auto request =
+      sendThroughCommonPath(*server, QStringLiteral("Home"), {{"cmd", "Other"}, {"pageNo", "7"}, {"networkType", 4}});
   EXPECT_EQ(request.cmd, QStringLiteral("Other"));
   EXPECT_EQ(canon(request.params.value("pageNo")), canon("7"));
   EXPECT_EQ(canon(request.params.value("networkType")), canon(4));
@@ -431,9 +580,8 @@ TEST_F(ClientTest, NothingIsSentWhenNoEnvelopeCanBeMade) {
     UserProfile::sharedInstance().setAccessToken(c.token);
     LogCapture log;
     Probe probe;
-    WebService::sharedInstance().commonAsyncRequestCmd(QStringLiteral("Home"), c.params,
-                                                       [&](const QVariant&) { probe.add("success"); },
-                                                       probe.failure());
+    WebService::sharedInstance().commonAsyncRequestCmd(
+        QStringLiteral("Home"), c.params, [&](const QVariant&) { probe.add("success"); }, probe.failure());
     ASSERT_TRUE(probe.waitFor(1)) << c.name;
     EXPECT_EQ(probe.at(0).name, QStringLiteral("failure")) << c.name;
     EXPECT_FALSE(probe.at(0).error.description.isEmpty()) << c.name;

@@ -1,10 +1,9 @@
 // The error values of the server client, row by row, and the side effects every readable reply
 // has on the profile: the message count, the last description and the bean score.
-#include "tests/client/ClientHarness.h"
-
 #include "core/model/ModelError.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/client/ClientHarness.h"
 
 using namespace clienttest;
 
@@ -232,9 +231,9 @@ TEST_F(RawReplyTest, MessageCountIsStoredFromEveryReadableReply) {
   const Step steps[] = {
       {"{\"respCode\":0,\"msgCount\":7}", 200, 7},
       {"{\"respCode\":3001,\"msgCount\":4,\"data\":\"x\"}", 200, 4},  // failures too
-      {"{\"respCode\":1006,\"msgCount\":\"9\"}", 200, 9},           // and an expired session
-      {"<html>gone</html>", 404, 9},                                // no reply read: unchanged
-      {"{\"respCode\":0}", 200, 0},                                 // absent: 0
+      {"{\"respCode\":1006,\"msgCount\":\"9\"}", 200, 9},             // and an expired session
+      {"<html>gone</html>", 404, 9},                                  // no reply read: unchanged
+      {"{\"respCode\":0}", 200, 0},                                   // absent: 0
   };
   for (const Step& step : steps) {
     outcomeOf(step.body, step.status);

@@ -1,8 +1,7 @@
 // Payload handling of the commands that map records: one failure per element that does not fit
 // and then success with the rest; whole-payload models that fail alone.
-#include "tests/client/ClientHarness.h"
-
 #include "core/model/ModelError.h"
+#include "tests/client/ClientHarness.h"
 
 using namespace clienttest;
 
@@ -13,8 +12,9 @@ TEST_F(ClientTest, ListWithABadElementFailsOnceThenSucceedsWithTheRest) {
   QVariantMap other = good;
   other.insert("mobile", "13700137000");
   const QVariantMap bad{{"mobile", QVariantMap{{"n", "138"}}}};  // an object where a text belongs
-  answer("FlowTradingHistory", 0,
-         QVariantMap{{"elements", QVariantList{good, bad, other}}, {"pageNo", 2}, {"totalPages", 5}, {"totalCount", 43}});
+  answer(
+      "FlowTradingHistory", 0,
+      QVariantMap{{"elements", QVariantList{good, bad, other}}, {"pageNo", 2}, {"totalPages", 5}, {"totalCount", 43}});
 
   Probe probe;
   std::vector<FlowTradingHistoryModel> records;

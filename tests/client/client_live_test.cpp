@@ -22,48 +22,55 @@ TEST_F(ClientTest, EveryScreenReplyOfTheStandInFitsItsModel) {
   WebService& ws = WebService::sharedInstance();
 
   expectSuccess("Home", [&](Probe& p) {
-    ws.asyncHomePageWithisNew(1, [&p](const homeModel&) { p.add("success"); }, p.failure());
+    ws.asyncHomePageWithisNew(
+        1, [&p](const homeModel&) { p.add("success"); }, p.failure());
   });
 
   qint64 orderId = 0;
   expectSuccess("FlowList 1", [&](Probe& p) {
-    ws.asyncRequestFlowCenterWithCategoryId(1, [&](const FlowListModel& m) {
-      if (m.flowTypeList && !m.flowTypeList->empty() && (*m.flowTypeList)[0].flowList &&
-          !(*m.flowTypeList)[0].flowList->empty()) {
-        orderId = (*m.flowTypeList)[0].flowList->front().id;
-      }
-      p.add("success");
-    }, p.failure());
+    ws.asyncRequestFlowCenterWithCategoryId(
+        1,
+        [&](const FlowListModel& m) {
+          if (m.flowTypeList && !m.flowTypeList->empty() && (*m.flowTypeList)[0].flowList &&
+              !(*m.flowTypeList)[0].flowList->empty()) {
+            orderId = (*m.flowTypeList)[0].flowList->front().id;
+          }
+          p.add("success");
+        },
+        p.failure());
   });
   ASSERT_NE(orderId, 0) << "the demo catalogue has packages to order";
   expectSuccess("FlowOrderDetail", [&](Probe& p) {
-    ws.asyncRequestFlowOrderDetailWithID(orderId, 0, [&p](const FlowOrderDetailModel&) { p.add("success"); },
-                                         p.failure());
+    ws.asyncRequestFlowOrderDetailWithID(
+        orderId, 0, [&p](const FlowOrderDetailModel&) { p.add("success"); }, p.failure());
   });
   expectSuccess("FlowOrderValidate", [&](Probe& p) {
-    ws.asyncRequstFlowOrderValidateWithFlowId(orderId, [&p](const QVariant&, qint64, qint64) { p.add("success"); },
-                                              p.failure());
+    ws.asyncRequstFlowOrderValidateWithFlowId(
+        orderId, [&p](const QVariant&, qint64, qint64) { p.add("success"); }, p.failure());
   });
   expectSuccess("FlowTradingHistory", [&](Probe& p) {
-    ws.asyncRequetFlowTradingHistoryListWithId(orderId, 1, 1, [&p](const std::vector<FlowTradingHistoryModel>&, qint64,
-                                                                   qint64, qint64) { p.add("success"); },
-                                               p.failure());
+    ws.asyncRequetFlowTradingHistoryListWithId(
+        orderId, 1, 1, [&p](const std::vector<FlowTradingHistoryModel>&, qint64, qint64, qint64) { p.add("success"); },
+        p.failure());
   });
 
   qint64 exchangeId = 0;
   expectSuccess("FlowList 2", [&](Probe& p) {
-    ws.asyncRequestFlowCenterWithCategoryId(2, [&](const FlowListModel& m) {
-      if (m.flowTypeList && !m.flowTypeList->empty() && (*m.flowTypeList)[0].flowList &&
-          !(*m.flowTypeList)[0].flowList->empty()) {
-        exchangeId = (*m.flowTypeList)[0].flowList->front().id;
-      }
-      p.add("success");
-    }, p.failure());
+    ws.asyncRequestFlowCenterWithCategoryId(
+        2,
+        [&](const FlowListModel& m) {
+          if (m.flowTypeList && !m.flowTypeList->empty() && (*m.flowTypeList)[0].flowList &&
+              !(*m.flowTypeList)[0].flowList->empty()) {
+            exchangeId = (*m.flowTypeList)[0].flowList->front().id;
+          }
+          p.add("success");
+        },
+        p.failure());
   });
   ASSERT_NE(exchangeId, 0);
   expectSuccess("FlowExchangeDetail", [&](Probe& p) {
-    ws.asyncRequestFlowExchangeDetailWithID(exchangeId, 0, [&p](const FlowExchangeDetailModel&) { p.add("success"); },
-                                            p.failure());
+    ws.asyncRequestFlowExchangeDetailWithID(
+        exchangeId, 0, [&p](const FlowExchangeDetailModel&) { p.add("success"); }, p.failure());
   });
 
   expectSuccess("OrderFlowScore", [&](Probe& p) {
@@ -73,8 +80,8 @@ TEST_F(ClientTest, EveryScreenReplyOfTheStandInFitsItsModel) {
     ws.asyncReqeustFlowPayWithCmd([&p](const AdInfoModel&, const QVariant&) { p.add("success"); }, p.failure());
   });
   expectSuccess("DiscountProductList", [&](Probe& p) {
-    ws.asyncRequetDiscountProductListWithagioType(1, [&p](const std::vector<AgioListModel>&) { p.add("success"); },
-                                                  p.failure());
+    ws.asyncRequetDiscountProductListWithagioType(
+        1, [&p](const std::vector<AgioListModel>&) { p.add("success"); }, p.failure());
   });
   expectSuccess("FlowQueryNew", [&](Probe& p) {
     ws.asyncFlowDetailPagesuccess([&p](const FlowQueryNewModel&) { p.add("success"); }, p.failure());
@@ -87,29 +94,32 @@ TEST_F(ClientTest, EveryScreenReplyOfTheStandInFitsItsModel) {
   });
   for (qint64 doType : {1, 2, 3, 4}) {
     expectSuccess("PlayList", [&](Probe& p) {
-      ws.asyncReqeutPlayListWithDoType(doType, 1, [&p](const std::vector<FollowListModel>&, qint64, qint64, qint64) {
-        p.add("success");
-      }, p.failure());
+      ws.asyncReqeutPlayListWithDoType(
+          doType, 1, [&p](const std::vector<FollowListModel>&, qint64, qint64, qint64) { p.add("success"); },
+          p.failure());
     });
   }
   expectSuccess("PlayFromList", [&](Probe& p) {
-    ws.asyncRequestPlayFromListWithdoType(1, 1, [&p](qint64, qint64, qint64, const PlayInfo&) { p.add("success"); },
-                                          p.failure());
+    ws.asyncRequestPlayFromListWithdoType(
+        1, 1, [&p](qint64, qint64, qint64, const PlayInfo&) { p.add("success"); }, p.failure());
   });
   expectSuccess("PlayToList", [&](Probe& p) {
-    ws.asyncReqeutPlayToListWithDoType(1, 1, [&p](const std::vector<PlayToListModel>&, qint64, qint64, qint64) {
-      p.add("success");
-    }, p.failure());
+    ws.asyncReqeutPlayToListWithDoType(
+        1, 1, [&p](const std::vector<PlayToListModel>&, qint64, qint64, qint64) { p.add("success"); }, p.failure());
   });
   qint64 shareId = 0;
   expectSuccess("ShareList410", [&](Probe& p) {
-    ws.asyncReqeustShareList410WithPageNo(1, [&](const ShareListModel& m) {
-      if (m.shareInfo.elements && !m.shareInfo.elements->empty()) shareId = m.shareInfo.elements->front().id;
-      p.add("success");
-    }, p.failure());
+    ws.asyncReqeustShareList410WithPageNo(
+        1,
+        [&](const ShareListModel& m) {
+          if (m.shareInfo.elements && !m.shareInfo.elements->empty()) shareId = m.shareInfo.elements->front().id;
+          p.add("success");
+        },
+        p.failure());
   });
   expectSuccess("ShareWayList", [&](Probe& p) {
-    ws.ShareTypeListWithSourceCode(201, shareId, [&p](const ShareTypeListResponse&) { p.add("success"); }, p.failure());
+    ws.ShareTypeListWithSourceCode(
+        201, shareId, [&p](const ShareTypeListResponse&) { p.add("success"); }, p.failure());
   });
   expectSuccess("DailySignInfo", [&](Probe& p) {
     ws.asyncDailySignInfosuccess([&p](const DailySignInfo&) { p.add("success"); }, p.failure());
@@ -118,40 +128,48 @@ TEST_F(ClientTest, EveryScreenReplyOfTheStandInFitsItsModel) {
     ws.asyncDailySignPostsuccess([&p](const DailySignPostModel&) { p.add("success"); }, p.failure());
   });
   expectSuccess("CustomerScoreHistory", [&](Probe& p) {
-    ws.asyncReqeutCustomerScoreHistoryPageNo(1, [&p](const CustomerScoreHistoryModel&, qint64, qint64, qint64) {
-      p.add("success");
-    }, p.failure());
+    ws.asyncReqeutCustomerScoreHistoryPageNo(
+        1, [&p](const CustomerScoreHistoryModel&, qint64, qint64, qint64) { p.add("success"); }, p.failure());
   });
   expectSuccess("CustomerFeedbackPost", [&](Probe& p) {
-    ws.asyncCustomerFeedbackPostaskContent("流量什么时候到账?", "4.1.0", [&p] { p.add("success"); }, p.failure());
+    ws.asyncCustomerFeedbackPostaskContent(
+        "流量什么时候到账?", "4.1.0", [&p] { p.add("success"); }, p.failure());
   });
   expectSuccess("CustomerFeedbackList", [&](Probe& p) {
-    ws.asyncReqeutCustomerFeedbackListPageNo(1, [&p](const CustomerFeedbackPost& m, qint64, qint64, qint64) {
-      EXPECT_FALSE(m.elements.empty());
-      p.add("success");
-    }, p.failure());
+    ws.asyncReqeutCustomerFeedbackListPageNo(
+        1,
+        [&p](const CustomerFeedbackPost& m, qint64, qint64, qint64) {
+          EXPECT_FALSE(m.elements.empty());
+          p.add("success");
+        },
+        p.failure());
   });
   qint64 messageId = 0;
   expectSuccess("MessageList", [&](Probe& p) {
-    ws.asyncReqeutMessageListPageNo(1, [&](const MessageListModel& m, qint64, qint64, qint64) {
-      if (!m.elements.empty()) messageId = m.elements.front().id;
-      p.add("success");
-    }, p.failure());
+    ws.asyncReqeutMessageListPageNo(
+        1,
+        [&](const MessageListModel& m, qint64, qint64, qint64) {
+          if (!m.elements.empty()) messageId = m.elements.front().id;
+          p.add("success");
+        },
+        p.failure());
   });
   ASSERT_NE(messageId, 0) << "a new user has welcome messages";
   expectSuccess("MessageDetail", [&](Probe& p) {
-    ws.asyncMessageDetailWithmsgId(messageId, [&p](const MessageListElements&) { p.add("success"); }, p.failure());
+    ws.asyncMessageDetailWithmsgId(
+        messageId, [&p](const MessageListElements&) { p.add("success"); }, p.failure());
   });
   expectSuccess("CustomerDetail", [&](Probe& p) {
     ws.asyncRequstCustomerDetailWithCDM([&p](const UserMsgInfoModel&) { p.add("success"); }, p.failure());
   });
   expectSuccess("CustomerInfoPost", [&](Probe& p) {
-    ws.asyncRequestCustomerInfoPostWithName("小明", "王小明", 1, "1990-01-02", "10001", "a@b.cn", "一中", "跑步", 3, 4, 5,
-                                            110000, 110100, "长安街1号", "13700004444", [&p] { p.add("success"); },
-                                            p.failure());
+    ws.asyncRequestCustomerInfoPostWithName(
+        "小明", "王小明", 1, "1990-01-02", "10001", "a@b.cn", "一中", "跑步", 3, 4, 5, 110000, 110100, "长安街1号",
+        "13700004444", [&p] { p.add("success"); }, p.failure());
   });
   expectSuccess("CustomerPushAccountPost", [&](Probe& p) {
-    ws.asyncBindBaiduPushChannelId("chan-1", "user-2", [&p] { p.add("success"); }, p.failure());
+    ws.asyncBindBaiduPushChannelId(
+        "chan-1", "user-2", [&p] { p.add("success"); }, p.failure());
   });
   expectSuccess("Logout", [&](Probe& p) { ws.loginoutSuccess([&p] { p.add("success"); }, p.failure()); });
 }

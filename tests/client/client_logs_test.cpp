@@ -51,8 +51,8 @@ TEST_F(LogTest, SmsCodeFailureIsLoggedByItsOwnWrapperToo) {
   LogCapture log;
   Probe probe;
   // Not a phone number: the stand-in refuses it.
-  WebService::sharedInstance().asyncGetVcode(QStringLiteral("12345"), 1, [&](const QVariant&) { probe.add("success"); },
-                                             probe.failure());
+  WebService::sharedInstance().asyncGetVcode(
+      QStringLiteral("12345"), 1, [&](const QVariant&) { probe.add("success"); }, probe.failure());
   ASSERT_TRUE(probe.waitFor(1));
   ASSERT_EQ(probe.at(0).name, QStringLiteral("failure"));
   const QStringList failed = log.lines().filter(QStringLiteral("failed with error: "));

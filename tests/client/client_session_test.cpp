@@ -1,12 +1,11 @@
 // Sign-in, sign-out and the expired session: what the client writes into the profile, the
 // notification it posts, the order of the failure callback and the expiry handler, and the one
 // sign-in screen however many replies report the expiry.
-#include "tests/client/ClientHarness.h"
-
 #include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "server/ServerStore.h"
+#include "tests/client/ClientHarness.h"
 
 using namespace clienttest;
 
@@ -41,8 +40,8 @@ TEST_F(ClientTest, SignInFillsTheProfileAndLaterRequestsCarryTheNewToken) {
   EXPECT_FALSE(file.contains("ios_status"));
 
   Probe probe;
-  WebService::sharedInstance().asyncHomePageWithisNew(1, [&](const homeModel&) { probe.add("success"); },
-                                                      probe.failure());
+  WebService::sharedInstance().asyncHomePageWithisNew(
+      1, [&](const homeModel&) { probe.add("success"); }, probe.failure());
   ASSERT_TRUE(probe.waitFor(1));
   EXPECT_EQ(probe.at(0).name, QStringLiteral("success")) << probe.at(0).error.description.toStdString();
   const auto home = server->control().requests("Home");
@@ -74,8 +73,8 @@ TEST_F(ClientTest, SignInReplyThatDoesNotFitLeavesTheProfileAsItWas) {
   answer("Authc", 0, reply);
 
   Probe probe;
-  WebService::sharedInstance().asyncLoginWithvcode("123456", "", [&](const LoginResponse&) { probe.add("success"); },
-                                                   probe.failure());
+  WebService::sharedInstance().asyncLoginWithvcode(
+      "123456", "", [&](const LoginResponse&) { probe.add("success"); }, probe.failure());
   ASSERT_TRUE(probe.waitFor(1));
   EXPECT_EQ(probe.names(), QStringList{"failure"});
   EXPECT_EQ(profile.accessToken(), QStringLiteral("old-token"));
@@ -147,11 +146,12 @@ TEST_F(ClientTest, ExpiredSessionFailsFirstThenClearsAndPresentsOnTheMainQueue) 
   server->withStore([](ServerStore& store) { store.expireAllSessions(); });
 
   Probe probe;
-  WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { probe.add("success"); },
-                                                      [&](const kit::Error& error) {
-                                                        // The handler has not run yet: it is queued after us.
-                                                        probe.add("failure", UseLoginManagerd::isLogin(), error);
-                                                      });
+  WebService::sharedInstance().asyncHomePageWithisNew(
+      0, [&](const homeModel&) { probe.add("success"); },
+      [&](const kit::Error& error) {
+        // The handler has not run yet: it is queued after us.
+        probe.add("failure", UseLoginManagerd::isLogin(), error);
+      });
   ASSERT_TRUE(probe.waitFor(1));
   const Probe::Event failure = probe.at(0);
   EXPECT_EQ(failure.name, QStringLiteral("failure"));
@@ -176,8 +176,8 @@ TEST_F(ClientTest, ManyExpiredRepliesAtOnceGiveOneSignInScreen) {
   Probe probe;
   constexpr int kRequests = 8;
   for (int i = 0; i < kRequests; ++i) {
-    WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { probe.add("success"); },
-                                                        probe.failure());
+    WebService::sharedInstance().asyncHomePageWithisNew(
+        0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
   }
   // The main loop does not run while the replies come in, so every handler is pending at once.
   ASSERT_TRUE(probe.waitFor(kRequests));
@@ -188,8 +188,8 @@ TEST_F(ClientTest, ManyExpiredRepliesAtOnceGiveOneSignInScreen) {
 
   // One more expired reply while that screen is up adds nothing on top of it.
   Probe later;
-  WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { later.add("success"); },
-                                                      later.failure());
+  WebService::sharedInstance().asyncHomePageWithisNew(
+      0, [&](const homeModel&) { later.add("success"); }, later.failure());
   ASSERT_TRUE(later.waitFor(1));
   kit::RunLoop::main().runUntilIdle();
   EXPECT_EQ(ui->presentations.size(), 1u);
@@ -199,8 +199,8 @@ TEST_F(ClientTest, ManyExpiredRepliesAtOnceGiveOneSignInScreen) {
   ui->loginShown = false;
   UserProfile::sharedInstance().setAccessToken(QStringLiteral("t2"));
   Probe again;
-  WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { again.add("success"); },
-                                                      again.failure());
+  WebService::sharedInstance().asyncHomePageWithisNew(
+      0, [&](const homeModel&) { again.add("success"); }, again.failure());
   ASSERT_TRUE(again.waitFor(1));
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return ui->presentations.size() == 2; }, kWaitSeconds));
 }
@@ -210,8 +210,8 @@ TEST_F(ClientTest, ExpiryWithoutARegisteredShellStillClearsTheSession) {
   signIn();
   answer("Home", 1006, QVariant(), "登录已失效");
   Probe probe;
-  WebService::sharedInstance().asyncHomePageWithisNew(0, [&](const homeModel&) { probe.add("success"); },
-                                                      probe.failure());
+  WebService::sharedInstance().asyncHomePageWithisNew(
+      0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
   ASSERT_TRUE(probe.waitFor(1));
   ASSERT_TRUE(kit::RunLoop::main().runUntil([] { return !UseLoginManagerd::isLogin(); }, kWaitSeconds));
 }

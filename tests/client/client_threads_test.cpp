@@ -1,9 +1,9 @@
 // Where requests and their callbacks run: operations return at once, the main loop stays free while
 // the server takes its time, callbacks never run on the main thread, and many requests at once
 // each get their own answer.
-#include "tests/client/ClientHarness.h"
-
 #include <QSet>
+
+#include "tests/client/ClientHarness.h"
 
 using namespace clienttest;
 
@@ -37,16 +37,20 @@ TEST_F(ClientTest, ManyRequestsAtOnceEachGetTheirOwnAnswer) {
   for (int i = 0; i < kRequests; ++i) {
     switch (i % 3) {
       case 0:
-        ws.asyncHomePageWithisNew(0, [&](const homeModel& m) { probe.add("home", m.giftUrl); }, probe.failure());
+        ws.asyncHomePageWithisNew(
+            0, [&](const homeModel& m) { probe.add("home", m.giftUrl); }, probe.failure());
         break;
       case 1:
         ws.asyncRequstCustomerDetailWithCDM([&](const UserMsgInfoModel& m) { probe.add("detail", m.userId); },
                                             probe.failure());
         break;
       default:
-        ws.asyncReqeutMessageListPageNo(1, [&](const MessageListModel& m, qint64, qint64, qint64) {
-          probe.add("messages", qlonglong(m.elements.size()));
-        }, probe.failure());
+        ws.asyncReqeutMessageListPageNo(
+            1,
+            [&](const MessageListModel& m, qint64, qint64, qint64) {
+              probe.add("messages", qlonglong(m.elements.size()));
+            },
+            probe.failure());
         break;
     }
   }
@@ -70,8 +74,8 @@ TEST_F(ClientTest, CallbacksCalledFromAWorkerAreFineToo) {
   signIn();
   Probe probe;
   kit::globalQueue().async([&] {
-    WebService::sharedInstance().asyncFlowDetailPagesuccess([&](const FlowQueryNewModel& m) { probe.add("usage", m.total); },
-                                                            probe.failure());
+    WebService::sharedInstance().asyncFlowDetailPagesuccess(
+        [&](const FlowQueryNewModel& m) { probe.add("usage", m.total); }, probe.failure());
   });
   ASSERT_TRUE(probe.waitFor(1));
   EXPECT_EQ(probe.at(0).name, QStringLiteral("usage")) << probe.at(0).error.description.toStdString();

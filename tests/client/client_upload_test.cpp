@@ -1,8 +1,7 @@
 // The avatar upload: the plain body byte for byte as it reaches the server, the result codes that
 // succeed, and that none of the command path's side effects apply. Also the multipart form upload.
-#include "tests/client/ClientHarness.h"
-
 #include "platform/foundation/Json.h"
+#include "tests/client/ClientHarness.h"
 
 using namespace clienttest;
 
@@ -18,8 +17,8 @@ const QString kToken = QStringLiteral("0123456789abcdef0123456789ABCDEF");
 
 Probe::Event upload(const QByteArray& png) {
   Probe probe;
-  WebService::sharedInstance().submmitUserHeaderImg(png, [&](const QVariant& data) { probe.add("success", data); },
-                                                    probe.failure());
+  WebService::sharedInstance().submmitUserHeaderImg(
+      png, [&](const QVariant& data) { probe.add("success", data); }, probe.failure());
   EXPECT_TRUE(probe.waitFor(1));
   EXPECT_EQ(probe.size(), 1u);
   return probe.events().front();
@@ -116,7 +115,10 @@ TEST_F(UploadReplyTest, MultipartFormCarriesTheTokenItself) {
   raw.reply(200, R"({"respCode":0,"data":{"id":"17","imgPath":"http://a/17.png"}})");
   Probe probe;
   WebService::sharedInstance().asyncUpdateImageWithImageType(
-      3, fixture("avatar.png"), [&](qint64 id, const QString& path) { probe.add("success", QVariantList{id, path}); },
+      3, fixture("avatar.png"),
+      [&](qint64 id, const QString& path) {
+        probe.add("success", QVariantList{id, path});
+      },
       probe.failure());
   ASSERT_TRUE(probe.waitFor(1));
   ASSERT_EQ(probe.at(0).name, QStringLiteral("success"));

@@ -1,24 +1,22 @@
 // The device identifier in the keychain: made once, the same on every read, replaced when blank
 // or unreadable, safe under concurrent first reads.
-#include "core/util/CommonUtil.h"
-#include "core/util/KestrunKeyChainUtil.h"
-#include "core/util/KeyChainUtil.h"
-
-#include "platform/foundation/Keychain.h"
-#include "platform/foundation/Log.h"
-#include "platform/foundation/PropertyList.h"
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
+
+#include "core/util/CommonUtil.h"
+#include "core/util/KestrunKeyChainUtil.h"
+#include "core/util/KeyChainUtil.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Known answers for the client half of the envelopes: header, request and reply keys, whole request
 // envelopes, replies and the password cipher, checked against texts the openssl and md5sum tools made.
+#include <gtest/gtest.h>
+
 #include "core/crypto/EnvelopeCipher.h"
 #include "tests/core/envelope_fixtures.h"
-
-#include <gtest/gtest.h>
 
 using envelopetest::expected;
 using envelopetest::fixtureToken;
@@ -106,7 +106,7 @@ TEST(EnvelopeCipherKeys, RequestKeyStartsAtPositionAndWraps) {
     const char* name;
   };
   const Case cases[] = {
-      {"default", 0, "request_key_default_p00"}, {"default", 16, "request_key_default_p16"},
+      {"default", 0, "request_key_default_p00"},  {"default", 16, "request_key_default_p16"},
       {"default", 17, "request_key_default_p17"}, {"default", 20, "request_key_default_p20"},
       {"default", 31, "request_key_default_p31"}, {"token", 0, "request_key_token_p00"},
       {"token", 16, "request_key_token_p16"},     {"token", 17, "request_key_token_p17"},
@@ -117,7 +117,7 @@ TEST(EnvelopeCipherKeys, RequestKeyStartsAtPositionAndWraps) {
   for (const Case& c : cases) {
     const QByteArray material = QByteArray(c.material) == "default" ? keys.defaultKeyMaterial
                                 : QByteArray(c.material) == "token" ? fixtureToken()
-                                                                     : QByteArray();
+                                                                    : QByteArray();
     EXPECT_EQ(deriveRequestKey(material, c.position, keys.salt, 4, 410), expected(c.name)) << c.name;
   }
 }
@@ -172,8 +172,8 @@ TEST(EnvelopeCipherRequest, BodyOfWholeBlocksGainsAFullPaddingBlock) {
 TEST(EnvelopeCipherRequest, CounterPathUsesTheCurrentPositionAndCipherVersion) {
   cipherSetAppVersion(410);
   advanceCounterTo(20);
-  const auto envelope = encryptRequestEnvelope(fixtureToken(), readFixture(QStringLiteral("body-small.json")),
-                                               testSettings());
+  const auto envelope =
+      encryptRequestEnvelope(fixtureToken(), readFixture(QStringLiteral("body-small.json")), testSettings());
   ASSERT_TRUE(envelope);
   EXPECT_EQ(envelope->position, 20);
   EXPECT_EQ(envelope->text, expected("envelope_token_p20"));
@@ -235,16 +235,13 @@ TEST(EnvelopeCipherReply, RepliesMatchKnownAnswers) {
       {"flag 0, signed out", expected("reply_flag0"), std::nullopt, json},
       {"flag 0 uses the default material even with a token", expected("reply_flag0"), fixtureToken(), json},
       {"flag 1 with the token", expected("reply_flag1"), fixtureToken(), json},
-      {"non-zero flag while signed out uses the default material", expected("reply_flag7_default"), std::nullopt,
-       json},
+      {"non-zero flag while signed out uses the default material", expected("reply_flag7_default"), std::nullopt, json},
       {"empty token is a token", expected("reply_empty_token"), QByteArray(""), json},
-      {"plain text cut at the first zero byte", expected("reply_zero"), std::nullopt,
-       QByteArray("{\"respCode\":0}")},
+      {"plain text cut at the first zero byte", expected("reply_zero"), std::nullopt, QByteArray("{\"respCode\":0}")},
       {"pad byte 0 refused", expected("reply_pad00"), std::nullopt, std::nullopt},
       {"pad byte 17 refused", expected("reply_pad11"), std::nullopt, std::nullopt},
       {"a whole block of padding leaves an empty text", expected("reply_pad10"), std::nullopt, QByteArray("")},
-      {"only the last pad byte is tested", expected("reply_pad_mixed"), std::nullopt,
-       QByteArray("{\"r\":1}ABCDEFG")},
+      {"only the last pad byte is tested", expected("reply_pad_mixed"), std::nullopt, QByteArray("{\"r\":1}ABCDEFG")},
       {"plain JSON passes unchanged", "{\"respCode\":1}", fixtureToken(), QByteArray("{\"respCode\":1}")},
       {"a blank before the brace is not plain JSON", " {\"respCode\":1}", std::nullopt, std::nullopt},
       {"a blank before Base64 is refused", " " + expected("reply_flag0"), std::nullopt, std::nullopt},

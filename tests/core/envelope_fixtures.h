@@ -3,15 +3,14 @@
 // Shared by the envelope tests: the test keys and the known answers that make-fixtures.sh computed
 // with the openssl and md5sum tools.
 
-#include "core/config/Settings.h"
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QHash>
 
 #include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "core/config/Settings.h"
+#include "tests/support/TestHome.h"
 
 namespace envelopetest {
 

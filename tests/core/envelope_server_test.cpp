@@ -1,10 +1,10 @@
 // The server's half of the envelopes: it opens what the client makes, seals what the client reads,
 // and names the fault of every envelope it cannot open.
+#include <gtest/gtest.h>
+
 #include "core/crypto/EnvelopeCipher.h"
 #include "core/crypto/ServerEnvelope.h"
 #include "tests/core/envelope_fixtures.h"
-
-#include <gtest/gtest.h>
 
 using envelopetest::expected;
 using envelopetest::fixtureToken;
@@ -91,7 +91,8 @@ TEST(ServerEnvelopeOpen, NamesTheFaultOfBrokenEnvelopes) {
   nonAscii[100] = '\xC3';
   // ECB: the first cipher block of a padded text is the cipher of its first 16 bytes, so this block
   // deciphers to a text whose last byte, 0, is no pad length.
-  const QByteArray unpaddableBlock = aesEncryptPadded(requestKey, QByteArray("{\"a\":1}\0\0\0\0\0\0\0\0\0", 16)).left(16);
+  const QByteArray unpaddableBlock =
+      aesEncryptPadded(requestKey, QByteArray("{\"a\":1}\0\0\0\0\0\0\0\0\0", 16)).left(16);
 
   struct Case {
     const char* what;
@@ -153,8 +154,12 @@ TEST(ServerEnvelopeSeal, SealsTheKnownAnswerReplies) {
 
 TEST(ServerEnvelopeSeal, ClientReadsWhatTheServerSeals) {
   const std::vector<QByteArray> replies = {
-      "{}", QByteArray(15, 'a'), QByteArray(16, 'b'), QByteArray(17, 'c'),
-      QStringLiteral("{\"respDesc\":\"您的账号可能在其它设备上登录或超时\"}").toUtf8(), QByteArray(70000, 'd')};
+      "{}",
+      QByteArray(15, 'a'),
+      QByteArray(16, 'b'),
+      QByteArray(17, 'c'),
+      QStringLiteral("{\"respDesc\":\"您的账号可能在其它设备上登录或超时\"}").toUtf8(),
+      QByteArray(70000, 'd')};
   for (const auto& token : std::vector<std::optional<QByteArray>>{std::nullopt, QByteArray(""), fixtureToken()}) {
     for (const QByteArray& json : replies) {
       const QByteArray sealed = sealReplyEnvelope(json, token, testSettings());

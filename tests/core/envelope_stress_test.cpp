@@ -1,14 +1,13 @@
 // The envelopes under load and under hostile input: many threads sharing the rotation counter, and
 // random or mutated replies and requests, which must be refused or read, never crash.
+#include <array>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
 #include "core/crypto/EnvelopeCipher.h"
 #include "core/crypto/ServerEnvelope.h"
 #include "tests/core/envelope_fixtures.h"
-
-#include <gtest/gtest.h>
-
-#include <array>
-#include <random>
-#include <thread>
 
 using envelopetest::expected;
 using envelopetest::fixtureToken;
@@ -81,7 +80,7 @@ TEST(EnvelopeFuzz, RandomAndMutatedRepliesNeverCrash) {
   const auto& keys = testSettings().envelope();
   const QByteArray json = readFixture(QStringLiteral("reply.json"));
   const std::vector<QByteArray> samples = {expected("reply_flag0"), expected("reply_flag1"), expected("reply_zero"),
-                                         expected("reply_pad_mixed")};
+                                           expected("reply_pad_mixed")};
   const std::vector<std::optional<QByteArray>> tokens = {std::nullopt, QByteArray(""), fixtureToken()};
   std::uniform_int_distribution<int> pick(0, 1 << 20);
   int read = 0;
@@ -156,8 +155,8 @@ TEST(EnvelopeFuzz, Base64DecoderAcceptsExactlyWhatQtsStrictModeAccepts) {
 
 TEST(EnvelopeFuzz, AnyChangedCharacterOfARequestIsDetected) {
   std::mt19937 rng(7);
-  const auto envelope = composeRequestEnvelope(fixtureToken(), readFixture(QStringLiteral("body-small.json")), 9,
-                                               410, testSettings());
+  const auto envelope =
+      composeRequestEnvelope(fixtureToken(), readFixture(QStringLiteral("body-small.json")), 9, 410, testSettings());
   ASSERT_TRUE(envelope);
   const QByteArray original = envelope->text;
   std::uniform_int_distribution<int> index(0, static_cast<int>(original.size()) - 1);

@@ -1,14 +1,14 @@
 // The shared cipher as the server client uses it: the token comes from the user profile at each
 // call, and what it makes and reads matches the server's half under the app's own settings.
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
 #include "core/crypto/EnvelopeCipher.h"
 #include "core/crypto/ServerEnvelope.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/EncrypteWrapper.h"
 #include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
-#include <QRegularExpression>
 
 namespace {
 

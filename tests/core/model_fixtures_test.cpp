@@ -15,7 +15,7 @@ protected:
 
 std::string str(const QVariant& v) {
   QJsonDocument doc = v.typeId() == QMetaType::QVariantList ? QJsonDocument(QJsonArray::fromVariantList(v.toList()))
-                                                             : QJsonDocument(QJsonObject::fromVariantMap(v.toMap()));
+                                                            : QJsonDocument(QJsonObject::fromVariantMap(v.toMap()));
   if (v.typeId() != QMetaType::QVariantList && v.typeId() != QMetaType::QVariantMap) return v.toString().toStdString();
   return doc.toJson(QJsonDocument::Compact).toStdString();
 }
@@ -37,8 +37,7 @@ TEST_P(ModelFixture, ValidPayloadMapsAndWritesBackUnchanged) {
   EXPECT_EQ(keys, fields);
 
   const MapOutcome outcome = model->fill(valid);
-  ASSERT_TRUE(outcome.ok) << outcome.error.description.toStdString() << " at "
-                          << outcome.error.keyPath.toStdString();
+  ASSERT_TRUE(outcome.ok) << outcome.error.description.toStdString() << " at " << outcome.error.keyPath.toStdString();
   EXPECT_EQ(QVariant(outcome.written), QVariant(valid)) << str(outcome.written) << "\n vs \n" << str(valid);
 }
 
@@ -76,8 +75,7 @@ TEST_P(ModelFixture, CasesMapOrFailAsStated) {
     }
 
     ASSERT_TRUE(c.contains("ok")) << "a case needs \"ok\" or \"error\"";
-    ASSERT_TRUE(outcome.ok) << outcome.error.description.toStdString() << " at "
-                            << outcome.error.keyPath.toStdString();
+    ASSERT_TRUE(outcome.ok) << outcome.error.description.toStdString() << " at " << outcome.error.keyPath.toStdString();
     const QVariantMap ok = c.value("ok").toMap();
     for (const QVariant& path : ok.value("absent").toList()) {
       EXPECT_FALSE(valueAt(outcome.written, path.toString()).isValid()) << path.toString().toStdString();

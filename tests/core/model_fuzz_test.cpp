@@ -1,7 +1,6 @@
 // Random and mutated payloads into every model's mapper: never a crash, every failure a mapper error
 // of code 1, and every success writes a dictionary that maps back to the same dictionary.
 #include <gtest/gtest.h>
-
 #include <random>
 
 #include "tests/core/model_support.h"
@@ -13,7 +12,11 @@ namespace {
 class RandomJson {
 public:
   RandomJson(unsigned rngSeed, QStringList keys) : rng_(rngSeed), keys_(std::move(keys)) {
-    keys_ << "x" << "" << "elements" << "id" << "pageNo";
+    keys_ << "x"
+          << ""
+          << "elements"
+          << "id"
+          << "pageNo";
   }
 
   QVariant value(int depth) {
@@ -48,8 +51,14 @@ public:
 
 private:
   QVariant integer() {
-    static const qlonglong edges[] = {0, 1, -1, 2147483647LL, 2147483648LL, -2147483649LL,
-                                      std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::min()};
+    static const qlonglong edges[] = {0,
+                                      1,
+                                      -1,
+                                      2147483647LL,
+                                      2147483648LL,
+                                      -2147483649LL,
+                                      std::numeric_limits<qlonglong>::max(),
+                                      std::numeric_limits<qlonglong>::min()};
     if (rng_() % 2) return edges[rng_() % std::size(edges)];
     return qlonglong(rng_()) - qlonglong(rng_());
   }
@@ -59,8 +68,8 @@ private:
     return double(int(rng_())) / 7.0;
   }
   QVariant text() {
-    static const char* const texts[] = {"", "12", "-7", " 42 ", "4x", "1.5", "99999999999999999999", "流量",
-                                        "null", "+", "-", "\t"};
+    static const char* const texts[] = {"",     "12",   "-7", " 42 ", "4x", "1.5", "99999999999999999999",
+                                        "流量", "null", "+",  "-",    "\t"};
     return QString::fromUtf8(texts[rng_() % std::size(texts)]);
   }
 

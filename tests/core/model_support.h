@@ -3,18 +3,17 @@
 // Shared helpers of the reply-model tests: JSON text to QVariant, fixtures, key paths into QVariant
 // trees, and a registry of every model so that tables can name them.
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,8 @@ namespace modeltest {
 // The fixed descriptions the mapper reports; fixtures abbreviate the two long ones.
 inline const QString kMissingKeys = QStringLiteral(
     "Invalid JSON data. Required JSON keys are missing from the input. Check the error user information.");
-inline const QString kTypeMismatch = QStringLiteral(
-    "Invalid JSON data. The JSON type mismatches the expected type. Check the error user information.");
+inline const QString kTypeMismatch =
+    QStringLiteral("Invalid JSON data. The JSON type mismatches the expected type. Check the error user information.");
 inline const QString kNoInput = QStringLiteral("Initializing model with nil input object.");
 
 inline QString expandDescription(const QString& text) {
@@ -69,8 +68,10 @@ inline std::vector<PathStep> parsePath(const QString& path) {
   auto it = token.globalMatch(path);
   while (it.hasNext()) {
     const auto m = it.next();
-    if (m.hasCaptured(1)) steps.push_back({m.captured(1), -1});
-    else steps.push_back({QString(), m.captured(2).toInt()});
+    if (m.hasCaptured(1))
+      steps.push_back({m.captured(1), -1});
+    else
+      steps.push_back({QString(), m.captured(2).toInt()});
   }
   return steps;
 }
@@ -112,8 +113,10 @@ inline bool editAt(QVariant& root, const QString& path, const QVariant& value, b
     if (node->typeId() != QMetaType::QVariantList) return false;
     auto& list = *static_cast<QVariantList*>(node->data());
     if (last.index >= list.size()) return false;
-    if (remove) list.removeAt(last.index);
-    else list[last.index] = value;
+    if (remove)
+      list.removeAt(last.index);
+    else
+      list[last.index] = value;
     return true;
   }
   if (node->typeId() != QMetaType::QVariantMap) return false;
@@ -178,24 +181,55 @@ ModelEntry modelEntry() {
 inline const std::vector<ModelEntry>& allModels() {
   static const std::vector<ModelEntry> models = {
       // account, home, messages
-      modelEntry<UserInfo>(), modelEntry<LoginResponse>(), modelEntry<sysConfigList>(),
-      modelEntry<UserMsgInfoModel>(), modelEntry<homeModel>(), modelEntry<adInfoModel>(),
-      modelEntry<adInfoListModel>(), modelEntry<realFlowInfoModel>(), modelEntry<bottomAdModel>(),
-      modelEntry<MessageListModel>(), modelEntry<MessageListElements>(), modelEntry<CustomerFeedbackPost>(),
-      modelEntry<CustomerFeedbackPostElements>(), modelEntry<SingleAdInfo>(), modelEntry<Forward>(),
+      modelEntry<UserInfo>(),
+      modelEntry<LoginResponse>(),
+      modelEntry<sysConfigList>(),
+      modelEntry<UserMsgInfoModel>(),
+      modelEntry<homeModel>(),
+      modelEntry<adInfoModel>(),
+      modelEntry<adInfoListModel>(),
+      modelEntry<realFlowInfoModel>(),
+      modelEntry<bottomAdModel>(),
+      modelEntry<MessageListModel>(),
+      modelEntry<MessageListElements>(),
+      modelEntry<CustomerFeedbackPost>(),
+      modelEntry<CustomerFeedbackPostElements>(),
+      modelEntry<SingleAdInfo>(),
+      modelEntry<Forward>(),
       // products and coupons
-      modelEntry<FlowListModel>(), modelEntry<AdInfoModel>(), modelEntry<AdInfoListModel>(),
-      modelEntry<FlowTypeListModel>(), modelEntry<FlowItemModel>(), modelEntry<FlowOrderDetailModel>(),
-      modelEntry<FlowExchangeDetailModel>(), modelEntry<FlowTradingHistoryModel>(), modelEntry<AgioListModel>(),
-      modelEntry<FlowQueryNewModel>(), modelEntry<typeListModel>(), modelEntry<proListModel>(),
-      modelEntry<TicketListNewModel>(), modelEntry<groupListModel>(), modelEntry<ticketListModel>(),
+      modelEntry<FlowListModel>(),
+      modelEntry<AdInfoModel>(),
+      modelEntry<AdInfoListModel>(),
+      modelEntry<FlowTypeListModel>(),
+      modelEntry<FlowItemModel>(),
+      modelEntry<FlowOrderDetailModel>(),
+      modelEntry<FlowExchangeDetailModel>(),
+      modelEntry<FlowTradingHistoryModel>(),
+      modelEntry<AgioListModel>(),
+      modelEntry<FlowQueryNewModel>(),
+      modelEntry<typeListModel>(),
+      modelEntry<proListModel>(),
+      modelEntry<TicketListNewModel>(),
+      modelEntry<groupListModel>(),
+      modelEntry<ticketListModel>(),
       // earning and sharing
-      modelEntry<PlayHomeModel>(), modelEntry<FollowListModel>(), modelEntry<PlayInfo>(),
-      modelEntry<PlayInfoModel>(), modelEntry<PlayToListModel>(), modelEntry<ShareListModel>(),
-      modelEntry<ShareInfo>(), modelEntry<ShareInfoModel>(), modelEntry<ShareTypeListResponse>(),
-      modelEntry<ShareContentType>(), modelEntry<DailySignInfo>(), modelEntry<regotherInfoModel>(),
-      modelEntry<recommendListModel>(), modelEntry<regadInfoModel>(), modelEntry<regadInfoListModel>(),
-      modelEntry<DailySignPostModel>(), modelEntry<CustomerScoreHistoryModel>(),
+      modelEntry<PlayHomeModel>(),
+      modelEntry<FollowListModel>(),
+      modelEntry<PlayInfo>(),
+      modelEntry<PlayInfoModel>(),
+      modelEntry<PlayToListModel>(),
+      modelEntry<ShareListModel>(),
+      modelEntry<ShareInfo>(),
+      modelEntry<ShareInfoModel>(),
+      modelEntry<ShareTypeListResponse>(),
+      modelEntry<ShareContentType>(),
+      modelEntry<DailySignInfo>(),
+      modelEntry<regotherInfoModel>(),
+      modelEntry<recommendListModel>(),
+      modelEntry<regadInfoModel>(),
+      modelEntry<regadInfoListModel>(),
+      modelEntry<DailySignPostModel>(),
+      modelEntry<CustomerScoreHistoryModel>(),
       modelEntry<CustomerScoreHistoryElements>(),
   };
   return models;
@@ -211,11 +245,31 @@ inline const ModelEntry* findModel(const QString& name) {
 // The models a reply payload (or the profile) fills directly; each has a fixture.
 inline const std::vector<std::string>& payloadModels() {
   static const std::vector<std::string> names = {
-      "UserInfo", "LoginResponse", "UserMsgInfoModel", "homeModel", "MessageListModel", "MessageListElements",
-      "CustomerFeedbackPost", "SingleAdInfo", "FlowListModel", "AdInfoModel", "FlowOrderDetailModel",
-      "FlowExchangeDetailModel", "FlowTradingHistoryModel", "AgioListModel", "FlowQueryNewModel",
-      "TicketListNewModel", "PlayHomeModel", "FollowListModel", "PlayInfo", "PlayToListModel", "ShareListModel",
-      "ShareTypeListResponse", "DailySignInfo", "DailySignPostModel", "CustomerScoreHistoryModel",
+      "UserInfo",
+      "LoginResponse",
+      "UserMsgInfoModel",
+      "homeModel",
+      "MessageListModel",
+      "MessageListElements",
+      "CustomerFeedbackPost",
+      "SingleAdInfo",
+      "FlowListModel",
+      "AdInfoModel",
+      "FlowOrderDetailModel",
+      "FlowExchangeDetailModel",
+      "FlowTradingHistoryModel",
+      "AgioListModel",
+      "FlowQueryNewModel",
+      "TicketListNewModel",
+      "PlayHomeModel",
+      "FollowListModel",
+      "PlayInfo",
+      "PlayToListModel",
+      "ShareListModel",
+      "ShareTypeListResponse",
+      "DailySignInfo",
+      "DailySignPostModel",
+      "CustomerScoreHistoryModel",
   };
   return names;
 }

@@ -1,18 +1,16 @@
 // Many writers at once (request workers and the main thread): nothing is corrupted, and the file
 // always ends as the store's last state.
-#include "core/profile/UserProfile.h"
-
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/PropertyList.h"
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QDir>
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
+
+#include "core/profile/UserProfile.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -98,8 +96,7 @@ TEST_F(ProfileConcurrency, PerformAtomicallyIsSeenWholeByOtherThreads) {
         // The writer always sets the token and the number to the same suffix.
         const auto token = p.accessToken();
         const auto mobile = p.mobile();
-        if (token.has_value() != mobile.has_value() ||
-            (token && token->mid(6) != mobile->mid(7))) {
+        if (token.has_value() != mobile.has_value() || (token && token->mid(6) != mobile->mid(7))) {
           ++torn;
         }
       });

@@ -1,17 +1,15 @@
 // The background list: which images are fetched or dropped, and when the list reaches the file.
-#include "core/profile/BackgroundImageLoader.h"
-#include "core/profile/UserProfile.h"
-
-#include "platform/foundation/PropertyList.h"
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QSet>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
+
+#include "core/profile/BackgroundImageLoader.h"
+#include "core/profile/UserProfile.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 

@@ -1,18 +1,16 @@
 // The user profile store: defaults, the file round trip, other versions, corrupt files, the
 // change rules of the write-through setters and what stays in memory.
-#include "core/profile/UserProfile.h"
-
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/PropertyList.h"
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include "core/profile/UserProfile.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -269,14 +267,20 @@ TEST_F(ProfileStore, WriteThroughSettersRewriteOnlyOnAChange) {
       {"record: an equal copy", [&](UserProfile& p) { p.setUserInfo(same); },
        [&](UserProfile& p) { p.setUserInfo(std::make_shared<const UserInfo>(*same)); }, true},
       {"record: none over none", [](UserProfile&) {}, [](UserProfile& p) { p.setUserInfo(nullptr); }, false},
-      {"configuration: none over none", [](UserProfile&) {},
-       [](UserProfile& p) { p.setSysConfigDic(std::nullopt); }, false},
-      {"configuration: an equal map", [](UserProfile& p) { p.setSysConfigDic(QVariantMap{{"a", 1}}); },
-       [](UserProfile& p) { p.setSysConfigDic(QVariantMap{{"a", 1}}); }, true},
+      {"configuration: none over none", [](UserProfile&) {}, [](UserProfile& p) { p.setSysConfigDic(std::nullopt); },
+       false},
+      {"configuration: an equal map",
+       [](UserProfile& p) {
+         p.setSysConfigDic(QVariantMap{{"a", 1}});
+       },
+       [](UserProfile& p) {
+         p.setSysConfigDic(QVariantMap{{"a", 1}});
+       },
+       true},
       {"in memory: setIos_status", [](UserProfile&) {}, [](UserProfile& p) { p.setIos_status(3); }, false},
       {"written: setios_status", [](UserProfile&) {}, [](UserProfile& p) { p.setios_status(3); }, true},
-      {"in memory: score", [&](UserProfile& p) { p.setUserInfo(same); },
-       [](UserProfile& p) { p.addToScore(5); }, false},
+      {"in memory: score", [&](UserProfile& p) { p.setUserInfo(same); }, [](UserProfile& p) { p.addToScore(5); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

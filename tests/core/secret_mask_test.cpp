@@ -1,8 +1,8 @@
 // Secrets never reach a console line: what the masking hides and what it leaves alone.
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 #include "core/log/SecretMask.h"
 
@@ -45,7 +45,8 @@ TEST(SecretMask, HidesSmsCodesInsideTexts) {
 }
 
 TEST(SecretMask, DescribesErrorsWithoutSecrets) {
-  const kit::Error error(json(R"({"accessToken":"tok","text":"邀请"})"), 3001, QString::fromUtf8("验证码:111222 已过期"));
+  const kit::Error error(json(R"({"accessToken":"tok","text":"邀请"})"), 3001,
+                         QString::fromUtf8("验证码:111222 已过期"));
   const QString line = SecretMask::describeError(error);
   EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("\\btok\\b")))) << line.toStdString();
   EXPECT_TRUE(line.contains(QStringLiteral("***")));

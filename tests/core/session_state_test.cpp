@@ -1,18 +1,16 @@
 // The local session: the signed-in test and clearing the session without asking the server.
-#include "core/service/UseLoginManagerd.h"
-
-#include "core/profile/UserProfile.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/UserDefaults.h"
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
+
+#include "core/profile/UserProfile.h"
+#include "core/service/UseLoginManagerd.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -132,8 +130,7 @@ TEST_F(SessionState, AClearingAndASignInOnTwoThreadsNeverMix) {
   for (int round = 0; round < 20; ++round) {
     std::atomic<bool> go{false};
     std::thread clearer([&] {
-      while (!go) {
-      }
+      while (!go) {}
       UseLoginManagerd::setToLogoutWithoutRequest();
     });
     go = true;

@@ -1,9 +1,6 @@
 // The settings file: where it is found, what it must hold, and that a bad key is reported by its
 // name without its value.
 #include "core/config/Settings.h"
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +9,9 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <gtest/gtest.h>
+
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ void setEnvelopeField(QVariantMap& map, const QString& field, const QVariant& va
 // Sets an environment variable for one scope and puts the old value back.
 class ScopedEnv {
 public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)),
-                                                         old_(qgetenv(name)) {
+  ScopedEnv(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
     if (value.isNull()) {
       qunsetenv(name);
     } else {
@@ -101,8 +101,8 @@ TEST(Settings, RefusesBadFormsNamingTheFieldNotTheValue) {
        "headerKey", goodHeader.left(15)},
       {"header key 17 characters", [&](QVariantMap& m) { setEnvelopeField(m, "headerKey", goodHeader + "A"); },
        "headerKey", goodHeader + "A"},
-      {"header key not hex", [](QVariantMap& m) { setEnvelopeField(m, "headerKey", "0123456789ABCDEG"); },
-       "headerKey", "0123456789ABCDEG"},
+      {"header key not hex", [](QVariantMap& m) { setEnvelopeField(m, "headerKey", "0123456789ABCDEG"); }, "headerKey",
+       "0123456789ABCDEG"},
       {"header key a number", [](QVariantMap& m) { setEnvelopeField(m, "headerKey", 1234); }, "headerKey", ""},
       {"default material lowercase",
        [](QVariantMap& m) { setEnvelopeField(m, "defaultKeyMaterial", "ae03981f18a2ad5b0b124c874d3118a4"); },
@@ -127,8 +127,8 @@ TEST(Settings, RefusesBadFormsNamingTheFieldNotTheValue) {
        "serverAddress", ""},
       {"server address with a path", [](QVariantMap& m) { m.insert("serverAddress", "http://host:1/share"); },
        "serverAddress", ""},
-      {"server address without a host", [](QVariantMap& m) { m.insert("serverAddress", "http://"); },
-       "serverAddress", ""},
+      {"server address without a host", [](QVariantMap& m) { m.insert("serverAddress", "http://"); }, "serverAddress",
+       ""},
       {"client type two digits", [](QVariantMap& m) { m.insert("clientType", 10); }, "clientType", ""},
       {"client type fractional", [](QVariantMap& m) { m.insert("clientType", 4.5); }, "clientType", ""},
       {"client type as text", [](QVariantMap& m) { m.insert("clientType", "4"); }, "clientType", ""},
@@ -137,7 +137,10 @@ TEST(Settings, RefusesBadFormsNamingTheFieldNotTheValue) {
       {"operator hosts not a list", [](QVariantMap& m) { m.insert("operatorHosts", "a.example"); }, "operatorHosts",
        ""},
       {"platform key a number",
-       [](QVariantMap& m) { m.insert("platformKeys", QVariantMap{{"qqAppId", 5}}); }, "platformKeys.qqAppId", ""},
+       [](QVariantMap& m) {
+         m.insert("platformKeys", QVariantMap{{"qqAppId", 5}});
+       },
+       "platformKeys.qqAppId", ""},
   };
   for (const Case& c : cases) {
     QVariantMap map = validMap();

@@ -1,8 +1,8 @@
 // The avatar upload body and its hex token field, built without a server. The expected bodies were
 // made by tests/fixtures/client/make-fixtures.py with Python's own Base64 and hex code.
-#include <gtest/gtest.h>
-
 #include <QFile>
+
+#include <gtest/gtest.h>
 
 #include "core/service/WebService.h"
 #include "tests/support/TestHome.h"
@@ -45,9 +45,9 @@ TEST(AvatarUploadBody, LengthFieldGetsALeadingZeroOnlyBelowTwo) {
     const char* prefix;
   };
   const Case cases[] = {
-      {std::nullopt, "200"},       // signed out: no token field at all
-      {QString(""), "200"},        // an empty token is written as no digits
-      {QString("A"), "2241"},      // two hex digits: "2", not "02"
+      {std::nullopt, "200"},                // signed out: no token field at all
+      {QString(""), "200"},                 // an empty token is written as no digits
+      {QString("A"), "2241"},               // two hex digits: "2", not "02"
       {QString("abcde"), "2106162636465"},  // ten digits
   };
   for (const Case& c : cases) {

@@ -1,12 +1,11 @@
 // The platform's camera capture: the picture-file source on the run loop's clock, the session
 // that feeds its preview and metadata outputs, and the output's queue, which must never be
 // waited for by the main thread.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QThread>
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
 
@@ -90,7 +89,8 @@ protected:
 };
 
 TEST_F(QrCapture, FileSourceShowsAPictureHeldUpInTheMiddle) {
-  const QString file = qrtest::writePicture(folder(), QStringLiteral("a.png"), qrtest::codePicture(QStringLiteral("custom://frame")));
+  const QString file =
+      qrtest::writePicture(folder(), QStringLiteral("a.png"), qrtest::codePicture(QStringLiteral("custom://frame")));
   auto source = ImageFileFrameSource::make(file);
   std::vector<kit::VideoFrame> frames;
   source->startDelivering([&](const kit::VideoFrame& f) { frames.push_back(f); }, nullptr);
@@ -122,9 +122,11 @@ TEST_F(QrCapture, FolderPicturesTakeTurnsAndNewOnesShowUp) {
   auto source = ImageFileFrameSource::make(folder());
   EXPECT_EQ(source->pictureFiles().size(), 2);
   QStringList shown;
-  source->startDelivering([&](const kit::VideoFrame& f) {
-    if (shown.isEmpty() || shown.back() != f.stillName) shown << f.stillName;
-  }, nullptr);
+  source->startDelivering(
+      [&](const kit::VideoFrame& f) {
+        if (shown.isEmpty() || shown.back() != f.stillName) shown << f.stillName;
+      },
+      nullptr);
   idle();
   advance(2.05);
   EXPECT_EQ(shown, (QStringList{"1.png", "2.jpg", "1.png"}));
@@ -143,11 +145,13 @@ TEST_F(QrCapture, FileSourceReportsBadFilesOncePerStart) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a picture");
   }
-  auto source = ImageFileFrameSource::make(folder(), ImageFileFrameSource::Options{kit::Size(360, 640), 0.1, 0.3, 0.45, 4});
+  auto source =
+      ImageFileFrameSource::make(folder(), ImageFileFrameSource::Options{kit::Size(360, 640), 0.1, 0.3, 0.45, 4});
   std::vector<kit::Error> errors;
   int frames = 0;
   auto start = [&] {
-    source->startDelivering([&](const kit::VideoFrame&) { ++frames; }, [&](const kit::Error& e) { errors.push_back(e); });
+    source->startDelivering([&](const kit::VideoFrame&) { ++frames; },
+                            [&](const kit::Error& e) { errors.push_back(e); });
   };
   start();
   advance(3.0);
@@ -205,7 +209,8 @@ TEST_F(QrCapture, ZoomNeedsTheLockAndStaysWithinTheFormat) {
 }
 
 TEST_F(QrCapture, SessionReadsCodesOnTheOutputsQueue) {
-  const QString file = qrtest::writePicture(folder(), QStringLiteral("code.png"), qrtest::codePicture(QStringLiteral("custom://session")));
+  const QString file = qrtest::writePicture(folder(), QStringLiteral("code.png"),
+                                            qrtest::codePicture(QStringLiteral("custom://session")));
   Rig rig(ImageFileFrameSource::make(file));
   EXPECT_EQ(rig.output->availableMetadataObjectTypes(), kit::CodeReader::availableTypes());
   auto preview = kit::CaptureVideoPreviewLayer::make(rig.session);

@@ -1,14 +1,14 @@
 // The QR pictures under tests/fixtures/qr: each decodes to what manifest.json says, through
 // the same reader the scanner uses. The pictures are made by this file: run the test with
 // FLOW_WRITE_QR_FIXTURES=1 to write them (and the manifest) again.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+
+#include <gtest/gtest.h>
 
 #include "platform/services/CodeReader.h"
 #include "platform/services/MetadataObject.h"

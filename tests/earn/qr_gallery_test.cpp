@@ -1,11 +1,11 @@
 // Pictures for people to look at (FLOW_BINARY_DIR/gallery/): the scanner screen with a code
 // held up in its square, a generated QR image, and the "我的二维码" page. The checks make sure
 // each picture shows what it should where it should.
-#include <gtest/gtest.h>
-
 #include <QColor>
 #include <QDir>
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include "core/profile/UserProfile.h"
 #include "earn/QRCodeHelper.h"
@@ -66,7 +66,8 @@ TEST_F(QrGallery, ScannerScreen) {
 }
 
 TEST_F(QrGallery, GeneratedCode) {
-  const kit::Image code = QRCodeHelper::QRCodeImgWithHTTPString(QStringLiteral("http://example.com/activity?id=7"), std::nullopt);
+  const kit::Image code =
+      QRCodeHelper::QRCodeImgWithHTTPString(QStringLiteral("http://example.com/activity?id=7"), std::nullopt);
   ASSERT_FALSE(code.isNull());
   QDir().mkpath(kGallery);
   ASSERT_TRUE(code.qimage().save(kGallery + QStringLiteral("qr_code.png")));

@@ -1,8 +1,8 @@
 // QR code images: the three steps (modules, scaling without smoothing, tinting with light
 // pixels made transparent), the logo in the middle, and the two builders.
-#include <gtest/gtest.h>
-
 #include <QPainter>
+
+#include <gtest/gtest.h>
 
 #include "earn/QRCodeHelper.h"
 #include "platform/foundation/Bundle.h"
@@ -145,7 +145,8 @@ TEST_F(QrImages, BuildersUseTheBundleLogoAndThePageCodeText) {
     QString text;
   };
   const Case cases[] = {
-      {QVariant(5001), QVariant(QStringLiteral("ticket_add")), QStringLiteral("zelto://{\"pageCode\":5001,\"openValue\":ticket_add}")},
+      {QVariant(5001), QVariant(QStringLiteral("ticket_add")),
+       QStringLiteral("zelto://{\"pageCode\":5001,\"openValue\":ticket_add}")},
       {QVariant(QStringLiteral("2001")), QVariant(7), QStringLiteral("zelto://{\"pageCode\":2001,\"openValue\":7}")},
       {QVariant(), QVariant(1), QStringLiteral("zelto://{\"pageCode\":(null),\"openValue\":1}")},
   };

@@ -1,9 +1,9 @@
 // Reading codes from pictures and making them: what the scanner's metadata output does with
 // every frame, and what the QR images are built from.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QPainter>
+
+#include <gtest/gtest.h>
 
 #include "platform/services/CodeReader.h"
 #include "platform/services/MetadataObject.h"
@@ -103,7 +103,8 @@ TEST_F(QrReader, PicturesWithoutACodeAndBrokenInput) {
 // Files: each way of failing has its own code and a description that names the file.
 TEST_F(QrReader, FilesGiveClearErrors) {
   const QString folder = home_.path() + QStringLiteral("/pictures");
-  const QString good = qrtest::writePicture(folder, QStringLiteral("good.png"), qrtest::codePicture(QStringLiteral("custom://file")));
+  const QString good =
+      qrtest::writePicture(folder, QStringLiteral("good.png"), qrtest::codePicture(QStringLiteral("custom://file")));
   const QString plain = qrtest::writePicture(folder, QStringLiteral("plain.png"), qrtest::landscapePicture());
   const QString junk = folder + QStringLiteral("/junk.png");
   {

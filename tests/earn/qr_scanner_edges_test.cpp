@@ -1,9 +1,8 @@
 // The scanner's other roads: no camera permission, no camera, pictures that cannot be read or
 // hold no code, zoom by pinching, the presented form, the routing hook and the helpers that
 // nothing in the app calls.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "earn/QRCodeHelper.h"
 #include "earn/QRCodeViewController.h"
@@ -109,7 +108,8 @@ TEST_F(ScannerEdges, BadPicturesGiveClearErrors) {
       {empty, QStringLiteral("没有可扫描的图片")},
   };
   for (const Case& c : cases) {
-    kit::CaptureDevice::setDefaultVideoDeviceProvider([path = c.path] { return kit::ImageFileFrameSource::make(path); });
+    kit::CaptureDevice::setDefaultVideoDeviceProvider(
+        [path = c.path] { return kit::ImageFileFrameSource::make(path); });
     auto scanner = open();
     ASSERT_NE(scanner, nullptr);
     ASSERT_TRUE(runUntil([&] { return shownText().contains(c.shown); })) << shownText().toStdString();

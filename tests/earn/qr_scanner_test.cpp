@@ -1,13 +1,12 @@
 // The scanner screen through the test driver: opening it, reading a picture from the file
 // source, handing the text to its opener on the capture queue, closing it from there, one code
 // per appearance, the camera alert, zoom by pinching, and the clear errors of bad pictures.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QPainter>
 #include <QThread>
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <mutex>
 
 #include "earn/QRCodeHelper.h"
@@ -135,9 +134,8 @@ TEST_F(Scanner, OpensWithItsOverlayAndReadsTheScanSquare) {
 TEST_F(Scanner, ReadsAPictureAndHandsTheTextOver) {
   usePictures(fixture("custom_mixed_case.png"));
   auto taken = std::make_shared<Taken>();
-  auto scanner = open([taken](const QString& text, const std::shared_ptr<QRCodeViewController>& qrCtrl) {
-    taken->add(text, qrCtrl);
-  });
+  auto scanner = open(
+      [taken](const QString& text, const std::shared_ptr<QRCodeViewController>& qrCtrl) { taken->add(text, qrCtrl); });
   ASSERT_TRUE(runUntil([&] { return taken->count.load() > 0; }));
   {
     std::lock_guard lock(taken->mu);
@@ -270,8 +268,8 @@ TEST_F(Scanner, CodesOutsideTheSquareAreNotRead) {
   auto device = std::make_shared<qrtest::HandDevice>();
   useDevice(device);
   auto taken = std::make_shared<Taken>();
-  auto scanner =
-      open([taken](const QString& text, const std::shared_ptr<QRCodeViewController>& qrCtrl) { taken->add(text, qrCtrl); });
+  auto scanner = open(
+      [taken](const QString& text, const std::shared_ptr<QRCodeViewController>& qrCtrl) { taken->add(text, qrCtrl); });
   QImage frame(720, 1280, QImage::Format_RGB32);
   frame.fill(QColor(48, 48, 48));
   QPainter painter(&frame);

@@ -1,8 +1,8 @@
 // The "我的二维码" page: the card with the user's nick name and the code, its place on small
 // screens, and the fling that springs back.
-#include <gtest/gtest.h>
-
 #include <QPainter>
+
+#include <gtest/gtest.h>
 
 #include "core/profile/UserProfile.h"
 #include "earn/QRCodeHelper.h"
@@ -95,7 +95,7 @@ TEST_F(MyCode, AFlungCardSpringsBack) {
   EXPECT_NEAR(page->backView()->layer()->position().x, home.x, 0.5);
   EXPECT_NEAR(page->backView()->layer()->position().y, home.y, 0.5);
   EXPECT_EQ(kit::AnimationEngine::shared().animationForKey(page->backView()->layer().get(),
-                                                          ShowQRCodeViewController::kAnimationKey),
+                                                           ShowQRCodeViewController::kAnimationKey),
             nullptr);
 }
 
@@ -106,9 +106,11 @@ TEST_F(MyCode, TouchingTheCardStopsItsMove) {
   driver.swipe(kit::Point(187, 300), kit::Point(300, 500), 0.1, 6);
   driver.advance(0.05);
   const auto& layer = page->backView()->layer();
-  ASSERT_NE(kit::AnimationEngine::shared().animationForKey(layer.get(), ShowQRCodeViewController::kAnimationKey), nullptr);
+  ASSERT_NE(kit::AnimationEngine::shared().animationForKey(layer.get(), ShowQRCodeViewController::kAnimationKey),
+            nullptr);
   page->touchDown();
-  EXPECT_EQ(kit::AnimationEngine::shared().animationForKey(layer.get(), ShowQRCodeViewController::kAnimationKey), nullptr);
+  EXPECT_EQ(kit::AnimationEngine::shared().animationForKey(layer.get(), ShowQRCodeViewController::kAnimationKey),
+            nullptr);
   const kit::Point stopped = layer->position();
   driver.advance(1.0);
   EXPECT_EQ(layer->position(), stopped);

@@ -1,8 +1,8 @@
 // System sounds: the scanner's "code read" chime and the vibration. Playing never fails; on a
 // machine without audio the sound is logged and its completion comes after its length.
-#include <gtest/gtest.h>
-
 #include <QFile>
+
+#include <gtest/gtest.h>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
@@ -75,7 +75,8 @@ TEST_F(QrSound, CreateRefusesWhatIsNoPcmWav) {
   };
   for (const Case& c : cases) {
     kit::Error error;
-    EXPECT_EQ(SystemSound::create(writeFile(home_.path() + "/" + c.name, c.bytes), &error), nullptr) << c.name.toStdString();
+    EXPECT_EQ(SystemSound::create(writeFile(home_.path() + "/" + c.name, c.bytes), &error), nullptr)
+        << c.name.toStdString();
     EXPECT_EQ(error.code, c.code) << c.name.toStdString();
   }
   kit::Error error;

@@ -3,8 +3,6 @@
 // Shared pieces of the scanner tests: the virtual clock, code pictures, a device the test feeds
 // by hand, and the default-device switch.
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 

@@ -1,8 +1,8 @@
 // The scanner's overlay: the dimmed screen with its clear square, frame and red corner marks,
 // and the scan line that walks down the square.
-#include <gtest/gtest.h>
-
 #include <QColor>
+
+#include <gtest/gtest.h>
 
 #include "earn/QRView.h"
 #include "platform/foundation/RunLoop.h"

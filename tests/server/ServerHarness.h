@@ -1,20 +1,18 @@
 #pragma once
 
-#include "core/config/Settings.h"
-#include "core/crypto/EnvelopeCipher.h"
-#include "server/InterfaceServer.h"
-#include "server/ServerStore.h"
-
-#include <gtest/gtest.h>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantMap>
 
+#include <gtest/gtest.h>
 #include <httplib.h>
-
 #include <memory>
 #include <optional>
+
+#include "core/config/Settings.h"
+#include "core/crypto/EnvelopeCipher.h"
+#include "server/InterfaceServer.h"
+#include "server/ServerStore.h"
 
 namespace servertest {
 
@@ -128,12 +126,13 @@ protected:
   Reply signIn(const QString& mobile) {
     token_.reset();
     mobile_ = mobile;
-    const Reply sms = call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), mobile}, {QStringLiteral("sendNum"), 1}});
+    const Reply sms =
+        call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), mobile}, {QStringLiteral("sendNum"), 1}});
     EXPECT_EQ(sms.code(), 0) << sms.desc().toStdString();
     const auto code = server->lastSmsCode(mobile);
     EXPECT_TRUE(code.has_value());
-    const Reply login =
-        call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), code.value_or(QString())}, {QStringLiteral("secret"), QString()}});
+    const Reply login = call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), code.value_or(QString())},
+                                                       {QStringLiteral("secret"), QString()}});
     EXPECT_EQ(login.code(), 0) << login.desc().toStdString();
     token_ = login.map().value(QStringLiteral("accessToken")).toString();
     return login;

@@ -1,10 +1,10 @@
 // Test control: forced answers per command, the /__test routes, and the program itself.
-#include "tests/server/ServerHarness.h"
-
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include "tests/server/ServerHarness.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -69,10 +69,8 @@ TEST_F(ControlTest, TransportLevelOverrides) {
   TestControl::Override status502;
   status502.httpStatus = 502;
   const Case cases[] = {
-      {"status 500", status, 500, false, false, false},
-      {"status 502", status502, 502, false, false, false},
-      {"broken body", broken, 200, false, false, false},
-      {"not JSON", notJson, 200, true, false, false},
+      {"status 500", status, 500, false, false, false},  {"status 502", status502, 502, false, false, false},
+      {"broken body", broken, 200, false, false, false}, {"not JSON", notJson, 200, true, false, false},
       {"plain JSON", plain, 200, true, true, true},
   };
   for (const Case& c : cases) {
@@ -113,7 +111,8 @@ TEST_F(ControlTest, TestRoutesExistOnlyWhenAskedFor) {
   startServer(options);
   signIn(kMobile);
   auto open = client();
-  auto forced = open.Post("/__test/override/Home", R"({"respCode": 9006, "respDesc": "forced", "times": 1})", "application/json");
+  auto forced =
+      open.Post("/__test/override/Home", R"({"respCode": 9006, "respDesc": "forced", "times": 1})", "application/json");
   ASSERT_TRUE(forced);
   EXPECT_EQ(forced->status, 200);
   EXPECT_EQ(open.Post("/__test/override/Home", "not json", "application/json")->status, 400);
@@ -126,12 +125,14 @@ TEST_F(ControlTest, TestRoutesExistOnlyWhenAskedFor) {
   const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(requests->body)).array();
   ASSERT_EQ(list.size(), 1);
   EXPECT_EQ(list[0].toObject().value(QStringLiteral("cmd")).toString(), QStringLiteral("Home"));
-  EXPECT_EQ(list[0].toObject().value(QStringLiteral("params")).toObject().value(QStringLiteral("mobile")).toString(), kMobile);
+  EXPECT_EQ(list[0].toObject().value(QStringLiteral("params")).toObject().value(QStringLiteral("mobile")).toString(),
+            kMobile);
 
   auto code = open.Get("/__test/sms-code?mobile=13800001111");
   ASSERT_TRUE(code);
-  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(code->body)).object().value(QStringLiteral("code")).toString(),
-            *server->lastSmsCode(kMobile));
+  EXPECT_EQ(
+      QJsonDocument::fromJson(QByteArray::fromStdString(code->body)).object().value(QStringLiteral("code")).toString(),
+      *server->lastSmsCode(kMobile));
   EXPECT_EQ(open.Get("/__test/sms-code?mobile=13900000000")->status, 404);
 
   EXPECT_EQ(open.Post("/__test/expire-sessions", "", "text/plain")->status, 200);
@@ -163,7 +164,8 @@ TEST(InterfaceServerProgram, PrintsItsAddressAndServes) {
 TEST(InterfaceServerProgram, RefusesABadSettingsFile) {
   QProcess program;
   program.start(QStringLiteral(FLOW_BINARY_DIR "/server/interface-server"),
-                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"), QStringLiteral("/nonexistent/app.json")});
+                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
+                 QStringLiteral("/nonexistent/app.json")});
   ASSERT_TRUE(program.waitForFinished(20000));
   EXPECT_NE(program.exitCode(), 0);
   EXPECT_TRUE(program.readAllStandardError().contains("settings"));

@@ -1,10 +1,9 @@
 // Parameters of the wrong kind, out of range or hostile never crash the server: every request gets a
 // reply the app can read, and the server keeps answering.
-#include "tests/server/ServerHarness.h"
+#include <QRandomGenerator>
 
 #include "server/CommandRegistry.h"
-
-#include <QRandomGenerator>
+#include "tests/server/ServerHarness.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -12,11 +11,12 @@ using servertest::ServerFixture;
 namespace {
 
 const char* const kKeys[] = {
-    "mobile", "sendNum", "vcode", "secret", "categoryId", "receiveId", "id", "msgId", "pageNo", "optType",
-    "flowId", "authCode", "verifyType", "relationId", "agioType", "agioId", "doType", "playId", "toMobile",
-    "sourceCode", "objId", "objName", "shareTypeId", "shareConfigId", "account", "type", "nickName", "realName",
-    "sex", "birthday", "provinceId", "cityId", "isNew", "ticketId", "useType", "sendMobile", "askContent",
-    "clientVersion", "channel", "machine", "cmd",
+    "mobile",     "sendNum",     "vcode",         "secret",  "categoryId", "receiveId",  "id",
+    "msgId",      "pageNo",      "optType",       "flowId",  "authCode",   "verifyType", "relationId",
+    "agioType",   "agioId",      "doType",        "playId",  "toMobile",   "sourceCode", "objId",
+    "objName",    "shareTypeId", "shareConfigId", "account", "type",       "nickName",   "realName",
+    "sex",        "birthday",    "provinceId",    "cityId",  "isNew",      "ticketId",   "useType",
+    "sendMobile", "askContent",  "clientVersion", "channel", "machine",    "cmd",
 };
 
 QList<QVariant> hostileValues() {

@@ -1,10 +1,9 @@
 // Images with and without Range, activity pages and the avatar upload.
-#include "tests/server/ServerHarness.h"
-
-#include "core/model/ReplyModels.h"
-
 #include <QBuffer>
 #include <QImage>
+
+#include "core/model/ReplyModels.h"
+#include "tests/server/ServerHarness.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -14,8 +13,8 @@ namespace {
 class MediaTest : public ServerFixture {};
 
 quint32 bigEndian32(const std::string& bytes, size_t at) {
-  return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16) | (quint32(quint8(bytes[at + 2])) << 8) |
-         quint32(quint8(bytes[at + 3]));
+  return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16) |
+         (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
 }
 
 TEST_F(MediaTest, RangeRequestsReadTheSizeFromTheHeaderBytes) {
@@ -118,18 +117,22 @@ TEST_F(MediaTest, AvatarUploadStoresThePictureAndAnswersPlainJson) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
   };
   const QJsonObject ok = post(avatarBody(*token_, pngBytes()));
-  ASSERT_EQ(ok.value(QStringLiteral("respCode")).toInt(-1), 0) << ok.value(QStringLiteral("respDesc")).toString().toStdString();
+  ASSERT_EQ(ok.value(QStringLiteral("respCode")).toInt(-1), 0)
+      << ok.value(QStringLiteral("respDesc")).toString().toStdString();
   const QString url = ok.value(QStringLiteral("data")).toString();
   ASSERT_TRUE(url.startsWith(server->baseUrl() + QStringLiteral("/avatars/")));
   const auto stored = http.Get(url.mid(server->baseUrl().size()).toStdString());
   ASSERT_TRUE(stored);
   EXPECT_EQ(QByteArray::fromStdString(stored->body), pngBytes());
-  const auto detail = ModelMapper::fill<UserMsgInfoModel>(call(QStringLiteral("CustomerDetail")).map().value(QStringLiteral("userInfo")));
+  const auto detail = ModelMapper::fill<UserMsgInfoModel>(
+      call(QStringLiteral("CustomerDetail")).map().value(QStringLiteral("userInfo")));
   EXPECT_EQ(detail->iconPath.value_or(QString()), url);
 
-  EXPECT_EQ(post(avatarBody(QString(), pngBytes())).value(QStringLiteral("respCode")).toInt(), 1006) << "signed out: \"200\" and the image";
+  EXPECT_EQ(post(avatarBody(QString(), pngBytes())).value(QStringLiteral("respCode")).toInt(), 1006)
+      << "signed out: \"200\" and the image";
   EXPECT_EQ(post(avatarBody(QStringLiteral("NOTATOKEN"), pngBytes())).value(QStringLiteral("respCode")).toInt(), 1006);
-  EXPECT_EQ(post(avatarBody(*token_, QByteArrayLiteral("not a picture"))).value(QStringLiteral("respCode")).toInt(), 1001);
+  EXPECT_EQ(post(avatarBody(*token_, QByteArrayLiteral("not a picture"))).value(QStringLiteral("respCode")).toInt(),
+            1001);
   EXPECT_EQ(post(QByteArrayLiteral("garbage")).value(QStringLiteral("respCode")).toInt(), 1006);
 }
 

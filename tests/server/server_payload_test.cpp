@@ -1,10 +1,9 @@
 // Every command answers with a payload that the app's reply models read without complaint.
-#include "tests/server/ServerHarness.h"
+#include <functional>
 
 #include "core/model/ReplyModels.h"
 #include "server/CommandRegistry.h"
-
-#include <functional>
+#include "tests/server/ServerHarness.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -17,18 +16,13 @@ enum class Kind { Text, Number, Object, Array, Other };
 
 Kind kindOf(const QVariant& value) {
   switch (value.typeId()) {
-    case QMetaType::QString:
-      return Kind::Text;
+    case QMetaType::QString: return Kind::Text;
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::Double:
-      return Kind::Number;
-    case QMetaType::QVariantMap:
-      return Kind::Object;
-    case QMetaType::QVariantList:
-      return Kind::Array;
-    default:
-      return Kind::Other;
+    case QMetaType::Double: return Kind::Number;
+    case QMetaType::QVariantMap: return Kind::Object;
+    case QMetaType::QVariantList: return Kind::Array;
+    default: return Kind::Other;
   }
 }
 
@@ -80,7 +74,8 @@ Check listOf(const char* key, bool paged) {
     const auto result = ModelMapper::fillEach<M>(payload.value(QString::fromLatin1(key)));
     if (!result.errors.empty()) return result.errors.front().description;
     if (result.models.empty()) return QStringLiteral("no elements");
-    const QString kinds = sameKinds(ModelMapper::toList(result.models), payload.value(QString::fromLatin1(key)), QString::fromLatin1(key));
+    const QString kinds = sameKinds(ModelMapper::toList(result.models), payload.value(QString::fromLatin1(key)),
+                                    QString::fromLatin1(key));
     if (!kinds.isEmpty()) return kinds;
     if (paged) {
       for (const char* paging : {"pageNo", "totalPages", "totalCount"}) {
@@ -97,7 +92,8 @@ Check integers(std::initializer_list<const char*> keys) {
   return [names](const Reply& reply) -> QString {
     for (const QString& name : names) {
       const QVariant value = reply.map().value(name);
-      if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::LongLong) return QStringLiteral("no integer ") + name;
+      if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::LongLong)
+        return QStringLiteral("no integer ") + name;
     }
     return QString();
   };
@@ -128,16 +124,31 @@ TEST_F(PayloadTest, EveryCommandAnswersInTheShapeItsModelReads) {
   signIn(QStringLiteral("13800001111"));
   // A recommendation from the friend, so this user has a task of their own.
   ASSERT_EQ(call(QStringLiteral("PlayBind"),
-                 args({{"playId", QStringLiteral("2")}, {"doType", QStringLiteral("3")}, {"toMobile", QStringLiteral("13800001111")}}),
+                 args({{"playId", QStringLiteral("2")},
+                       {"doType", QStringLiteral("3")},
+                       {"toMobile", QStringLiteral("13800001111")}}),
                  friendToken, friendMobile)
                 .code(),
             0);
-  ASSERT_EQ(call(QStringLiteral("CustomerFeedbackPost"), args({{"askContent", QStringLiteral("流量怎么算?")}, {"clientVersion", QStringLiteral("4.1.0")}})).code(), 0);
-  ASSERT_EQ(call(QStringLiteral("FlowOrderPost"), args({{"flowId", QStringLiteral("3")}, {"authCode", QString()}, {"verifyType", QStringLiteral("1")}, {"relationId", QStringLiteral("0")}})).code(), 0);
-  ASSERT_EQ(call(QStringLiteral("PlayBind"), args({{"playId", QStringLiteral("0")}, {"doType", QStringLiteral("1")}, {"toMobile", QStringLiteral("13700003333")}})).code(), 0);
+  ASSERT_EQ(call(QStringLiteral("CustomerFeedbackPost"),
+                 args({{"askContent", QStringLiteral("流量怎么算?")}, {"clientVersion", QStringLiteral("4.1.0")}}))
+                .code(),
+            0);
+  ASSERT_EQ(call(QStringLiteral("FlowOrderPost"), args({{"flowId", QStringLiteral("3")},
+                                                        {"authCode", QString()},
+                                                        {"verifyType", QStringLiteral("1")},
+                                                        {"relationId", QStringLiteral("0")}}))
+                .code(),
+            0);
+  ASSERT_EQ(call(QStringLiteral("PlayBind"), args({{"playId", QStringLiteral("0")},
+                                                   {"doType", QStringLiteral("1")},
+                                                   {"toMobile", QStringLiteral("13700003333")}}))
+                .code(),
+            0);
   QString giftMessage;
   for (const QVariant& element : call(QStringLiteral("MessageList")).map().value(QStringLiteral("elements")).toList()) {
-    if (element.toMap().value(QStringLiteral("score")).toInt() > 0) giftMessage = element.toMap().value(QStringLiteral("id")).toString();
+    if (element.toMap().value(QStringLiteral("score")).toInt() > 0)
+      giftMessage = element.toMap().value(QStringLiteral("id")).toString();
   }
   ASSERT_FALSE(giftMessage.isEmpty());
   const QString receiveId = call(QStringLiteral("OrderFlowScore")).map().value(QStringLiteral("receiveId")).toString();
@@ -148,9 +159,12 @@ TEST_F(PayloadTest, EveryCommandAnswersInTheShapeItsModelReads) {
       {"FlowList", args({{"categoryId", QStringLiteral("2")}}), whole<FlowListModel>()},
       {"FlowList", args({{"categoryId", QStringLiteral("3")}}), whole<FlowListModel>()},
       {"OrderFlowScore", {}, integers({"orderScore", "monthScore", "receiveId"})},
-      {"FlowOrderDetail", args({{"id", QStringLiteral("1")}, {"msgId", QStringLiteral("0")}}), whole<FlowOrderDetailModel>()},
-      {"FlowExchangeDetail", args({{"id", QStringLiteral("7")}, {"msgId", QStringLiteral("0")}}), whole<FlowExchangeDetailModel>()},
-      {"FlowTradingHistory", args({{"pageNo", QStringLiteral("1")}, {"id", QStringLiteral("3")}, {"optType", QStringLiteral("1")}}),
+      {"FlowOrderDetail", args({{"id", QStringLiteral("1")}, {"msgId", QStringLiteral("0")}}),
+       whole<FlowOrderDetailModel>()},
+      {"FlowExchangeDetail", args({{"id", QStringLiteral("7")}, {"msgId", QStringLiteral("0")}}),
+       whole<FlowExchangeDetailModel>()},
+      {"FlowTradingHistory",
+       args({{"pageNo", QStringLiteral("1")}, {"id", QStringLiteral("3")}, {"optType", QStringLiteral("1")}}),
        listOf<FlowTradingHistoryModel>("elements", true)},
       {"FlowPay", {}, member<AdInfoModel>("adInfo")},
       {"FlowOrderValidate", args({{"flowId", QStringLiteral("1")}}), integers({"isDisplay", "verifyType"})},
@@ -158,22 +172,44 @@ TEST_F(PayloadTest, EveryCommandAnswersInTheShapeItsModelReads) {
       {"DiscountAccessNum", args({{"id", QStringLiteral("1")}}), succeeds()},
       {"AgioPraise", args({{"agioId", QStringLiteral("1")}}), succeeds()},
       {"PlayHome", {}, whole<PlayHomeModel>()},
-      {"PlayList", args({{"doType", QStringLiteral("3")}, {"pageNo", QStringLiteral("1")}}), listOf<FollowListModel>("elements", true)},
-      {"PlayList", args({{"doType", QStringLiteral("4")}, {"pageNo", QStringLiteral("1")}}), listOf<FollowListModel>("elements", true)},
-      {"PlayFromList", args({{"pageNo", QStringLiteral("1")}, {"doType", QStringLiteral("1")}}), member<PlayInfo>("playInfo")},
+      {"PlayList", args({{"doType", QStringLiteral("3")}, {"pageNo", QStringLiteral("1")}}),
+       listOf<FollowListModel>("elements", true)},
+      {"PlayList", args({{"doType", QStringLiteral("4")}, {"pageNo", QStringLiteral("1")}}),
+       listOf<FollowListModel>("elements", true)},
+      {"PlayFromList", args({{"pageNo", QStringLiteral("1")}, {"doType", QStringLiteral("1")}}),
+       member<PlayInfo>("playInfo")},
       {"PlayToList", args({{"pageNo", QStringLiteral("1")}}), listOf<PlayToListModel>("elements", true)},
       {"PlaySmsSend", args({{"toMobile", QStringLiteral("13700003333")}}), succeeds()},
       {"ShareList410", args({{"pageNo", QStringLiteral("1")}}), whole<ShareListModel>()},
-      {"ShareWayList", args({{"sourceCode", QStringLiteral("201")}, {"objId", QStringLiteral("1")}}), whole<ShareTypeListResponse>()},
+      {"ShareWayList", args({{"sourceCode", QStringLiteral("201")}, {"objId", QStringLiteral("1")}}),
+       whole<ShareTypeListResponse>()},
       {"ShareRecordPost",
-       args({{"objId", QStringLiteral("1")}, {"objName", QStringLiteral("流量节狂欢")}, {"sourceCode", QStringLiteral("201")},
-             {"shareTypeId", QStringLiteral("22")}, {"shareConfigId", QStringLiteral("1")}, {"account", QString()}, {"type", QStringLiteral("0")}}),
-       [](const Reply& reply) { return reply.map().value(QStringLiteral("desc")).toString().isEmpty() ? QStringLiteral("no desc") : QString(); }},
+       args({{"objId", QStringLiteral("1")},
+             {"objName", QStringLiteral("流量节狂欢")},
+             {"sourceCode", QStringLiteral("201")},
+             {"shareTypeId", QStringLiteral("22")},
+             {"shareConfigId", QStringLiteral("1")},
+             {"account", QString()},
+             {"type", QStringLiteral("0")}}),
+       [](const Reply& reply) {
+         return reply.map().value(QStringLiteral("desc")).toString().isEmpty() ? QStringLiteral("no desc") : QString();
+       }},
       {"CustomerInfoPost",
-       args({{"nickName", QStringLiteral("小明")}, {"realName", QString()}, {"sex", QStringLiteral("1")}, {"birthday", QStringLiteral("1990-01-01")},
-             {"qq", QString()}, {"email", QString()}, {"school", QString()}, {"userLike", QString()}, {"constellId", QStringLiteral("0")},
-             {"zodiacId", QStringLiteral("0")}, {"jobTypeId", QStringLiteral("0")}, {"provinceId", QStringLiteral("11")}, {"cityId", QStringLiteral("1101")},
-             {"address", QString()}, {"contactNumber", QString()}}),
+       args({{"nickName", QStringLiteral("小明")},
+             {"realName", QString()},
+             {"sex", QStringLiteral("1")},
+             {"birthday", QStringLiteral("1990-01-01")},
+             {"qq", QString()},
+             {"email", QString()},
+             {"school", QString()},
+             {"userLike", QString()},
+             {"constellId", QStringLiteral("0")},
+             {"zodiacId", QStringLiteral("0")},
+             {"jobTypeId", QStringLiteral("0")},
+             {"provinceId", QStringLiteral("11")},
+             {"cityId", QStringLiteral("1101")},
+             {"address", QString()},
+             {"contactNumber", QString()}}),
        succeeds()},
       {"CustomerDetail", {}, member<UserMsgInfoModel>("userInfo")},
       {"Home", args({{"isNew", QStringLiteral("0")}}), whole<homeModel>()},
@@ -183,10 +219,12 @@ TEST_F(PayloadTest, EveryCommandAnswersInTheShapeItsModelReads) {
       {"DailySignPost", {}, whole<DailySignPostModel>()},
       {"CustomerScoreHistory", args({{"pageNo", QStringLiteral("1")}}), whole<CustomerScoreHistoryModel>()},
       {"CustomerFeedbackList", args({{"pageNo", QStringLiteral("1")}}), whole<CustomerFeedbackPost>()},
-      {"CustomerFeedbackPost", args({{"askContent", QStringLiteral("还有问题")}, {"clientVersion", QStringLiteral("4.1.0")}}), succeeds()},
+      {"CustomerFeedbackPost",
+       args({{"askContent", QStringLiteral("还有问题")}, {"clientVersion", QStringLiteral("4.1.0")}}), succeeds()},
       {"MessageList", args({{"pageNo", QStringLiteral("1")}}), whole<MessageListModel>()},
       {"MessageDetail", args({{"msgId", giftMessage}}), whole<MessageListElements>()},
-      {"CustomerPushAccountPost", args({{"channel", QStringLiteral("c-1")}, {"machine", QStringLiteral("m-1")}}), succeeds()},
+      {"CustomerPushAccountPost", args({{"channel", QStringLiteral("c-1")}, {"machine", QStringLiteral("m-1")}}),
+       succeeds()},
       {"MessageReadAllPost", args({{"id", giftMessage}}), succeeds()},
       {"MessagePushScore", args({{"msgId", giftMessage}}), succeeds()},
       {"MessageDelete", args({{"msgId", giftMessage}}), succeeds()},

@@ -1,8 +1,7 @@
 // Sign-in by SMS code, sessions and tokens, and the refusal of bad envelopes.
-#include "tests/server/ServerHarness.h"
-
 #include "core/crypto/ServerEnvelope.h"
 #include "core/model/ReplyModels.h"
+#include "tests/server/ServerHarness.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -47,40 +46,58 @@ TEST_F(SignInTest, SecondSignInIsNotNewAndEndsTheEarlierSession) {
 }
 
 TEST_F(SignInTest, SilentSignInWithTheSecretAndAnEmptyCode) {
-  const QString secret = signIn(kMobile).map().value(QStringLiteral("userInfo")).toMap().value(QStringLiteral("secret")).toString();
+  const QString secret =
+      signIn(kMobile).map().value(QStringLiteral("userInfo")).toMap().value(QStringLiteral("secret")).toString();
   const Reply silent =
       call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), secret}});
   ASSERT_EQ(silent.code(), 0) << silent.desc().toStdString();
   EXPECT_EQ(silent.map().value(QStringLiteral("isNew")).toInt(), 0);
 
-  const Reply wrong = call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), QStringLiteral("nope")}});
+  const Reply wrong = call(QStringLiteral("Authc"),
+                           {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), QStringLiteral("nope")}});
   EXPECT_EQ(wrong.code(), 1103);
-  const Reply empty = call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), QString()}});
+  const Reply empty =
+      call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), QString()}});
   EXPECT_EQ(empty.code(), 1103);
 }
 
 TEST_F(SignInTest, CodesAreCheckedUsedOnceAndExpire) {
   mobile_ = kMobile;
-  ASSERT_EQ(call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}}).code(), 0);
+  ASSERT_EQ(
+      call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}}).code(),
+      0);
   const QString code = *server->lastSmsCode(kMobile);
   const QString wrongCode = code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
-  EXPECT_EQ(call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), wrongCode}, {QStringLiteral("secret"), QString()}}).code(), 1102);
-  EXPECT_EQ(call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), code}, {QStringLiteral("secret"), QString()}}).code(), 0);
+  EXPECT_EQ(call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), wrongCode}, {QStringLiteral("secret"), QString()}})
+                .code(),
+            1102);
+  EXPECT_EQ(
+      call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), code}, {QStringLiteral("secret"), QString()}}).code(),
+      0);
   token_.reset();
-  EXPECT_EQ(call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), code}, {QStringLiteral("secret"), QString()}}).code(), 1102)
+  EXPECT_EQ(
+      call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), code}, {QStringLiteral("secret"), QString()}}).code(),
+      1102)
       << "a code signs in once";
 
-  ASSERT_EQ(call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}}).code(), 0);
+  ASSERT_EQ(
+      call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}}).code(),
+      0);
   server->advanceClock(301);
-  EXPECT_EQ(call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), *server->lastSmsCode(kMobile)}, {QStringLiteral("secret"), QString()}}).code(), 1102)
+  EXPECT_EQ(call(QStringLiteral("Authc"),
+                 {{QStringLiteral("vcode"), *server->lastSmsCode(kMobile)}, {QStringLiteral("secret"), QString()}})
+                .code(),
+            1102)
       << "codes last five minutes";
 }
 
 TEST_F(SignInTest, MalformedNumbersAreRefused) {
-  const QString numbers[] = {QStringLiteral("1380000111"), QStringLiteral("23800001111"), QStringLiteral("138000011112"),
-                             QStringLiteral("13800001111' OR '1'='1"), QStringLiteral("1380000111a"), QString()};
+  const QString numbers[] = {QStringLiteral("1380000111"),   QStringLiteral("23800001111"),
+                             QStringLiteral("138000011112"), QStringLiteral("13800001111' OR '1'='1"),
+                             QStringLiteral("1380000111a"),  QString()};
   for (const QString& number : numbers) {
-    const Reply reply = call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), number}, {QStringLiteral("sendNum"), 1}});
+    const Reply reply =
+        call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), number}, {QStringLiteral("sendNum"), 1}});
     EXPECT_EQ(reply.code(), 1101) << number.toStdString();
   }
   EXPECT_FALSE(server->lastSmsCode().has_value());
@@ -88,7 +105,8 @@ TEST_F(SignInTest, MalformedNumbersAreRefused) {
 
 TEST_F(SignInTest, CodeStaysOutOfTheReplyUnlessRevealed) {
   mobile_ = kMobile;
-  const Reply hidden = call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}});
+  const Reply hidden =
+      call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}});
   EXPECT_FALSE(hidden.desc().contains(*server->lastSmsCode(kMobile)));
   EXPECT_FALSE(hidden.desc().contains(u':'));
 
@@ -96,7 +114,8 @@ TEST_F(SignInTest, CodeStaysOutOfTheReplyUnlessRevealed) {
   InterfaceServer::Options options;
   options.revealCodes = true;
   startServer(options);
-  const Reply shown = call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}});
+  const Reply shown =
+      call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("sendNum"), 1}});
   EXPECT_EQ(shown.desc(), QStringLiteral("验证码:") + *server->lastSmsCode(kMobile));
 }
 
@@ -104,11 +123,13 @@ TEST_F(SignInTest, BadOrExpiredTokensAnswer1006) {
   signIn(kMobile);
   EXPECT_EQ(call(QStringLiteral("MessageList"), {}, QStringLiteral("0123456789ABCDEF0123456789ABCDEF")).code(), 1006);
   // Signed out, a command that needs a session is refused too.
-  EXPECT_EQ(postRaw(envelope([] {
-                      QVariantMap p = servertest::commonParams(std::nullopt, kMobile);
-                      p.insert(QStringLiteral("cmd"), QStringLiteral("Home"));
-                      return p;
-                    }(), std::nullopt),
+  EXPECT_EQ(postRaw(envelope(
+                        [] {
+                          QVariantMap p = servertest::commonParams(std::nullopt, kMobile);
+                          p.insert(QStringLiteral("cmd"), QStringLiteral("Home"));
+                          return p;
+                        }(),
+                        std::nullopt),
                     std::nullopt)
                 .code(),
             1006);
@@ -136,7 +157,8 @@ TEST_F(SignInTest, TamperedOrForeignEnvelopesAreRefusedWithAReadableReply) {
   cut.remove(cut.size() - 5, 2);
   const QByteArray badBody = md5ToHex(cut) + cut;
 
-  const QByteArray cases[] = {badDigest, badBody, QByteArrayLiteral("garbage"), QByteArray(), good.left(good.size() - 1)};
+  const QByteArray cases[] = {badDigest, badBody, QByteArrayLiteral("garbage"), QByteArray(),
+                              good.left(good.size() - 1)};
   for (const QByteArray& body : cases) {
     // A refused envelope names no session, so its reply is sealed without a token.
     const Reply reply = postRaw(body, std::nullopt);
@@ -163,7 +185,8 @@ TEST_F(SignInTest, UnknownCommandWordsAndNonObjectBodiesAreRefused) {
 TEST_F(SignInTest, RecordsEveryRequestWithItsParametersAndToken) {
   signIn(kMobile);
   server->control().clearRequests();
-  call(QStringLiteral("FlowOrderDetail"), {{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("msgId"), QStringLiteral("0")}});
+  call(QStringLiteral("FlowOrderDetail"),
+       {{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("msgId"), QStringLiteral("0")}});
   const auto recorded = server->control().requests(QStringLiteral("FlowOrderDetail"));
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0].params.value(QStringLiteral("id")).toString(), QStringLiteral("1"));

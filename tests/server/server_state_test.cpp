@@ -1,11 +1,10 @@
 // State kept across commands: beans earned and spent, the daily sign-in, coupons, orders with the
 // image code, messages, play tasks and shares.
-#include "tests/server/ServerHarness.h"
-
-#include "core/model/ReplyModels.h"
-
 #include <QImage>
 #include <QTemporaryDir>
+
+#include "core/model/ReplyModels.h"
+#include "tests/server/ServerHarness.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -29,7 +28,8 @@ protected:
   }
 
   void giveBeans(qint64 beans) {
-    server->withStore([&](ServerStore& store) { store.changeBeans(store.userByMobile(kMobile)->id, beans, QStringLiteral("test")); });
+    server->withStore(
+        [&](ServerStore& store) { store.changeBeans(store.userByMobile(kMobile)->id, beans, QStringLiteral("test")); });
   }
 
   QVariantMap ticketsByGroup() {
@@ -39,7 +39,9 @@ protected:
     for (const auto& group : model->groupList.value_or(std::vector<groupListModel>{})) {
       QVariantList ids;
       for (const auto& ticket : group.ticketList.value_or(std::vector<ticketListModel>{})) {
-        ids << QVariantMap{{QStringLiteral("id"), ticket.id}, {QStringLiteral("status"), ticket.status}, {QStringLiteral("isRetry"), ticket.isRetry}};
+        ids << QVariantMap{{QStringLiteral("id"), ticket.id},
+                           {QStringLiteral("status"), ticket.status},
+                           {QStringLiteral("isRetry"), ticket.isRetry}};
       }
       groups.insert(group.groupName, ids);
     }
@@ -50,7 +52,8 @@ protected:
   qint64 ticket(const QString& group, qint64 status, qint64 isRetry) {
     for (const QVariant& entry : ticketsByGroup().value(group).toList()) {
       const QVariantMap t = entry.toMap();
-      if (t.value(QStringLiteral("status")).toLongLong() == status && t.value(QStringLiteral("isRetry")).toLongLong() == isRetry) {
+      if (t.value(QStringLiteral("status")).toLongLong() == status &&
+          t.value(QStringLiteral("isRetry")).toLongLong() == isRetry) {
         return t.value(QStringLiteral("id")).toLongLong();
       }
     }
@@ -93,7 +96,8 @@ TEST_F(StateTest, BeanHistoryListsEveryEarningAndSpendingNewestFirst) {
   ASSERT_EQ(call(QStringLiteral("DailySignPost")).code(), 0);
   giveBeans(200);
   ASSERT_EQ(call(QStringLiteral("FlowExchangePost"), args({{"flowId", QStringLiteral("7")}})).code(), 0);
-  const auto history = ModelMapper::fill<CustomerScoreHistoryModel>(call(QStringLiteral("CustomerScoreHistory")).data());
+  const auto history =
+      ModelMapper::fill<CustomerScoreHistoryModel>(call(QStringLiteral("CustomerScoreHistory")).data());
   ASSERT_TRUE(history.ok());
   ASSERT_EQ(history->elements.size(), 3u);
   EXPECT_EQ(history->elements[0].score, -100);
@@ -126,12 +130,14 @@ TEST_F(StateTest, ExchangeSpendsBeansWithinStockAndMonthlyLimit) {
   }
   EXPECT_EQ(beansOf(kMobile), 800);
   const auto detail = ModelMapper::fill<FlowExchangeDetailModel>(
-      call(QStringLiteral("FlowExchangeDetail"), args({{"id", QStringLiteral("7")}, {"msgId", QStringLiteral("0")}})).data());
+      call(QStringLiteral("FlowExchangeDetail"), args({{"id", QStringLiteral("7")}, {"msgId", QStringLiteral("0")}}))
+          .data());
   ASSERT_TRUE(detail.ok());
   EXPECT_EQ(detail->num, 198);
   EXPECT_EQ(detail->isChange, 1);
   const auto fourG = ModelMapper::fill<FlowExchangeDetailModel>(
-      call(QStringLiteral("FlowExchangeDetail"), args({{"id", QStringLiteral("10")}, {"msgId", QStringLiteral("0")}})).data());
+      call(QStringLiteral("FlowExchangeDetail"), args({{"id", QStringLiteral("10")}, {"msgId", QStringLiteral("0")}}))
+          .data());
   EXPECT_EQ(fourG->result4g, 0);
 }
 
@@ -139,7 +145,8 @@ TEST_F(StateTest, OrderNeedsTheImageCodeOfTheLastValidation) {
   const Reply validation = call(QStringLiteral("FlowOrderValidate"), args({{"flowId", QStringLiteral("1")}}));
   ASSERT_EQ(validation.code(), 0);
   EXPECT_EQ(validation.map().value(QStringLiteral("isDisplay")).toInt(), 1);
-  const QByteArray png = QByteArray::fromBase64(validation.map().value(QStringLiteral("imageData")).toString().toLatin1());
+  const QByteArray png =
+      QByteArray::fromBase64(validation.map().value(QStringLiteral("imageData")).toString().toLatin1());
   QImage picture;
   ASSERT_TRUE(picture.loadFromData(png, "PNG"));
   EXPECT_GT(picture.width(), 40);
@@ -151,8 +158,10 @@ TEST_F(StateTest, OrderNeedsTheImageCodeOfTheLastValidation) {
     code = row->text(0);
   });
   auto order = [this](const QString& authCode) {
-    return call(QStringLiteral("FlowOrderPost"), args({{"flowId", QStringLiteral("1")}, {"authCode", authCode},
-                                                        {"verifyType", QStringLiteral("1")}, {"relationId", QStringLiteral("0")}}));
+    return call(QStringLiteral("FlowOrderPost"), args({{"flowId", QStringLiteral("1")},
+                                                       {"authCode", authCode},
+                                                       {"verifyType", QStringLiteral("1")},
+                                                       {"relationId", QStringLiteral("0")}}));
   };
   const QString wrong = code == QStringLiteral("0000") ? QStringLiteral("1111") : QStringLiteral("0000");
   EXPECT_EQ(order(wrong).code(), 9003);
@@ -186,16 +195,20 @@ TEST_F(StateTest, OrderNeedsTheImageCodeOfTheLastValidation) {
   ASSERT_TRUE(usage.ok());
   EXPECT_EQ(usage->total, QStringLiteral("1030"));
   const auto history = ModelMapper::fillEach<FlowTradingHistoryModel>(
-      call(QStringLiteral("FlowTradingHistory"), args({{"pageNo", QStringLiteral("1")}, {"id", QStringLiteral("1")}, {"optType", QStringLiteral("1")}}))
-          .map().value(QStringLiteral("elements")));
+      call(QStringLiteral("FlowTradingHistory"),
+           args({{"pageNo", QStringLiteral("1")}, {"id", QStringLiteral("1")}, {"optType", QStringLiteral("1")}}))
+          .map()
+          .value(QStringLiteral("elements")));
   ASSERT_EQ(history.models.size(), 1u);
   EXPECT_EQ(history.models[0].mobile, QStringLiteral("138****1111"));
 }
 
 TEST_F(StateTest, OrdersPerDayAreLimited) {
   auto order = [this] {
-    return call(QStringLiteral("FlowOrderPost"), args({{"flowId", QStringLiteral("3")}, {"authCode", QString()},
-                                                        {"verifyType", QStringLiteral("1")}, {"relationId", QStringLiteral("0")}}));
+    return call(QStringLiteral("FlowOrderPost"), args({{"flowId", QStringLiteral("3")},
+                                                       {"authCode", QString()},
+                                                       {"verifyType", QStringLiteral("1")},
+                                                       {"relationId", QStringLiteral("0")}}));
   };
   for (int i = 0; i < 5; ++i) ASSERT_EQ(order().code(), 0);
   EXPECT_EQ(order().code(), 9006);
@@ -215,8 +228,9 @@ TEST_F(StateTest, CouponsMoveBetweenStates) {
   const qint64 failed = ticket(QStringLiteral("未使用"), 1, 1);
   const qint64 expired = ticket(QStringLiteral("已过期"), 3, 0);
   auto use = [this](qint64 id, int useType, const QString& mobile = QString()) {
-    return call(QStringLiteral("TicketUse"),
-                args({{"ticketId", QString::number(id)}, {"useType", QString::number(useType)}, {"sendMobile", mobile}}));
+    return call(
+        QStringLiteral("TicketUse"),
+        args({{"ticketId", QString::number(id)}, {"useType", QString::number(useType)}, {"sendMobile", mobile}}));
   };
   EXPECT_EQ(use(processing, 0).code(), 2001);
   EXPECT_EQ(use(expired, 0).code(), 2002);
@@ -238,7 +252,9 @@ TEST_F(StateTest, CouponsMoveBetweenStates) {
 TEST_F(StateTest, CouponsGoOnlyToRegisteredOtherNumbers) {
   const qint64 unused = ticket(QStringLiteral("未使用"), 0, 0);
   auto give = [this, unused](const QString& mobile) {
-    return call(QStringLiteral("TicketUse"), args({{"ticketId", QString::number(unused)}, {"useType", QStringLiteral("1")}, {"sendMobile", mobile}}));
+    return call(
+        QStringLiteral("TicketUse"),
+        args({{"ticketId", QString::number(unused)}, {"useType", QStringLiteral("1")}, {"sendMobile", mobile}}));
   };
   EXPECT_EQ(give(QStringLiteral("123")).code(), 1101);
   EXPECT_EQ(give(kFriend).code(), 2002) << "the friend has no account yet";
@@ -275,7 +291,8 @@ TEST_F(StateTest, MessagesAreReadClaimedAndDeleted) {
   EXPECT_EQ(claim.score(), 10);
   EXPECT_EQ(call(QStringLiteral("MessagePushScore"), args({{"msgId", QString::number(gift)}})).code(), 4002);
   EXPECT_EQ(call(QStringLiteral("MessagePushScore"), args({{"msgId", QString::number(other)}})).code(), 4001);
-  const auto detail = ModelMapper::fill<MessageListElements>(call(QStringLiteral("MessageDetail"), args({{"msgId", QString::number(gift)}})).data());
+  const auto detail = ModelMapper::fill<MessageListElements>(
+      call(QStringLiteral("MessageDetail"), args({{"msgId", QString::number(gift)}})).data());
   EXPECT_EQ(detail->status, 3) << "read and claimed";
 
   // Clearing read messages removes only the read one; marking all read clears the count.
@@ -294,14 +311,23 @@ TEST_F(StateTest, MessagesAreReadClaimedAndDeleted) {
 
 TEST_F(StateTest, InvitationsAndRecommendationsReward) {
   const QString myToken = *token_;
-  const Reply invite = call(QStringLiteral("PlayBind"), args({{"playId", QStringLiteral("0")}, {"doType", QStringLiteral("1")}, {"toMobile", kFriend}}));
+  const Reply invite =
+      call(QStringLiteral("PlayBind"),
+           args({{"playId", QStringLiteral("0")}, {"doType", QStringLiteral("1")}, {"toMobile", kFriend}}));
   ASSERT_EQ(invite.code(), 0);
   EXPECT_TRUE(invite.data().toString().contains(QStringLiteral("邀请")));
-  const Reply twice = call(QStringLiteral("PlayBind"), args({{"playId", QStringLiteral("0")}, {"doType", QStringLiteral("1")}, {"toMobile", kFriend}}));
+  const Reply twice =
+      call(QStringLiteral("PlayBind"),
+           args({{"playId", QStringLiteral("0")}, {"doType", QStringLiteral("1")}, {"toMobile", kFriend}}));
   EXPECT_EQ(twice.code(), 3001);
   EXPECT_EQ(twice.data().toString(), invite.data().toString()) << "the refusal carries the invitation text";
-  EXPECT_EQ(call(QStringLiteral("PlayBind"), args({{"playId", QStringLiteral("0")}, {"doType", QStringLiteral("1")}, {"toMobile", kMobile}})).code(), 3003);
-  const Reply noAccount = call(QStringLiteral("PlayBind"), args({{"playId", QStringLiteral("2")}, {"doType", QStringLiteral("3")}, {"toMobile", QStringLiteral("13700003333")}}));
+  EXPECT_EQ(call(QStringLiteral("PlayBind"),
+                 args({{"playId", QStringLiteral("0")}, {"doType", QStringLiteral("1")}, {"toMobile", kMobile}}))
+                .code(),
+            3003);
+  const Reply noAccount = call(QStringLiteral("PlayBind"), args({{"playId", QStringLiteral("2")},
+                                                                 {"doType", QStringLiteral("3")},
+                                                                 {"toMobile", QStringLiteral("13700003333")}}));
   EXPECT_EQ(noAccount.code(), 3002);
   EXPECT_FALSE(noAccount.data().toString().isEmpty());
 
@@ -312,9 +338,14 @@ TEST_F(StateTest, InvitationsAndRecommendationsReward) {
 
   token_ = myToken;
   mobile_ = kMobile;
-  ASSERT_EQ(call(QStringLiteral("PlayBind"), args({{"playId", QStringLiteral("3")}, {"doType", QStringLiteral("3")}, {"toMobile", kFriend}})).code(), 0);
+  ASSERT_EQ(call(QStringLiteral("PlayBind"),
+                 args({{"playId", QStringLiteral("3")}, {"doType", QStringLiteral("3")}, {"toMobile", kFriend}}))
+                .code(),
+            0);
   const auto records = ModelMapper::fill<PlayInfo>(
-      call(QStringLiteral("PlayFromList"), args({{"pageNo", QStringLiteral("1")}, {"doType", QStringLiteral("3")}})).map().value(QStringLiteral("playInfo")));
+      call(QStringLiteral("PlayFromList"), args({{"pageNo", QStringLiteral("1")}, {"doType", QStringLiteral("3")}}))
+          .map()
+          .value(QStringLiteral("playInfo")));
   ASSERT_TRUE(records.ok());
   ASSERT_EQ(records->elements->size(), 1u);
   EXPECT_EQ(records->elements->front().status, 0);
@@ -322,23 +353,35 @@ TEST_F(StateTest, InvitationsAndRecommendationsReward) {
   // The friend sees the task and orders the recommended package through it.
   token_ = friendToken;
   mobile_ = kFriend;
-  const auto tasks = ModelMapper::fillEach<PlayToListModel>(call(QStringLiteral("PlayToList"), args({{"pageNo", QStringLiteral("1")}})).map().value(QStringLiteral("elements")));
+  const auto tasks =
+      ModelMapper::fillEach<PlayToListModel>(call(QStringLiteral("PlayToList"), args({{"pageNo", QStringLiteral("1")}}))
+                                                 .map()
+                                                 .value(QStringLiteral("elements")));
   ASSERT_EQ(tasks.models.size(), 1u);
   EXPECT_EQ(tasks.models[0].doType, 3);
-  const Reply ordered = call(QStringLiteral("FlowOrderPost"),
-                             args({{"flowId", QString::number(tasks.models[0].targetId)}, {"authCode", QString()},
-                                   {"verifyType", QStringLiteral("1")}, {"relationId", QString::number(tasks.models[0].id)}}));
+  const Reply ordered =
+      call(QStringLiteral("FlowOrderPost"), args({{"flowId", QString::number(tasks.models[0].targetId)},
+                                                  {"authCode", QString()},
+                                                  {"verifyType", QStringLiteral("1")},
+                                                  {"relationId", QString::number(tasks.models[0].id)}}));
   ASSERT_EQ(ordered.code(), 0) << ordered.desc().toStdString();
   EXPECT_EQ(beansOf(kMobile), ServerStore::kInvitationScore + 50);
-  const auto done = ModelMapper::fillEach<PlayToListModel>(call(QStringLiteral("PlayToList"), args({{"pageNo", QStringLiteral("1")}})).map().value(QStringLiteral("elements")));
+  const auto done =
+      ModelMapper::fillEach<PlayToListModel>(call(QStringLiteral("PlayToList"), args({{"pageNo", QStringLiteral("1")}}))
+                                                 .map()
+                                                 .value(QStringLiteral("elements")));
   EXPECT_EQ(done.models[0].status, 1);
 }
 
 TEST_F(StateTest, SharesEarnUpToTheDailyCap) {
   auto share = [this](const char* objId) {
-    return call(QStringLiteral("ShareRecordPost"),
-                args({{"objId", QString::fromLatin1(objId)}, {"objName", QStringLiteral("(null)")}, {"sourceCode", QStringLiteral("201")},
-                      {"shareTypeId", QStringLiteral("22")}, {"shareConfigId", QStringLiteral("1")}, {"account", QString()}, {"type", QStringLiteral("0")}}));
+    return call(QStringLiteral("ShareRecordPost"), args({{"objId", QString::fromLatin1(objId)},
+                                                         {"objName", QStringLiteral("(null)")},
+                                                         {"sourceCode", QStringLiteral("201")},
+                                                         {"shareTypeId", QStringLiteral("22")},
+                                                         {"shareConfigId", QStringLiteral("1")},
+                                                         {"account", QString()},
+                                                         {"type", QStringLiteral("0")}}));
   };
   qint64 earned = 0;
   for (int i = 0; i < 6; ++i) earned += share("1").score();
@@ -348,20 +391,30 @@ TEST_F(StateTest, SharesEarnUpToTheDailyCap) {
   EXPECT_EQ(capped.score(), 0);
   EXPECT_TRUE(capped.map().value(QStringLiteral("desc")).toString().contains(QStringLiteral("上限")));
   EXPECT_EQ(beansOf(kMobile), 50);
-  const auto list = ModelMapper::fill<ShareListModel>(call(QStringLiteral("ShareList410"), args({{"pageNo", QStringLiteral("1")}})).data());
+  const auto list = ModelMapper::fill<ShareListModel>(
+      call(QStringLiteral("ShareList410"), args({{"pageNo", QStringLiteral("1")}})).data());
   EXPECT_EQ(list->shareInfo.elements->front().shareCount, 1532 + 7);
   EXPECT_EQ(list->shareInfo.totalPages, 2);
-  EXPECT_EQ(call(QStringLiteral("ShareRecordPost"),
-                 args({{"objId", QStringLiteral("1")}, {"objName", QString()}, {"sourceCode", QStringLiteral("201")},
-                       {"shareTypeId", QStringLiteral("1")}, {"shareConfigId", QStringLiteral("1")}, {"account", QString()}, {"type", QStringLiteral("0")}}))
+  EXPECT_EQ(call(QStringLiteral("ShareRecordPost"), args({{"objId", QStringLiteral("1")},
+                                                          {"objName", QString()},
+                                                          {"sourceCode", QStringLiteral("201")},
+                                                          {"shareTypeId", QStringLiteral("1")},
+                                                          {"shareConfigId", QStringLiteral("1")},
+                                                          {"account", QString()},
+                                                          {"type", QStringLiteral("0")}}))
                 .code(),
-            9001) << "the way and its platform must agree";
+            9001)
+      << "the way and its platform must agree";
 }
 
 TEST_F(StateTest, ProfileAndFeedbackKeepTextsAsSent) {
   const QString tricky = QStringLiteral("Robert'); DROP TABLE users;--");
-  ASSERT_EQ(call(QStringLiteral("CustomerInfoPost"), args({{"nickName", tricky}, {"sex", QStringLiteral("2")}, {"provinceId", QStringLiteral("11")}})).code(), 0);
-  const auto detail = ModelMapper::fill<UserMsgInfoModel>(call(QStringLiteral("CustomerDetail")).map().value(QStringLiteral("userInfo")));
+  ASSERT_EQ(call(QStringLiteral("CustomerInfoPost"),
+                 args({{"nickName", tricky}, {"sex", QStringLiteral("2")}, {"provinceId", QStringLiteral("11")}}))
+                .code(),
+            0);
+  const auto detail = ModelMapper::fill<UserMsgInfoModel>(
+      call(QStringLiteral("CustomerDetail")).map().value(QStringLiteral("userInfo")));
   ASSERT_TRUE(detail.ok());
   EXPECT_EQ(detail->nickName.value_or(QString()), tricky);
   EXPECT_EQ(detail->sex, 2);
@@ -369,8 +422,14 @@ TEST_F(StateTest, ProfileAndFeedbackKeepTextsAsSent) {
   EXPECT_EQ(call(QStringLiteral("CustomerInfoPost"), args({{"sex", QStringLiteral("male")}})).code(), 1001);
   EXPECT_EQ(call(QStringLiteral("CustomerInfoPost"), args({{"nickName", QString(201, u'x')}})).code(), 1001);
 
-  EXPECT_EQ(call(QStringLiteral("CustomerFeedbackPost"), args({{"askContent", QStringLiteral("  ")}, {"clientVersion", QStringLiteral("4.1")}})).code(), 1001);
-  ASSERT_EQ(call(QStringLiteral("CustomerFeedbackPost"), args({{"askContent", tricky}, {"clientVersion", QStringLiteral("4.1")}})).code(), 0);
+  EXPECT_EQ(call(QStringLiteral("CustomerFeedbackPost"),
+                 args({{"askContent", QStringLiteral("  ")}, {"clientVersion", QStringLiteral("4.1")}}))
+                .code(),
+            1001);
+  ASSERT_EQ(call(QStringLiteral("CustomerFeedbackPost"),
+                 args({{"askContent", tricky}, {"clientVersion", QStringLiteral("4.1")}}))
+                .code(),
+            0);
   const auto feedback = ModelMapper::fill<CustomerFeedbackPost>(call(QStringLiteral("CustomerFeedbackList")).data());
   ASSERT_EQ(feedback->elements.size(), 1u);
   EXPECT_EQ(feedback->elements[0].askContent, tricky);
@@ -378,7 +437,11 @@ TEST_F(StateTest, ProfileAndFeedbackKeepTextsAsSent) {
 
 TEST_F(StateTest, OffersArePraisedOncePerUser) {
   auto offers = [this] {
-    return ModelMapper::fillEach<AgioListModel>(call(QStringLiteral("DiscountProductList"), args({{"agioType", QStringLiteral("1")}})).map().value(QStringLiteral("agioList"))).models;
+    return ModelMapper::fillEach<AgioListModel>(
+               call(QStringLiteral("DiscountProductList"), args({{"agioType", QStringLiteral("1")}}))
+                   .map()
+                   .value(QStringLiteral("agioList")))
+        .models;
   };
   const qint64 praise = offers().front().praiseNumber;
   EXPECT_EQ(call(QStringLiteral("AgioPraise"), args({{"agioId", QStringLiteral("1")}})).code(), 0);

@@ -2,14 +2,13 @@
 // bundled text in a web view, the close button), its blank page when the text is missing or
 // unreadable, and the second agreement page with a given title and HTML.
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "Categories/UIColor_Common.h"
@@ -108,7 +107,8 @@ TEST_F(AgreementTest, ShowsTheBundledAgreementAndCloses) {
                 QStringLiteral("document.body.innerText.indexOf('智慧豆') >= 0")),
             QStringLiteral("true"));
   // The page keeps the resource's folder as its base address.
-  EXPECT_TRUE(agreement->webView()->url().startsWith(QStringLiteral("file:"))) << agreement->webView()->url().toStdString();
+  EXPECT_TRUE(agreement->webView()->url().startsWith(QStringLiteral("file:")))
+      << agreement->webView()->url().toStdString();
   driver->idle();
   ASSERT_TRUE(QDir().mkpath(QStringLiteral(FLOW_BINARY_DIR "/gallery")));
   EXPECT_TRUE(driver->writePng(QStringLiteral(FLOW_BINARY_DIR "/gallery/agreement_page.png")));

@@ -1,12 +1,11 @@
 // The "关于我们" page: the version row, the hotline row that dials, the microblog and WeChat
 // links, pushed on a navigation controller in a test driver's window.
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "platform/foundation/RunLoop.h"

@@ -1,9 +1,9 @@
 // The base screen class on screen, through the test driver: the navigation bar's look and the back
 // button, page-id and advertisement routing as pushes, the share entry, the disclaimer banner and
 // the probe run off the main thread.
-#include <gtest/gtest.h>
-
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include "Categories/UIColor_Common.h"
 #include "platform/foundation/Log.h"
@@ -146,11 +146,23 @@ TEST_F(BaseScreen, PageIdsPushTheirScreens) {
   Params playList;
   playList.doType = 0;
   const Case cases[] = {
-      {QStringLiteral("1002"), QStringLiteral("{\"addFlowId\":\"12\",\"relationId\":3}"), Route::PackageDetail, detail, {}},
+      {QStringLiteral("1002"),
+       QStringLiteral("{\"addFlowId\":\"12\",\"relationId\":3}"),
+       Route::PackageDetail,
+       detail,
+       {}},
       {QStringLiteral("3003"), QString(), Route::PlayList, playList, {}},
       {QStringLiteral("9999"), QString(), std::nullopt, {}, {}},
-      {QStringLiteral("1002"), QStringLiteral("{addFlowId:12"), Route::PackageDetail, {}, QStringLiteral("json解析失败：")},
-      {QStringLiteral("1002"), QStringLiteral("[12, 3]"), Route::PackageDetail, {}, QStringLiteral("page 1002: parameters")},
+      {QStringLiteral("1002"),
+       QStringLiteral("{addFlowId:12"),
+       Route::PackageDetail,
+       {},
+       QStringLiteral("json解析失败：")},
+      {QStringLiteral("1002"),
+       QStringLiteral("[12, 3]"),
+       Route::PackageDetail,
+       {},
+       QStringLiteral("page 1002: parameters")},
       {QStringLiteral("1002"), QStringLiteral(" \n\t"), Route::PackageDetail, {}, {}},
       {4001, QString(), Route::Profile, {}, {}},
   };
@@ -239,7 +251,7 @@ TEST_F(BaseScreen, TheShareEntryHandsEverythingToTheCoordinator) {
 
 std::shared_ptr<kit::View> bannerIn(const BaseViewController& screen) {
   for (const auto& view : screen.isViewLoaded() ? const_cast<BaseViewController&>(screen).view()->subviews()
-                                                 : std::vector<std::shared_ptr<kit::View>>{}) {
+                                                : std::vector<std::shared_ptr<kit::View>>{}) {
     if (view == screen.appleStatementView()) return view;
   }
   return nullptr;

@@ -28,7 +28,8 @@ TEST_F(WebViewScreenTest, PageCallsReachTheAppWithTheirTextIntact) {
   EXPECT_TRUE(screen->scripts[1].contains(QStringLiteral("window.vqz = vqz")));
   EXPECT_EQ(screen->scripts[2], QStringLiteral("document.title"));
   // It offers every function of the bridge's table.
-  const QString names = QStringLiteral("['") + WebViewBridge::functionNames().join(QStringLiteral("','")) + QStringLiteral("']");
+  const QString names =
+      QStringLiteral("['") + WebViewBridge::functionNames().join(QStringLiteral("','")) + QStringLiteral("']");
   EXPECT_EQ(screen->webView()->stringByEvaluatingJavaScript(
                 QStringLiteral("'missing:' + ") + names +
                 QStringLiteral(".filter(function(n){ return typeof vqz[n] != 'function'; }).join(',')")),
@@ -77,8 +78,8 @@ TEST_F(WebViewScreenTest, UnknownAndMalformedCallsEndInTheErrorToast) {
        QStringLiteral("settitle"), true},
       {"without the two slashes the name loses two characters", QStringLiteral("jscall:setTitle#p#x"),
        QStringLiteral("tTitle|x"), QStringLiteral("tTitle"), true},
-      {"text that is not UTF-8 has no name and no arguments", QStringLiteral("jscall://setTitle#p#%E4%B8"),
-       QString(), QString(), true},
+      {"text that is not UTF-8 has no name and no arguments", QStringLiteral("jscall://setTitle#p#%E4%B8"), QString(),
+       QString(), true},
       {"the screen's own hook may take it", QStringLiteral("jscall://subclassFunction#p#1"),
        QStringLiteral("subclassFunction|1"), QString(), false},
       {"the creator's hook may take it", QStringLiteral("jscall://creatorFunction#p#2"),
@@ -112,7 +113,8 @@ TEST_F(WebViewScreenTest, UnknownAndMalformedCallsEndInTheErrorToast) {
 
 TEST_F(WebViewScreenTest, FunctionsWithAnswersPasteTheirExactScripts) {
   ASSERT_TRUE(open(pageUrl(QStringLiteral("activity/toolbox.html")), kToolbox));
-  UserProfile::sharedInstance().editUserInfo([](UserInfo& info) { info.nickName = QStringLiteral("O'Neil \"阿明\"\\"); });
+  UserProfile::sharedInstance().editUserInfo(
+      [](UserInfo& info) { info.nickName = QStringLiteral("O'Neil \"阿明\"\\"); });
   UserProfile::sharedInstance().setIsNewUser(1);
 
   struct Case {
@@ -125,7 +127,8 @@ TEST_F(WebViewScreenTest, FunctionsWithAnswersPasteTheirExactScripts) {
       {"a number as its decimal text", QStringLiteral("vqz.getUserInfo('userInfo.mobile', 'record')"),
        QStringLiteral("(record)('13800138000')"), QStringLiteral("13800138000")},
       {"a function expression as callback",
-       QStringLiteral("location.href = 'jscall://getUserInfo#p#userInfo.score#p#' + encodeURIComponent('function(v){record(\"s\" + v)}')"),
+       QStringLiteral("location.href = 'jscall://getUserInfo#p#userInfo.score#p#' + "
+                      "encodeURIComponent('function(v){record(\"s\" + v)}')"),
        QStringLiteral("(function(v){record(\"s\" + v)})('100')"), QStringLiteral("s100")},
       {"quotes and backslashes cannot break out of the answer",
        QStringLiteral("vqz.getUserInfo('userInfo.nickName', 'record')"),
@@ -161,10 +164,12 @@ TEST_F(WebViewScreenTest, FunctionsWithAnswersPasteTheirExactScripts) {
   EXPECT_TRUE(screen->scriptsSince(mark).isEmpty());
 
   // A callback that is not a function is refused: nothing of it reaches the page.
-  ASSERT_TRUE(run(QStringLiteral("location.href = 'jscall://getUserInfo#p#userInfo.mobile#p#' + "
-                                 "encodeURIComponent(\"record)('x');record(\")")));
-  ASSERT_TRUE(run(QStringLiteral("location.href = 'jscall://getUserInfo#p#userInfo.mobile#p#' + "
-                                 "encodeURIComponent(\"function(){}); record('y'); (function(){}\")")));
+  ASSERT_TRUE(
+      run(QStringLiteral("location.href = 'jscall://getUserInfo#p#userInfo.mobile#p#' + "
+                         "encodeURIComponent(\"record)('x');record(\")")));
+  ASSERT_TRUE(
+      run(QStringLiteral("location.href = 'jscall://getUserInfo#p#userInfo.mobile#p#' + "
+                         "encodeURIComponent(\"function(){}); record('y'); (function(){}\")")));
   EXPECT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("getUserInfo")) == 2; }));
   EXPECT_TRUE(screen->scriptsSince(mark).isEmpty());
   EXPECT_EQ(answers(), expectedAnswers.join(QLatin1Char('|')));
@@ -319,15 +324,18 @@ TEST_F(WebViewScreenTest, GoPageOpensScreensOrRefreshesTheCoupons) {
   struct Case {
     const char* what;
     QString call;
-    int refreshes;      // notifications posted so far
-    size_t screens;     // routed screens pushed so far
+    int refreshes;   // notifications posted so far
+    size_t screens;  // routed screens pushed so far
   };
   const Case cases[] = {
       {"the coupon page id", QStringLiteral("vqz.goPage('5001', 'ticket_add')"), 1, 0},
-      {"the coupon activity id", QStringLiteral("vqz.goPage('activity.qxvqz.trafficticketactivity', 'ticket_add')"), 2, 0},
-      {"5001 without ticket_add goes to the routing (no screen for it)", QStringLiteral("vqz.goPage('5001', '')"), 2, 0},
+      {"the coupon activity id", QStringLiteral("vqz.goPage('activity.qxvqz.trafficticketactivity', 'ticket_add')"), 2,
+       0},
+      {"5001 without ticket_add goes to the routing (no screen for it)", QStringLiteral("vqz.goPage('5001', '')"), 2,
+       0},
       {"ticket_add with another id goes to the routing", QStringLiteral("vqz.goPage('2001', 'ticket_add')"), 2, 1},
-      {"a package by its parameters", QStringLiteral("vqz.goPage('1002', '{\"addFlowId\":\"12\",\"relationId\":3}')"), 2, 2},
+      {"a package by its parameters", QStringLiteral("vqz.goPage('1002', '{\"addFlowId\":\"12\",\"relationId\":3}')"),
+       2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,8 +1,8 @@
 // The script bridge's text work: reading "jscall" addresses, escaping values for page scripts,
 // telling callbacks from script that would run by itself, and the integers of arguments.
-#include <gtest/gtest.h>
-
 #include <QJSEngine>
+
+#include <gtest/gtest.h>
 
 #include "shell/QRResultHandler.h"
 #include "shell/WebViewBridge.h"
@@ -78,8 +78,8 @@ TEST(BridgeText, FormatJsEscapesForAQuotedScriptString) {
 TEST(BridgeText, CallbacksAreFunctionNamesOrWholeFunctionExpressions) {
   struct Case {
     QString callback;
-    bool name;      // accepted where only a name will do
-    bool callback_; // accepted where a name or a function expression will do
+    bool name;       // accepted where only a name will do
+    bool callback_;  // accepted where a name or a function expression will do
   };
   const Case cases[] = {
       {QStringLiteral("showNick"), true, true},
@@ -108,8 +108,9 @@ TEST(BridgeText, CallbacksAreFunctionNamesOrWholeFunctionExpressions) {
   // An accepted expression pasted into the answer form is one call of itself and nothing more.
   QJSEngine engine;
   engine.evaluate(QStringLiteral("var calls = [];"));
-  const QString script = QStringLiteral("(%1)('%2')").arg(QStringLiteral("function(v){ calls.push(v) }"),
-                                                          WebViewBridge::formatJs(QStringLiteral("x')")));
+  const QString script =
+      QStringLiteral("(%1)('%2')")
+          .arg(QStringLiteral("function(v){ calls.push(v) }"), WebViewBridge::formatJs(QStringLiteral("x')")));
   ASSERT_FALSE(engine.evaluate(script).isError());
   EXPECT_EQ(engine.evaluate(QStringLiteral("calls.join('|')")).toString(), QStringLiteral("x')"));
 }
@@ -161,14 +162,16 @@ TEST(QRResultDecision, ThePrefixDecidesAndTheRestKeepsItsCase) {
   const Case cases[] = {
       {QStringLiteral("CUSTOM://AbC-9"), Kind::Answer, QStringLiteral("AbC-9"), QStringLiteral("(cb)('AbC-9')")},
       {QStringLiteral("flowcard://"), Kind::Answer, QString(), QStringLiteral("(cb)('')")},
-      {QStringLiteral("FlowCard://卡号123"), Kind::Answer, QStringLiteral("卡号123"), QStringLiteral("(cb)('卡号123')")},
+      {QStringLiteral("FlowCard://卡号123"), Kind::Answer, QStringLiteral("卡号123"),
+       QStringLiteral("(cb)('卡号123')")},
       {QStringLiteral("custom://it's"), Kind::Answer, QStringLiteral("it's"), QStringLiteral("(cb)('it\\'s')")},
       {QStringLiteral("custom://a');alert(1);('"), Kind::Answer, QStringLiteral("a');alert(1);('"),
        QStringLiteral("(cb)('a\\');alert(1);(\\'')")},
       {QStringLiteral("Encrypt://XyZ"), Kind::Encrypt, QStringLiteral("XyZ"), QString()},
       {QStringLiteral("page://1002;{\"addFlowId\":1}"), Kind::Page, QStringLiteral("1002;{\"addFlowId\":1}"), QString(),
        QStringLiteral("1002"), QStringLiteral("{\"addFlowId\":1}")},
-      {QStringLiteral("PAGE://2001;"), Kind::Page, QStringLiteral("2001;"), QString(), QStringLiteral("2001"), QString()},
+      {QStringLiteral("PAGE://2001;"), Kind::Page, QStringLiteral("2001;"), QString(), QStringLiteral("2001"),
+       QString()},
       {QStringLiteral("page://2001"), Kind::Unsupported, QStringLiteral("2001"), QString()},
       {QStringLiteral("page://1;2;3"), Kind::Unsupported, QStringLiteral("1;2;3"), QString()},
       {QStringLiteral("http://example.com"), Kind::Unsupported, QString(), QString()},

@@ -1,8 +1,6 @@
 // The home data end to end: what a "Home" reply fills (data label, ring and its sweep, bean
 // label, gift address), a failed request, the reload button, and the screen rendered to a PNG.
 
-#include "tests/shell/home_harness.h"
-
 #include <QDir>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "shell/HomeRingView.h"
+#include "tests/shell/home_harness.h"
 
 namespace hometest {
 namespace {
@@ -49,13 +48,13 @@ TEST_P(HomeUsageTest, ReplyFillsTheDataLabelAndTheRing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, HomeUsageTest,
-    ::testing::Values(UsageCase{"0", "1024", 0, "0M/1024M"},        // nothing used
+    ::testing::Values(UsageCase{"0", "1024", 0, "0M/1024M"},          // nothing used
                       UsageCase{"1024", "1024", 100, "1024M/1024M"},  // all used
                       UsageCase{"512", "1024", 50, "512M/1024M"},
-                      UsageCase{"300", "0", 100, "300M/0M"},      // no plan: a full ring whatever is used
+                      UsageCase{"300", "0", 100, "300M/0M"},  // no plan: a full ring whatever is used
                       UsageCase{"0", "0", 100, "0M/0M"},
-                      UsageCase{"12.5", "100", 12.5, "12M/100M"},  // label whole, ring exact
-                      UsageCase{"abc", "", 100, "0M/0M"},          // texts without numbers
+                      UsageCase{"12.5", "100", 12.5, "12M/100M"},       // label whole, ring exact
+                      UsageCase{"abc", "", 100, "0M/0M"},               // texts without numbers
                       UsageCase{"2048", "1024", 100, "2048M/1024M"}));  // over the plan: the ring stops at full
 
 TEST_F(HomeDataTest, RingSweepsFromZeroToTheNewValueInHalfASecond) {

@@ -1,14 +1,13 @@
 // The home screen as the session gate, end to end against the stand-in server: silent renewal,
 // a new user's fresh session, no session, a failed renewal, and what follows a sign-in.
 
-#include "tests/shell/home_harness.h"
-
 #include "core/service/UseLoginManagerd.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "shell/HomeRingView.h"
 #include "shell/LoginViewController.h"
 #include "shell/SessionUIImpl.h"
+#include "tests/shell/home_harness.h"
 
 namespace hometest {
 namespace {

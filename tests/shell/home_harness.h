@@ -5,8 +5,6 @@
 // a test driver's window, screens registered for the routes the home screen opens, and a capture
 // of console lines.
 
-#include <gtest/gtest.h>
-
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,10 +96,14 @@ public:
 // home model reads.
 inline QVariantMap adEntry(qint64 id, const QString& title, qint64 openType, qint64 redirect, const QString& image,
                            const QString& url = QString(), qint64 objId = 0) {
-  return QVariantMap{{QStringLiteral("id"), id},          {QStringLiteral("title"), title},
-                     {QStringLiteral("openType"), openType}, {QStringLiteral("clientRedirect"), redirect},
-                     {QStringLiteral("image"), image},    {QStringLiteral("url"), url},
-                     {QStringLiteral("objId"), objId},    {QStringLiteral("present"), QStringLiteral("")}};
+  return QVariantMap{{QStringLiteral("id"), id},
+                     {QStringLiteral("title"), title},
+                     {QStringLiteral("openType"), openType},
+                     {QStringLiteral("clientRedirect"), redirect},
+                     {QStringLiteral("image"), image},
+                     {QStringLiteral("url"), url},
+                     {QStringLiteral("objId"), objId},
+                     {QStringLiteral("present"), QStringLiteral("")}};
 }
 
 inline QVariantMap homePayload(const QString& used, const QString& total, const QVariantList& ticker = {},
@@ -111,16 +114,15 @@ inline QVariantMap homePayload(const QString& used, const QString& total, const 
                                              {QStringLiteral("token"), QStringLiteral("home")},
                                              {QStringLiteral("confId"), QStringLiteral("home-ticker")},
                                              {QStringLiteral("adInfoList"), ticker}}},
-      {QStringLiteral("realFlowInfo"),
-       QVariantMap{{QStringLiteral("surplusFlow"), QStringLiteral("0")},
-                   {QStringLiteral("usedFlow"), used},
-                   {QStringLiteral("totalFlow"), total},
-                   {QStringLiteral("exceedFlow"), QStringLiteral("0")},
-                   {QStringLiteral("updateCycle"), QStringLiteral("2026-12-01")},
-                   {QStringLiteral("freeTime"), 0},
-                   {QStringLiteral("down"), QStringLiteral("0")},
-                   {QStringLiteral("flowRemindThreshold"), 80},
-                   {QStringLiteral("flowRemindContent"), QStringLiteral("")}}},
+      {QStringLiteral("realFlowInfo"), QVariantMap{{QStringLiteral("surplusFlow"), QStringLiteral("0")},
+                                                   {QStringLiteral("usedFlow"), used},
+                                                   {QStringLiteral("totalFlow"), total},
+                                                   {QStringLiteral("exceedFlow"), QStringLiteral("0")},
+                                                   {QStringLiteral("updateCycle"), QStringLiteral("2026-12-01")},
+                                                   {QStringLiteral("freeTime"), 0},
+                                                   {QStringLiteral("down"), QStringLiteral("0")},
+                                                   {QStringLiteral("flowRemindThreshold"), 80},
+                                                   {QStringLiteral("flowRemindContent"), QStringLiteral("")}}},
       {QStringLiteral("rate"), QStringLiteral("0%")},
       {QStringLiteral("ticketCount"), 0},
       {QStringLiteral("redUrl"), QStringLiteral("http://127.0.0.1/red.html")},
@@ -183,14 +185,15 @@ protected:
     std::atomic<int> done{0};
     std::atomic<bool> failed{false};
     WebService& ws = WebService::sharedInstance();
-    ws.asyncGetVcode(kMobile, 1, [&](const QVariant&) { done = 1; }, [&](const kit::Error&) { failed = true; });
+    ws.asyncGetVcode(
+        kMobile, 1, [&](const QVariant&) { done = 1; }, [&](const kit::Error&) { failed = true; });
     ASSERT_TRUE(waitUntil([&] { return done == 1 || failed; }));
     ASSERT_FALSE(failed);
     const std::optional<QString> code = server->lastSmsCode(kMobile);
     ASSERT_TRUE(code.has_value());
     UserProfile::sharedInstance().setMobile(kMobile);
-    ws.asyncLoginWithvcode(*code, QString(), [&](const LoginResponse&) { done = 2; },
-                           [&](const kit::Error&) { failed = true; });
+    ws.asyncLoginWithvcode(
+        *code, QString(), [&](const LoginResponse&) { done = 2; }, [&](const kit::Error&) { failed = true; });
     ASSERT_TRUE(waitUntil([&] { return done == 2 || failed; }));
     ASSERT_FALSE(failed);
     UserProfile::sharedInstance().setIsNewUser(isNewUser);

@@ -1,14 +1,13 @@
 // The home screen's frames on the 320-point design screen and on the default 375-point screen,
 // and the ticker's steps on the run loop's clock.
 
-#include "tests/shell/home_harness.h"
-
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "shell/HomeRingView.h"
+#include "tests/shell/home_harness.h"
 
 namespace hometest {
 namespace {

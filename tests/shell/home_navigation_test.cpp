@@ -2,14 +2,13 @@
 // (probe screens stand in for those of later parts), the drawer gesture masks follow the home
 // screen, and the message badge and bean label follow the stored counts on every appearance.
 
-#include "tests/shell/home_harness.h"
-
 #include "core/service/UseLoginManagerd.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "shell/HomeRingView.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/HomeRingView.h"
+#include "tests/shell/home_harness.h"
 
 namespace hometest {
 namespace {
@@ -77,16 +76,15 @@ TEST_P(HomeEntryTest, OpensItsScreenOnEachTap) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, HomeEntryTest,
-    ::testing::Values(Entry{90000, Routing::Route::TopUpEntry, std::nullopt, "加流量"},
-                      Entry{90001, Routing::Route::Exchange, std::nullopt, "兑流量"},
-                      Entry{90002, Routing::Route::Discounts, 1, nullptr},
-                      Entry{90003, Routing::Route::Coupons, std::nullopt, "流量券"},
-                      Entry{10000, Routing::Route::Discounts, 0, nullptr},
-                      Entry{10001, Routing::Route::Messages, std::nullopt, nullptr},
-                      Entry{10002, Routing::Route::ShareList, std::nullopt, nullptr},
-                      Entry{10003, Routing::Route::PlayHome, std::nullopt, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Entries, HomeEntryTest,
+                         ::testing::Values(Entry{90000, Routing::Route::TopUpEntry, std::nullopt, "加流量"},
+                                           Entry{90001, Routing::Route::Exchange, std::nullopt, "兑流量"},
+                                           Entry{90002, Routing::Route::Discounts, 1, nullptr},
+                                           Entry{90003, Routing::Route::Coupons, std::nullopt, "流量券"},
+                                           Entry{10000, Routing::Route::Discounts, 0, nullptr},
+                                           Entry{10001, Routing::Route::Messages, std::nullopt, nullptr},
+                                           Entry{10002, Routing::Route::ShareList, std::nullopt, nullptr},
+                                           Entry{10003, Routing::Route::PlayHome, std::nullopt, nullptr}));
 
 TEST_F(HomeNavigationTest, BlocksAndBarShowTheirTexts) {
   launchHome();
@@ -192,8 +190,8 @@ TEST_F(HomeNavigationTest, MessageButtonTakesTheBadgeWhenItIsMade) {
   UserProfile::sharedInstance().setMsgCount_dan(0);
   UserProfile::sharedInstance().setMsgCount_qun(3);
   launch();
-  auto messages = std::dynamic_pointer_cast<kit::Button>(
-      homeScreen()->view()->viewWithTag(Home_ViewController::kMessageButtonTag));
+  auto messages =
+      std::dynamic_pointer_cast<kit::Button>(homeScreen()->view()->viewWithTag(Home_ViewController::kMessageButtonTag));
   ASSERT_NE(messages, nullptr);
   EXPECT_EQ(messages->imageForState(kit::Normal)->name(), QStringLiteral("Home_msg_3"));
   EXPECT_EQ(messages->imageForState(kit::Highlighted)->name(), QStringLiteral("Home_msg_4"));

@@ -1,13 +1,12 @@
 // The pop-up advertisement end to end: the decision table row by row with its console lines and
 // stored address, the pop-up's size from its image, and what its taps do.
 
-#include "tests/shell/home_harness.h"
-
 #include <QDir>
 
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
 #include "shell/HomePopupContainer.h"
+#include "tests/shell/home_harness.h"
 
 namespace hometest {
 namespace {
@@ -60,7 +59,7 @@ struct Row {
   qint64 isNewUser;               // the stored flag before the reply
   std::optional<QString> stored;  // "PopAdAddress" before the reply; "SAME" stands for the entry's image
   bool shows;
-  std::optional<QString> line;    // the console line
+  std::optional<QString> line;  // the console line
   std::optional<QString> storedAfter;
   qint64 isNewUserAfter;
 };
@@ -111,22 +110,23 @@ TEST_P(HomePopAdTableTest, DecidesByTheTable) {
   EXPECT_EQ(homeScreen()->popAdMod().has_value(), row.present);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, HomePopAdTableTest,
-    ::testing::Values(
-        Row{"AbsentReturning", false, 0, std::nullopt, false, std::nullopt, std::nullopt, 0},
-        Row{"AbsentNewUser", false, 1, QStringLiteral("http://old/a.png"), false, std::nullopt,
-            QStringLiteral("http://old/a.png"), 1},
-        Row{"NewUser", true, 1, std::nullopt, true, kNewUserLine, std::nullopt, 0},
-        Row{"NewUserWithStored", true, 1, QStringLiteral("http://old/a.png"), true, kNewUserLine,
-            QStringLiteral("http://old/a.png"), 0},
-        Row{"ReturningNoneStored", true, 0, std::nullopt, true, kNoneStoredLine, QStringLiteral("SAME"), 0},
-        Row{"ReturningSameStored", true, 0, QStringLiteral("SAME"), false, kSameLine, QStringLiteral("SAME"), 0},
-        Row{"ReturningOtherStored", true, 0, QStringLiteral("http://old/a.png"), true, kDifferentLine,
-            QStringLiteral("SAME"), 0},
-        Row{"OtherFlagValue", true, 2, QStringLiteral("http://old/a.png"), false, std::nullopt,
-            QStringLiteral("http://old/a.png"), 2}),
-    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, HomePopAdTableTest,
+                         ::testing::Values(Row{"AbsentReturning", false, 0, std::nullopt, false, std::nullopt,
+                                               std::nullopt, 0},
+                                           Row{"AbsentNewUser", false, 1, QStringLiteral("http://old/a.png"), false,
+                                               std::nullopt, QStringLiteral("http://old/a.png"), 1},
+                                           Row{"NewUser", true, 1, std::nullopt, true, kNewUserLine, std::nullopt, 0},
+                                           Row{"NewUserWithStored", true, 1, QStringLiteral("http://old/a.png"), true,
+                                               kNewUserLine, QStringLiteral("http://old/a.png"), 0},
+                                           Row{"ReturningNoneStored", true, 0, std::nullopt, true, kNoneStoredLine,
+                                               QStringLiteral("SAME"), 0},
+                                           Row{"ReturningSameStored", true, 0, QStringLiteral("SAME"), false, kSameLine,
+                                               QStringLiteral("SAME"), 0},
+                                           Row{"ReturningOtherStored", true, 0, QStringLiteral("http://old/a.png"),
+                                               true, kDifferentLine, QStringLiteral("SAME"), 0},
+                                           Row{"OtherFlagValue", true, 2, QStringLiteral("http://old/a.png"), false,
+                                               std::nullopt, QStringLiteral("http://old/a.png"), 2}),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 TEST_F(HomePopAdTest, NewUserWithoutPopupStaysNewAndSeesALaterOne) {
   launchWithPopup(1, std::nullopt);

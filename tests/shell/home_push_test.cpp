@@ -1,12 +1,11 @@
 // A push received while the app runs: the home screen shows its alert in a banner over whatever
 // shows, and a tap leads to the message centre (a probe screen stands in for it).
 
-#include "tests/shell/home_harness.h"
-
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "shell/HomePushBanner.h"
+#include "tests/shell/home_harness.h"
 
 namespace hometest {
 namespace {
@@ -66,8 +65,8 @@ TEST_F(HomePushTest, TapWhileTheMessageCentreIsOnTopOnlyAsksItToReload) {
   ASSERT_EQ(made.size(), 1u);
 
   int refreshes = 0;
-  auto observer = kit::NotificationCenter::defaultCenter().observe(
-      Home_ViewController::kRefreshMsgNotification, [&](const kit::Notification&) { ++refreshes; });
+  auto observer = kit::NotificationCenter::defaultCenter().observe(Home_ViewController::kRefreshMsgNotification,
+                                                                   [&](const kit::Notification&) { ++refreshes; });
   receive(payload(QStringLiteral("第二条")));
   ASSERT_NE(HomePushBanner::current(), nullptr);
   ASSERT_TRUE(driver->tap(*HomePushBanner::current()->tapArea()));

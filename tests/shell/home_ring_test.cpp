@@ -1,11 +1,10 @@
 // The usage ring on its own: the geometry of the open arc, the sweep on the virtual clock, the
 // value it keeps and shows, and what it draws.
 
-#include <gtest/gtest.h>
-
 #include <QImage>
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 #include "platform/foundation/RunLoop.h"

@@ -34,8 +34,8 @@ TEST_F(LoginTest, FormSitsWhereTheLayoutTablePutsIt) {
        kit::Rect(15, 354.375, 345, 40), kit::Rect(15, 414.375, 15, 15), kit::Rect(40, 10, 295, 30),
        kit::Rect(40, 60, 205, 30), kit::Rect(266, 60, 64, 30), 414.375, 439.375},
       {kit::Size(320, 568), kit::Rect(125, 80, 70, 70), kit::Rect(15, 200, 290, 100), kit::Rect(15, 320, 290, 40),
-       kit::Rect(15, 380, 15, 15), kit::Rect(40, 10, 240, 30), kit::Rect(40, 60, 150, 30),
-       kit::Rect(211, 60, 64, 30), 380, 405},
+       kit::Rect(15, 380, 15, 15), kit::Rect(40, 10, 240, 30), kit::Rect(40, 60, 150, 30), kit::Rect(211, 60, 64, 30),
+       380, 405},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.screen.width);

@@ -4,14 +4,13 @@
 // on a free port with the shared client pointed at it, and a sign-in screen presented over a
 // plain root screen in a test driver's window, as the session manager presents it.
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <vector>

@@ -34,13 +34,13 @@ struct Record {
     screen.setCanceldBlock([this] { events << QStringLiteral("canceled"); });
   }
   void observe() {
-    observer = kit::NotificationCenter::defaultCenter().observe(
-        LoginViewController::kLoginNotification, [this](const kit::Notification& n) {
-          events << QStringLiteral("notification");
-          notificationObject = n.object;
-          notifiedOnMainThread = kit::isMainThread();
-          EXPECT_TRUE(n.userInfo.isEmpty());
-        });
+    observer = kit::NotificationCenter::defaultCenter().observe(LoginViewController::kLoginNotification,
+                                                                [this](const kit::Notification& n) {
+                                                                  events << QStringLiteral("notification");
+                                                                  notificationObject = n.object;
+                                                                  notifiedOnMainThread = kit::isMainThread();
+                                                                  EXPECT_TRUE(n.userInfo.isEmpty());
+                                                                });
   }
 };
 

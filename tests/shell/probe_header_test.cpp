@@ -1,10 +1,9 @@
 // The size probe's header rules on the bytes a reader received: exact lengths for PNG and GIF, the
 // JPEG layouts by reply length, unsigned fields, and nothing read past the end of a short reply.
-#include <gtest/gtest.h>
-
 #include <QVariant>
 
 #include <cctype>
+#include <gtest/gtest.h>
 
 #include "shell/ImageSizeProbe.h"
 #include "tests/shell/probe_support.h"
@@ -65,8 +64,7 @@ const std::initializer_list<std::pair<qsizetype, int>> kFrameAt89 = {{94, 0x01},
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ProbeJpeg,
     ::testing::Values(
-        JpegCase{"empty", QByteArray(), Size{}},
-        JpegCase{"88 bytes", reply(88, {{21, 0xDB}, {87, 0x01}}), Size{}},
+        JpegCase{"empty", QByteArray(), Size{}}, JpegCase{"88 bytes", reply(88, {{21, 0xDB}, {87, 0x01}}), Size{}},
         // 89 to 97 bytes: the fields are not all there; nothing past the reply is read.
         JpegCase{"95 bytes", reply(95, {{94, 0x01}}), Size{}},
         JpegCase{"97 bytes", reply(97, {{94, 0x01}, {95, 0x2C}, {96, 0x02}}), Size{}},
@@ -74,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A short file whose range was honoured: no test of bytes 21 or 90.
         JpegCase{"120 bytes, no table markers", reply(120, kFrameAt89), Size{600, 300}},
         JpegCase{"209 bytes, second table marker ignored",
-                 reply(209, {{21, 0xDB}, {90, 0xDB}, {94, 0x01}, {95, 0x2C}, {96, 0x02}, {97, 0x58}}),
-                 Size{600, 300}},
+                 reply(209, {{21, 0xDB}, {90, 0xDB}, {94, 0x01}, {95, 0x2C}, {96, 0x02}, {97, 0x58}}), Size{600, 300}},
         JpegCase{"210 bytes without the first table", reply(210, kFrameAt89), Size{}},
         JpegCase{"210 bytes, one table", reply(210, {{21, 0xDB}, {94, 0x01}, {95, 0x2C}, {96, 0x02}, {97, 0x58}}),
                  Size{600, 300}},

@@ -1,13 +1,12 @@
 // The remote image size probe over HTTP: the stand-in server's pictures (with and without Range),
 // and an image host that shows which reader ran, how many requests went out and what happens to
 // short replies, error statuses and odd layouts.
-#include <gtest/gtest.h>
-
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,7 +100,8 @@ TEST_F(ProbeStandIn, TheReadersAloneSucceedOnlyWhereTheRangeIsHonoured) {
 }
 
 TEST_F(ProbeStandIn, AMissingPictureGivesTheZeroSize) {
-  EXPECT_TRUE(ImageSizeProbe::getImageSizeWithURL(url(QStringLiteral("/images/"), QStringLiteral("nothing..png"))).isZero());
+  EXPECT_TRUE(
+      ImageSizeProbe::getImageSizeWithURL(url(QStringLiteral("/images/"), QStringLiteral("nothing..png"))).isZero());
   EXPECT_TRUE(ImageSizeProbe::getImageSizeWithURL(server_->baseUrl() + QStringLiteral("/no/such/route.png")).isZero());
 }
 
@@ -109,8 +109,8 @@ TEST_F(ProbeStandIn, AMissingPictureGivesTheZeroSize) {
 
 struct HostCase {
   const char* name;
-  std::string path;             // where the host serves the reply
-  QString address;              // what the probe is given (path and query)
+  std::string path;  // where the host serves the reply
+  QString address;   // what the probe is given (path and query)
   probetest::ImageHost::Reply reply;
   Size expected;
   std::vector<std::string> ranges;  // the Range header of each request, in order ("" = none)
@@ -121,7 +121,9 @@ QByteArray qtJpeg(int width, int height) { return encoded(picture(width, height)
 // A JPEG whose frame header is not where the rule looks: a comment segment right after the start.
 QByteArray jpegWithComment(int width, int height) {
   QByteArray bytes = qtJpeg(width, height);
-  bytes.insert(20, QByteArray("\xFF\xFE\x00\x06" "note", 8));
+  bytes.insert(20, QByteArray("\xFF\xFE\x00\x06"
+                              "note",
+                              8));
   return bytes;
 }
 
@@ -192,7 +194,8 @@ TEST(ProbeImageHost, AQUrlIsTakenAsItIs) {
 TEST(ProbeImageHost, NoRequestForAnAddressThatIsNotFetched) {
   flowtest::TestHome home;
   probetest::ImageHost host;
-  const QString local = host.url(QStringLiteral("/a.png")).replace(QStringLiteral("http://"), QStringLiteral("gopher://"));
+  const QString local =
+      host.url(QStringLiteral("/a.png")).replace(QStringLiteral("http://"), QStringLiteral("gopher://"));
   EXPECT_TRUE(ImageSizeProbe::getImageSizeWithURL(local).isZero());
   EXPECT_TRUE(host.seen().empty());
 }

@@ -4,15 +4,14 @@
 // given bytes per path, honours "Range" or not, answers with a chosen status and keeps the
 // "Range" header of every request it received.
 
-#include <httplib.h>
-
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <httplib.h>
 #include <map>
-#include <ostream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +36,8 @@ public:
   };
 
   ImageHost() {
-    server_.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
+    server_.Get(R"(/.*)",
+                [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

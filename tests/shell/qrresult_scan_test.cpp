@@ -1,12 +1,12 @@
 // The QR answer, end to end: a page asks for a code, the real scanner reads a QR picture from
 // the file source, and the web view screen answers the page 0.8 s after the scanner closes, or
 // shows "不支持你扫描的二维码格式!", or opens the code's page; the scanner always closes.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+
+#include <gtest/gtest.h>
 
 #include "earn/QRCodeHelper.h"
 #include "earn/QRCodeViewController.h"
@@ -64,7 +64,9 @@ protected:
     EXPECT_TRUE(blank.save(folder + QStringLiteral("/blank.png")));
     kit::CaptureDevice::setDefaultVideoDeviceProvider([folder] { return kit::ImageFileFrameSource::make(folder); });
     screen->webView()->evaluateJavaScript(QStringLiteral("vqz.openQR(record)"));
-    if (!waitFor([&] { return std::dynamic_pointer_cast<QRCodeViewController>(navigation->topViewController()) != nullptr; })) {
+    if (!waitFor([&] {
+          return std::dynamic_pointer_cast<QRCodeViewController>(navigation->topViewController()) != nullptr;
+        })) {
       return nullptr;
     }
     auto scanner = std::dynamic_pointer_cast<QRCodeViewController>(navigation->topViewController());

@@ -1,9 +1,9 @@
 // The routing tables (page ids, advertisement open types and redirect codes) as tables of cases,
 // and the registry of screens: registered routes make their screen with its parameters, routes
 // whose screens are not there yet log one clear line and open nothing.
-#include <gtest/gtest.h>
-
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/ViewController.h"
@@ -45,11 +45,13 @@ TEST(RoutingTable, PageIds) {
       {1001, std::nullopt, Target{Route::TopUpEntry, {}}},
       {1001, map({{"addFlowId", 5}}), Target{Route::TopUpEntry, {}}},
       // Numbers or texts, whatever the page wrote.
-      {1002, map({{"addFlowId", QStringLiteral("12")}, {"relationId", 3}}), Target{Route::PackageDetail, params(12, 3)}},
+      {1002, map({{"addFlowId", QStringLiteral("12")}, {"relationId", 3}}),
+       Target{Route::PackageDetail, params(12, 3)}},
       // Parameters without the keys give 0; no parameters leave the screen's defaults.
       {1002, map({}), Target{Route::PackageDetail, params(0, 0)}},
       {1002, std::nullopt, Target{Route::PackageDetail, {}}},
-      {1002, map({{"addFlowId", QStringLiteral(" 77abc")}, {"relationId", 2.9}}), Target{Route::PackageDetail, params(77, 2)}},
+      {1002, map({{"addFlowId", QStringLiteral(" 77abc")}, {"relationId", 2.9}}),
+       Target{Route::PackageDetail, params(77, 2)}},
       {2001, std::nullopt, Target{Route::DailySignIn, {}}},
       {3001, std::nullopt, Target{Route::PlayHome, {}}},
       {3002, map({{"doType", 2}}), Target{Route::PlayList, params({}, {}, 2)}},
@@ -150,7 +152,8 @@ TEST_F(RoutingRegistry, ARouteWithoutItsScreenLogsAndOpensNothing) {
   EXPECT_FALSE(routing.hasScreen(Route::ExchangeDetail));
   EXPECT_EQ(routing.makeScreen(Target{Route::ExchangeDetail, params(1)}), nullptr);
   EXPECT_EQ(routing.push(nullptr, Target{Route::TopUpCentre, {}}), nullptr);
-  EXPECT_TRUE(lines_.contains(QStringLiteral("route exchange detail: screen not available yet"))) << lines_.join('\n').toStdString();
+  EXPECT_TRUE(lines_.contains(QStringLiteral("route exchange detail: screen not available yet")))
+      << lines_.join('\n').toStdString();
   EXPECT_TRUE(lines_.contains(QStringLiteral("route top-up centre: no navigation controller to push on")));
   // A factory removed again, or one that makes nothing, counts as no screen.
   routing.registerScreen(Route::Coupons, [](const Params&) { return std::make_shared<Screen>(); });

@@ -1,11 +1,10 @@
 // Start-up into a test driver's window: the first-run guide and its key, the sign-in screen of a
 // first launch, the drawer container's settings, keyboard avoidance, push by the preference, the
 // badge, the "UserAgent" default, and what the delegate forwards afterwards.
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QStringList>
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -110,8 +109,8 @@ TEST_F(Startup, FirstLaunchStoresTheGuideKeyShowsTheGuideAndPresentsSignIn) {
   EXPECT_EQ(shown->contentSize(), kit::Size(4 * 375, 667));
   const kit::Rect field = driver->visibleRect(*login->numFie());
   ASSERT_FALSE(field.isEmpty());
-  auto touched = driver->window().hitTest(kit::Point(field.origin.x + field.size.width / 2,
-                                                     field.origin.y + field.size.height / 2));
+  auto touched = driver->window().hitTest(
+      kit::Point(field.origin.x + field.size.width / 2, field.origin.y + field.size.height / 2));
   ASSERT_TRUE(touched);
   EXPECT_TRUE(touched->isDescendantOf(shown.get()));
   for (int i = 0; i < 4; ++i) {
@@ -348,7 +347,7 @@ TEST_F(Startup, URLsFromOtherAppsGoToTheShareHandler) {
   };
   EXPECT_TRUE(app->applicationhandleOpenURL(url));
   EXPECT_FALSE(app->applicationopenURLsourceApplicationannotation(QUrl(QStringLiteral("other://x")),
-                                                                 QStringLiteral("com.other"), 5));
+                                                                  QStringLiteral("com.other"), 5));
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(std::get<1>(seen[1]), QStringLiteral("com.other"));
   EXPECT_EQ(std::get<2>(seen[1]), QVariant(5));

@@ -1,11 +1,10 @@
 // The session-expiry interface the shell registers at start-up, end to end against the stand-in
 // server: a 1006 reply clears the session, shows the expiry text over the window and presents one
 // sign-in screen from the window's root, however many replies expire together.
-#include <gtest/gtest.h>
-
 #include <QStringList>
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "core/profile/UserProfile.h"
@@ -74,12 +73,14 @@ protected:
     std::atomic<int> step{0};
     std::atomic<bool> failed{false};
     WebService& ws = WebService::sharedInstance();
-    ws.asyncGetVcode(kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
+    ws.asyncGetVcode(
+        kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
     ASSERT_TRUE(waitUntil([&] { return step == 1 || failed; }));
     const auto code = server->lastSmsCode(kMobile);
     ASSERT_TRUE(code);
     UserProfile::sharedInstance().setMobile(kMobile);
-    ws.asyncLoginWithvcode(*code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
+    ws.asyncLoginWithvcode(
+        *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
     ASSERT_TRUE(waitUntil([&] { return step == 2 || failed; }));
     ASSERT_FALSE(failed);
     UserProfile::sharedInstance().setIsNewUser(0);

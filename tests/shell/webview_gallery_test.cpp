@@ -1,12 +1,12 @@
 // Pictures of the web view screen for people to look at: an activity page inside the app (with
 // the page's answer to a bridge call), the confirm popup over it, and the error page.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QImage>
 
-#include "tests/shell/webview_harness.h"
+#include <gtest/gtest.h>
+
 #include "platform/ui/Button.h"
+#include "tests/shell/webview_harness.h"
 #include "ui/MyPopupView.h"
 
 using webviewtest::WebViewScreenTest;
@@ -42,7 +42,8 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
   EXPECT_EQ(page.pixelColor(10, 1100), QColor(0xFB, 0xFB, 0xFB));
   ASSERT_TRUE(page.save(galleryPath(QStringLiteral("webview_activity.png"))));
 
-  ASSERT_TRUE(run(QStringLiteral("vqz.confirm('兑换确认', '确定兑换吗?<br>将扣除50智慧豆', '再想想', '兑换', 'record')")));
+  ASSERT_TRUE(
+      run(QStringLiteral("vqz.confirm('兑换确认', '确定兑换吗?<br>将扣除50智慧豆', '再想想', '兑换', 'record')")));
   driver->settle();
   ASSERT_TRUE(screen->confirmPopup());
   ASSERT_TRUE(driver->writePng(galleryPath(QStringLiteral("webview_confirm.png"))));
@@ -50,8 +51,9 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
   driver->settle();
 
   // The error page after a link to a scheme nothing serves.
-  web->evaluateJavaScript(QStringLiteral("var a = document.createElement('a'); a.href = 'tel:10086';"
-                                         "document.body.appendChild(a); a.click();"));
+  web->evaluateJavaScript(
+      QStringLiteral("var a = document.createElement('a'); a.href = 'tel:10086';"
+                     "document.body.appendChild(a); a.click();"));
   ASSERT_TRUE(waitFor([&] { return web->url().endsWith(QStringLiteral("/wrong.html")) && !web->isLoading(); }));
   kit::RunLoop::main().runUntil([] { return false; }, 1.0);
   driver->advance(7);  // the disclaimer banner has gone by now

@@ -6,12 +6,11 @@
 // written down, console lines captured, and a way to run a page's bridge calls and wait until
 // the app has answered them.
 
-#include <gtest/gtest.h>
-
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -74,8 +73,8 @@ public:
     const QString shown = text.isNull() ? QStringLiteral("(null)") : text;
     int n = 0;
     for (const QString& line : lines()) {
-      n += line.endsWith(QStringLiteral("tip error :") + shown) ||
-                   (line.contains(QStringLiteral("tip error title:")) && line.endsWith(QStringLiteral(", detail:") + shown))
+      n += line.endsWith(QStringLiteral("tip error :") + shown) || (line.contains(QStringLiteral("tip error title:")) &&
+                                                                    line.endsWith(QStringLiteral(", detail:") + shown))
                ? 1
                : 0;
     }
@@ -145,17 +144,17 @@ protected:
     std::weak_ptr<kit::Window> window = driver->windowPointer();
     Tip::setApplicationWindowProvider([window]() -> std::shared_ptr<kit::View> { return window.lock(); });
     // Screens the page-id routing opens.
-    for (Routing::Route route : {Routing::Route::TopUpEntry, Routing::Route::PackageDetail, Routing::Route::DailySignIn}) {
+    for (Routing::Route route :
+         {Routing::Route::TopUpEntry, Routing::Route::PackageDetail, Routing::Route::DailySignIn}) {
       Routing::sharedInstance().registerScreen(route, [this, route](const Routing::Params& params) {
         auto screen = std::make_shared<RoutedScreen>(route, params);
         routed.push_back(screen);
         return screen;
       });
     }
-    Routing::sharedInstance().setShareHandler(
-        [this](const std::shared_ptr<BaseViewController>&, const Routing::ShareRequest& request, std::function<void()>) {
-          shares.push_back(request);
-        });
+    Routing::sharedInstance().setShareHandler([this](const std::shared_ptr<BaseViewController>&,
+                                                     const Routing::ShareRequest& request,
+                                                     std::function<void()>) { shares.push_back(request); });
   }
 
   void TearDown() override {
@@ -189,12 +188,13 @@ protected:
     profile.setMobile(kMobile);
   }
 
-  [[nodiscard]] QString pageUrl(const QString& path) const { return server->baseUrl() + QStringLiteral("/pages/") + path; }
+  [[nodiscard]] QString pageUrl(const QString& path) const {
+    return server->baseUrl() + QStringLiteral("/pages/") + path;
+  }
 
   // Pushes a new screen for the address and waits until its page has loaded and the screen took
   // the title.
-  bool open(const QString& url, const QString& title,
-            const std::function<void(WebViewController&)>& configure = {}) {
+  bool open(const QString& url, const QString& title, const std::function<void(WebViewController&)>& configure = {}) {
     screen = std::make_shared<RecordingWebViewController>();
     screen->setUrlString(url);
     if (configure) configure(*screen);
@@ -228,9 +228,7 @@ protected:
     return done;
   }
   // The page's answers list ("answers" of the toolbox page), joined by "|".
-  QString answers() {
-    return screen->webView()->stringByEvaluatingJavaScript(QStringLiteral("answers.join('|')"));
-  }
+  QString answers() { return screen->webView()->stringByEvaluatingJavaScript(QStringLiteral("answers.join('|')")); }
   bool waitForAnswers(const QString& expected) {
     return waitFor([&] { return answers() == expected; });
   }

@@ -17,7 +17,8 @@ TEST_F(WebViewScreenTest, PagesOfOtherHostsGetNoSessionAndNoBridge) {
   // The page's own calls on load (setTitle, then getUserInfo) were refused.
   ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("bridge: call \"getUserInfo\" refused")) == 1; }));
   EXPECT_EQ(log.count(QStringLiteral("bridge: call \"setTitle\" refused")), 1);
-  EXPECT_EQ(web->stringByEvaluatingJavaScript(QStringLiteral("document.getElementById('nick').textContent")), QString());
+  EXPECT_EQ(web->stringByEvaluatingJavaScript(QStringLiteral("document.getElementById('nick').textContent")),
+            QString());
   EXPECT_EQ(screen->scripts, (QStringList{QStringLiteral("typeof vqz == 'object'"), QStringLiteral("document.title")}));
 
   // Whatever the page calls, nothing runs, nothing is answered and nothing loads.
@@ -34,7 +35,8 @@ TEST_F(WebViewScreenTest, PagesOfOtherHostsGetNoSessionAndNoBridge) {
   for (const QString& call : calls) {
     web->evaluateJavaScript(QStringLiteral("location.href = '%1'").arg(call));
   }
-  ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("\" refused: the page is not one of the operator's")) == 7; }));
+  ASSERT_TRUE(
+      waitFor([&] { return log.count(QStringLiteral("\" refused: the page is not one of the operator's")) == 7; }));
   kit::RunLoop::main().runUntilIdle();
   EXPECT_EQ(UserProfile::sharedInstance().userInfo()->score, 100);
   EXPECT_EQ(refreshes, 0);

@@ -1,11 +1,11 @@
 // The web view screen's loading: what it loads first, the error page (and never a loop of it),
 // a capitalised scheme that is no bridge call, navPush and reload, and the back button and the
 // bridge's "back" walking the page's history.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QRegularExpression>
 #include <QTcpServer>
+
+#include <gtest/gtest.h>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/BarButtonItem.h"
@@ -46,10 +46,12 @@ TEST_F(WebViewScreenTest, FailuresShowTheErrorPageOnceAndACapitalisedSchemeLoads
 
   // "JSCALL" is not the bridge's scheme: a link to it is let through, fails, and the error page
   // shows. (Script navigations reach the app in the engine's form, scheme in lower case.)
-  ASSERT_TRUE(run(QStringLiteral("var a = document.createElement('a'); a.href = 'JSCALL://setTitle#p#caps';"
-                                 "document.body.appendChild(a); a.click();")));
+  ASSERT_TRUE(
+      run(QStringLiteral("var a = document.createElement('a'); a.href = 'JSCALL://setTitle#p#caps';"
+                         "document.body.appendChild(a); a.click();")));
   ASSERT_TRUE(waitFor([&] { return web->url().endsWith(QStringLiteral("/wrong.html")) && !web->isLoading(); }))
-      << web->url().toStdString() << "\n" << log.lines().join(QLatin1Char('\n')).toStdString();
+      << web->url().toStdString() << "\n"
+      << log.lines().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(web->url().startsWith(QStringLiteral("file://")));
   EXPECT_EQ(screen->title(), QStringLiteral("每日签到"));
   EXPECT_EQ(web->stringByEvaluatingJavaScript(QStringLiteral("document.querySelector('h1').textContent")),
@@ -102,7 +104,8 @@ TEST_F(WebViewScreenTest, BackWalksThePageHistory) {
   EXPECT_EQ(web->title(), QStringLiteral("back-called"));
   EXPECT_EQ(navigation->topViewController(), screen);
   // Only a function name will do as back function.
-  ASSERT_TRUE(run(QStringLiteral("location.href = 'jscall://registerBackTapedFun#p#' + encodeURIComponent('function(){}')")));
+  ASSERT_TRUE(
+      run(QStringLiteral("location.href = 'jscall://registerBackTapedFun#p#' + encodeURIComponent('function(){}')")));
   EXPECT_EQ(screen->backTapedCallBackName(), QStringLiteral("onBack"));
   EXPECT_EQ(log.errorToasts(QStringLiteral("registerBackTapedFun")), 1);
 
@@ -177,10 +180,12 @@ TEST_F(WebViewScreenTest, APreparedRequestComesFirstWithTheAppsAgent) {
 
   // HTML text when neither address is set; it has no address, so no bridge either.
   ASSERT_TRUE(open(QString(), QStringLiteral("html"), [](WebViewController& s) {
-    s.setHtmlString(QStringLiteral("<html><head><title>html</title></head><body>"
-                                   "<script>location.href = 'jscall://setTitle#p#x';</script></body></html>"));
+    s.setHtmlString(
+        QStringLiteral("<html><head><title>html</title></head><body>"
+                       "<script>location.href = 'jscall://setTitle#p#x';</script></body></html>"));
   }));
-  ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("refused: the page is not one of the operator's")) == 1; }));
+  ASSERT_TRUE(
+      waitFor([&] { return log.count(QStringLiteral("refused: the page is not one of the operator's")) == 1; }));
   EXPECT_EQ(screen->title(), QStringLiteral("html"));
 
   // A blank page title leaves the screen's title as it was.
@@ -200,14 +205,17 @@ TEST_F(WebViewScreenTest, NavPushLoadsIntoTheSameScreenAndHandsOverItsParameter)
   ASSERT_TRUE(waitForPage(QStringLiteral("流量节")));
   auto paramScripts = [&] { return screen->scripts.filter(QRegularExpression(QStringLiteral("^var vqz_param"))); };
   ASSERT_TRUE(waitFor([&] { return paramScripts().size() == 1; }));
-  EXPECT_EQ(paramScripts().first(), QStringLiteral("var vqz_param = {\"list\":[1,2],\"quote\":\"it's\",\"title\":\"中文\"};"));
+  EXPECT_EQ(paramScripts().first(),
+            QStringLiteral("var vqz_param = {\"list\":[1,2],\"quote\":\"it's\",\"title\":\"中文\"};"));
   EXPECT_EQ(web->url(), pageUrl(QStringLiteral("activity/flow.html")));
-  EXPECT_EQ(web->stringByEvaluatingJavaScript(QStringLiteral("vqz_param.title + vqz_param.list.length")), QStringLiteral("中文2"));
+  EXPECT_EQ(web->stringByEvaluatingJavaScript(QStringLiteral("vqz_param.title + vqz_param.list.length")),
+            QStringLiteral("中文2"));
   EXPECT_EQ(navigation->viewControllers().size(), 2u);
 
   // A parameter that is not JSON arrives as text and runs nothing.
   web->evaluateJavaScript(QStringLiteral("window.ran = false"));
-  web->evaluateJavaScript(QStringLiteral("location.href = 'jscall://navPush#p#red.html#p#' + encodeURIComponent(\"1; ran = true; '\")"));
+  web->evaluateJavaScript(
+      QStringLiteral("location.href = 'jscall://navPush#p#red.html#p#' + encodeURIComponent(\"1; ran = true; '\")"));
   ASSERT_TRUE(waitForPage(QStringLiteral("流量红包")));
   ASSERT_TRUE(waitFor([&] { return paramScripts().size() == 2; }));
   EXPECT_EQ(web->stringByEvaluatingJavaScript(QStringLiteral("vqz_param")), QStringLiteral("1; ran = true; '"));
@@ -218,6 +226,7 @@ TEST_F(WebViewScreenTest, NavPushLoadsIntoTheSameScreenAndHandsOverItsParameter)
   screen->setUrlString(pageUrl(QStringLiteral("activity/toolbox.html")));
   ASSERT_TRUE(run(QStringLiteral("location.href = 'jscall://reload'")));
   ASSERT_TRUE(waitForPage(kToolbox));
-  for (const QString& script : screen->scriptsSince(mark)) EXPECT_FALSE(script.startsWith(QStringLiteral("var vqz_param")));
+  for (const QString& script : screen->scriptsSince(mark))
+    EXPECT_FALSE(script.startsWith(QStringLiteral("var vqz_param")));
   EXPECT_EQ(web->url(), pageUrl(QStringLiteral("activity/toolbox.html")));
 }

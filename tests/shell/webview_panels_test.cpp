@@ -1,11 +1,11 @@
 // The web view screen's panels that answer the page: the confirm popup (0, 1, 2), the date
 // panel ("yyyy-MM-dd"), and the photo source sheet with the picture picker (nothing reaches the
 // page).
-#include <gtest/gtest.h>
-
 #include <QDate>
 #include <QDir>
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include "platform/services/ImagePickerController.h"
 #include "platform/ui/ActionSheet.h"
@@ -40,7 +40,8 @@ TEST_F(WebViewScreenTest, ConfirmAnswersWithTheButtonTapped) {
   QStringList answersSoFar;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(run(QStringLiteral("vqz.confirm('兑换确认', '确定兑换吗?<br>将扣除50智慧豆', '再想想', '兑换', 'record')")));
+    ASSERT_TRUE(
+        run(QStringLiteral("vqz.confirm('兑换确认', '确定兑换吗?<br>将扣除50智慧豆', '再想想', '兑换', 'record')")));
     driver->settle();
     auto popup = screen->confirmPopup();
     ASSERT_TRUE(popup);
@@ -59,7 +60,8 @@ TEST_F(WebViewScreenTest, ConfirmAnswersWithTheButtonTapped) {
     EXPECT_FALSE(driver->isShowing(QStringLiteral("再想想")));
   }
   // A callback that is not a function shows no popup.
-  ASSERT_TRUE(run(QStringLiteral("location.href = 'jscall://confirm#p#t#p#c#p#l#p#r#p#' + encodeURIComponent('alert(1)')")));
+  ASSERT_TRUE(
+      run(QStringLiteral("location.href = 'jscall://confirm#p#t#p#c#p#l#p#r#p#' + encodeURIComponent('alert(1)')")));
   driver->settle();
   EXPECT_FALSE(driver->isShowing(QStringLiteral("t")));
   EXPECT_EQ(log.errorToasts(QStringLiteral("confirm")), 1);
@@ -109,7 +111,8 @@ TEST_F(WebViewScreenTest, DatePickerAnswersTheChosenDay) {
   EXPECT_EQ(panel->superview(), screen->view());
 
   // Only a function name is pasted before "(...)": an expression is refused.
-  ASSERT_TRUE(run(QStringLiteral("location.href = 'jscall://datepicker#p#x#p#' + encodeURIComponent('function(a,b){}')")));
+  ASSERT_TRUE(
+      run(QStringLiteral("location.href = 'jscall://datepicker#p#x#p#' + encodeURIComponent('function(a,b){}')")));
   EXPECT_EQ(screen->callbackName(), QStringLiteral("onDate"));
   EXPECT_EQ(log.errorToasts(QStringLiteral("datepicker")), 1);
 }

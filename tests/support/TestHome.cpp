@@ -4,9 +4,7 @@
 
 namespace flowtest {
 
-TestHome::TestHome() : previous_(qgetenv("FLOWAPP_HOME")) {
-  qputenv("FLOWAPP_HOME", dir_.path().toUtf8());
-}
+TestHome::TestHome() : previous_(qgetenv("FLOWAPP_HOME")) { qputenv("FLOWAPP_HOME", dir_.path().toUtf8()); }
 
 TestHome::~TestHome() {
   if (previous_.isEmpty()) {

@@ -1,9 +1,9 @@
 // Test entry: every test binary runs an offscreen Qt application with a private app home,
 // so that no test touches the user's files or needs a display.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -2,14 +2,13 @@
 
 // Shared pieces of the ui tests: the virtual clock, captured console lines and overlay lookups.
 
-#include <gtest/gtest.h>
-
 #include <QColor>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 

@@ -1,10 +1,9 @@
 // The alert helpers: button indexes reported to the block, the re-showing flag, the shared
 // instance's one block, and the one-button notice.
 
-#include <gtest/gtest.h>
-
 #include <QGuiApplication>
 
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"

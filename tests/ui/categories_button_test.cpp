@@ -1,7 +1,6 @@
 // Image and title placement by edge insets, and the button factory.
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 
 #include "Categories/UIButton_SSEdgeInsets.h"

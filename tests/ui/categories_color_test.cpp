@@ -1,10 +1,9 @@
 // Colours from hex text, gradient pattern colours and colour mixing.
 
-#include <gtest/gtest.h>
-
-#include <ostream>
-
 #include <QColor>
+
+#include <gtest/gtest.h>
+#include <ostream>
 
 #include "Categories/UIColor_Between.h"
 #include "Categories/UIColor_Common.h"
@@ -33,27 +32,25 @@ TEST_P(ColorFromHex, ReadsTheChannelsTheScannerFinds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ColorFromHex,
-    ::testing::Values(
-        HexCase{"Accent", QStringLiteral("#12B7F5"), 18, 183, 245},
-        HexCase{"LowerCaseWithoutHash", QStringLiteral("12b7f5"), 18, 183, 245},
-        HexCase{"Background", QStringLiteral("#FBFBFB"), 251, 251, 251},
-        HexCase{"MixedCaseLiteral", QStringLiteral("#3a3a3a"), 58, 58, 58},
-        HexCase{"ThreeDigitsAreNotExpanded", QStringLiteral("#FFF"), 0, 15, 255},
-        HexCase{"EightDigitsDropTheTopByte", QStringLiteral("#80FF0000"), 255, 0, 0},
-        HexCase{"BeyondThirtyTwoBitsSaturates", QStringLiteral("#1FFFFFFFF"), 255, 255, 255},
-        HexCase{"LeadingZerosDoNotOverflow", QStringLiteral("#000000000001"), 0, 0, 1},
-        HexCase{"Empty", QString(), 0, 0, 0},
-        HexCase{"LoneHash", QStringLiteral("#"), 0, 0, 0},
-        HexCase{"LettersBeyondF", QStringLiteral("#GHIJKL"), 0, 0, 0},
-        HexCase{"HashInTheMiddle", QStringLiteral("#12B#7F5"), 18, 183, 245},
-        HexCase{"LeadingSpaceSkipped", QStringLiteral(" #12B7F5"), 18, 183, 245},
-        HexCase{"LeadingLineBreakSkipped", QStringLiteral("\n\t12B7F5"), 18, 183, 245},
-        HexCase{"SpaceStopsTheScan", QStringLiteral("#12 B7F5"), 0, 0, 18},
-        HexCase{"BadDigitStopsTheScan", QStringLiteral("#12B7Z5"), 0, 0x12, 0xB7},
-        HexCase{"HexPrefix", QStringLiteral("0x12B7F5"), 18, 183, 245},
-        HexCase{"UpperHexPrefixAfterHash", QStringLiteral("#0X12B7F5"), 18, 183, 245},
-        HexCase{"PrefixWithoutDigits", QStringLiteral("0xZZ"), 0, 0, 0},
-        HexCase{"FullWidthDigitsAreNotHex", QStringLiteral("#１２３４５６"), 0, 0, 0}),
+    ::testing::Values(HexCase{"Accent", QStringLiteral("#12B7F5"), 18, 183, 245},
+                      HexCase{"LowerCaseWithoutHash", QStringLiteral("12b7f5"), 18, 183, 245},
+                      HexCase{"Background", QStringLiteral("#FBFBFB"), 251, 251, 251},
+                      HexCase{"MixedCaseLiteral", QStringLiteral("#3a3a3a"), 58, 58, 58},
+                      HexCase{"ThreeDigitsAreNotExpanded", QStringLiteral("#FFF"), 0, 15, 255},
+                      HexCase{"EightDigitsDropTheTopByte", QStringLiteral("#80FF0000"), 255, 0, 0},
+                      HexCase{"BeyondThirtyTwoBitsSaturates", QStringLiteral("#1FFFFFFFF"), 255, 255, 255},
+                      HexCase{"LeadingZerosDoNotOverflow", QStringLiteral("#000000000001"), 0, 0, 1},
+                      HexCase{"Empty", QString(), 0, 0, 0}, HexCase{"LoneHash", QStringLiteral("#"), 0, 0, 0},
+                      HexCase{"LettersBeyondF", QStringLiteral("#GHIJKL"), 0, 0, 0},
+                      HexCase{"HashInTheMiddle", QStringLiteral("#12B#7F5"), 18, 183, 245},
+                      HexCase{"LeadingSpaceSkipped", QStringLiteral(" #12B7F5"), 18, 183, 245},
+                      HexCase{"LeadingLineBreakSkipped", QStringLiteral("\n\t12B7F5"), 18, 183, 245},
+                      HexCase{"SpaceStopsTheScan", QStringLiteral("#12 B7F5"), 0, 0, 18},
+                      HexCase{"BadDigitStopsTheScan", QStringLiteral("#12B7Z5"), 0, 0x12, 0xB7},
+                      HexCase{"HexPrefix", QStringLiteral("0x12B7F5"), 18, 183, 245},
+                      HexCase{"UpperHexPrefixAfterHash", QStringLiteral("#0X12B7F5"), 18, 183, 245},
+                      HexCase{"PrefixWithoutDigits", QStringLiteral("0xZZ"), 0, 0, 0},
+                      HexCase{"FullWidthDigitsAreNotHex", QStringLiteral("#１２３４５６"), 0, 0, 0}),
     [](const ::testing::TestParamInfo<HexCase>& info) { return std::string(info.param.name); });
 
 TEST(ColorScan, SaturatesAtTheLargest32BitValue) {
@@ -72,8 +69,8 @@ int distance(const QColor& a, const QColor& b) {
 }
 
 TEST(GradientColor, LeftToRightTileHasTheFrameSizeAndEndColours) {
-  const kit::Color pattern = UIColor_Common::colorWithGradientStyle(
-      0, kit::Rect(10, 20, 100, 40), {kit::Color::redColor(), kit::Color::whiteColor()});
+  const kit::Color pattern = UIColor_Common::colorWithGradientStyle(0, kit::Rect(10, 20, 100, 40),
+                                                                    {kit::Color::redColor(), kit::Color::whiteColor()});
   ASSERT_TRUE(pattern.isPattern());
   const kit::Image& tile = *pattern.patternImage();
   EXPECT_EQ(tile.size(), kit::Size(100, 40));
@@ -95,8 +92,8 @@ TEST(GradientColor, OtherStylesRunTopToBottom) {
 }
 
 TEST(GradientColor, RadialRunsFromTheCentreAndExtendsPastItsEnd) {
-  const kit::Color pattern = UIColor_Common::colorWithGradientStyle(
-      1, kit::Rect(0, 0, 100, 40), {kit::Color::redColor(), kit::Color::blueColor()});
+  const kit::Color pattern = UIColor_Common::colorWithGradientStyle(1, kit::Rect(0, 0, 100, 40),
+                                                                    {kit::Color::redColor(), kit::Color::blueColor()});
   const kit::Image& tile = *pattern.patternImage();
   ASSERT_EQ(tile.size(), kit::Size(100, 40));
   EXPECT_LE(distance(pixel(tile, 50, 20), QColor(255, 0, 0)), 10);

@@ -1,10 +1,8 @@
 // Frame accessors of views and the descendant search.
 
-#include <gtest/gtest.h>
-
-#include <ostream>
-
 #include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
 
 #include "Categories/UIView_Common.h"
 #include "platform/ui/Button.h"

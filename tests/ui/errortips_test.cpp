@@ -1,7 +1,6 @@
 // The empty and error panel: its forms on a host, one panel per host, the retry tap.
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 
 #include "platform/ui/TouchDispatcher.h"

@@ -2,10 +2,10 @@
 // folder (gallery/) for people to look at; the checks make sure each picture shows what it
 // should where it should.
 
-#include <gtest/gtest.h>
-
 #include <QColor>
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include "Categories/UIButton_SSEdgeInsets.h"
 #include "Categories/UIColor_Common.h"
@@ -15,8 +15,8 @@
 #include "platform/host/Driver.h"
 #include "platform/host/OffscreenRenderer.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ErrorTipsView.h"
 #include "ui/MyUIAlertView.h"
@@ -109,7 +109,9 @@ TEST_F(Gallery, TipForms) {
   // The success picture is drawn in the accent colour inside its box.
   auto success = ProgressOverlay::overlayForView(*screens[2]);
   const kit::Rect picture = success->customView()->convertRect(success->customView()->bounds(), nullptr);
-  EXPECT_LE(uitest::colorDistance(pixelAt(image, kit::Point(picture.midX() - 10, picture.midY() + 8)), QColor(18, 183, 245)), 12);
+  EXPECT_LE(
+      uitest::colorDistance(pixelAt(image, kit::Point(picture.midX() - 10, picture.midY() + 8)), QColor(18, 183, 245)),
+      12);
 }
 
 TEST_F(Gallery, ErrorTipsForms) {
@@ -200,8 +202,8 @@ TEST_F(Gallery, ButtonsAndChineseText) {
     sheet->addSubview(pinned);
   }
 
-  auto made = UIButton_SSEdgeInsets::createButtonWithRect(kit::Rect(20, 240, 335, 44), QStringLiteral("确定"), 1,
-                                                          false, 5, 3, 9, 17, true);
+  auto made = UIButton_SSEdgeInsets::createButtonWithRect(kit::Rect(20, 240, 335, 44), QStringLiteral("确定"), 1, false,
+                                                          5, 3, 9, 17, true);
   made->layer()->setCornerRadius(8);
   sheet->addSubview(made);
 
@@ -222,10 +224,12 @@ TEST_F(Gallery, ButtonsAndChineseText) {
     sheet->addSubview(text);
     y += 40;
   }
-  auto wrapped = label(kit::Rect(20, y, 335, 80),
-                       QStringLiteral("这是一段较长的说明文字，用来查看中文在限定宽度内的自动换行与截断效果："
-                                      "超出三行的部分会以省略号结尾，而不会被生硬地切断或溢出到控件之外。再多写一句，确保它一定超过三行。"),
-                       14, "#464646");
+  auto wrapped =
+      label(kit::Rect(20, y, 335, 80),
+            QStringLiteral(
+                "这是一段较长的说明文字，用来查看中文在限定宽度内的自动换行与截断效果："
+                "超出三行的部分会以省略号结尾，而不会被生硬地切断或溢出到控件之外。再多写一句，确保它一定超过三行。"),
+            14, "#464646");
   wrapped->setNumberOfLines(3);
   sheet->addSubview(wrapped);
 

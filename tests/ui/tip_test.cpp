@@ -1,16 +1,15 @@
 // The toast and progress overlay helper: main-queue hop, the short/long rule, the timed hide,
 // the window form, console lines and the immediate hide that overtakes a queued show.
 
+#include "ui/Tip.h"
+
 #include <gtest/gtest.h>
-
 #include <ostream>
-
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/Tip.h"
 
 namespace {
 
@@ -29,7 +28,9 @@ protected:
     VirtualClockTest::TearDown();
   }
 
-  std::shared_ptr<ProgressOverlay> overlay(const kit::View& view) const { return ProgressOverlay::overlayForView(view); }
+  std::shared_ptr<ProgressOverlay> overlay(const kit::View& view) const {
+    return ProgressOverlay::overlayForView(view);
+  }
   // The picture's resource name in the CustomView mode (empty when there is none).
   static QString pictureName(const ProgressOverlay& o) {
     auto image = std::dynamic_pointer_cast<kit::ImageView>(o.customView());
@@ -244,9 +245,9 @@ TEST_F(TipTest, ConsoleLinesOfEachForm) {
   Tip::tipSuccess(QStringLiteral("兑换成功"), screen);
   Tip::tipErrorTitle(QStringLiteral("出错"), QStringLiteral("请重试"), screen);
   Tip::tipMsg(QString(), screen);
-  EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("tip success :兑换成功"),
-                                      QStringLiteral("tip error title:出错, detail:请重试"),
-                                      QStringLiteral("tip msg :(null)")}));
+  EXPECT_EQ(log.lines(),
+            (QStringList{QStringLiteral("tip success :兑换成功"), QStringLiteral("tip error title:出错, detail:请重试"),
+                         QStringLiteral("tip msg :(null)")}));
 }
 
 TEST_F(TipTest, ShowingAgainDuringTheFadeKeepsTheOverlay) {

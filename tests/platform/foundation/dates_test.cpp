@@ -1,11 +1,10 @@
 // Date patterns: formatting and strict parsing in the formatter's time zone.
-#include <gtest/gtest.h>
+#include "platform/foundation/Dates.h"
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-
-#include "platform/foundation/Dates.h"
 
 namespace {
 
@@ -30,7 +29,10 @@ TEST(DatesTest, FormatsAndParsesThePatternsInUse) {
       {"yyyy/MM/dd HH:mm:ss:SSS", at(2016, 12, 31, 23, 59, 59, 123), "2016/12/31 23:59:59:123"},
       {"HH:mm", at(2000, 1, 1, 7, 8), "07:08"},
       {"\xE4\xBB\x8A\xE5\xA4\xA9 HH:mm", at(2000, 1, 1, 21, 5), "\xE4\xBB\x8A\xE5\xA4\xA9 21:05"},
-      {"yyyy'\xE5\xB9\xB4'M'\xE6\x9C\x88'd'\xE6\x97\xA5'", at(2016, 3, 5), "2016\xE5\xB9\xB4" "3\xE6\x9C\x88" "5\xE6\x97\xA5"},
+      {"yyyy'\xE5\xB9\xB4'M'\xE6\x9C\x88'd'\xE6\x97\xA5'", at(2016, 3, 5),
+       "2016\xE5\xB9\xB4"
+       "3\xE6\x9C\x88"
+       "5\xE6\x97\xA5"},
       {"EEE, dd MMM yyyy HH:mm:ss Z", at(2016, 3, 5, 7, 8, 9), "Sat, 05 Mar 2016 07:08:09 +0800"},
       {"EEEE d MMMM yy", at(2016, 3, 5), "Saturday 5 March 16"},
       {"h:mm a", at(2000, 1, 1, 19, 8), "7:08 PM"},

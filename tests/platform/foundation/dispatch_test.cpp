@@ -1,15 +1,15 @@
 // Queues: the main queue fed from workers, the global worker pool, serial queues, sync.
-#include <gtest/gtest.h>
+#include "platform/foundation/Dispatch.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {

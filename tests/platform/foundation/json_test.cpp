@@ -1,13 +1,12 @@
 // JSON reading and writing: kinds of numbers, round trips, errors with positions, and inputs
 // that must never crash the reader.
-#include <gtest/gtest.h>
-
-#include <random>
+#include "platform/foundation/Json.h"
 
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "platform/foundation/Json.h"
+#include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -41,8 +40,9 @@ TEST(JsonTest, NumbersKeepIntegerOrDouble) {
 }
 
 TEST(JsonTest, ParsesStructuresTextsAndLiterals) {
-  const QByteArray text = "\xEF\xBB\xBF { \"data\": {\"elements\": [true, false, null, \"\\u4e2d\\ud83d\\ude00\"],"
-                          " \"pageNo\": 1}, \"respDesc\": \"\xE6\x88\x90\xE5\x8A\x9F\\n\\\"q\\\"\", \"a\":1, \"a\":2 }";
+  const QByteArray text =
+      "\xEF\xBB\xBF { \"data\": {\"elements\": [true, false, null, \"\\u4e2d\\ud83d\\ude00\"],"
+      " \"pageNo\": 1}, \"respDesc\": \"\xE6\x88\x90\xE5\x8A\x9F\\n\\\"q\\\"\", \"a\":1, \"a\":2 }";
   kit::Error error;
   const QVariantMap map = json::parse(text, &error).toMap();
   ASSERT_FALSE(map.isEmpty()) << error.description.toStdString();
@@ -204,11 +204,13 @@ TEST(JsonTest, RandomAndTruncatedInputNeverCrash) {
     const int mode = round % 3;
     if (mode == 0) {
       for (int k = 0; k < 3; ++k) {
-        input[static_cast<qsizetype>(random() % input.size())] = alphabet[static_cast<qsizetype>(random() % alphabet.size())];
+        input[static_cast<qsizetype>(random() % input.size())] =
+            alphabet[static_cast<qsizetype>(random() % alphabet.size())];
       }
     } else if (mode == 1) {
       input = "[";
-      for (int k = 0, n = static_cast<int>(random() % 40); k < n; ++k) input += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
+      for (int k = 0, n = static_cast<int>(random() % 40); k < n; ++k)
+        input += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
     } else {
       input.resize(static_cast<qsizetype>(random() % 64));
       for (char& c : input) c = static_cast<char>(random() & 0xFF);

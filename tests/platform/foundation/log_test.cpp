@@ -1,15 +1,15 @@
 // Console lines: formatted, stamped, whole lines on stderr even from many threads.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <thread>
-#include <vector>
+#include "platform/foundation/Log.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <unistd.h>
 
-#include "platform/foundation/Log.h"
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
 #include "tests/support/TestHome.h"
 
 namespace {

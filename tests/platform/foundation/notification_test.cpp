@@ -1,12 +1,11 @@
 // The notification centre: delivery by name on the poster's thread, removal (also during
 // delivery and across threads).
-#include <gtest/gtest.h>
+#include <QStringList>
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-
-#include <QStringList>
 
 #include "platform/foundation/NotificationCenter.h"
 

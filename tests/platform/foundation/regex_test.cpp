@@ -1,8 +1,8 @@
 // ICU-style regular expressions over QRegularExpression: code-point escapes, whole-text and
 // search semantics, Unicode classes, invalid patterns.
-#include <gtest/gtest.h>
-
 #include "platform/foundation/Regex.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -65,14 +65,11 @@ TEST(RegexTest, SearchFindsAMatchAnywhere) {
 
 TEST(RegexTest, TranslatesCodePointEscapesOnly) {
   const std::pair<const char*, const char*> cases[] = {
-      {"\\u4e00", "\\x{4e00}"},
-      {"[\\u4E00-\\u9FA5]", "[\\x{4e00}-\\x{9fa5}]"},
-      {"\\\\u4e00", "\\\\u4e00"},            // an escaped backslash, then text
-      {"\\ud83d\\ude00", "\\x{1f600}"},      // a surrogate pair is one code point
-      {"\\U0001F600", "\\x{1f600}"},
-      {"\\Q\\u4e00\\E\\u4e00", "\\Q\\u4e00\\E\\x{4e00}"},
-      {"\\0101", "\\o{101}"},
-      {"\\u12", "\\u12"},                    // not an escape ICU knows: left for the engine to refuse
+      {"\\u4e00", "\\x{4e00}"},         {"[\\u4E00-\\u9FA5]", "[\\x{4e00}-\\x{9fa5}]"},
+      {"\\\\u4e00", "\\\\u4e00"},        // an escaped backslash, then text
+      {"\\ud83d\\ude00", "\\x{1f600}"},  // a surrogate pair is one code point
+      {"\\U0001F600", "\\x{1f600}"},    {"\\Q\\u4e00\\E\\u4e00", "\\Q\\u4e00\\E\\x{4e00}"},
+      {"\\0101", "\\o{101}"},           {"\\u12", "\\u12"},  // not an escape ICU knows: left for the engine to refuse
       {"\\d\\w\\x41", "\\d\\w\\x41"},
   };
   for (const auto& [icu, expected] : cases) {

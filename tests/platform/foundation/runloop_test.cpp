@@ -1,19 +1,19 @@
 // The main run loop: virtual clock, delays and timers in time order, run-loop modes, and the
 // real clock driven by Qt's event loop.
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cmath>
-#include <stdexcept>
-#include <string>
-#include <thread>
+#include "platform/foundation/RunLoop.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 
 namespace {

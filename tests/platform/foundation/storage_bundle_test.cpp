@@ -1,13 +1,13 @@
 // Bundle resources: the folder search and lookups by name and type.
-#include "platform/foundation/Bundle.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QFile>
-#include <QTemporaryDir>
+#include "platform/foundation/Bundle.h"
 
 namespace {
 
@@ -95,13 +95,13 @@ TEST(StorageBundle, LooksUpByNameAndTypeInTheFolderThenItsSubfolders) {
   };
   const Case cases[] = {
       {"xieyi", "txt", "top"},
-      {"wrong", "html", "page a"},           // first by path when two subfolders hold it
-      {"launch_1.jpg", "", "jpg"},           // the name carries its extension
+      {"wrong", "html", "page a"},  // first by path when two subfolders hold it
+      {"launch_1.jpg", "", "jpg"},  // the name carries its extension
       {"launch_1", "jpg", "jpg"},
-      {"logo", "png", ""},                   // names are case-sensitive
+      {"logo", "png", ""},  // names are case-sensitive
       {"xieyi", "js", ""},
-      {"*", "txt", ""},                      // no wildcards
-      {"../outside", "txt", ""},             // never leaves the folder
+      {"*", "txt", ""},           // no wildcards
+      {"../outside", "txt", ""},  // never leaves the folder
       {"", "", ""},
   };
   for (const Case& c : cases) {

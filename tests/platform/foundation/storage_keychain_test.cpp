@@ -1,19 +1,16 @@
 // The keychain stand-in: items by service and account in an owner-only file.
-#include "platform/foundation/Keychain.h"
-
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
+
+#include "platform/foundation/Keychain.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 

@@ -1,10 +1,4 @@
 // The app home, its folders and the owner-only atomic write.
-#include "platform/foundation/Paths.h"
-
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +6,13 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
+
+#include "platform/foundation/Paths.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 

@@ -1,10 +1,4 @@
 // Property lists to and from QVariant: round trips, fixtures written by another tool, errors.
-#include "platform/foundation/PropertyList.h"
-
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,8 +8,12 @@
 #include <QRandomGenerator>
 #include <QTimeZone>
 
+#include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
+
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -102,7 +100,9 @@ TEST(StoragePropertyList, WritesXmlThatAnotherReaderUnderstands) {
 TEST(StoragePropertyList, AcceptsQtContainerVariantsWhenWriting) {
   QVariantHash hash{{"h", 1}};
   const QJsonDocument json = QJsonDocument::fromJson(R"({"j": [1, "x", true]})");
-  const QVariantMap input{{"hash", hash}, {"strings", QStringList{"a", "b"}}, {"json", json.object()},
+  const QVariantMap input{{"hash", hash},
+                          {"strings", QStringList{"a", "b"}},
+                          {"json", json.object()},
                           {"unsigned", QVariant::fromValue<quint32>(7)}};
   const auto bytes = kit::PropertyList::toBinary(input);
   ASSERT_TRUE(bytes.has_value());
@@ -147,8 +147,12 @@ TEST(StoragePropertyList, BadInputIsAnErrorNeverACrash) {
   const QByteArray xml = fixture("sample.xml.plist");
   const QByteArray bin = fixture("sample.binary.plist");
   const QByteArray cases[] = {
-      QByteArray(), QByteArray("not a plist"), QByteArray("bplist00"), bin.left(bin.size() / 2),
-      fixture("profile-truncated.plist"), QByteArray("<plist><dict><key>a</key></dict></plist>"),
+      QByteArray(),
+      QByteArray("not a plist"),
+      QByteArray("bplist00"),
+      bin.left(bin.size() / 2),
+      fixture("profile-truncated.plist"),
+      QByteArray("<plist><dict><key>a</key></dict></plist>"),
   };
   for (const QByteArray& bytes : cases) {
     kit::Error error;

@@ -1,19 +1,17 @@
 // User defaults: the persistent domain on disk, the registration domain in memory only.
-#include "platform/foundation/UserDefaults.h"
-
-#include "platform/foundation/PropertyList.h"
-#include "tests/support/TestHome.h"
-
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
@@ -82,15 +80,9 @@ TEST_F(StorageUserDefaults, TypedReadersConvertLikeThePlatform) {
     QString asString;
   };
   const Case cases[] = {
-      {true, true, 1, QString()},
-      {0, false, 0, "0"},
-      {7, true, 7, "7"},
-      {2.9, true, 2, "2.9"},
-      {"YES", true, 0, "YES"},
-      {"true", true, 0, "true"},
-      {" 12abc", true, 12, " 12abc"},
-      {"no", false, 0, "no"},
-      {QVariantList{1}, false, 0, QString()},
+      {true, true, 1, QString()},     {0, false, 0, "0"},      {7, true, 7, "7"},
+      {2.9, true, 2, "2.9"},          {"YES", true, 0, "YES"}, {"true", true, 0, "true"},
+      {" 12abc", true, 12, " 12abc"}, {"no", false, 0, "no"},  {QVariantList{1}, false, 0, QString()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.toString().toStdString());

@@ -1,14 +1,13 @@
 // Text helpers: leading numbers, case-insensitive search, trimming, describing values, formats.
-#include <gtest/gtest.h>
-
-#include <clocale>
-#include <cmath>
-#include <limits>
+#include "platform/foundation/Text.h"
 
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "platform/foundation/Text.h"
+#include <clocale>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -53,8 +52,8 @@ TEST(TextTest, IntegerValueReadsTheLeadingInteger) {
 
 TEST(TextTest, DoubleValueReadsTheLeadingNumber) {
   const std::pair<const char*, double> cases[] = {
-      {"3.14xyz", 3.14}, {" -2.5e3", -2500.0}, {"1e", 1.0},     {"1e+", 1.0},  {".5", 0.5},
-      {"5.", 5.0},       {"abc", 0.0},         {"", 0.0},       {"+.25", 0.25}, {"1e-400", 0.0},
+      {"3.14xyz", 3.14}, {" -2.5e3", -2500.0}, {"1e", 1.0},       {"1e+", 1.0},   {".5", 0.5},
+      {"5.", 5.0},       {"abc", 0.0},         {"", 0.0},         {"+.25", 0.25}, {"1e-400", 0.0},
       {"12.5M", 12.5},   {"0x10", 0.0},        {"\t7E2 ", 700.0},
   };
   for (const auto& [input, expected] : cases) {
@@ -118,7 +117,8 @@ TEST(TextTest, DescribeGivesTheFormTextOfEachKind) {
   EXPECT_EQ(text::describe(QVariant(2.0)), "2");
   EXPECT_EQ(text::describe(QVariant(true)), "1");
   EXPECT_EQ(text::describe(QVariant(QByteArray("\x01\x02\x03\x04\x05"))), "<01020304 05>");
-  const QVariantMap nested{{"cmd", "Home"}, {"text", "a b"}, {"list", QVariantList{1, "x y", QVariant()}}, {"empty", ""}};
+  const QVariantMap nested{
+      {"cmd", "Home"}, {"text", "a b"}, {"list", QVariantList{1, "x y", QVariant()}}, {"empty", ""}};
   EXPECT_EQ(text::describe(nested), QStringLiteral("{\n"
                                                    "    cmd = Home;\n"
                                                    "    empty = \"\";\n"
@@ -142,7 +142,8 @@ TEST(TextTest, FormatsLikePrintfWithObjects) {
       {"%03d", {7}, "007"},
       {"%.2fG", {1.5}, "1.50G"},
       {"%.1f\xE4\xB8\x87", {1.00001}, "1.0\xE4\xB8\x87"},
-      {"%@/share-interface/interface/spi.action", {"http://10.0.0.1:8081"},
+      {"%@/share-interface/interface/spi.action",
+       {"http://10.0.0.1:8081"},
        "http://10.0.0.1:8081/share-interface/interface/spi.action"},
       {"%@", {QVariant()}, "(null)"},
       {"%d%%", {50}, "50%"},

@@ -1,7 +1,7 @@
 // URL text helpers: percent-encoding, parts as written, query items.
-#include <gtest/gtest.h>
-
 #include "platform/foundation/Url.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,10 +22,10 @@ TEST(UrlTest, PercentDecodingIsStrictUtf8) {
       {"plain", QStringLiteral("plain")},
       {"", QString()},
       {"%zz", std::nullopt},
-      {"%E4%B8", std::nullopt},   // a cut sequence
+      {"%E4%B8", std::nullopt},  // a cut sequence
       {"%E4x%B8%AD", std::nullopt},
-      {"%C0%AF", std::nullopt},   // overlong
-      {"%ED%A0%80", std::nullopt}, // a surrogate
+      {"%C0%AF", std::nullopt},     // overlong
+      {"%ED%A0%80", std::nullopt},  // a surrogate
       {"%FF", std::nullopt},
       {"100%", std::nullopt},
       {"%4", std::nullopt},

@@ -44,7 +44,9 @@ public:
   }
   void viewWillAppear(bool animated) override { journal_->add(name_, animated ? "willAppear+" : "willAppear"); }
   void viewDidAppear(bool animated) override { journal_->add(name_, animated ? "didAppear+" : "didAppear"); }
-  void viewWillDisappear(bool animated) override { journal_->add(name_, animated ? "willDisappear+" : "willDisappear"); }
+  void viewWillDisappear(bool animated) override {
+    journal_->add(name_, animated ? "willDisappear+" : "willDisappear");
+  }
   void viewDidDisappear(bool animated) override { journal_->add(name_, animated ? "didDisappear+" : "didDisappear"); }
   void willMoveToParentViewController(kit::ViewController* parent) override {
     journal_->add(name_, parent ? "willMoveIn" : "willMoveOut");

@@ -52,9 +52,7 @@ inline std::shared_ptr<kit::View> tap(const std::shared_ptr<kit::View>& root, ki
 inline QImage render(kit::View& root, double scale = 2) { return kit::LayerRenderer::renderToImage(root, scale); }
 
 // The colour of a pixel, straight (not premultiplied) RGBA.
-inline QColor pixel(const QImage& image, int x, int y) {
-  return QColor::fromRgba(qUnpremultiply(image.pixel(x, y)));
-}
+inline QColor pixel(const QImage& image, int x, int y) { return QColor::fromRgba(qUnpremultiply(image.pixel(x, y))); }
 
 // Channel distance, for colours that went through blending.
 inline int distance(const QColor& a, const QColor& b) {

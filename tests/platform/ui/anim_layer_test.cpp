@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "ClockTestSupport.h"
@@ -75,10 +74,8 @@ TEST_F(LayerAnimationTest, FillModeAndRemovalDecideWhatShowsAfterTheEnd) {
     double after;  // opacity shown after the end (model is 1)
   };
   const Case cases[] = {
-      {KeyPathAnimation::FillMode::Removed, true, 1},
-      {KeyPathAnimation::FillMode::Forwards, true, 1},
-      {KeyPathAnimation::FillMode::Removed, false, 1},
-      {KeyPathAnimation::FillMode::Forwards, false, 0.2},
+      {KeyPathAnimation::FillMode::Removed, true, 1},  {KeyPathAnimation::FillMode::Forwards, true, 1},
+      {KeyPathAnimation::FillMode::Removed, false, 1}, {KeyPathAnimation::FillMode::Forwards, false, 0.2},
       {KeyPathAnimation::FillMode::Both, false, 0.2},
   };
   for (const Case& c : cases) {
@@ -148,7 +145,10 @@ TEST_F(LayerAnimationTest, ForeverNeverEndsUntilRemoved) {
   a->setRepeatCount(3.40282347e38);
   a->setRemovedOnCompletion(false);
   bool stopped = false, finished = true;
-  a->setCompletion([&](bool f) { stopped = true; finished = f; });
+  a->setCompletion([&](bool f) {
+    stopped = true;
+    finished = f;
+  });
   layer->addAnimation(QStringLiteral("shakeAnimation"), a);
   EXPECT_TRUE(a->repeatsForever());
   advance(0.13);
@@ -254,7 +254,10 @@ TEST_F(LayerAnimationTest, AnimationsOfAGoneLayerReportUnfinished) {
   auto a = fade(0, 1, 1);
   int calls = 0;
   bool finished = true;
-  a->setCompletion([&](bool f) { ++calls; finished = f; });
+  a->setCompletion([&](bool f) {
+    ++calls;
+    finished = f;
+  });
   layer->addAnimation(QStringLiteral("x"), a);
   a.reset();
   layer.reset();

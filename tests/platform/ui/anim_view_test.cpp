@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <vector>
 
 #include "ClockTestSupport.h"
@@ -22,8 +21,9 @@ protected:
 
 TEST_F(ViewAnimationTest, FrameLandsOnItsEndValueAtItsDuration) {
   std::vector<bool> completions;
-  ViewAnimation::animate(0.3, 0, kit::AnimationOptionCurveLinear, [&] { view->setFrame(Rect(200, 100, 100, 50)); },
-                         [&](bool finished) { completions.push_back(finished); });
+  ViewAnimation::animate(
+      0.3, 0, kit::AnimationOptionCurveLinear, [&] { view->setFrame(Rect(200, 100, 100, 50)); },
+      [&](bool finished) { completions.push_back(finished); });
   // The model holds the end at once: hit testing and layout see where the view goes.
   EXPECT_EQ(view->frame(), Rect(200, 100, 100, 50));
   EXPECT_EQ(shown().frame(), Rect(0, 0, 100, 50));
@@ -68,13 +68,21 @@ TEST_F(ViewAnimationTest, CurvesPaceTheChange) {
 
 TEST_F(ViewAnimationTest, NewAnimationOfTheSamePropertyInterruptsTheOld) {
   std::vector<std::pair<int, bool>> completions;
-  ViewAnimation::animate(1.0, 0, kit::AnimationOptionCurveLinear, [&] { view->setCenter({150, 25}); },
-                         [&](bool f) { completions.emplace_back(1, f); });
+  ViewAnimation::animate(
+      1.0, 0, kit::AnimationOptionCurveLinear,
+      [&] {
+        view->setCenter({150, 25});
+      },
+      [&](bool f) { completions.emplace_back(1, f); });
   advance(0.5);
   const kit::Point midway = shown().position;
   EXPECT_NEAR(midway.x, 100, 1e-6);
-  ViewAnimation::animate(1.0, 0, kit::AnimationOptionCurveLinear, [&] { view->setCenter({0, 25}); },
-                         [&](bool f) { completions.emplace_back(2, f); });
+  ViewAnimation::animate(
+      1.0, 0, kit::AnimationOptionCurveLinear,
+      [&] {
+        view->setCenter({0, 25});
+      },
+      [&](bool f) { completions.emplace_back(2, f); });
   ASSERT_EQ(completions.size(), 1u);
   EXPECT_EQ(completions[0], std::make_pair(1, false));
   // The second starts from what showed, with no jump.
@@ -87,7 +95,8 @@ TEST_F(ViewAnimationTest, NewAnimationOfTheSamePropertyInterruptsTheOld) {
 
 TEST_F(ViewAnimationTest, OtherPropertiesOfTheViewKeepAnimating) {
   std::vector<bool> first;
-  ViewAnimation::animate(1.0, [&] { view->setAlpha(0); }, [&](bool f) { first.push_back(f); });
+  ViewAnimation::animate(
+      1.0, [&] { view->setAlpha(0); }, [&](bool f) { first.push_back(f); });
   ViewAnimation::animate(0.5, [&] { view->setCenter({10, 10}); });
   advance(1.0);
   EXPECT_EQ(first, std::vector<bool>{true});
@@ -95,8 +104,8 @@ TEST_F(ViewAnimationTest, OtherPropertiesOfTheViewKeepAnimating) {
 
 TEST_F(ViewAnimationTest, DelayHoldsTheStartThenRuns) {
   bool done = false;
-  ViewAnimation::animate(0.2, 0.3, kit::AnimationOptionCurveLinear, [&] { view->setAlpha(0); },
-                         [&](bool) { done = true; });
+  ViewAnimation::animate(
+      0.2, 0.3, kit::AnimationOptionCurveLinear, [&] { view->setAlpha(0); }, [&](bool) { done = true; });
   advance(0.29);
   EXPECT_DOUBLE_EQ(shown().opacity, 1);
   advance(0.11);
@@ -138,8 +147,15 @@ TEST_F(ViewAnimationTest, NothingToAnimateCompletesOnTheNextTurn) {
   for (const Case c : {Case{0.3, false}, Case{0, true}}) {
     bool finished = false;
     int calls = 0;
-    ViewAnimation::animate(c.duration, [&] { if (c.changes) view->setAlpha(0.25); },
-                           [&](bool f) { finished = f; ++calls; });
+    ViewAnimation::animate(
+        c.duration,
+        [&] {
+          if (c.changes) view->setAlpha(0.25);
+        },
+        [&](bool f) {
+          finished = f;
+          ++calls;
+        });
     EXPECT_EQ(calls, 0) << "completions never run inside the call";
     idle();
     EXPECT_EQ(calls, 1);
@@ -161,7 +177,8 @@ TEST_F(ViewAnimationTest, ChangesWithoutAnimationInsideABlockJump) {
 TEST_F(ViewAnimationTest, DisabledAnimationsApplyAtOnce) {
   ViewAnimation::setAnimationsEnabled(false);
   bool done = false;
-  ViewAnimation::animate(1.0, [&] { view->setAlpha(0); }, [&](bool f) { done = f; });
+  ViewAnimation::animate(
+      1.0, [&] { view->setAlpha(0); }, [&](bool f) { done = f; });
   ViewAnimation::setAnimationsEnabled(true);
   EXPECT_DOUBLE_EQ(shown().opacity, 0);
   idle();
@@ -171,8 +188,13 @@ TEST_F(ViewAnimationTest, DisabledAnimationsApplyAtOnce) {
 TEST_F(ViewAnimationTest, RepeatingReverseSwingsUntilRemoved) {
   bool finished = true;
   int calls = 0;
-  ViewAnimation::animate(0.5, 0, kit::AnimationOptionRepeat | kit::AnimationOptionAutoreverse | kit::AnimationOptionCurveLinear,
-                         [&] { view->setAlpha(0); }, [&](bool f) { finished = f; ++calls; });
+  ViewAnimation::animate(
+      0.5, 0, kit::AnimationOptionRepeat | kit::AnimationOptionAutoreverse | kit::AnimationOptionCurveLinear,
+      [&] { view->setAlpha(0); },
+      [&](bool f) {
+        finished = f;
+        ++calls;
+      });
   advance(0.5);
   EXPECT_NEAR(shown().opacity, 0, 1e-6);
   advance(0.25);
@@ -189,7 +211,12 @@ TEST_F(ViewAnimationTest, RepeatingReverseSwingsUntilRemoved) {
 TEST_F(ViewAnimationTest, SpringTimingOvershootsAndSettlesAtTheEnd) {
   view->setCenter({0, 0});
   bool done = false;
-  ViewAnimation::animateWithSpring(1.0, 0, 0.3, 0, 0, [&] { view->setCenter({100, 0}); }, [&](bool f) { done = f; });
+  ViewAnimation::animateWithSpring(
+      1.0, 0, 0.3, 0, 0,
+      [&] {
+        view->setCenter({100, 0});
+      },
+      [&](bool f) { done = f; });
   double highest = 0;
   for (int i = 0; i < 100; ++i) {
     advance(0.01);

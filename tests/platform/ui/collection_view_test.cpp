@@ -1,7 +1,6 @@
 // The collection view with the flow layout and with a layout of its own: where items go, which
 // get cells, reuse, supplementary views, reloading and selection by touch.
 #include <gtest/gtest.h>
-
 #include <vector>
 
 #include "gesture_harness.h"
@@ -80,7 +79,8 @@ public:
 
 class CollectionTest : public h8test::UiTest {
 protected:
-  std::shared_ptr<CollectionView> make(std::shared_ptr<CollectionViewLayout> layout, Rect frame = Rect(0, 0, 320, 480)) {
+  std::shared_ptr<CollectionView> make(std::shared_ptr<CollectionViewLayout> layout,
+                                       Rect frame = Rect(0, 0, 320, 480)) {
     auto view = std::make_shared<CollectionView>(frame, std::move(layout));
     view->registerCell(QStringLiteral("item"), [this] {
       ++cellsMade;
@@ -121,9 +121,8 @@ TEST_F(CollectionTest, FlowLayoutFillsLinesAndSpreadsThem) {
   auto view = make(flow(Size(90, 50), 10, 10, EdgeInsets(10, 10, 10, 10)));
   // 300 points across: three 90-point items with 15 points between them; the last line's two
   // items go to its ends.
-  const Rect expected[] = {Rect(10, 10, 90, 50),  Rect(115, 10, 90, 50), Rect(220, 10, 90, 50),
-                           Rect(10, 70, 90, 50),  Rect(115, 70, 90, 50), Rect(220, 70, 90, 50),
-                           Rect(10, 130, 90, 50), Rect(220, 130, 90, 50)};
+  const Rect expected[] = {Rect(10, 10, 90, 50),  Rect(115, 10, 90, 50), Rect(220, 10, 90, 50), Rect(10, 70, 90, 50),
+                           Rect(115, 70, 90, 50), Rect(220, 70, 90, 50), Rect(10, 130, 90, 50), Rect(220, 130, 90, 50)};
   for (long i = 0; i < 8; ++i) EXPECT_EQ(itemFrame(*view, i), expected[i]) << i;
   EXPECT_EQ(view->contentSize(), Size(320, 190));
   EXPECT_EQ(view->visibleCells().size(), 8u);

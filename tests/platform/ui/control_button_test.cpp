@@ -29,8 +29,8 @@ struct Screen {
   Screen() {
     root->addSubview(button);
     const std::pair<unsigned, const char*> kinds[] = {
-        {kit::TouchDown, "down"},           {kit::TouchUpInside, "upInside"},   {kit::TouchUpOutside, "upOutside"},
-        {kit::TouchDragExit, "exit"},       {kit::TouchDragEnter, "enter"},     {kit::TouchCancel, "cancel"},
+        {kit::TouchDown, "down"},         {kit::TouchUpInside, "upInside"}, {kit::TouchUpOutside, "upOutside"},
+        {kit::TouchDragExit, "exit"},     {kit::TouchDragEnter, "enter"},   {kit::TouchCancel, "cancel"},
         {kit::TouchDownRepeat, "repeat"},
     };
     for (const auto& [event, name] : kinds) {
@@ -204,7 +204,7 @@ TEST(ControlButton, ImageAboveTitleByInsets) {
   const Rect text = b->titleLabel()->frame();
   EXPECT_NEAR(image.midX(), 47, 1e-9);  // both centred across the button
   EXPECT_NEAR(text.midX(), 47, 1e-9);
-  EXPECT_NEAR(text.minY() - image.maxY(), s, 1e-9);  // the spacing between them
+  EXPECT_NEAR(text.minY() - image.maxY(), s, 1e-9);           // the spacing between them
   EXPECT_NEAR((image.minY() + text.maxY()) / 2, 24.5, 1e-9);  // the pair centred vertically
   EXPECT_EQ(b->titleRect(), text);
   EXPECT_EQ(b->imageRect(), image);

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/Label.h"
@@ -74,7 +73,7 @@ TEST(ControlLabel, ShowsWhatFitsAndTruncatesByItsMode) {
   label->setLineBreakMode(kit::LineBreakMode::TruncatingTail);
   label->setNumberOfLines(0);
   label->setText(QStringLiteral("一二三四五六七八九十一二三四"));  // three lines' worth
-  label->setFrame(Rect(0, 0, 80, 45));  // two lines of about 19 points
+  label->setFrame(Rect(0, 0, 80, 45));                             // two lines of about 19 points
   lines = label->displayedLines();
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));

@@ -43,11 +43,16 @@ TEST(ControlImageView, ContentModesPlaceTheImage) {
     Rect expected;
   };
   const Case cases[] = {
-      {ContentMode::ScaleToFill, Rect(0, 0, 100, 50)},   {ContentMode::ScaleAspectFit, Rect(25, 0, 50, 50)},
-      {ContentMode::ScaleAspectFill, Rect(0, -25, 100, 100)}, {ContentMode::Center, Rect(40, 15, 20, 20)},
-      {ContentMode::Top, Rect(40, 0, 20, 20)},           {ContentMode::Bottom, Rect(40, 30, 20, 20)},
-      {ContentMode::Left, Rect(0, 15, 20, 20)},          {ContentMode::Right, Rect(80, 15, 20, 20)},
-      {ContentMode::TopLeft, Rect(0, 0, 20, 20)},        {ContentMode::BottomRight, Rect(80, 30, 20, 20)},
+      {ContentMode::ScaleToFill, Rect(0, 0, 100, 50)},
+      {ContentMode::ScaleAspectFit, Rect(25, 0, 50, 50)},
+      {ContentMode::ScaleAspectFill, Rect(0, -25, 100, 100)},
+      {ContentMode::Center, Rect(40, 15, 20, 20)},
+      {ContentMode::Top, Rect(40, 0, 20, 20)},
+      {ContentMode::Bottom, Rect(40, 30, 20, 20)},
+      {ContentMode::Left, Rect(0, 15, 20, 20)},
+      {ContentMode::Right, Rect(80, 15, 20, 20)},
+      {ContentMode::TopLeft, Rect(0, 0, 20, 20)},
+      {ContentMode::BottomRight, Rect(80, 30, 20, 20)},
   };
   for (const Case& c : cases) EXPECT_EQ(kit::placeContent(c.mode, image, box), c.expected) << int(c.mode);
   EXPECT_EQ(kit::placeContent(ContentMode::Center, Size(), box).size, Size());

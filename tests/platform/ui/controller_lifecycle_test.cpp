@@ -66,7 +66,8 @@ TEST_F(LifecycleTest, TheRootAppearsWhenTheWindowShowsAndLeavesWhenReplaced) {
   EXPECT_EQ(a->view()->superview(), window);
   EXPECT_EQ(Window::keyWindow(), window);
   window->setRootViewController(b);
-  EXPECT_EQ(journal->take(), (QStringList{"A.willDisappear", "A.didDisappear", "B.load", "B.willAppear", "B.didAppear"}));
+  EXPECT_EQ(journal->take(),
+            (QStringList{"A.willDisappear", "A.didDisappear", "B.load", "B.willAppear", "B.didAppear"}));
   EXPECT_EQ(a->view()->superview(), nullptr);
   EXPECT_EQ(window->subviews().front(), b->view());
   // A second appearance call while appeared is ignored.

@@ -185,7 +185,8 @@ public:
     ++presents;
     return self();
   }
-  std::shared_ptr<kit::AnimatedTransitioning> animationControllerForDismissed(const std::shared_ptr<ViewController>&) override {
+  std::shared_ptr<kit::AnimatedTransitioning> animationControllerForDismissed(
+      const std::shared_ptr<ViewController>&) override {
     return self();
   }
   std::shared_ptr<kit::InteractiveTransitioning> interactionControllerForDismissal(

@@ -117,16 +117,15 @@ TEST_F(DrawerTest, OpensOnlyByTheGesturesOfTheMask) {
   };
   const Point body(150, 400), bar(150, 40), bezel(5, 400);
   const Case cases[] = {
-      {0, body, false},  {0, bar, false},    {0, bezel, false},
-      {2, body, false},  {2, bar, true},     {4, body, true},
-      {4, bar, false},   {8, body, false},   {8, bezel, true},
-      {14, body, true},  {14, bezel, true},  {14, bar, true},
+      {0, body, false}, {0, bar, false},  {0, bezel, false}, {2, body, false}, {2, bar, true},    {4, body, true},
+      {4, bar, false},  {8, body, false}, {8, bezel, true},  {14, body, true}, {14, bezel, true}, {14, bar, true},
   };
   for (const Case& c : cases) {
     drawer->setOpenDrawerGestureModeMask(c.mask);
     driver.swipe(c.from, Point(c.from.x + 250, c.from.y), 0.25);
     driver.settle();
-    EXPECT_EQ(drawer->openSide() == DrawerSide::Left, c.opens) << "mask " << c.mask << " from " << c.from.x << "," << c.from.y;
+    EXPECT_EQ(drawer->openSide() == DrawerSide::Left, c.opens)
+        << "mask " << c.mask << " from " << c.from.x << "," << c.from.y;
     drawer->closeDrawer(false);
   }
   // The centre view is the centre less its navigation bar, as the bits tell them apart.
@@ -158,8 +157,11 @@ TEST_F(DrawerTest, ClosesByTheGesturesOfTheCloseMask) {
     unsigned mask;
     bool tapCentre, tapBar, panDrawer;
   };
-  const Case cases[] = {{0, false, false, false}, {32, true, false, false}, {16, false, true, false},
-                        {64, false, false, true}, {126, true, true, true}};
+  const Case cases[] = {{0, false, false, false},
+                        {32, true, false, false},
+                        {16, false, true, false},
+                        {64, false, false, true},
+                        {126, true, true, true}};
   const double left = W - 70;
   for (const Case& c : cases) {
     drawer->setCloseDrawerGestureModeMask(c.mask);
@@ -206,8 +208,9 @@ TEST_F(DrawerTest, ShadowAndTheControllerThatHoldsAScreen) {
 
 TEST_F(DrawerTest, MenuItemTogglesAndReplacingTheOpenDrawerClosesIt) {
   home->navigationItem()->setLeftBarButtonItem(DrawerController::menuBarButtonItem([this](kit::BarButtonItem&) {
-    drawer->toggleDrawerSide(DrawerSide::Left, true);
-  }), true);
+                                                 drawer->toggleDrawerSide(DrawerSide::Left, true);
+                                               }),
+                                               true);
   driver.settle();
   auto view = home->navigationItem()->leftBarButtonItem()->customView();
   ASSERT_TRUE(driver.tap(*view));
@@ -227,8 +230,8 @@ TEST_F(DrawerTest, MenuItemTogglesAndReplacingTheOpenDrawerClosesIt) {
 TEST_F(DrawerTest, ANewCentreReplacesTheOldOne) {
   auto other = std::make_shared<Screen>("N", journal);
   drawer->setCenterViewController(other);
-  EXPECT_EQ(journal->take(), (QStringList{"H.willDisappear", "H.didDisappear", "N.willMoveIn", "N.load",
-                                          "N.willAppear", "N.didMoveIn", "N.didAppear"}));
+  EXPECT_EQ(journal->take(), (QStringList{"H.willDisappear", "H.didDisappear", "N.willMoveIn", "N.load", "N.willAppear",
+                                          "N.didMoveIn", "N.didAppear"}));
   EXPECT_EQ(nav->parentViewController(), nullptr);
   EXPECT_TRUE(driver.isShowing("N body"));
   EXPECT_FALSE(driver.isShowing("H body"));

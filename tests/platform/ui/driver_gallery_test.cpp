@@ -1,8 +1,8 @@
 // Pictures of the screens kinds for people to look at: written to <build>/gallery/.
 
-#include <gtest/gtest.h>
-
 #include <QDir>
+
+#include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
 #include "UiTestSupport.h"
@@ -99,7 +99,8 @@ TEST(Gallery, AlertOverAScreen) {
 
 TEST(Gallery, ActionSheetFromTheBottom) {
   kit::testing::Driver driver;
-  driver.setRootViewController(kit::NavigationController::make(std::make_shared<Page>("编辑资料", QStringList{"头像", "昵称"})));
+  driver.setRootViewController(
+      kit::NavigationController::make(std::make_shared<Page>("编辑资料", QStringList{"头像", "昵称"})));
   auto sheet = kit::ActionSheet::make("", QString("取消"), std::nullopt, {"照相", "从相册中选取"});
   sheet->showInView(nullptr);
   driver.settle();

@@ -1,18 +1,19 @@
-#include <gtest/gtest.h>
+#include "platform/host/Driver.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <gtest/gtest.h>
+
 #include "ScreenTestSupport.h"
-#include "platform/host/Driver.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DrawerController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/graphics/Screen.h"
 #include "tests/support/TestHome.h"
 
 using kit::Label;

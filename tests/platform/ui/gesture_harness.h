@@ -2,14 +2,13 @@
 // scroll views, tables, text input and pickers.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 

@@ -1,7 +1,6 @@
 // Gesture recognisers driven by fingers at the window: taps, pans, long presses and swipes,
 // who wins when several watch the same touches, and what the touched view gets.
 #include <gtest/gtest.h>
-
 #include <vector>
 
 #include "gesture_harness.h"

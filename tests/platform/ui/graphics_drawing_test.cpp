@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 #include "platform/graphics/DrawingContext.h"
@@ -27,7 +26,7 @@ TEST(GraphicsDrawing, FillsAreInPointsAtTheContextScale) {
   c.setFillColor(Color::redColor());
   c.fillRect(Rect(2, 2, 3, 3));
   const Image img = ic.image();
-  EXPECT_TRUE(isRed(rgb(img, 4, 4)));   // point (2, 2) is pixel (4, 4)
+  EXPECT_TRUE(isRed(rgb(img, 4, 4)));  // point (2, 2) is pixel (4, 4)
   EXPECT_TRUE(isRed(rgb(img, 9, 9)));
   EXPECT_TRUE(isClear(rgb(img, 10, 10)));
   EXPECT_TRUE(isClear(rgb(img, 3, 3)));
@@ -65,10 +64,10 @@ TEST(GraphicsDrawing, StrokesFollowWidthCapAndDash) {
   c.addLineTo(Point(100, 10));
   c.strokePath();
   const Image img = ic.image();
-  EXPECT_TRUE(isRed(rgb(img, 5, 10)));    // first dash: 0-10
-  EXPECT_TRUE(isClear(rgb(img, 15, 10))); // gap: 10-20
-  EXPECT_TRUE(isRed(rgb(img, 25, 10)));   // second dash
-  EXPECT_TRUE(isRed(rgb(img, 5, 8)));     // 4 wide: rows 8 to 11
+  EXPECT_TRUE(isRed(rgb(img, 5, 10)));     // first dash: 0-10
+  EXPECT_TRUE(isClear(rgb(img, 15, 10)));  // gap: 10-20
+  EXPECT_TRUE(isRed(rgb(img, 25, 10)));    // second dash
+  EXPECT_TRUE(isRed(rgb(img, 5, 8)));      // 4 wide: rows 8 to 11
   EXPECT_TRUE(isClear(rgb(img, 5, 6)));
   EXPECT_TRUE(c.currentPath().isEmpty());  // stroking uses the path up
 
@@ -99,8 +98,8 @@ TEST(GraphicsDrawing, ClipToPathAndEvenOddFill) {
 
 TEST(GraphicsDrawing, LinearGradientStopsAtItsEndsUnlessExtended) {
   const kit::Gradient redToBlue({Color::redColor(), Color::blueColor()});
-  for (const unsigned options : {0u, unsigned(kit::Gradient::DrawsBeforeStartLocation |
-                                              kit::Gradient::DrawsAfterEndLocation)}) {
+  for (const unsigned options :
+       {0u, unsigned(kit::Gradient::DrawsBeforeStartLocation | kit::Gradient::DrawsAfterEndLocation)}) {
     ImageContext ic(Size(100, 4), false, 1);
     ic.context().drawLinearGradient(redToBlue, Point(20, 0), Point(80, 0), options);
     const Image img = ic.image();

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 #include "platform/graphics/AffineTransform.h"
@@ -69,8 +68,7 @@ TEST(GraphicsGeometry, TransformsApplyInThePlatformsOrder) {
   const AffineTransform scaleThenMove = AffineTransform::makeScale(2, 2).translatedBy(5, 0);
   expectNear(scaleThenMove.apply(Point(0, 0)), Point(10, 0));
   // concat applies the left one first.
-  const AffineTransform moveThenScale =
-      AffineTransform::makeTranslation(5, 0).concat(AffineTransform::makeScale(2, 2));
+  const AffineTransform moveThenScale = AffineTransform::makeTranslation(5, 0).concat(AffineTransform::makeScale(2, 2));
   expectNear(moveThenScale.apply(Point(1, 1)), Point(12, 2));
   const AffineTransform scaleFirst = AffineTransform::makeScale(2, 2).concat(AffineTransform::makeTranslation(5, 0));
   expectNear(scaleFirst.apply(Point(1, 1)), Point(7, 2));

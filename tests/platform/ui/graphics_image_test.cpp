@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -36,8 +36,9 @@ protected:
     ASSERT_TRUE(jpg.save(images_.filePath(QStringLiteral("photo.jpg")), "JPEG"));
     QFile svg(images_.filePath(QStringLiteral("logo.svg")));
     ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
-              "<rect x='0' y='0' width='10' height='20' fill='#00ff00'/></svg>");
+    svg.write(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
+        "<rect x='0' y='0' width='10' height='20' fill='#00ff00'/></svg>");
     svg.close();
     kit::Bundle::setResourcesPath(dir_.path());
     Image::clearNamedCache();
@@ -72,11 +73,11 @@ TEST_F(GraphicsBundleImages, NamedPicksTheDeviceScaleFirst) {
     QRgb color;
   };
   const Case cases[] = {
-      {QStringLiteral("dot"), 8, 2, qRgb(0, 0, 255)},        // dot@2x.png on a scale-2 screen
-      {QStringLiteral("icon"), 3, 1, qRgb(0, 255, 0)},       // only icon.png exists
-      {QStringLiteral("del1.png"), 5, 1, qRgb(255, 255, 0)}, // the name carries its type
+      {QStringLiteral("dot"), 8, 2, qRgb(0, 0, 255)},               // dot@2x.png on a scale-2 screen
+      {QStringLiteral("icon"), 3, 1, qRgb(0, 255, 0)},              // only icon.png exists
+      {QStringLiteral("del1.png"), 5, 1, qRgb(255, 255, 0)},        // the name carries its type
       {QStringLiteral("Home_ Folies_1"), 6, 2, qRgb(255, 0, 255)},  // spaces are part of the name
-      {QStringLiteral("logo"), 20, 2, qRgb(0, 255, 0)},      // SVG drawn at the device scale
+      {QStringLiteral("logo"), 20, 2, qRgb(0, 255, 0)},             // SVG drawn at the device scale
   };
   for (const Case& c : cases) {
     const Image image = Image::named(c.name);
@@ -182,8 +183,8 @@ TEST(GraphicsImage, ImageContextSizesAndStartColours) {
   kit::Screen::main().setScale(2);
   EXPECT_EQ(device.image().pixelWidth(), 3);
 
-  for (const kit::Size bad : {kit::Size(0, 5), kit::Size(-1, 5), kit::Size(1e9, 1),
-                              kit::Size(std::numeric_limits<double>::quiet_NaN(), 1)}) {
+  for (const kit::Size bad :
+       {kit::Size(0, 5), kit::Size(-1, 5), kit::Size(1e9, 1), kit::Size(std::numeric_limits<double>::quiet_NaN(), 1)}) {
     kit::ImageContext context(bad, false, 1);
     EXPECT_FALSE(context.isValid());
     context.context().fillRect(kit::Rect(0, 0, 10, 10), Color::redColor());  // goes nowhere, no crash

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QFontInfo>
 #include <QRawFont>
 #include <QTextLayout>
+
+#include <gtest/gtest.h>
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/AttributedString.h"
@@ -115,9 +115,9 @@ TEST(GraphicsText, WrappingAndLineLimits) {
     int lines;
   };
   const Case cases[] = {
-      {QStringLiteral("智慧豆智慧豆智慧豆"), 50, 0, 3},   // three characters per line
-      {QStringLiteral("智慧豆智慧豆智慧豆"), 50, 2, 2},   // stopped by the line limit
-      {QStringLiteral("智慧豆智慧豆智慧豆"), 1000, 0, 1}, // fits one line
+      {QStringLiteral("智慧豆智慧豆智慧豆"), 50, 0, 3},    // three characters per line
+      {QStringLiteral("智慧豆智慧豆智慧豆"), 50, 2, 2},    // stopped by the line limit
+      {QStringLiteral("智慧豆智慧豆智慧豆"), 1000, 0, 1},  // fits one line
       {QStringLiteral("流量\n校准"), 1000, 0, 2},          // a hard break
       {QStringLiteral("abc def ghi"), 1, 0, 9},            // narrower than a letter: one per line (spaces hang)
   };
@@ -177,8 +177,8 @@ TEST(GraphicsText, BoundingRectMeasuresOneLineUnlessToldToWrap) {
   EXPECT_LE(wrapped.width(), 100);
   EXPECT_NEAR(wrapped.height() / single.height(), 3, 0.01);  // 17 characters of 14 points: 7 a line
   // The height limit keeps whole lines only.
-  const kit::Rect limited = kit::text::boundingRect(text, Size(100, single.height() * 2.5),
-                                                    kit::UsesLineFragmentOrigin, attrs);
+  const kit::Rect limited =
+      kit::text::boundingRect(text, Size(100, single.height() * 2.5), kit::UsesLineFragmentOrigin, attrs);
   EXPECT_NEAR(limited.height(), 2 * single.height(), 0.01);
   EXPECT_EQ(kit::text::boundingRect(QString(), Size(100, 100), kit::UsesLineFragmentOrigin, attrs), kit::Rect());
   // The constrained measure gives the same answer, and again from the cache.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QRectF>
+
+#include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,7 +31,8 @@ protected:
   kit::ObserverHandle observer;
 
   void SetUp() override {
-    for (const auto& v : std::vector<std::shared_ptr<kit::View>>{top, low, button, plain}) screen->view()->addSubview(v);
+    for (const auto& v : std::vector<std::shared_ptr<kit::View>>{top, low, button, plain})
+      screen->view()->addSubview(v);
     driver.setRootViewController(screen);
     observer = kit::NotificationCenter::defaultCenter().observe({}, [this](const kit::Notification& n) {
       if (!n.name.startsWith("Keyboard")) return;

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
 #include "platform/graphics/Screen.h"
@@ -79,7 +79,8 @@ protected:
   std::shared_ptr<kit::ViewController> screen = std::make_shared<kit::ViewController>();
   std::shared_ptr<kit::Window> window;
   std::shared_ptr<kit::Button> button = std::make_shared<kit::Button>(Rect(50, 50, 100, 50));
-  std::shared_ptr<screentest::TextInputView> field = std::make_shared<screentest::TextInputView>(Rect(50, 200, 200, 40));
+  std::shared_ptr<screentest::TextInputView> field =
+      std::make_shared<screentest::TextInputView>(Rect(50, 200, 200, 40));
   int taps = 0;
   std::unique_ptr<HostWindow> host_;
 };

@@ -145,13 +145,15 @@ public:
     ++runs;
     auto to = context->viewForKey(kit::TransitionContext::Key::To);
     auto from = context->viewForKey(kit::TransitionContext::Key::From);
-    to->setFrame(context->finalFrameForViewController(
-        context->viewControllerForKey(kit::TransitionContext::Key::To).get()));
+    to->setFrame(
+        context->finalFrameForViewController(context->viewControllerForKey(kit::TransitionContext::Key::To).get()));
     context->containerView()->insertSubviewBelow(to, from.get());
-    kit::ViewAnimation::animate(0.5, [&] { from->setAlpha(0); }, [context, from](bool) {
-      from->setAlpha(1);
-      context->completeTransition(!context->transitionWasCancelled());
-    });
+    kit::ViewAnimation::animate(
+        0.5, [&] { from->setAlpha(0); },
+        [context, from](bool) {
+          from->setAlpha(1);
+          context->completeTransition(!context->transitionWasCancelled());
+        });
   }
 };
 

@@ -1,8 +1,8 @@
 // Pickers: wheels turned by drags, flicks and taps and set in code, what the delegate hears,
 // and the date picker's wheels, month lengths, limits and valueChanged.
-#include <gtest/gtest.h>
-
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include "gesture_harness.h"
 #include "platform/ui/DatePicker.h"

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "platform/graphics/Path.h"

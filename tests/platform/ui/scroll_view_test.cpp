@@ -1,8 +1,8 @@
 // The scroll view driven by fingers and the virtual clock: dragging, rubber band, deceleration,
 // paging, animated offsets, content touches, nesting, indicators and the refresh slots.
-#include <gtest/gtest.h>
-
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include "gesture_harness.h"
 #include "platform/graphics/ImageContext.h"
@@ -142,10 +142,8 @@ TEST_F(ScrollTest, PagingSettlesOnWholePages) {
     double page;
   };
   const Case cases[] = {
-      {"short slow drag stays", 0, -100, 0.3, true, 0},
-      {"past half way moves on", 0, -250, 0.3, true, 1},
-      {"quick short flick moves on", 1, -60, 0.05, false, 2},
-      {"flick back", 2, 80, 0.05, false, 1},
+      {"short slow drag stays", 0, -100, 0.3, true, 0},       {"past half way moves on", 0, -250, 0.3, true, 1},
+      {"quick short flick moves on", 1, -60, 0.05, false, 2}, {"flick back", 2, 80, 0.05, false, 1},
       {"no page past the last", 2, -300, 0.05, false, 2},
   };
   for (const auto& c : cases) {

@@ -2,9 +2,9 @@
 // checks of the parts that must show: the cell styles and accessories, a selected row, an open
 // delete button, section captions, text fields with placeholder and clear button, a date
 // picker and a flow-layout grid.
-#include <gtest/gtest.h>
-
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include "gesture_harness.h"
 #include "platform/ui/CollectionView.h"
@@ -12,8 +12,8 @@
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlowLayout.h"
-#include "platform/ui/PickerView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDelegate.h"

@@ -86,11 +86,8 @@ TEST_F(TableTest, RowAndSectionGeometryFollowsHeightsAndTitles) {
   };
   // Table header 100, section header 22, rows 44 / 80 / 44, then the next section.
   const Case cases[] = {
-      {{0, 0}, Rect(0, 122, 375, 44)},
-      {{0, 1}, Rect(0, 166, 375, 80)},
-      {{0, 2}, Rect(0, 246, 375, 44)},
-      {{1, 0}, Rect(0, 312, 375, 44)},
-      {{1, 1}, Rect(0, 356, 375, 44)},
+      {{0, 0}, Rect(0, 122, 375, 44)}, {{0, 1}, Rect(0, 166, 375, 80)}, {{0, 2}, Rect(0, 246, 375, 44)},
+      {{1, 0}, Rect(0, 312, 375, 44)}, {{1, 1}, Rect(0, 356, 375, 44)},
   };
   for (const auto& c : cases) EXPECT_EQ(f.table->rectForRow(c.ip), c.rect) << c.ip.section << "/" << c.ip.row;
   EXPECT_EQ(f.table->rectForHeader(1), Rect(0, 290, 375, 22));
@@ -285,7 +282,8 @@ TEST_F(TableTest, AChangeThatDoesNotMatchTheDataSourceReloadsInsteadOfBreaking) 
        6},
       {"the same row twice",
        [](TableFixture& f) {
-         f.source->sections[0] << "x" << "y";
+         f.source->sections[0] << "x"
+                               << "y";
          f.table->insertRows({IndexPath(0, 5), IndexPath(0, 5)}, TableView::RowAnimation::None);
        },
        7},

@@ -1,9 +1,9 @@
 // Text fields and text views: becoming the window's one first responder, keys through KeyInput,
 // the delegate's veto and its own length rules, keyboards that only type digits, secure entry,
 // the clear button, the return key, and what is drawn.
-#include <gtest/gtest.h>
-
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include "gesture_harness.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -90,10 +90,11 @@ TEST_F(TextTest, TapMakesTheFieldTheFirstResponderAndKeysReachIt) {
   field->addTarget(EditingChanged, [&](Control&) { events << "changed"; });
   field->addTarget(EditingDidEnd, [&](Control&) { events << "end"; });
   int notified = 0;
-  auto observer = NotificationCenter::defaultCenter().observe(TextFieldTextDidChangeNotification, [&](const Notification& n) {
-    const auto* object = std::any_cast<std::shared_ptr<TextField>>(&n.object);
-    if (object && object->get() == field.get()) ++notified;
-  });
+  auto observer =
+      NotificationCenter::defaultCenter().observe(TextFieldTextDidChangeNotification, [&](const Notification& n) {
+        const auto* object = std::any_cast<std::shared_ptr<TextField>>(&n.object);
+        if (object && object->get() == field.get()) ++notified;
+      });
 
   tap(centerOf(*field));
   EXPECT_TRUE(field->isFirstResponder());

@@ -1,11 +1,10 @@
 // Writes pictures of a sample of views and of Chinese text to the build folder (gallery/), for
 // people to look at; the checks here only make sure the pictures are whole.
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QImage>
 
+#include <gtest/gtest.h>
 #include <numbers>
 
 #include "platform/graphics/ImageContext.h"
@@ -27,7 +26,9 @@ namespace {
 
 const QString kGallery = QStringLiteral(FLOW_BINARY_DIR "/gallery");
 
-Color hex(unsigned rgb) { return Color::fromRGBA(((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0); }
+Color hex(unsigned rgb) {
+  return Color::fromRGBA(((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0);
+}
 
 std::shared_ptr<Label> label(Rect frame, const QString& text, double size, Color color) {
   auto l = std::make_shared<Label>(frame);
@@ -203,17 +204,21 @@ TEST(ViewGallery, ChineseTextSheet) {
   auto bold = label(Rect(), QStringLiteral("粗体：流量快到碗里来"), 17, hex(0x464646));
   bold->setFont(Font::boldSystemFont(17));
   add(bold, 24);
-  auto wrapped = label(Rect(), QStringLiteral("多行文字：您的账号可能在其它设备上登录或超时，请重新登录。"
-                                              "流量券兑换请求已收到，正在处理中。"),
+  auto wrapped = label(Rect(),
+                       QStringLiteral("多行文字：您的账号可能在其它设备上登录或超时，请重新登录。"
+                                      "流量券兑换请求已收到，正在处理中。"),
                        14, hex(0x939393));
   wrapped->setNumberOfLines(0);
   add(wrapped, 60);
-  auto tail = label(Rect(), QStringLiteral("尾部截断：这一行文字太长了所以会在结尾处显示省略号的样子"), 15, hex(0x464646));
+  auto tail =
+      label(Rect(), QStringLiteral("尾部截断：这一行文字太长了所以会在结尾处显示省略号的样子"), 15, hex(0x464646));
   add(tail, 20);
-  auto head = label(Rect(), QStringLiteral("头部截断：这一行文字太长了所以会在开头处显示省略号的样子"), 15, hex(0x464646));
+  auto head =
+      label(Rect(), QStringLiteral("头部截断：这一行文字太长了所以会在开头处显示省略号的样子"), 15, hex(0x464646));
   head->setLineBreakMode(LineBreakMode::TruncatingHead);
   add(head, 20);
-  auto middle = label(Rect(), QStringLiteral("中间截断：这一行文字太长了所以会在中间处显示省略号的样子"), 15, hex(0x464646));
+  auto middle =
+      label(Rect(), QStringLiteral("中间截断：这一行文字太长了所以会在中间处显示省略号的样子"), 15, hex(0x464646));
   middle->setLineBreakMode(LineBreakMode::TruncatingMiddle);
   add(middle, 20);
   auto centred = label(Rect(), QStringLiteral("居中：很抱歉，IOS暂不支持此功能"), 15, hex(0xE44C4C));

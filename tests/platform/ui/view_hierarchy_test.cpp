@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Layer.h"
@@ -164,7 +164,8 @@ TEST(ViewHierarchy, HooksReportMovesAndWindowChanges) {
   EXPECT_EQ(child->window(), nullptr);
   log.clear();
   window->addSubview(parent);
-  EXPECT_EQ(log, (QStringList{"p:willMove", "p:willWindow", "c:willWindow", "p:didMove", "p:didWindow", "c:didWindow"}));
+  EXPECT_EQ(log,
+            (QStringList{"p:willMove", "p:willWindow", "c:willWindow", "p:didMove", "p:didWindow", "c:didWindow"}));
   EXPECT_EQ(child->window(), window);
   EXPECT_TRUE(window->isWindow());
   log.clear();

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <numbers>
 
 #include "platform/ui/View.h"
@@ -27,8 +26,8 @@ struct Tree {
 TEST(ViewHitTest, FrontmostDeepestViewWins) {
   Tree t;
   EXPECT_EQ(t.root->hitTest(Point(20, 20)), t.back);
-  EXPECT_EQ(t.root->hitTest(Point(75, 75)), t.inner);   // front's (25, 25): inside inner
-  EXPECT_EQ(t.root->hitTest(Point(90, 90)), t.front);   // overlapping: the front one
+  EXPECT_EQ(t.root->hitTest(Point(75, 75)), t.inner);  // front's (25, 25): inside inner
+  EXPECT_EQ(t.root->hitTest(Point(90, 90)), t.front);  // overlapping: the front one
   EXPECT_EQ(t.root->hitTest(Point(190, 10)), t.root);
   EXPECT_EQ(t.root->hitTest(Point(250, 10)), nullptr);  // outside the root
   EXPECT_TRUE(t.root->pointInside(Point(0, 0)));

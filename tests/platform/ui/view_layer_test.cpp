@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <numbers>
 
 #include "platform/foundation/RunLoop.h"

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <numbers>
 
 #include "platform/foundation/RunLoop.h"
@@ -49,9 +48,9 @@ TEST(ViewRender, BackgroundsAtTheDeviceScale) {
   root->addSubview(box(Rect(5, 2, 4, 3), Color::redColor()));
   const QImage img = render(*root, 2);
   ASSERT_EQ(img.size(), QSize(40, 20));
-  EXPECT_EQ(pixel(img, 10, 4), kRed);   // point (5, 2)
-  EXPECT_EQ(pixel(img, 17, 9), kRed);   // point (8.5, 4.5)
-  EXPECT_EQ(pixel(img, 18, 4), kWhite); // point (9, 2): just past it
+  EXPECT_EQ(pixel(img, 10, 4), kRed);    // point (5, 2)
+  EXPECT_EQ(pixel(img, 17, 9), kRed);    // point (8.5, 4.5)
+  EXPECT_EQ(pixel(img, 18, 4), kWhite);  // point (9, 2): just past it
   EXPECT_EQ(pixel(img, 9, 4), kWhite);
   // A root not at the origin still fills the image.
   root->setFrame(Rect(100, 100, 20, 10));
@@ -85,10 +84,10 @@ TEST(ViewRender, CornerRadiusRoundsTheBackgroundAndClipsWhenAsked) {
   child->setBackgroundColor(Color::blueColor());
   card->setClipsToBounds(true);
   img = render(*root, 2);
-  EXPECT_EQ(pixel(img, 1, 1), kWhite);   // clipped to the circle
+  EXPECT_EQ(pixel(img, 1, 1), kWhite);  // clipped to the circle
   EXPECT_EQ(pixel(img, 78, 2), kWhite);
   EXPECT_EQ(pixel(img, 40, 40), kBlue);
-  EXPECT_EQ(pixel(img, 40, 2), kBlue);   // the top of the circle
+  EXPECT_EQ(pixel(img, 40, 2), kBlue);  // the top of the circle
 }
 
 TEST(ViewRender, BorderIsDrawnInsideTheBoundsAboveSubviews) {
@@ -99,9 +98,9 @@ TEST(ViewRender, BorderIsDrawnInsideTheBoundsAboveSubviews) {
   framed->addSubview(box(Rect(0, 0, 20, 20), Color::greenColor()));
   root->addSubview(framed);
   const QImage img = render(*root, 2);
-  EXPECT_EQ(pixel(img, 0, 20), kRed);   // within the 2-point (4-pixel) border
+  EXPECT_EQ(pixel(img, 0, 20), kRed);  // within the 2-point (4-pixel) border
   EXPECT_EQ(pixel(img, 3, 20), kRed);
-  EXPECT_EQ(pixel(img, 5, 20), kGreen); // inside it, the subview
+  EXPECT_EQ(pixel(img, 5, 20), kGreen);  // inside it, the subview
   EXPECT_EQ(pixel(img, 39, 39), kRed);
 }
 
@@ -163,8 +162,8 @@ TEST(ViewRender, ShadowFallsOutsideAtItsOffset) {
   root->addSubview(card);
   QImage img = render(*root, 1);
   EXPECT_EQ(pixel(img, 65, 65), QColor(0, 0, 0));  // below right of the card
-  EXPECT_EQ(pixel(img, 40, 40), kWhite);            // the card covers its own shadow
-  EXPECT_EQ(pixel(img, 15, 15), kWhite);            // nothing up and left
+  EXPECT_EQ(pixel(img, 40, 40), kWhite);           // the card covers its own shadow
+  EXPECT_EQ(pixel(img, 15, 15), kWhite);           // nothing up and left
   // A blurred shadow fades out from the edge.
   card->layer()->setShadowRadius(8);
   card->layer()->setShadowOffset(kit::Size(0, 0));
@@ -191,15 +190,15 @@ TEST(ViewRender, ShapeLayerStrokesFromStartToEnd) {
   ring->setStrokeEnd(0.5);  // right, bottom, left: the lower half
   root->layer()->addSublayer(ring);
   QImage img = render(*root, 1);
-  EXPECT_EQ(pixel(img, 50, 90), kRed);   // bottom
-  EXPECT_EQ(pixel(img, 50, 10), kWhite); // top not yet
+  EXPECT_EQ(pixel(img, 50, 90), kRed);    // bottom
+  EXPECT_EQ(pixel(img, 50, 10), kWhite);  // top not yet
   ring->setStrokeStart(0.3);
   ring->setStrokeEnd(1);
   img = render(*root, 1);
-  EXPECT_EQ(pixel(img, 78, 78), kWhite); // lower right (up to 0.3 of the turn) is gone
-  EXPECT_EQ(pixel(img, 10, 50), kRed);   // left
-  EXPECT_EQ(pixel(img, 50, 10), kRed);   // top
-  EXPECT_EQ(pixel(img, 89, 48), kRed);   // back round to the right
+  EXPECT_EQ(pixel(img, 78, 78), kWhite);  // lower right (up to 0.3 of the turn) is gone
+  EXPECT_EQ(pixel(img, 10, 50), kRed);    // left
+  EXPECT_EQ(pixel(img, 50, 10), kRed);    // top
+  EXPECT_EQ(pixel(img, 89, 48), kRed);    // back round to the right
   // A fill with no stroke colour fills the whole path whatever the ends.
   ring->setStrokeColor(std::nullopt);
   ring->setFillColor(Color::blueColor());
@@ -219,9 +218,9 @@ TEST(ViewRender, ShapeLayerDashesAndCaps) {
   line->setLineDashPattern({3, 1});
   root->layer()->addSublayer(line);  // a zero-sized layer still draws its path
   const QImage img = render(*root, 2);
-  EXPECT_EQ(pixel(img, 2, 20), kRed);   // point 1: in the first dash
-  EXPECT_EQ(pixel(img, 7, 20), kWhite); // point 3.5: the gap
-  EXPECT_EQ(pixel(img, 9, 20), kRed);   // point 4.5: the next dash
+  EXPECT_EQ(pixel(img, 2, 20), kRed);    // point 1: in the first dash
+  EXPECT_EQ(pixel(img, 7, 20), kWhite);  // point 3.5: the gap
+  EXPECT_EQ(pixel(img, 9, 20), kRed);    // point 4.5: the next dash
 }
 
 TEST(ViewRender, GradientLayerRunsFromStartToEndPoint) {
@@ -331,9 +330,7 @@ TEST(ViewRender, AnimationsAreReadAtTheRunLoopClock) {
   public:
     double start = 0;
     void didStart(kit::Layer&, double now) override { start = now; }
-    void apply(kit::LayerProperties& p, double now) const override {
-      p.opacity = std::clamp(now - start, 0.0, 1.0);
-    }
+    void apply(kit::LayerProperties& p, double now) const override { p.opacity = std::clamp(now - start, 0.0, 1.0); }
     bool isFinished(double now) const override { return now - start >= 1; }
   };
   auto& loop = kit::RunLoop::main();

@@ -4,11 +4,10 @@
 // fixture with a private app home, the run loop on its virtual clock (time-outs fire only when a
 // test moves time) and a page server.
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "platform/foundation/RunLoop.h"
@@ -104,7 +103,8 @@ protected:
   // Waits until the page with that title is up and the delegate heard its load end.
   bool waitForPage(const QString& title, int finished) {
     return waitFor([&] {
-      return webView->title() == title && !webView->isLoading() && delegate->count(QStringLiteral("finish")) >= finished;
+      return webView->title() == title && !webView->isLoading() &&
+             delegate->count(QStringLiteral("finish")) >= finished;
     });
   }
   // Runs script in the page and waits until the delegate saw `bridgeCalls` bridge navigations.

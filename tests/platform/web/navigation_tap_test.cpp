@@ -1,7 +1,7 @@
 // The matching of reported bridge texts to the engine's lossy form of the same navigation.
-#include <gtest/gtest.h>
-
 #include <QUrl>
+
+#include <gtest/gtest.h>
 
 #include "platform/web/NavigationTap.h"
 

@@ -27,42 +27,68 @@ QString jsString(const QString& text) {
 
 TEST_F(WebViewTest, BridgeCallsReachTheFilterAsWrittenAndAreNeverLoaded) {
   struct Case {
-    const char* how;       // the page function that starts the navigation
-    QString written;       // what the page wrote
-    QStringList parts;     // what the bridge reads from what the filter got
-    bool exact;            // whether the filter gets the written text itself
+    const char* how;    // the page function that starts the navigation
+    QString written;    // what the page wrote
+    QStringList parts;  // what the bridge reads from what the filter got
+    bool exact;         // whether the filter gets the written text itself
     bool mainFrame;
   };
   const Case cases[] = {
-      {"viaLocation", QStringLiteral("jscall://getUserInfo#p#mobile#p#function(v){document.title=v}"),
+      {"viaLocation",
+       QStringLiteral("jscall://getUserInfo#p#mobile#p#function(v){document.title=v}"),
        {QStringLiteral("getUserInfo"), QStringLiteral("mobile"), QStringLiteral("function(v){document.title=v}")},
-       true, true},
-      {"viaLocation", QStringLiteral("jscall://setTitle#p#%E4%B8%AD%E6%96%87%E6%A0%87%E9%A2%98"),
-       {QStringLiteral("setTitle"), QStringLiteral("中文标题")}, true, true},
-      {"viaLocation", QStringLiteral("jscall://setTitle#p#活动"), {QStringLiteral("setTitle"), QStringLiteral("活动")},
-       false, true},
+       true,
+       true},
+      {"viaLocation",
+       QStringLiteral("jscall://setTitle#p#%E4%B8%AD%E6%96%87%E6%A0%87%E9%A2%98"),
+       {QStringLiteral("setTitle"), QStringLiteral("中文标题")},
+       true,
+       true},
+      {"viaLocation",
+       QStringLiteral("jscall://setTitle#p#活动"),
+       {QStringLiteral("setTitle"), QStringLiteral("活动")},
+       false,
+       true},
       // "#p#" percent-encoded still splits once decoded; QUrl cannot even hold this one.
-      {"viaLocation", QStringLiteral("jscall://setTitle%23p%23abc"), {QStringLiteral("setTitle"), QStringLiteral("abc")},
-       true, true},
-      {"viaLocation", QStringLiteral("jscall://tip#p#1+1=2 ok"), {QStringLiteral("tip"), QStringLiteral("1+1=2 ok")},
-       false, true},
-      {"viaLocation", QStringLiteral("jscall://confirm#p#a#p#b"),
-       {QStringLiteral("confirm"), QStringLiteral("a"), QStringLiteral("b")}, true, true},
-      {"viaFrame", QStringLiteral("jscall://navPush#p#page2.html#p#{\"a\":\"中\"}"),
-       {QStringLiteral("navPush"), QStringLiteral("page2.html"), QStringLiteral("{\"a\":\"中\"}")}, true, false},
-      {"viaAttribute", QStringLiteral("jscall://SocialShare#p#1#p#208"),
-       {QStringLiteral("SocialShare"), QStringLiteral("1"), QStringLiteral("208")}, true, false},
+      {"viaLocation",
+       QStringLiteral("jscall://setTitle%23p%23abc"),
+       {QStringLiteral("setTitle"), QStringLiteral("abc")},
+       true,
+       true},
+      {"viaLocation",
+       QStringLiteral("jscall://tip#p#1+1=2 ok"),
+       {QStringLiteral("tip"), QStringLiteral("1+1=2 ok")},
+       false,
+       true},
+      {"viaLocation",
+       QStringLiteral("jscall://confirm#p#a#p#b"),
+       {QStringLiteral("confirm"), QStringLiteral("a"), QStringLiteral("b")},
+       true,
+       true},
+      {"viaFrame",
+       QStringLiteral("jscall://navPush#p#page2.html#p#{\"a\":\"中\"}"),
+       {QStringLiteral("navPush"), QStringLiteral("page2.html"), QStringLiteral("{\"a\":\"中\"}")},
+       true,
+       false},
+      {"viaAttribute",
+       QStringLiteral("jscall://SocialShare#p#1#p#208"),
+       {QStringLiteral("SocialShare"), QStringLiteral("1"), QStringLiteral("208")},
+       true,
+       false},
       {"viaLink", QStringLiteral("jscall://showHideNavigation"), {QStringLiteral("showHideNavigation")}, true, true},
-      {"viaLink", QStringLiteral("jscall://tip#p#it's \"quoted\""),
-       {QStringLiteral("tip"), QStringLiteral("it's \"quoted\"")}, true, true},
+      {"viaLink",
+       QStringLiteral("jscall://tip#p#it's \"quoted\""),
+       {QStringLiteral("tip"), QStringLiteral("it's \"quoted\"")},
+       true,
+       true},
   };
   ASSERT_TRUE(open(QStringLiteral("/bridge.html")));
   const QString pageUrl = webView->url();
   int calls = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1(%2)").arg(QString::fromLatin1(c.how), c.written).toStdString());
-    ASSERT_TRUE(runAndWaitForBridge(QStringLiteral("%1(%2)").arg(QString::fromLatin1(c.how), jsString(c.written)),
-                                    ++calls));
+    ASSERT_TRUE(
+        runAndWaitForBridge(QStringLiteral("%1(%2)").arg(QString::fromLatin1(c.how), jsString(c.written)), ++calls));
     const webtest::Navigation& seen = delegate->navigations.last();
     if (c.exact) EXPECT_EQ(seen.url, c.written);
     EXPECT_EQ(bridgeParts(seen.url), c.parts);
@@ -83,7 +109,8 @@ TEST_F(WebViewTest, ACapitalisedSchemeIsNoBridgeCallAndLoadsLikeAnyAddress) {
   EXPECT_EQ(delegate->navigations.last().url, QStringLiteral("JSCALL://setTitle#p#Caps"));
   // The delegate let it through: it loads, and as nothing serves that scheme, it fails.
   ASSERT_TRUE(waitFor([&] { return !delegate->errors.isEmpty(); }));
-  EXPECT_EQ(delegate->loads.mid(2), (QStringList{QStringLiteral("start"), QStringLiteral("fail %1").arg(delegate->errors[0].code)}));
+  EXPECT_EQ(delegate->loads.mid(2),
+            (QStringList{QStringLiteral("start"), QStringLiteral("fail %1").arg(delegate->errors[0].code)}));
   EXPECT_LT(delegate->errors[0].code, 0);
 
   // In a frame the same: the frame's load fails, the page stays.
@@ -92,8 +119,9 @@ TEST_F(WebViewTest, ACapitalisedSchemeIsNoBridgeCallAndLoadsLikeAnyAddress) {
   EXPECT_FALSE(delegate->navigations.last().isMainFrame);
 
   // Links of a page shown from HTML text keep their text as well.
-  webView->loadHTMLString(QStringLiteral("<html><body><a id=a href='JSCALL://setTitle#p#Text'>x</a>"
-                                         "<a id=b href='jscall://navSetRightBarItem#p#share#p#onShare'>y</a></body></html>"));
+  webView->loadHTMLString(
+      QStringLiteral("<html><body><a id=a href='JSCALL://setTitle#p#Text'>x</a>"
+                     "<a id=b href='jscall://navSetRightBarItem#p#share#p#onShare'>y</a></body></html>"));
   ASSERT_TRUE(waitFor([&] { return delegate->count(QStringLiteral("finish")) == 2; }));
   ASSERT_TRUE(runAndWaitForBridge(QStringLiteral("document.getElementById('a').click()"), 3));
   EXPECT_EQ(delegate->navigations.last().url, QStringLiteral("JSCALL://setTitle#p#Text"));
@@ -106,8 +134,9 @@ TEST_F(WebViewTest, CallsFromAFrameAreTheFramesWhateverItClaims) {
   // Another origin (same server, other host name) in a frame.
   QString frameUrl = server.url(QStringLiteral("/frame_calls.html"));
   frameUrl.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
-  webView->evaluateJavaScript(QStringLiteral("var f = document.createElement('iframe'); f.src = '%1'; document.body.appendChild(f);")
-                                  .arg(frameUrl));
+  webView->evaluateJavaScript(
+      QStringLiteral("var f = document.createElement('iframe'); f.src = '%1'; document.body.appendChild(f);")
+          .arg(frameUrl));
   ASSERT_TRUE(waitFor([&] { return delegate->bridgeUrls().size() == 2; }));
   for (const auto& n : delegate->navigations) {
     if (!n.url.startsWith(QStringLiteral("jscall:"))) continue;
@@ -145,7 +174,9 @@ TEST_F(WebViewTest, UnknownSchemesReachTheFilterAndAreNeverHandedOn) {
 
 TEST_F(WebViewTest, ARefusedOrdinaryLinkLoadsNothing) {
   ASSERT_TRUE(open(QStringLiteral("/page1.html")));
-  delegate->policy = [](kit::WebView&, const webtest::Navigation& n) { return !n.url.endsWith(QStringLiteral("page2.html")); };
+  delegate->policy = [](kit::WebView&, const webtest::Navigation& n) {
+    return !n.url.endsWith(QStringLiteral("page2.html"));
+  };
   webView->evaluateJavaScript(QStringLiteral("document.getElementById('next').click()"));
   ASSERT_TRUE(waitFor([&] { return delegate->navigations.size() == 2; }));
   settle();
@@ -157,7 +188,8 @@ TEST_F(WebViewTest, ARefusedOrdinaryLinkLoadsNothing) {
 TEST_F(WebViewTest, ABridgeCallWhileThePageLoadsLeavesThePageToLoadWhole) {
   ASSERT_TRUE(open(QStringLiteral("/during_load.html")));
   ASSERT_TRUE(waitFor([&] { return delegate->bridgeUrls().size() == 1; }));
-  EXPECT_EQ(bridgeParts(delegate->bridgeUrls()[0]), (QStringList{QStringLiteral("setTitle"), QStringLiteral("加载中")}));
+  EXPECT_EQ(bridgeParts(delegate->bridgeUrls()[0]),
+            (QStringList{QStringLiteral("setTitle"), QStringLiteral("加载中")}));
   settle();
   EXPECT_EQ(delegate->loads, (QStringList{QStringLiteral("start"), QStringLiteral("finish")}));
   // The script after the call ran: the page was parsed to its end.
@@ -166,10 +198,13 @@ TEST_F(WebViewTest, ABridgeCallWhileThePageLoadsLeavesThePageToLoadWhole) {
   // HTML text has no navigation events to take such a call over: the engine stops the page's
   // parser (and hands the address over in its own form, the name in lower case), yet the load
   // still ends with a finish.
-  webView->loadHTMLString(QStringLiteral("<html><head><title>Text</title><script>location.href = 'jscall://setTitle#p#x';"
-                                         "</script></head><body><script>document.title = 'Text done';</script></body></html>"));
-  ASSERT_TRUE(waitFor([&] { return delegate->count(QStringLiteral("finish")) == 2 && delegate->bridgeUrls().size() == 2; }));
-  EXPECT_EQ(bridgeParts(delegate->bridgeUrls()[1].toLower()), (QStringList{QStringLiteral("settitle"), QStringLiteral("x")}));
+  webView->loadHTMLString(
+      QStringLiteral("<html><head><title>Text</title><script>location.href = 'jscall://setTitle#p#x';"
+                     "</script></head><body><script>document.title = 'Text done';</script></body></html>"));
+  ASSERT_TRUE(
+      waitFor([&] { return delegate->count(QStringLiteral("finish")) == 2 && delegate->bridgeUrls().size() == 2; }));
+  EXPECT_EQ(bridgeParts(delegate->bridgeUrls()[1].toLower()),
+            (QStringList{QStringLiteral("settitle"), QStringLiteral("x")}));
   EXPECT_EQ(webView->title(), QStringLiteral("Text"));
   EXPECT_FALSE(webView->isLoading());
   settle();

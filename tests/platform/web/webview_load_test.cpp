@@ -64,7 +64,8 @@ TEST_F(WebViewTest, HistoryWalksBackAndForwardAndTwoBacksInARowGoBackTwoPages) {
 }
 
 TEST_F(WebViewTest, ShowsHtmlTextWithoutABaseAddress) {
-  webView->loadHTMLString(QStringLiteral("<html><head><title>日志 Log</title></head><body><p id=p>文本</p></body></html>"));
+  webView->loadHTMLString(
+      QStringLiteral("<html><head><title>日志 Log</title></head><body><p id=p>文本</p></body></html>"));
   ASSERT_TRUE(waitForLoads(1));
   EXPECT_EQ(webView->title(), QStringLiteral("日志 Log"));
   EXPECT_EQ(webView->stringByEvaluatingJavaScript(QStringLiteral("document.getElementById('p').textContent")),

@@ -1,9 +1,9 @@
 // The page inside the view tree: drawn into PNGs at the device scale, taking taps, drags and
 // typed text, counting as shown, and the swipe back through the history.
-#include <gtest/gtest.h>
-
 #include <QColor>
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Screen.h"
@@ -75,7 +75,8 @@ TEST_F(WebViewTest, DrawsThePageIntoTheViewTreeAtTheDeviceScale) {
   waitFor([&] {
     picture = kit::OffscreenRenderer::renderToQImage(*screen.window);
     return !picture.isNull() && near(pixelAt(picture, 10, 64 + 10, scale), "#12B7F5") &&
-           near(pixelAt(picture, 365, 64 + 60, scale), "#12B7F5") && near(pixelAt(picture, 5, 64 + 68, scale), "#FBFBFB", 4);
+           near(pixelAt(picture, 365, 64 + 60, scale), "#12B7F5") &&
+           near(pixelAt(picture, 5, 64 + 68, scale), "#FBFBFB", 4);
   });
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(webView->stringByEvaluatingJavaScript(QStringLiteral("window.innerWidth + 'x' + window.innerHeight")),
@@ -144,7 +145,8 @@ TEST_F(WebViewTest, TapsClickDragsScrollAndTypedTextGoesToTheFocusedField) {
   // The page focusing a field by itself brings no keys to it (only a tap does).
   webView->evaluateJavaScript(QStringLiteral("document.getElementById('field').focus()"));
   ASSERT_TRUE(waitFor([&] {
-    return webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")) == QStringLiteral("field");
+    return webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")) ==
+           QStringLiteral("field");
   }));
   settle(0.2);
   EXPECT_FALSE(webView->isFirstResponder());
@@ -162,7 +164,8 @@ TEST_F(WebViewTest, TapsClickDragsScrollAndTypedTextGoesToTheFocusedField) {
   // Tapping the field: the web view takes the window's keys, and they reach the field.
   screen.tap(kit::Point(60, 64 + 270));
   ASSERT_TRUE(waitFor([&] { return webView->isFirstResponder(); }));
-  EXPECT_EQ(webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")), QStringLiteral("field"));
+  EXPECT_EQ(webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")),
+            QStringLiteral("field"));
   ASSERT_TRUE(screen.window->insertText(QStringLiteral("ab中")));
   ASSERT_TRUE(waitFor([&] { return webView->title() == QStringLiteral("typed ab中"); }));
   ASSERT_TRUE(screen.window->deleteBackward());
@@ -171,14 +174,14 @@ TEST_F(WebViewTest, TapsClickDragsScrollAndTypedTextGoesToTheFocusedField) {
   // Resigning takes the focus from the page's field as well.
   ASSERT_TRUE(webView->resignFirstResponder());
   ASSERT_TRUE(waitFor([&] {
-    return webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")) != QStringLiteral("field");
+    return webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")) !=
+           QStringLiteral("field");
   }));
 
   // A drag upwards scrolls the page down, by about the distance dragged.
   screen.drag(kit::Point(300, 64 + 500), kit::Point(300, 64 + 300));
-  ASSERT_TRUE(waitFor([&] {
-    return webView->stringByEvaluatingJavaScript(QStringLiteral("window.scrollY")).toDouble() >= 150;
-  }));
+  ASSERT_TRUE(waitFor(
+      [&] { return webView->stringByEvaluatingJavaScript(QStringLiteral("window.scrollY")).toDouble() >= 150; }));
   EXPECT_LE(webView->stringByEvaluatingJavaScript(QStringLiteral("window.scrollY")).toDouble(), 260);
   // A drag is no click.
   EXPECT_EQ(webView->title(), QStringLiteral("typed ab"));

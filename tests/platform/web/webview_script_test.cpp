@@ -1,9 +1,8 @@
 // Script in the page: synchronous answers as text, asynchronous values, and calls made from the
 // delegate's own callbacks (where the in-app screen runs its after-load checks).
-#include <gtest/gtest.h>
-
 #include <QVariantMap>
 
+#include <gtest/gtest.h>
 #include <limits>
 
 #include "tests/platform/web/WebTestSupport.h"
@@ -84,7 +83,8 @@ TEST_F(WebViewTest, ScriptFromTheDelegatesCallbacksGetsItsAnswer) {
   QString nested;
   bool answered = false;
   webView->evaluateJavaScript(QStringLiteral("6 * 7"), [&](const QVariant& value) {
-    nested = value.toString() + QLatin1Char('/') + webView->stringByEvaluatingJavaScript(QStringLiteral("document.title"));
+    nested =
+        value.toString() + QLatin1Char('/') + webView->stringByEvaluatingJavaScript(QStringLiteral("document.title"));
     answered = true;
   });
   ASSERT_TRUE(waitFor([&] { return answered; }));
@@ -108,7 +108,8 @@ TEST_F(WebViewTest, AnAnswerThatDoesNotComeInTimeGivesAnEmptyText) {
                 QStringLiteral("var t = Date.now(); while (Date.now() - t < 1500) {} 'late'"), 0.2),
             QString());
   // Later calls are not mixed up with the late answer.
-  ASSERT_TRUE(waitFor([&] { return webView->stringByEvaluatingJavaScript(QStringLiteral("'fresh'"), 1) == QStringLiteral("fresh"); }));
+  ASSERT_TRUE(waitFor(
+      [&] { return webView->stringByEvaluatingJavaScript(QStringLiteral("'fresh'"), 1) == QStringLiteral("fresh"); }));
 }
 
 TEST_F(WebViewTest, CallbacksEndWithTheWebViewAndADelegateMayDropItMidway) {

@@ -33,6 +33,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "server/InterfaceServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 
 namespace clienttest {
@@ -125,34 +126,10 @@ public:
   bool loginShown = false;
 };
 
-// Console lines written while it lives.
-class LogCapture {
+// Console lines written while it lives; a read first writes out every queued line.
+class LogCapture : public flowtest::LogCapture {
 public:
-  LogCapture() {
-    previous_ = kit::setLogSink([this](const QString& line) {
-      std::lock_guard lock(mutex_);
-      lines_ << line;
-    });
-  }
-  ~LogCapture() { kit::setLogSink(previous_); }
-
-  // Every line queued so far, once written.
-  [[nodiscard]] QStringList lines() const {
-    ConsoleLine::flush();
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  [[nodiscard]] QString all() const { return lines().join(u'\n'); }
-  [[nodiscard]] int count(const QString& prefix) const {
-    int n = 0;
-    for (const QString& line : lines()) n += line.contains(prefix) ? 1 : 0;
-    return n;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  QStringList lines_;
-  kit::LogSink previous_;
+  LogCapture() : flowtest::LogCapture(&ConsoleLine::flush) {}
 };
 
 // A bare HTTP server on a free loopback port that answers every POST with the next canned reply

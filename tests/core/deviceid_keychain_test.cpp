@@ -16,6 +16,7 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -29,27 +30,6 @@ void storeRaw(const QByteArray& data) {
   kit::Keychain::remove(item());
   ASSERT_EQ(kit::Keychain::add(item(), data), kit::Keychain::Status::Success);
 }
-
-// Collects log lines for one test.
-class LogCapture {
-public:
-  LogCapture() {
-    previous_ = kit::setLogSink([this](const QString& line) {
-      QMutexLocker lock(&mutex_);
-      lines_.append(line);
-    });
-  }
-  ~LogCapture() { kit::setLogSink(previous_); }
-  QStringList lines() {
-    QMutexLocker lock(&mutex_);
-    return lines_;
-  }
-
-private:
-  QMutex mutex_;
-  QStringList lines_;
-  kit::LogSink previous_;
-};
 
 TEST(DeviceId, GenUuidMakesDistinct32DigitUppercaseHex) {
   QSet<QString> seen;
@@ -110,7 +90,7 @@ TEST(DeviceId, BlankOrWrongStoredValuesAreReplaced) {
 TEST(DeviceId, DataThatIsNoArchiveIsLoggedAndReplaced) {
   flowtest::TestHome home;
   storeRaw(QByteArray("\x01\x02 not an archive", 18));
-  LogCapture log;
+  flowtest::LogCapture log;
   const QString guid = CommonUtil::getGUIDFromKeychain();
   EXPECT_TRUE(kGuidForm.match(guid).hasMatch());
   const QStringList lines = log.lines();
@@ -157,7 +137,7 @@ TEST(DeviceId, DeletingTheItemMakesANewIdentifierOnTheNextRead) {
 TEST(DeviceId, AValueThatCannotBeArchivedLeavesTheOldItem) {
   flowtest::TestHome home;
   KestrunKeyChainUtil::saveguid("OLD");
-  LogCapture log;
+  flowtest::LogCapture log;
   KeyChainUtil::save("com.pirun.app.guidinfo", QVariantMap{{"bad", QVariant()}});
   EXPECT_EQ(KestrunKeyChainUtil::getGUIDFromKeyChain(), QVariant("OLD"));
   EXPECT_FALSE(log.lines().isEmpty());

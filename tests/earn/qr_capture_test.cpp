@@ -183,7 +183,7 @@ TEST_F(QrCapture, FileSourceReportsBadFilesOncePerStart) {
 
 TEST_F(QrCapture, ZoomNeedsTheLockAndStaysWithinTheFormat) {
   auto source = ImageFileFrameSource::make(folder());
-  qrtest::LogCapture log;
+  flowtest::LogCapture log;
   source->setVideoZoomFactor(3);
   EXPECT_EQ(source->videoZoomFactor(), 1.0);
   EXPECT_TRUE(log.contains(QStringLiteral("without the configuration lock")));
@@ -345,7 +345,7 @@ TEST_F(QrCapture, PreviewConvertsBetweenLayerAndFrame) {
 TEST_F(QrCapture, OutputsRectOfInterestAndTypes) {
   auto output = CaptureMetadataOutput::make();
   EXPECT_TRUE(output->availableMetadataObjectTypes().isEmpty());
-  qrtest::LogCapture log;
+  flowtest::LogCapture log;
   output->setMetadataObjectTypes({MetadataObject::TypeQRCode});
   EXPECT_TRUE(output->metadataObjectTypes().isEmpty());
   EXPECT_TRUE(log.contains(QStringLiteral("not available")));

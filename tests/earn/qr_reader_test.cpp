@@ -179,7 +179,7 @@ TEST_F(QrReader, CorrectionLevelsGrowTheCode) {
 }
 
 TEST_F(QrReader, TooLongForAnyCodeGivesNoImage) {
-  qrtest::LogCapture log;
+  flowtest::LogCapture log;
   EXPECT_TRUE(QRCodeGenerator::modules(QByteArray(8000, 'a')).isNull());
   EXPECT_TRUE(log.contains(QStringLiteral("QR code not made")));
 }

@@ -260,7 +260,7 @@ TEST_F(ScannerEdges, RoutingOpensTheScannerAndTheShellClosesIt) {
 TEST_F(ScannerEdges, ScannerWithoutAClosureIgnoresCodes) {
   auto device = std::make_shared<qrtest::HandDevice>();
   useDevice(device);
-  qrtest::LogCapture log;
+  flowtest::LogCapture log;
   auto scanner = open();
   ASSERT_TRUE(device->push(qrtest::cameraFrame(QStringLiteral("custom://nobody"))));
   ASSERT_TRUE(runUntil([&] { return scanner->hasChecked(); }));

@@ -90,7 +90,7 @@ TEST_F(QrSound, CreateRefusesWhatIsNoPcmWav) {
 }
 
 TEST_F(QrSound, SilentPlayCompletesAfterTheSoundsLength) {
-  qrtest::LogCapture log;
+  flowtest::LogCapture log;
   auto sound = SystemSound::create(writeFile(home_.path() + QStringLiteral("/beep.wav"), wav(0.5)));
   ASSERT_NE(sound, nullptr);
   bool done = false;
@@ -118,7 +118,7 @@ TEST_F(QrSound, DisposedSoundsPlayNothing) {
 }
 
 TEST_F(QrSound, VibrationIsCountedAndLogged) {
-  qrtest::LogCapture log;
+  flowtest::LogCapture log;
   SystemSound::vibrate();
   SystemSound::vibrate();
   EXPECT_EQ(SystemSound::vibrations(), 2);

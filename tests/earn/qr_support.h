@@ -21,53 +21,25 @@
 #include "platform/services/CaptureDevice.h"
 #include "platform/services/QRCodeGenerator.h"
 #include "platform/services/SystemSound.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/VirtualClockTest.h"
 
 namespace qrtest {
 
-// Console lines written while it lives (from any thread).
-class LogCapture {
-public:
-  LogCapture() {
-    previous_ = kit::setLogSink([this](const QString& line) {
-      std::lock_guard lock(mutex_);
-      lines_ << line;
-    });
-  }
-  ~LogCapture() { kit::setLogSink(previous_); }
-  [[nodiscard]] QStringList lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  [[nodiscard]] bool contains(const QString& part) const {
-    for (const QString& line : lines()) {
-      if (line.contains(part)) return true;
-    }
-    return false;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  QStringList lines_;
-  kit::LogSink previous_;
-};
-
 // Time moves only when the test moves it, sounds are never played for real, and nothing one
 // test scheduled or installed reaches the next.
-class ClockTest : public ::testing::Test {
+class ClockTest : public flowtest::VirtualClockTest {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
-    kit::RunLoop::main().discardPending();
+    VirtualClockTest::SetUp();
     kit::SystemSound::setAudioOutputEnabled(false);
     kit::SystemSound::resetCounters();
   }
   void TearDown() override {
     kit::CaptureDevice::setDefaultVideoDeviceProvider(nullptr);
-    kit::RunLoop::main().discardPending();
+    VirtualClockTest::TearDown();
   }
-  static void advance(double seconds) { kit::RunLoop::main().advance(seconds); }
-  static void idle() { kit::RunLoop::main().runUntilIdle(); }
   // Runs main-queue work until the condition holds (worker threads report through it).
   static bool waitFor(const std::function<bool()>& done, double seconds = 10) {
     return kit::RunLoop::main().runUntil(done, seconds);

@@ -35,6 +35,7 @@
 #include "shell/BaseViewController.h"
 #include "shell/Home_ViewController.h"
 #include "shell/Routing.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
@@ -44,33 +45,7 @@ namespace hometest {
 inline constexpr double kWaitSeconds = 15;
 inline const QString kMobile = QStringLiteral("13800138000");
 
-// Console lines written while it lives.
-class LogCapture {
-public:
-  LogCapture() {
-    previous_ = kit::setLogSink([this](const QString& line) {
-      std::lock_guard lock(mutex_);
-      lines_ << line;
-    });
-  }
-  ~LogCapture() { kit::setLogSink(previous_); }
-
-  [[nodiscard]] QStringList lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  // Lines that contain the text.
-  [[nodiscard]] int count(const QString& text) const {
-    int n = 0;
-    for (const QString& line : lines()) n += line.contains(text) ? 1 : 0;
-    return n;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  QStringList lines_;
-  kit::LogSink previous_;
-};
+using flowtest::LogCapture;
 
 // A screen that stands in for one the home screen opens whose real screen comes later: it
 // remembers the route and what it was given.

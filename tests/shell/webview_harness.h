@@ -32,6 +32,7 @@
 #include "shell/Routing.h"
 #include "shell/WebViewBridge.h"
 #include "shell/WebViewController.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
@@ -42,31 +43,9 @@ inline constexpr double kWaitSeconds = 20;
 inline const QString kMobile = QStringLiteral("13800138000");
 inline const QString kNickName = QStringLiteral("小明");
 
-// Console lines written while it lives (any thread).
-class LogCapture {
+// Console lines, with the error toasts they show.
+class ToastLog : public flowtest::LogCapture {
 public:
-  LogCapture() {
-    previous_ = kit::setLogSink([this](const QString& line) {
-      std::lock_guard lock(mutex_);
-      lines_ << line;
-    });
-  }
-  ~LogCapture() { kit::setLogSink(previous_); }
-  [[nodiscard]] QStringList lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  [[nodiscard]] int count(const QString& part) const {
-    int n = 0;
-    for (const QString& line : lines()) n += line.contains(part) ? 1 : 0;
-    return n;
-  }
-  // Lines that end with the text (a toast's log line ends with its whole text).
-  [[nodiscard]] int countEnding(const QString& end) const {
-    int n = 0;
-    for (const QString& line : lines()) n += line.endsWith(end) ? 1 : 0;
-    return n;
-  }
   // Error toasts with the text: a short one as the label, a long one as the details (a null
   // text logs as "(null)").
   [[nodiscard]] int errorToasts(const QString& text) const {
@@ -81,11 +60,6 @@ public:
     return n;
   }
   [[nodiscard]] int allErrorToasts() const { return count(QStringLiteral("tip error")); }
-
-private:
-  mutable std::mutex mutex_;
-  QStringList lines_;
-  kit::LogSink previous_;
 };
 
 // The screen with every script it runs in its page written down, and the names its own hook saw.
@@ -244,7 +218,7 @@ protected:
   }
 
   flowtest::TestHome home_;
-  LogCapture log;
+  ToastLog log;
   std::unique_ptr<InterfaceServer> server;
   std::unique_ptr<kit::testing::Driver> driver;
   std::shared_ptr<BaseViewController> root;

@@ -15,50 +15,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/View.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/VirtualClockTest.h"
 #include "ui/ProgressOverlay.h"
 
 namespace uitest {
-
-// Console lines written while it lives (from any thread).
-class LogCapture {
-public:
-  LogCapture() {
-    previous_ = kit::setLogSink([this](const QString& line) {
-      std::lock_guard lock(mutex_);
-      lines_ << line;
-    });
-  }
-  ~LogCapture() { kit::setLogSink(previous_); }
-  [[nodiscard]] QStringList lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  [[nodiscard]] QStringList linesStartingWith(const QString& prefix) const {
-    QStringList found;
-    for (const QString& line : lines()) {
-      if (line.startsWith(prefix)) found << line;
-    }
-    return found;
-  }
-
-private:
-  mutable std::mutex mutex_;
-  QStringList lines_;
-  kit::LogSink previous_;
-};
-
-// Time moves only when the test moves it; nothing scheduled by one test reaches the next.
-class VirtualClockTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
-    kit::RunLoop::main().discardPending();
-  }
-  void TearDown() override { kit::RunLoop::main().discardPending(); }
-
-  static void advance(double seconds) { kit::RunLoop::main().advance(seconds); }
-  static void idle() { kit::RunLoop::main().runUntilIdle(); }
-};
 
 // The overlays that are direct subviews of a view.
 inline int overlayCount(const kit::View& view) {

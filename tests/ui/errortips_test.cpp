@@ -10,7 +10,7 @@
 
 namespace {
 
-class ErrorTipsTest : public uitest::VirtualClockTest {
+class ErrorTipsTest : public flowtest::VirtualClockTest {
 protected:
   void SetUp() override {
     VirtualClockTest::SetUp();

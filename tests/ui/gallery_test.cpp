@@ -69,7 +69,7 @@ void writeAndCheck(kit::View& root, const QString& name) {
   EXPECT_EQ(back.size(), QSize(int(root.bounds().width() * 2), int(root.bounds().height() * 2)));
 }
 
-class Gallery : public uitest::VirtualClockTest {
+class Gallery : public flowtest::VirtualClockTest {
 protected:
   void TearDown() override {
     NetworkReachability::setAvailabilityTest(nullptr);

@@ -13,7 +13,7 @@
 
 namespace {
 
-class TipTest : public uitest::VirtualClockTest {
+class TipTest : public flowtest::VirtualClockTest {
 protected:
   void SetUp() override {
     VirtualClockTest::SetUp();
@@ -39,7 +39,7 @@ protected:
 
   std::shared_ptr<kit::View> window;
   std::shared_ptr<kit::View> screen;
-  uitest::LogCapture log;
+  flowtest::LogCapture log;
 };
 
 struct SplitCase {

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(TipWindowTest, NullViewShowsOverTheKeyWindowAndHidesAfterTwoSeconds) {
   ASSERT_EQ(kit::Window::keyWindow(), driver.windowPointer());
-  uitest::LogCapture log;
+  flowtest::LogCapture log;
   Tip::tipError(QStringLiteral("登录已失效,请重新登录"), nullptr);
   driver.idle();
   EXPECT_TRUE(driver.isShowing(QStringLiteral("登录已失效,请重新登录")));

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "ClockTestSupport.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/KeyframeAnimation.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
+#include "tests/support/VirtualClockTest.h"
 
 using kit::AffineTransform;
 using kit::AnimatableValue;
@@ -18,7 +18,7 @@ using kit::Rect;
 
 namespace {
 
-class LayerAnimationTest : public screentest::VirtualClockTest {
+class LayerAnimationTest : public flowtest::VirtualClockTest {
 protected:
   std::shared_ptr<Layer> layer = [] {
     auto l = std::make_shared<Layer>();

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "ClockTestSupport.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/DecayAnimation.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/SpringAnimation.h"
 #include "platform/ui/TweenAnimation.h"
 #include "platform/ui/View.h"
+#include "tests/support/VirtualClockTest.h"
 
 using kit::AnimatableProperty;
 using kit::AnimationEngine;
@@ -35,7 +35,7 @@ AnimatableProperty progressProperty(const std::shared_ptr<Progress>& p) {
       0.001);
 }
 
-class SpringEngineTest : public screentest::VirtualClockTest {
+class SpringEngineTest : public flowtest::VirtualClockTest {
 protected:
   AnimationEngine& engine = AnimationEngine::shared();
   std::shared_ptr<Progress> progress = std::make_shared<Progress>();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "ClockTestSupport.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
+#include "tests/support/VirtualClockTest.h"
 
 using kit::AffineTransform;
 using kit::Color;
@@ -13,7 +13,7 @@ using kit::ViewAnimation;
 
 namespace {
 
-class ViewAnimationTest : public screentest::VirtualClockTest {
+class ViewAnimationTest : public flowtest::VirtualClockTest {
 protected:
   std::shared_ptr<View> view = std::make_shared<View>(Rect(0, 0, 100, 50));
   kit::LayerProperties shown() const { return view->layer()->presentation(); }

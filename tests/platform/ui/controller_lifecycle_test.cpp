@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ClockTestSupport.h"
 #include "ScreenTestSupport.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
+#include "tests/support/VirtualClockTest.h"
 
 using kit::Rect;
 using kit::ViewController;
@@ -14,7 +14,7 @@ using screentest::Screen;
 
 namespace {
 
-class LifecycleTest : public screentest::VirtualClockTest {
+class LifecycleTest : public flowtest::VirtualClockTest {
 protected:
   std::shared_ptr<Journal> journal = std::make_shared<Journal>();
 };

@@ -1,14 +1,13 @@
 #pragma once
 
-// A test fixture on the run loop's virtual clock: time moves only when the test advances it,
-// and nothing scheduled by one test reaches the next.
-
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
 
-namespace screentest {
+namespace flowtest {
 
+// A fixture on the run loop's virtual clock: time moves only when the test moves it, and nothing
+// scheduled by one test reaches the next.
 class VirtualClockTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -19,7 +18,7 @@ protected:
 
   static void advance(double seconds) { kit::RunLoop::main().advance(seconds); }
   static void idle() { kit::RunLoop::main().runUntilIdle(); }
-  static double now() { return kit::RunLoop::main().now(); }
+  [[nodiscard]] static double now() { return kit::RunLoop::main().now(); }
 };
 
-}  // namespace screentest
+}  // namespace flowtest

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "base/Routing.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Driver.h"
@@ -17,7 +18,6 @@
 #include "shell/HomePopupContainer.h"
 #include "shell/Home_ViewController.h"
 #include "shell/LoginViewController.h"
-#include "shell/Routing.h"
 #include "shell/TarnixGuideView.h"
 
 namespace {

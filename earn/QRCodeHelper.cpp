@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/Routing.h"
 #include "core/profile/UserProfile.h"
 #include "earn/ShowQRCodeViewController.h"
 #include "platform/foundation/Log.h"
@@ -13,7 +14,6 @@
 #include "platform/graphics/ImageContext.h"
 #include "platform/services/QRCodeGenerator.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/Routing.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <mutex>
 
+#include "base/BaseViewController.h"
 #include "earn/Barcode.h"
 #include "platform/foundation/ObserverHandle.h"
 #include "platform/services/CaptureMetadataOutputObjectsDelegate.h"
-#include "shell/BaseViewController.h"
 
 namespace kit {
 class CameraCapture;

@@ -1,6 +1,7 @@
 #include "earn/ShowQRCodeViewController.h"
 
 #include "Categories/UIColor_Common.h"
+#include "base/ImageSizeProbe.h"
 #include "core/profile/UserProfile.h"
 #include "earn/QRCodeHelper.h"
 #include "platform/foundation/Dispatch.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/SpringAnimation.h"
-#include "shell/ImageSizeProbe.h"
 
 namespace {
 

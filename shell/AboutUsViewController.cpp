@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Categories/UIColor_Common.h"
+#include "base/Routing.h"
 #include "core/config/Settings.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Url.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "shell/Routing.h"
 #include "ui/Tip.h"
 
 namespace {
@@ -76,6 +76,11 @@ double compressedHeight(const kit::TableViewCell& cell) {
 }  // namespace
 
 AboutUsViewController::AboutUsViewController() = default;
+
+void AboutUsViewController::registerWithRouting() {
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::About, [](const Routing::Params&) { return std::make_shared<AboutUsViewController>(); });
+}
 AboutUsViewController::~AboutUsViewController() = default;
 
 // --- Configuration ---

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/BaseViewController.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
-#include "shell/BaseViewController.h"
 
 namespace kit {
 class Control;
@@ -38,6 +38,8 @@ public:
 
   AboutUsViewController();
   ~AboutUsViewController() override;
+  // Registers this screen for the about route.
+  static void registerWithRouting();
 
   void loadView() override;
   void viewDidLoad() override;

@@ -2,6 +2,7 @@
 
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
+#include "base/Routing.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,8 +14,8 @@
 #include "platform/ui/KeyboardManager.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "shell/AboutUsViewController.h"
 #include "shell/Home_ViewController.h"
-#include "shell/Routing.h"
 #include "shell/SessionUIImpl.h"
 #include "shell/SystemSetting.h"
 #include "shell/TarnixGuideView.h"
@@ -38,7 +39,7 @@ bool AppDelegate::applicationdidFinishLaunchingWithOptions(const LaunchOptions& 
   // (session expiry, the home screen's gate, which starts in step 4).
   Tip::setApplicationWindowProvider([] { return std::static_pointer_cast<kit::View>(kit::Window::keyWindow()); });
   SessionUIImpl::install([] { return kit::Window::keyWindow(); });
-  Routing::sharedInstance().registerShellScreens();
+  AboutUsViewController::registerWithRouting();
 
   // 1. Keyboard avoidance.
   kit::KeyboardManager& keyboard = kit::KeyboardManager::sharedManager();

@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/BaseViewController.h"
+#include "base/Routing.h"
 #include "core/model/AccountModels.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/ObserverHandle.h"
-#include "shell/BaseViewController.h"
-#include "shell/Routing.h"
 
 namespace kit {
 class Button;
@@ -77,6 +77,8 @@ public:
   void viewWillAppear(bool animated) override;
   // Disables the drawer gestures.
   void viewWillDisappear(bool animated) override;
+  // The root of the app: no "back" button.
+  [[nodiscard]] bool showsBackButton() const override { return false; }
   // After any sign-in: loads the home data, binds the push channel, installs new drawers.
   void LoginSuccess();
   // Progress overlay, ring to 0, "Home" with the stored new-user flag.

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Categories/UIColor_Common.h"
+#include "base/ImageSizeProbe.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,7 +18,6 @@
 #include "shell/HomePopupContainer.h"
 #include "shell/HomePushBanner.h"
 #include "shell/Home_ViewController.h"
-#include "shell/ImageSizeProbe.h"
 #include "ui/Tip.h"
 
 namespace {

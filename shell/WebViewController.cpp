@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "base/Routing.h"
 #include "core/crypto/EnvelopeCipher.h"
 #include "core/profile/UserProfile.h"
 #include "platform/foundation/Bundle.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/web/WebView.h"
-#include "shell/Routing.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
+#include "base/BaseViewController.h"
 #include "platform/services/ImagePickerController.h"
 #include "platform/web/URLRequest.h"
 #include "platform/web/WebViewDelegate.h"
-#include "shell/BaseViewController.h"
 #include "shell/WebViewBridge.h"
 
 namespace kit {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/Routing.h"
 #include "core/model/ModelMapper.h"
 #include "core/profile/UserProfile.h"
 #include "platform/foundation/Dispatch.h"
@@ -21,7 +22,6 @@
 #include "platform/web/WebView.h"
 #include "shell/AboutUsViewController.h"
 #include "shell/QRResultHandler.h"
-#include "shell/Routing.h"
 #include "shell/WebViewController.h"
 #include "ui/MyPopupView.h"
 #include "ui/Tip.h"

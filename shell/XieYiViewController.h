@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/BaseViewController.h"
+#include "base/BaseViewController.h"
 
 namespace kit {
 class WebView;

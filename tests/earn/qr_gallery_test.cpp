@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/BaseViewController.h"
 #include "core/profile/UserProfile.h"
 #include "earn/QRCodeHelper.h"
 #include "earn/QRCodeViewController.h"
@@ -16,7 +17,6 @@
 #include "platform/services/ImageFileFrameSource.h"
 #include "platform/services/MetadataObject.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/BaseViewController.h"
 #include "tests/earn/qr_support.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "base/BaseViewController.h"
+#include "base/Routing.h"
 #include "earn/QRCodeHelper.h"
 #include "earn/QRCodeViewController.h"
 #include "earn/ShowQRCodeViewController.h"
@@ -18,8 +20,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
-#include "shell/BaseViewController.h"
-#include "shell/Routing.h"
 #include "tests/earn/qr_support.h"
 
 namespace {

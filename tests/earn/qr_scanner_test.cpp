@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+#include "base/BaseViewController.h"
+#include "base/Routing.h"
 #include "earn/QRCodeHelper.h"
 #include "earn/QRCodeViewController.h"
 #include "earn/QRView.h"
@@ -28,8 +30,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
-#include "shell/BaseViewController.h"
-#include "shell/Routing.h"
 #include "tests/earn/qr_support.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/BaseViewController.h"
 #include "core/profile/UserProfile.h"
 #include "earn/QRCodeHelper.h"
 #include "earn/ShowQRCodeViewController.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/BaseViewController.h"
 #include "tests/earn/qr_support.h"
 
 namespace {

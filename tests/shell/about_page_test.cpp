@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "base/Routing.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/Control.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "shell/AboutUsViewController.h"
-#include "shell/Routing.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"

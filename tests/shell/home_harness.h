@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/BaseViewController.h"
+#include "base/Routing.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/SessionUI.h"
@@ -32,9 +34,7 @@
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
 #include "shell/AppDelegate.h"
-#include "shell/BaseViewController.h"
 #include "shell/Home_ViewController.h"
-#include "shell/Routing.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Routing.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/SessionUI.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
 #include "shell/LoginViewController.h"
-#include "shell/Routing.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Routing.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/SessionUI.h"
 #include "platform/foundation/Log.h"
@@ -25,7 +26,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
 #include "shell/LoginViewController.h"
-#include "shell/Routing.h"
 #include "shell/SessionUIImpl.h"
 #include "shell/SystemSetting.h"
 #include "shell/TarnixGuideView.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "base/Routing.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/SessionUI.h"
@@ -22,7 +23,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
 #include "shell/LoginViewController.h"
-#include "shell/Routing.h"
 #include "shell/SessionUIImpl.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"

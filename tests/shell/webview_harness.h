@@ -15,6 +15,8 @@
 #include <mutex>
 #include <optional>
 
+#include "base/BaseViewController.h"
+#include "base/Routing.h"
 #include "core/model/UserInfo.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
@@ -28,8 +30,6 @@
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "server/InterfaceServer.h"
-#include "shell/BaseViewController.h"
-#include "shell/Routing.h"
 #include "shell/WebViewBridge.h"
 #include "shell/WebViewController.h"
 #include "tests/support/LogCapture.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Routing.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ViewController.h"
-#include "shell/Routing.h"
 
 namespace {
 

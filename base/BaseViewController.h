@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/ImageSizeProbe.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/ViewController.h"
-#include "shell/ImageSizeProbe.h"
 
 namespace kit {
 class Timer;
@@ -25,7 +25,8 @@ public:
   ~BaseViewController() override;
 
   // --- Navigation bar ---
-  // Puts the "back" image button on the left, except on the home screen (and its subclasses).
+  // Puts the "back" image button on the left, except on a screen whose showsBackButton() is false
+  // (the home screen and its subclasses).
   void initBaseNav();
   // Pops this screen off its navigation controller, animated. The right drawer and the
   // profile screen override it.
@@ -49,6 +50,8 @@ public:
   virtual void onShareSuccess();
   virtual void loginChangedRefresh();
   [[nodiscard]] virtual bool needCustomNavBar();
+  // False on the home screen, which is the root of the app and has nothing to go back to.
+  [[nodiscard]] virtual bool showsBackButton() const;
 
   // --- Share entry ---
   // Hands the share to the share coordinator with this screen; its success calls onShareSuccess.

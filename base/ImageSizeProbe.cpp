@@ -1,4 +1,4 @@
-#include "shell/ImageSizeProbe.h"
+#include "base/ImageSizeProbe.h"
 
 #include <QString>
 

@@ -98,10 +98,8 @@ public:
   [[nodiscard]] static QString routeName(Route route);
 
   // --- Screens ---
-  // Registers the shell's own screens that exist (the app calls it at start-up; the screens of
-  // other folders are registered by the app in the same way).
-  void registerShellScreens();
-  // A later call for a route replaces the earlier factory; a null factory removes it.
+  // Each screen folder registers its screens here (the app, or the shell's start-up, calls their
+  // registerWithRouting). A later call for a route replaces the earlier factory; a null factory removes it.
   void registerScreen(Route route, Factory factory);
   [[nodiscard]] bool hasScreen(Route route) const;
   // A new screen for the target, or null (logged) while its screen is not available.

@@ -1,6 +1,7 @@
-#include "shell/BaseViewController.h"
+#include "base/BaseViewController.h"
 
 #include "Categories/UIColor_Common.h"
+#include "base/Routing.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -19,8 +20,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ViewAnimation.h"
-#include "shell/Home_ViewController.h"
-#include "shell/Routing.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ std::shared_ptr<BaseViewController> BaseViewController::sharedBase() {
 // --- Navigation bar ---
 
 void BaseViewController::initBaseNav() {
-  if (dynamic_cast<Home_ViewController*>(this)) return;
+  if (!showsBackButton()) return;
   auto button = kit::Button::make(kit::Button::Type::Custom);
   button->setImage(kit::Image::named(QStringLiteral("back")), kit::Normal);
   button->sizeToFit();
@@ -109,6 +108,7 @@ void BaseViewController::loginTaped(const QVariant& sender) {}
 void BaseViewController::onShareSuccess() {}
 void BaseViewController::loginChangedRefresh() {}
 bool BaseViewController::needCustomNavBar() { return false; }
+bool BaseViewController::showsBackButton() const { return true; }
 
 // --- Share entry ---
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ImageSizeProbe.h"
 #include "server/InterfaceServer.h"
 #include "server/MediaFactory.h"
-#include "shell/ImageSizeProbe.h"
-#include "tests/shell/probe_support.h"
+#include "tests/base/probe_support.h"
 #include "tests/support/TestHome.h"
 
 namespace {

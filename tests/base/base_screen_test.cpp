@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Categories/UIColor_Common.h"
+#include "base/BaseViewController.h"
+#include "base/Routing.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
@@ -17,10 +19,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "server/MediaFactory.h"
-#include "shell/BaseViewController.h"
 #include "shell/Home_ViewController.h"
-#include "shell/Routing.h"
-#include "tests/shell/probe_support.h"
+#include "tests/base/probe_support.h"
 #include "tests/support/TestHome.h"
 
 namespace {

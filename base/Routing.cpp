@@ -1,4 +1,4 @@
-#include "shell/Routing.h"
+#include "base/Routing.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -7,7 +7,6 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
-#include "shell/AboutUsViewController.h"
 
 namespace {
 
@@ -128,10 +127,6 @@ QString Routing::routeName(Route route) {
 }
 
 // --- Screens ---
-
-void Routing::registerShellScreens() {
-  registerScreen(Route::About, [](const Params&) { return std::make_shared<AboutUsViewController>(); });
-}
 
 void Routing::registerScreen(Route route, Factory factory) {
   std::lock_guard lock(mutex_);

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/ImageSizeProbe.h"
+#include "base/ImageSizeProbe.h"
 
 // Sizes read as "w x h" in failure messages.
 inline void PrintTo(const ImageSizeProbe::Size& size, std::ostream* out) { *out << size.width << " x " << size.height; }

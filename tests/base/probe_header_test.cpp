@@ -5,8 +5,8 @@
 #include <cctype>
 #include <gtest/gtest.h>
 
-#include "shell/ImageSizeProbe.h"
-#include "tests/shell/probe_support.h"
+#include "base/ImageSizeProbe.h"
+#include "tests/base/probe_support.h"
 
 namespace {
 

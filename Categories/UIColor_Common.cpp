@@ -1,11 +1,8 @@
 #include "Categories/UIColor_Common.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <limits>
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/ImageContext.h"
@@ -26,19 +23,6 @@ int hexDigit(QChar c) {
 kit::Image& gradientSlot() {
   static kit::Image image;
   return image;
-}
-
-// Draws a gradient layer in its own space into a bitmap of its bounds, one pixel per point.
-kit::Image renderLayer(kit::GradientLayer& layer) {
-  const kit::Rect frame = layer.frame();
-  kit::ImageContext context(layer.bounds().size, false, 1.0);
-  if (!context.isValid()) return kit::Image();
-  QPainter& painter = context.context().painter();
-  painter.save();
-  painter.translate(-frame.x(), -frame.y());
-  kit::LayerRenderer::render(layer, painter, kit::RunLoop::main().now());
-  painter.restore();
-  return context.image();
 }
 
 }  // namespace
@@ -92,7 +76,8 @@ kit::Color colorWithGradientStyle(int style, const kit::Rect& frame, const std::
       layer->setStartPoint(kit::Point(0.0, 0.5));
       layer->setEndPoint(kit::Point(1.0, 0.5));
     }
-    image = renderLayer(*layer);
+    // The layer in its own space, one pixel per point.
+    image = kit::LayerRenderer::renderLayerToImage(*layer, 1.0);
   }
   setGradientImage(image);
   return kit::Color::fromPatternImage(image);

@@ -26,7 +26,7 @@ int run(const QElapsedTimer& sinceStart) {
   app.applicationdidFinishLaunchingWithOptions({});
   app.applicationDidBecomeActive();
   kit::RunLoop::main().runUntilIdle();
-  const QImage first = kit::OffscreenRenderer::renderToQImage(*app.window());
+  const kit::Image first = kit::OffscreenRenderer::renderToImage(*app.window());
   if (first.isNull()) return 1;
   milestone("first-frame", sinceStart);
 
@@ -36,7 +36,7 @@ int run(const QElapsedTimer& sinceStart) {
     std::printf("home-data timeout\n");
     return 1;
   }
-  const QImage filled = kit::OffscreenRenderer::renderToQImage(*app.window());
+  const kit::Image filled = kit::OffscreenRenderer::renderToImage(*app.window());
   if (filled.isNull()) return 1;
   milestone("home-data", sinceStart);
   return 0;

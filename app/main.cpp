@@ -1,7 +1,6 @@
 // The application: the device screen in a desktop window, or headless (--offscreen), or a
 // scripted first run that writes a PNG of each screen (--tour DIR). Settings come from config/
 // (FLOWAPP_CONFIG, FLOWAPP_SERVER), state lives under the app home (FLOWAPP_HOME).
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -15,6 +14,7 @@
 #include "core/config/Settings.h"
 #include "earn/QRCodeHelper.h"
 #include "platform/foundation/Paths.h"
+#include "platform/host/Application.h"
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
 #include "platform/web/WebView.h"
@@ -105,12 +105,11 @@ int main(int argc, char** argv) {
     qputenv("FLOWAPP_HOME", home.toUtf8());
   }
   const bool headless = options.offscreen || !tourDirectory.isEmpty() || options.startupProbe;
-  if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   kit::WebView::registerSchemes();
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("flowapp"));
-  QApplication::setApplicationVersion(QStringLiteral(FLOW_APP_VERSION));
+  kit::Application application(argc, argv, headless);
+  application.setName(QStringLiteral("flowapp"));
+  application.setVersion(QStringLiteral(FLOW_APP_VERSION));
   // The shell cannot see the earning screens; the executable, which links both, introduces them.
   QRCodeHelper::registerWithRouting();
   WebViewController::registerWithRouting();
@@ -139,10 +138,10 @@ int main(int argc, char** argv) {
   AppDelegate app;
   app.applicationdidFinishLaunchingWithOptions({});
   app.applicationDidBecomeActive();
-  if (options.offscreen) return QApplication::exec();
+  if (options.offscreen) return application.exec();
 
   kit::HostWindow host(app.window());
   host.setWindowTitle(QStringLiteral("雾岚星语站"));
   host.show();
-  return QApplication::exec();
+  return application.exec();
 }

@@ -1,10 +1,8 @@
 #include "base/Routing.h"
 
-#include <QDesktopServices>
-#include <QGuiApplication>
-
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
+#include "platform/host/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
@@ -24,11 +22,7 @@ bool openWithDesktop(const QUrl& url) {
     kit::log(QStringLiteral("open outside the app: not a web address, refused: %1").arg(url.toString()));
     return false;
   }
-  if (!qGuiApp || QGuiApplication::platformName() == QLatin1String("offscreen")) {
-    kit::log(QStringLiteral("open outside the app (headless, not opened): %1").arg(url.toString()));
-    return false;
-  }
-  return QDesktopServices::openUrl(url);
+  return kit::Application::openURL(url);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "earn/QRCodeHelper.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include <algorithm>
 
 #include "base/Routing.h"
@@ -10,6 +7,7 @@
 #include "earn/ShowQRCodeViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/services/QRCodeGenerator.h"
@@ -19,7 +17,7 @@ namespace {
 
 const QString kDefaultLogo = QStringLiteral("watemask");
 // Grey 153 (0x99) and lighter turn transparent.
-constexpr QRgb kLightFrom = 0x999999;
+constexpr quint32 kLightFrom = 0x999999;
 
 void pushOn(const std::shared_ptr<kit::ViewController>& ctrl, const std::shared_ptr<kit::ViewController>& screen,
             const char* what) {
@@ -72,44 +70,19 @@ void QRCodeHelper::registerWithRouting() {
 // --- QR images ---
 
 kit::Image QRCodeHelper::createQRForString(const QString& string) {
-  const QImage modules = kit::QRCodeGenerator::modules(string.toUtf8(), kit::QRCodeGenerator::CorrectionLevel::M);
-  return modules.isNull() ? kit::Image() : kit::Image(modules, 1.0);
+  return kit::QRCodeGenerator::image(string.toUtf8(), kit::QRCodeGenerator::CorrectionLevel::M);
 }
 
 kit::Image QRCodeHelper::createNonInterpolatedUIImageFormCIImage(const kit::Image& image, double size) {
   if (image.isNull() || !(size > 0)) return {};
-  const double width = image.pixelWidth();
-  const double height = image.pixelHeight();
-  const double scale = std::min(size / width, size / height);
-  const int outWidth = int(width * scale);
-  const int outHeight = int(height * scale);
-  if (outWidth <= 0 || outHeight <= 0 || outWidth > 16384 || outHeight > 16384) return {};
-  QImage grey(outWidth, outHeight, QImage::Format_Grayscale8);
-  grey.fill(Qt::white);
-  QPainter painter(&grey);
+  const double factor = std::min(size / image.pixelWidth(), size / image.pixelHeight());
   // No smoothing: every module keeps hard edges.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.scale(scale, scale);
-  painter.drawImage(QPointF(0, 0), image.qimage());
-  painter.end();
-  return kit::Image(grey, 1.0);
+  return image.scaledWithoutSmoothing(factor).withScale(1.0);
 }
 
 kit::Image QRCodeHelper::imageBlackToTransparent(const kit::Image& image, int red, int green, int blue) {
-  if (image.isNull()) return {};
-  QImage pixels = image.qimage().convertToFormat(QImage::Format_RGB32);
-  QImage out(pixels.size(), QImage::Format_ARGB32);
-  const QRgb tint = qRgba(red & 0xFF, green & 0xFF, blue & 0xFF, 0xFF);
-  for (int y = 0; y < pixels.height(); ++y) {
-    const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < pixels.width(); ++x) {
-      const QRgb colour = in[x] & 0xFFFFFF;
-      row[x] = colour < kLightFrom ? tint : colour;  // the light ones: alpha 0, colour kept
-    }
-  }
-  return kit::Image(out, image.scale());
+  const kit::Color tint = kit::Color::fromRGBA((red & 0xFF) / 255.0, (green & 0xFF) / 255.0, (blue & 0xFF) / 255.0, 1);
+  return image.tintedBelow(kLightFrom, tint);
 }
 
 kit::Image QRCodeHelper::QRCodeImgWithInfo(const QString& info, const std::optional<kit::Image>& logo) {

@@ -1,7 +1,5 @@
 #include "shell/AppDelegate.h"
 
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
-
 #include "base/Routing.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -14,6 +12,7 @@
 #include "platform/ui/KeyboardManager.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebEngine.h"
 #include "shell/AboutUsViewController.h"
 #include "shell/Home_ViewController.h"
 #include "shell/SessionUIImpl.h"
@@ -118,12 +117,8 @@ void AppDelegate::handleNotification(const QVariantMap& userInfo, bool isFromLau
 }
 
 QString AppDelegate::systemUserAgent() {
-  // The web engine's own agent text, from its version numbers, so that start-up need not start
-  // the engine to ask it.
-  return QStringLiteral(
-             "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
-             "QtWebEngine/%1 Chrome/%2 Safari/537.36")
-      .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
+  // From the engine's version numbers, so that start-up need not start the engine to ask it.
+  return kit::WebEngine::userAgentFromVersions();
 }
 
 void AppDelegate::addUserAgent() {

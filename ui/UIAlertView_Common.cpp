@@ -1,12 +1,11 @@
 #include "ui/UIAlertView_Common.h"
 
-#include <QGuiApplication>
-
+#include "platform/host/Application.h"
 #include "platform/ui/AlertView.h"
 
 namespace UIAlertView_Common {
 
-QString applicationDisplayName() { return QGuiApplication::applicationDisplayName(); }
+QString applicationDisplayName() { return kit::Application::displayName(); }
 
 void alertMsg(const QString& message) {
   auto alert = kit::AlertView::make(applicationDisplayName(), message, QStringLiteral("好"));

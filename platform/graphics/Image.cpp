@@ -1,6 +1,7 @@
 #include "platform/graphics/Image.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -14,6 +15,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Screen.h"
 
 namespace kit {
@@ -219,6 +221,38 @@ Image Image::withScale(double scale) const {
   Image copy = *this;
   copy.scale_ = scale > 0 ? scale : 1;
   return copy;
+}
+
+Image Image::scaledWithoutSmoothing(double factor) const {
+  if (isNull() || !(factor > 0)) return {};
+  const double width = double(pixels_.width()) * factor;
+  const double height = double(pixels_.height()) * factor;
+  if (!(width >= 1 && height >= 1 && width <= 16384 && height <= 16384)) return {};
+  QImage out(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.scale(factor, factor);
+  painter.drawImage(QPointF(0, 0), pixels_);
+  painter.end();
+  return Image(out, scale_);
+}
+
+Image Image::tintedBelow(quint32 below, const Color& tint) const {
+  if (isNull()) return {};
+  const QImage pixels = pixels_.convertToFormat(QImage::Format_RGB32);
+  QImage out(pixels.size(), QImage::Format_ARGB32);
+  const QRgb colour = tint.toQColor().rgb() | 0xFF000000u;
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) {
+      const QRgb word = in[x] & 0xFFFFFF;
+      row[x] = word < below ? colour : word;  // the others: alpha 0
+    }
+  }
+  return Image(out, scale_);
 }
 
 }  // namespace kit

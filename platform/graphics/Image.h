@@ -8,6 +8,8 @@
 
 namespace kit {
 
+class Color;
+
 // An immutable bitmap with a scale (pixels per point), cheap to copy. The null image (a missing
 // resource, undecodable data) has size zero and draws as nothing.
 class Image {
@@ -53,6 +55,13 @@ public:
   [[nodiscard]] const EdgeInsets& capInsets() const { return capInsets_; }
   // The same pixels read at another scale.
   [[nodiscard]] Image withScale(double scale) const;
+  // The pixels scaled by the factor without smoothing (hard edges, as codes need), truncated to
+  // whole pixels, at the same scale; the null image for a null one, a factor that is not positive
+  // or a result empty or beyond 16384 pixels a side.
+  [[nodiscard]] Image scaledWithoutSmoothing(double factor) const;
+  // Each pixel whose colour, read as one word 0xRRGGBB, is below `below` takes the tint, fully
+  // opaque; every other pixel becomes fully transparent. Same size and scale.
+  [[nodiscard]] Image tintedBelow(quint32 below, const Color& tint) const;
 
   // Same pixels object (not a pixel comparison): cheap identity for caches and tests.
   [[nodiscard]] bool isSameAs(const Image& other) const {

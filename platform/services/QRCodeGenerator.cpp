@@ -50,4 +50,9 @@ QImage QRCodeGenerator::modules(const QByteArray& message, CorrectionLevel level
   return image;
 }
 
+Image QRCodeGenerator::image(const QByteArray& message, CorrectionLevel level) {
+  const QImage pixels = modules(message, level);
+  return pixels.isNull() ? Image() : Image(pixels, 1.0);
+}
+
 }  // namespace kit

@@ -12,6 +12,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 
@@ -385,6 +386,18 @@ QImage LayerRenderer::renderToImage(View& root, double scale) {
   render(*root.layer(), painter, RunLoop::main().now());
   painter.end();
   return image;
+}
+
+Image LayerRenderer::renderLayerToImage(const Layer& layer, double scale) {
+  const Rect frame = layer.frame();
+  ImageContext context(layer.bounds().size, false, scale);
+  if (!context.isValid()) return Image();
+  QPainter& painter = context.context().painter();
+  painter.save();
+  painter.translate(-frame.x(), -frame.y());
+  render(layer, painter, RunLoop::main().now());
+  painter.restore();
+  return context.image();
 }
 
 }  // namespace kit

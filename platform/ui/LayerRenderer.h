@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 
 class QPainter;
 
@@ -29,6 +30,10 @@ public:
   // The whole tree of a root view at a scale (pixels per point) on a transparent bitmap the
   // size of the root's frame; the root's frame origin maps to the bitmap's top left.
   static QImage renderToImage(View& root, double scale);
+  // The layer and its sublayers alone, its frame's origin at the top left of a transparent
+  // bitmap the size of its bounds at the scale (0: the device scale); what a gradient or shape
+  // layer draws, as an image. The null image for an empty layer.
+  [[nodiscard]] static Image renderLayerToImage(const Layer& layer, double scale);
 };
 
 }  // namespace kit

@@ -8,6 +8,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <unistd.h>
 #include <vector>
@@ -90,6 +91,13 @@ QWebEngineProfile& WebEngine::profile() {
     qAddPostRoutine(&shutdownEngine);
   }
   return *s.profile;
+}
+
+QString WebEngine::userAgentFromVersions() {
+  return QStringLiteral(
+             "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+             "QtWebEngine/%1 Chrome/%2 Safari/537.36")
+      .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
 }
 
 QString WebEngine::systemUserAgent() {

@@ -23,6 +23,8 @@ public:
 
   // The engine's own user agent, before any "UserAgent" default replaced it.
   static QString systemUserAgent();
+  // The same agent text made from the engine's version numbers, without starting the engine.
+  static QString userAgentFromVersions();
   // Makes the profile send the registered "UserAgent" default of the user defaults when there is
   // one, else the engine's own agent.
   static void applyUserAgentDefault();

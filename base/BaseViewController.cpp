@@ -2,6 +2,7 @@
 
 #include "Categories/UIColor_Common.h"
 #include "base/Routing.h"
+#include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -182,13 +183,11 @@ kit::Size BaseViewController::getJPGImageSizeWithRequest(ImageSizeProbe::Request
 }
 
 void BaseViewController::getImageSizeWithURLAsync(const QVariant& url, std::function<void(kit::Size)> completion) {
-  std::weak_ptr<BaseViewController> weakSelf = sharedBase();
-  kit::globalQueue().async([url, weakSelf, completion = std::move(completion)]() mutable {
-    const kit::Size size = toKitSize(ImageSizeProbe::getImageSizeWithURL(url));
-    kit::mainQueue().async([weakSelf, size, completion = std::move(completion)] {
-      if (weakSelf.lock() && completion) completion(size);
-    });
-  });
+  const auto done =
+      MainThread::bind(sharedBase(), [completion = std::move(completion)](BaseViewController&, kit::Size size) {
+        if (completion) completion(size);
+      });
+  kit::globalQueue().async([url, done] { done(toKitSize(ImageSizeProbe::getImageSizeWithURL(url))); });
 }
 
 // --- Disclaimer banner ---

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/util/MainThread.h"
 #include "earn/QRCodeHelper.h"
 #include "earn/QRView.h"
 #include "platform/foundation/Bundle.h"
@@ -105,10 +106,8 @@ void QRCodeViewController::showQRCode() {
 
 void QRCodeViewController::pop() {
   if (!kit::isMainThread()) {
-    std::weak_ptr<kit::ViewController> weakSelf = sharedController();
-    kit::mainQueue().async([weakSelf] {
-      if (auto self = std::dynamic_pointer_cast<QRCodeViewController>(weakSelf.lock())) self->pop();
-    });
+    MainThread::post(std::dynamic_pointer_cast<QRCodeViewController>(sharedController()),
+                     [](QRCodeViewController& self) { self.pop(); });
     return;
   }
   if (isPresent_) {

@@ -3,6 +3,7 @@
 #include "Categories/UIColor_Common.h"
 #include "base/ImageSizeProbe.h"
 #include "core/profile/UserProfile.h"
+#include "core/util/MainThread.h"
 #include "earn/QRCodeHelper.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Font.h"
@@ -135,15 +136,13 @@ void ShowQRCodeViewController::layoutCard() {
 void ShowQRCodeViewController::loadAvatar(const QString& address) {
   const QUrl url = ImageSizeProbe::fetchableUrl(address);
   if (url.isEmpty()) return;
-  std::weak_ptr<kit::ImageView> weakAvatar = headerImgView_;
-  kit::globalQueue().async([url, weakAvatar] {
+  const auto show = MainThread::bind(headerImgView_, [](kit::ImageView& avatar, const QByteArray& data) {
+    const kit::Image picture = kit::Image::fromData(data);
+    if (!picture.isNull()) avatar.setImage(picture);
+  });
+  kit::globalQueue().async([url, show] {
     const QByteArray data = ImageSizeProbe::sendSynchronousRequest(ImageSizeProbe::Request(url));
-    if (data.isEmpty()) return;
-    kit::mainQueue().async([data, weakAvatar] {
-      const kit::Image picture = kit::Image::fromData(data);
-      auto avatar = weakAvatar.lock();
-      if (avatar && !picture.isNull()) avatar->setImage(picture);
-    });
+    if (!data.isEmpty()) show(data);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "base/Routing.h"
+#include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -78,10 +79,8 @@ bool AppDelegate::applicationdidFinishLaunchingWithOptions(const LaunchOptions& 
     defaults.setObject(kGuideShownValue, kGuideShownKey);
     // A signed-out home screen asked in step 4 for the sign-in screen, which goes up on the next
     // turn of the main queue, once the home screen is on screen; the guide stays above it.
-    std::weak_ptr<TarnixGuideView> weakGuide = guide;
-    kit::mainQueue().async([weakGuide] {
-      auto shown = weakGuide.lock();
-      if (shown && shown->superviewPointer()) shown->superviewPointer()->bringSubviewToFront(shown.get());
+    MainThread::post(guide, [](TarnixGuideView& shown) {
+      if (auto* parent = shown.superviewPointer()) parent->bringSubviewToFront(&shown);
     });
   }
 

@@ -5,6 +5,7 @@
 #include "core/profile/UserProfile.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
+#include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -117,38 +118,21 @@ void Home_ViewController::renewSession() {
   std::weak_ptr<Home_ViewController> weak = sharedHome();
   WebService::sharedInstance().asyncLoginWithvcode(
       QString(), user ? user->secret : QString(),
-      [weak](const LoginResponse&) {
-        kit::mainQueue().async([weak] {
-          if (auto self = weak.lock()) self->LoginSuccess();
-        });
-      },
-      [weak](const kit::Error&) {
-        kit::mainQueue().async([weak] {
-          auto self = weak.lock();
-          if (!self) return;
-          // The reason is not shown here; an expired session has its own message.
-          Tip::tipHideOnView(self->view());
-          UseLoginManagerd::setToLogoutWithoutRequest();
-          self->presentSignIn();
-        });
-      });
+      MainThread::bind(weak, [](Home_ViewController& self, const LoginResponse&) { self.LoginSuccess(); }),
+      MainThread::bind(weak, [](Home_ViewController& self, const kit::Error&) {
+        // The reason is not shown here; an expired session has its own message.
+        Tip::tipHideOnView(self.view());
+        UseLoginManagerd::setToLogoutWithoutRequest();
+        self.presentSignIn();
+      }));
 }
 
 void Home_ViewController::presentSignIn() {
   std::weak_ptr<Home_ViewController> weak = sharedHome();
   UseLoginManagerd::presentInCtrl(
       sharedController(),
-      [weak](const LoginResponse&) {
-        kit::mainQueue().async([weak] {
-          if (auto self = weak.lock()) self->LoginSuccess();
-        });
-      },
-      [] {},
-      [weak](const kit::Error& error) {
-        kit::mainQueue().async([weak, error] {
-          if (auto self = weak.lock()) self->loginFailed(error);
-        });
-      });
+      MainThread::bind(weak, [](Home_ViewController& self, const LoginResponse&) { self.LoginSuccess(); }), [] {},
+      MainThread::bind(weak, [](Home_ViewController& self, const kit::Error& error) { self.loginFailed(error); }));
 }
 
 void Home_ViewController::loginFailed(const kit::Error& error) { Tip::tipError(error.description, view()); }
@@ -187,20 +171,12 @@ void Home_ViewController::request() {
   std::weak_ptr<Home_ViewController> weak = sharedHome();
   WebService::sharedInstance().asyncHomePageWithisNew(
       UserProfile::sharedInstance().isNewUser(),
-      [weak](const homeModel& model) {
-        kit::mainQueue().async([weak, model] {
-          if (auto self = weak.lock()) self->handleHomeReply(model);
-        });
-      },
-      [weak](const kit::Error& error) {
-        kit::mainQueue().async([weak, error] {
-          auto self = weak.lock();
-          if (!self) return;
-          // The ring stays at 0; labels, ticker and pop-up keep what they showed.
-          Tip::tipError(error.description, self->view());
-          ++self->homeRequestsFinished_;
-        });
-      });
+      MainThread::bind(weak, [](Home_ViewController& self, const homeModel& model) { self.handleHomeReply(model); }),
+      MainThread::bind(weak, [](Home_ViewController& self, const kit::Error& error) {
+        // The ring stays at 0; labels, ticker and pop-up keep what they showed.
+        Tip::tipError(error.description, self.view());
+        ++self.homeRequestsFinished_;
+      }));
 }
 
 double Home_ViewController::ringValueFor(const QString& usedFlow, const QString& totalFlow) {

@@ -3,6 +3,7 @@
 
 #include "Categories/UIColor_Common.h"
 #include "base/ImageSizeProbe.h"
+#include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -24,20 +25,14 @@ namespace {
 
 double screenWidth() { return kit::Screen::main().size().width; }
 
-// Loads the picture at the address into the image view on a worker; `ended` runs on the main
-// queue once the load is over, whether a picture came or not.
-void loadImage(const std::shared_ptr<kit::ImageView>& imageView, const QString& address,
-               std::function<void(bool loaded)> ended) {
+// Fetches the picture at the address on a worker; `fetched` gets its bytes (none when nothing
+// came) on that worker once the load is over.
+void fetchImage(const QString& address, std::function<void(const QByteArray& data)> fetched) {
   const QUrl url = ImageSizeProbe::fetchableUrl(address);
-  std::weak_ptr<kit::ImageView> weak = imageView;
-  kit::globalQueue().async([weak, url, ended = std::move(ended)] {
+  kit::globalQueue().async([url, fetched = std::move(fetched)] {
     QByteArray data;
     if (url.isValid()) data = ImageSizeProbe::sendSynchronousRequest(ImageSizeProbe::Request(url));
-    kit::mainQueue().async([weak, data, ended] {
-      const kit::Image image = kit::Image::fromData(data, kit::Screen::main().scale());
-      if (auto view = weak.lock(); view && !image.isNull()) view->setImage(image);
-      if (ended) ended(!image.isNull());
-    });
+    fetched(data);
   });
 }
 
@@ -165,9 +160,14 @@ void Home_ViewController::popAdWithUrlStr(const QString& urlStr) {
       if (auto home = weak.lock()) home->closeAndBack();
     });
     self->contentView_->addSubview(self->popBtn_);
-    loadImage(imageView, urlStr, [weak](bool) {
-      if (auto home = weak.lock()) home->popAdImageLoaded();
-    });
+    // The picture goes into its view (if that is still there), whether one came or not the
+    // home screen then shows the pop-up.
+    std::weak_ptr<kit::ImageView> weakImage = imageView;
+    fetchImage(urlStr, MainThread::bind(weak, [weakImage](Home_ViewController& home, const QByteArray& data) {
+                 const kit::Image image = kit::Image::fromData(data, kit::Screen::main().scale());
+                 if (auto view = weakImage.lock(); view && !image.isNull()) view->setImage(image);
+                 home.popAdImageLoaded();
+               }));
   });
 }
 

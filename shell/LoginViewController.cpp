@@ -7,6 +7,7 @@
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
+#include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Regex.h"
@@ -244,31 +245,29 @@ void LoginViewController::toGetVcodeWithTelNum(const QString& telNum, int sendNu
   if (load_) return;
   load_ = true;
   Tip::tipProgress(QStringLiteral(""), view());
-  const auto self = sharedLogin();
+  const std::weak_ptr<LoginViewController> weakSelf = sharedLogin();
+  const auto codeSent = MainThread::bind(weakSelf, [](LoginViewController& self, const std::optional<QString>& desc) {
+    Tip::tipSuccess(QStringLiteral("获取验证码成功!"), self.view());
+    self.addTimer();
+    self.timeLab_->setHidden(false);
+    self.load_ = false;
+    if (desc && desc->contains(u':')) {
+      // "验证码:123456": the piece after the first colon is the code.
+      self.secFie_->setText(desc->split(u':').value(1));
+    } else {
+      Tip::tipMsg(desc.value_or(QString()), self.view());
+    }
+  });
   WebService::sharedInstance().asyncGetVcode(
       telNum, sendNum,
-      [self](const QVariant&) {
+      [codeSent](const QVariant&) {
         // Read at once on the request's worker: a later reply of another request replaces it.
-        const std::optional<QString> desc = WebService::sharedInstance().respDesc();
-        kit::mainQueue().async([self, desc] {
-          Tip::tipSuccess(QStringLiteral("获取验证码成功!"), self->view());
-          self->addTimer();
-          self->timeLab_->setHidden(false);
-          self->load_ = false;
-          if (desc && desc->contains(u':')) {
-            // "验证码:123456": the piece after the first colon is the code.
-            self->secFie_->setText(desc->split(u':').value(1));
-          } else {
-            Tip::tipMsg(desc.value_or(QString()), self->view());
-          }
-        });
+        codeSent(WebService::sharedInstance().respDesc());
       },
-      [self](const kit::Error& error) {
-        kit::mainQueue().async([self, error] {
-          self->load_ = false;
-          Tip::tipError(error.description, self->view());
-        });
-      });
+      MainThread::bind(weakSelf, [](LoginViewController& self, const kit::Error& error) {
+        self.load_ = false;
+        Tip::tipError(error.description, self.view());
+      }));
 }
 
 // --- Countdown ---
@@ -329,24 +328,21 @@ void LoginViewController::LoginBtnClick() {
   // "Authc" carries the number as the common parameter "mobile", read from the profile.
   UserProfile::sharedInstance().setMobile(number);
   Tip::tipProgress(QStringLiteral(""), view());
-  const auto self = sharedLogin();
+  const std::weak_ptr<LoginViewController> weakSelf = sharedLogin();
   WebService::sharedInstance().asyncLoginWithvcode(
       code, QStringLiteral(""),
-      [self](const LoginResponse& response) {
-        kit::mainQueue().async([self, response] {
-          self->loading_ = false;
-          kit::NotificationCenter::defaultCenter().post(kLoginNotification, self);
-          if (self->sBlock_) self->sBlock_(response);
-          self->dismissViewController(true);
-        });
-      },
-      [self](const kit::Error& error) {
-        kit::mainQueue().async([self, error] {
-          self->loading_ = false;
-          if (self->fBlock_) self->fBlock_(error);
-          Tip::tipError(error.description, self->view());
-        });
-      });
+      MainThread::bind(weakSelf,
+                       [](LoginViewController& self, const LoginResponse& response) {
+                         self.loading_ = false;
+                         kit::NotificationCenter::defaultCenter().post(kLoginNotification, self.sharedLogin());
+                         if (self.sBlock_) self.sBlock_(response);
+                         self.dismissViewController(true);
+                       }),
+      MainThread::bind(weakSelf, [](LoginViewController& self, const kit::Error& error) {
+        self.loading_ = false;
+        if (self.fBlock_) self.fBlock_(error);
+        Tip::tipError(error.description, self.view());
+      }));
 }
 
 void LoginViewController::LoginSuccessDismissView() { dismissViewController(true); }

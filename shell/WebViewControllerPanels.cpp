@@ -1,6 +1,7 @@
 // The web view screen's panels: the date-picker panel the page's "datepicker" asks for, and
 // the photo source sheet with the picture picker behind "camera", "photolibrary" and "album".
 #include "Categories/UIColor_Common.h"
+#include "core/util/MainThread.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Color.h"
@@ -155,7 +156,7 @@ void WebViewController::imagePickerControllerdidFinishPickingMediaWithInfo(kit::
     alert->card()->addSubview(spinner);
     alert->show();
     // Closed again as soon as the queued work runs.
-    kit::mainQueue().async([alert] { alert->dismissWithClickedButtonIndex(0, true); });
+    MainThread::post(alert, [](kit::AlertView& shown) { shown.dismissWithClickedButtonIndex(0, true); });
   }
   picker.dismissViewController(true);
 }

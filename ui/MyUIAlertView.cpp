@@ -3,12 +3,15 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/Dispatch.h"
+#include "core/util/MainThread.h"
 #include "platform/ui/AlertView.h"
 
-MyUIAlertView& MyUIAlertView::sharedInstance() {
-  static MyUIAlertView* shared = new MyUIAlertView;  // kept for the life of the process
-  return *shared;
+MyUIAlertView& MyUIAlertView::sharedInstance() { return *sharedPointer(); }
+
+const std::shared_ptr<MyUIAlertView>& MyUIAlertView::sharedPointer() {
+  // Held by a shared_ptr so that queued work can bind to it.
+  static const std::shared_ptr<MyUIAlertView> shared = std::make_shared<MyUIAlertView>(PassKey());
+  return shared;
 }
 
 void MyUIAlertView::alertTitle(const QString& title, const QString& message, ButtonClickBlock finished,
@@ -18,9 +21,12 @@ void MyUIAlertView::alertTitle(const QString& title, const QString& message, But
   buttonTitles_ = buttons.isEmpty() ? QString() : buttons.first();
   const std::vector<QString> titles(buttons.begin(), buttons.end());
   // Views are made and shown on the main thread only.
-  kit::mainQueue().async([this, title, message, titles] {
+  std::weak_ptr<MyUIAlertView> weakSelf = sharedPointer();
+  MainThread::post(weakSelf, [weakSelf, title, message, titles](MyUIAlertView&) {
     auto alert = kit::AlertView::make(title, message, std::nullopt, titles);
-    alert->setClickedHandler([this](kit::AlertView& shown, long index) { alertView(shown, index); });
+    alert->setClickedHandler([weakSelf](kit::AlertView& shown, long index) {
+      if (auto self = weakSelf.lock()) self->alertView(shown, index);
+    });
     alert->show();
   });
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace kit {
 class AlertView;
@@ -34,8 +35,15 @@ public:
   MyUIAlertView(const MyUIAlertView&) = delete;
   MyUIAlertView& operator=(const MyUIAlertView&) = delete;
 
+  // Made once by sharedInstance only.
+  class PassKey {
+    friend class MyUIAlertView;
+    PassKey() = default;
+  };
+  explicit MyUIAlertView(PassKey) {}
+
 private:
-  MyUIAlertView() = default;
+  static const std::shared_ptr<MyUIAlertView>& sharedPointer();
 
   ButtonClickBlock buttonClickBlock_;
   bool isNoDismiss_ = false;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
@@ -71,12 +72,24 @@ std::shared_ptr<kit::View> resolve(std::shared_ptr<kit::View> view) {
   return view ? std::move(view) : Tip::applicationWindow();
 }
 
+// Runs the block on the main queue with the view to show on: the given view while it lives (the
+// call is dropped once it is gone), or else the application window, which only the main thread
+// may look up.
+void onHost(std::shared_ptr<kit::View> view, std::function<void(const std::shared_ptr<kit::View>& host)> block) {
+  if (view) {
+    MainThread::post(view, [block = std::move(block)](kit::View& host) { block(host.sharedView()); });
+    return;
+  }
+  kit::mainQueue().async([block = std::move(block)] {
+    if (const auto window = Tip::applicationWindow()) block(window);
+  });
+}
+
 // Queues the show on the main queue; `configure` sets the overlay up before it shows.
 void queueShow(std::shared_ptr<kit::View> view, std::function<void(ProgressOverlay&)> configure) {
   const std::uint64_t ticket = ++gShowTicket;
-  kit::mainQueue().async([view = std::move(view), configure = std::move(configure), ticket]() mutable {
-    const auto host = resolve(std::move(view));
-    if (!host || droppedByImmediateHide(host.get(), ticket)) return;
+  onHost(std::move(view), [configure = std::move(configure), ticket](const std::shared_ptr<kit::View>& host) {
+    if (droppedByImmediateHide(host.get(), ticket)) return;
     const auto overlay = Tip::getCreateHudForView(host);
     if (overlay) configure(*overlay);
   });
@@ -138,9 +151,7 @@ void Tip::tipProgress(const QString& text, std::shared_ptr<kit::View> view) {
 }
 
 void Tip::tipHideOnView(std::shared_ptr<kit::View> view) {
-  kit::mainQueue().async([view = std::move(view)]() mutable {
-    const auto host = resolve(std::move(view));
-    if (!host) return;
+  onHost(std::move(view), [](const std::shared_ptr<kit::View>& host) {
     if (auto overlay = ProgressOverlay::overlayForView(*host)) overlay->hide(true);
   });
 }

@@ -22,9 +22,7 @@ int Application::exec() { return QApplication::exec(); }
 
 QString Application::displayName() { return qGuiApp ? QGuiApplication::applicationDisplayName() : QString(); }
 
-bool Application::isHeadless() {
-  return !qGuiApp || QGuiApplication::platformName() == QLatin1String("offscreen");
-}
+bool Application::isHeadless() { return !qGuiApp || QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
 bool Application::openURL(const QUrl& url) {
   // A headless run has no desktop to hand the address to.

@@ -181,6 +181,27 @@ TEST_F(LoginTest, ASecondAskWhileTheFirstIsOutSendsNothing) {
   EXPECT_EQ(requests(QStringLiteral("SmsVcode")).size(), 1u);
 }
 
+// The screen's replies are bound to it weakly: closing it while its requests are out lets it go at
+// once instead of keeping it (and its countdown) alive until the server answers.
+TEST_F(LoginTest, AScreenClosedWhileItsRequestsAreOutIsReleased) {
+  present();
+  delay(QStringLiteral("SmsVcode"), 300);
+  delay(QStringLiteral("Authc"), 300);
+  login->numFie()->setText(kMobile);
+  ASSERT_TRUE(driver->tap(*login->sendButton()));
+  ASSERT_TRUE(login->isLoadingCode());
+  login->secFie()->setText(QStringLiteral("123456"));
+  login->circleBtn()->setSelected(true);
+  login->LoginBtnClick();
+  ASSERT_TRUE(login->isLoading());
+  std::weak_ptr<LoginViewController> weak = login;
+  root->dismissViewController(false);
+  login.reset();
+  driver->idle();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(driver->presentedViewController(), nullptr);
+}
+
 // Without revealed codes the server says the code went out by SMS; the user types it.
 class LoginSilentServerTest : public LoginTest {
 protected:

@@ -331,15 +331,19 @@ TEST_F(TipTest, NoWindowMeansNothingShowsAndNothingBreaks) {
   EXPECT_EQ(Tip::getCreateHudForView(nullptr), nullptr);
 }
 
-TEST_F(TipTest, ViewGoneBeforeTheQueueRunsIsKeptAliveByTheQueuedShow) {
+// The queued show holds its view weakly: a view gone before the main queue runs (its screen
+// closed) is neither kept alive nor shown on, and the window gets nothing in its place.
+TEST_F(TipTest, ViewGoneBeforeTheQueueRunsDropsTheQueuedShow) {
   auto temporary = std::make_shared<kit::View>(kit::Rect(0, 0, 50, 50));
   std::weak_ptr<kit::View> weak = temporary;
   Tip::tipMsg(QStringLiteral("稍后"), temporary);
+  Tip::tipProgress(QString(), temporary);
+  Tip::tipHideOnView(temporary);
   temporary.reset();
-  EXPECT_FALSE(weak.expired());
+  EXPECT_TRUE(weak.expired());
   idle();
   advance(3);
-  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(uitest::overlayCount(*window), 0);
 }
 
 }  // namespace

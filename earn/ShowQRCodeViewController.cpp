@@ -30,8 +30,6 @@ constexpr double kTipsHeight = 20;
 constexpr double kCardHeight = kCodeTop + QRCodeHelper::kCodeSize + 15 + kTipsHeight + 20;
 constexpr double kSmallScreenTop = 28;
 
-kit::Color hex(const char* text) { return UIColor_Common::colorFromHexString(QString::fromLatin1(text)); }
-
 }  // namespace
 
 ShowQRCodeViewController::ShowQRCodeViewController() = default;
@@ -48,14 +46,14 @@ kit::Point ShowQRCodeViewController::cardHome() {
 void ShowQRCodeViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(kTitle);
-  view()->setBackgroundColor(hex("#FBFBFB"));
+  view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));
   buildCard();
 
   const auto info = UserProfile::sharedInstance().userInfo();
   headerImgView_->setImage(kit::Image::named(QStringLiteral("placeHoldTouX")));
   if (info && info->iconPath) loadAvatar(*info->iconPath);
   nameLB_->setText(info && info->nickName ? *info->nickName : QString());
-  headerBackView_->setBackgroundColor(hex("#E44C4C"));
+  headerBackView_->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#E44C4C")));
 
   QRCodeImgView_->setImage(QRCodeHelper::QRCodeImgWithInfo(codeString_, kit::Image::named(QStringLiteral("watemask"))));
   const auto& codeLayer = QRCodeImgView_->layer();
@@ -63,7 +61,7 @@ void ShowQRCodeViewController::viewDidLoad() {
   codeLayer->setShadowRadius(2);
   codeLayer->setShadowColor(kit::Color::blackColor());
   codeLayer->setShadowOpacity(0.5);
-  tipsLB_->setTextColor(hex("#252525"));
+  tipsLB_->setTextColor(UIColor_Common::colorFromHexString(QStringLiteral("#252525")));
 
   if (kit::Screen::main().size().height <= 480) {
     topCon_ = kSmallScreenTop;

@@ -29,8 +29,6 @@ const QString kBuildShortVersion = QStringLiteral("4.1.0");
 constexpr double kRowHeight = 50;
 constexpr double kHeaderCellHeight = 170;
 
-kit::Color hex(const char* text) { return UIColor_Common::colorFromHexString(QString::fromLatin1(text)); }
-
 QString setting(const QVariantMap& keys, const QString& key) { return keys.value(key).toString().trimmed(); }
 
 QString settingOr(const QVariantMap& keys, const QString& key, const QString& fallback) {
@@ -150,31 +148,32 @@ void AboutUsViewController::loadInterface() {
 
   tableView_ = std::make_shared<kit::TableView>(view()->bounds(), kit::TableView::Style::Plain);
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  tableView_->setBackgroundColor(hex("#FBFBFB"));
+  tableView_->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));
   view()->addSubview(tableView_);
 
   // Row 0: the app's mark, its name and the version.
   cell0 = std::make_shared<kit::TableViewCell>();
   cell0->setFrame(kit::Rect(0, 0, width, kHeaderCellHeight));
   cell0->layoutIfNeeded();
-  cell0->setBackgroundColor(hex("#FBFBFB"));
+  cell0->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));
   auto logo = std::make_shared<kit::ImageView>(kit::Rect((width - 70) / 2, 24, 70, 70));
   logo->setImage(kit::Image::named(QStringLiteral("Login_logo")));
   logo->setAutoresizingMask(kit::FlexibleLeftMargin | kit::FlexibleRightMargin);
   cell0->contentView()->addSubview(logo);
   auto name = makeLabel(kit::Rect(0, 104, width, 22), QStringLiteral("雾岚星语站"), kit::Font::boldSystemFont(17),
-                        hex("#333333"), kit::TextAlignment::Center);
+                        UIColor_Common::colorFromHexString(QStringLiteral("#333333")), kit::TextAlignment::Center);
   name->setAutoresizingMask(kit::FlexibleWidth);
   cell0->contentView()->addSubview(name);
-  versionLabel_ = makeLabel(kit::Rect(0, 128, width, 18), QString(), kit::Font::systemFont(13), hex("#999999"),
-                            kit::TextAlignment::Center);
+  versionLabel_ = makeLabel(kit::Rect(0, 128, width, 18), QString(), kit::Font::systemFont(13),
+                            UIColor_Common::colorFromHexString(QStringLiteral("#999999")), kit::TextAlignment::Center);
   versionLabel_->setAutoresizingMask(kit::FlexibleWidth);
   cell0->contentView()->addSubview(versionLabel_);
 
   // Row 1: the service hotline, which dials when tapped.
   cell1 = makeRowCell(QStringLiteral("about_hotline"), QStringLiteral("客服热线"), QString());
-  auto number = makeLabel(kit::Rect(width - 15 - 8 - 10 - 170, 15, 170, 20), serviceHotline(),
-                          kit::Font::systemFont(15), hex("#12B7F5"), kit::TextAlignment::Right);
+  auto number =
+      makeLabel(kit::Rect(width - 15 - 8 - 10 - 170, 15, 170, 20), serviceHotline(), kit::Font::systemFont(15),
+                UIColor_Common::colorFromHexString(QStringLiteral("#12B7F5")), kit::TextAlignment::Right);
   number->setAutoresizingMask(kit::FlexibleLeftMargin);
   cell1->contentView()->addSubview(number);
   auto arrow = std::make_shared<kit::ImageView>(kit::Rect(width - 15 - 8, 18, 8, 14));
@@ -207,11 +206,11 @@ std::shared_ptr<kit::TableViewCell> AboutUsViewController::makeRowCell(const QSt
   auto image = std::make_shared<kit::ImageView>(kit::Rect(15, 13, 24, 24));
   image->setImage(kit::Image::named(icon));
   cell->contentView()->addSubview(image);
-  cell->contentView()->addSubview(
-      makeLabel(kit::Rect(49, 15, 96, 20), title, kit::Font::systemFont(15), hex("#333333")));
+  cell->contentView()->addSubview(makeLabel(kit::Rect(49, 15, 96, 20), title, kit::Font::systemFont(15),
+                                            UIColor_Common::colorFromHexString(QStringLiteral("#333333"))));
   if (!detail.isEmpty()) {
-    auto detailLabel =
-        makeLabel(kit::Rect(145, 15, width - 145 - 15 - 80, 20), detail, kit::Font::systemFont(13), hex("#999999"));
+    auto detailLabel = makeLabel(kit::Rect(145, 15, width - 145 - 15 - 80, 20), detail, kit::Font::systemFont(13),
+                                 UIColor_Common::colorFromHexString(QStringLiteral("#999999")));
     detailLabel->setAutoresizingMask(kit::FlexibleWidth);
     cell->contentView()->addSubview(detailLabel);
   }
@@ -222,10 +221,10 @@ std::shared_ptr<kit::Control> AboutUsViewController::addRowButton(kit::TableView
   const double width = kit::Screen::main().size().width;
   auto button = std::make_shared<kit::Button>(kit::Rect(width - 15 - 70, 10, 70, 30), kit::Button::Type::Custom);
   button->setTitle(title, kit::Normal);
-  button->setTitleColor(hex("#12B7F5"), kit::Normal);
+  button->setTitleColor(UIColor_Common::colorFromHexString(QStringLiteral("#12B7F5")), kit::Normal);
   button->setFont(kit::Font::systemFont(13));
   button->layer()->setBorderWidth(1);
-  button->layer()->setBorderColor(hex("#12B7F5"));
+  button->layer()->setBorderColor(UIColor_Common::colorFromHexString(QStringLiteral("#12B7F5")));
   button->layer()->setCornerRadius(15);
   button->setAutoresizingMask(kit::FlexibleLeftMargin);
   cell.contentView()->addSubview(button);

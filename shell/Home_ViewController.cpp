@@ -1,6 +1,7 @@
 // The home screen's life: the session gate, the home data, the drawers and the message badge.
 #include "shell/Home_ViewController.h"
 
+#include "Categories/DesignScale.h"
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/UseLoginManagerd.h"
@@ -249,7 +250,7 @@ void Home_ViewController::placeBeanLabel(kit::Label& label, const QString& text,
   attributes.font = label.font();
   const double width =
       kit::text::boundingRect(text, kit::Size(1e9, 20), kit::UsesLineFragmentOrigin, attributes).width();
-  const double margin = screenWidth * 20 / 320;
+  const double margin = DesignScale::scaled(20, screenWidth);
   label.setFrame(kit::Rect(screenWidth - width - margin, 10, width, margin));
 }
 

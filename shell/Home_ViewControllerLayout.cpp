@@ -1,4 +1,5 @@
 // The home screen's views and the taps that open the other screens.
+#include "Categories/DesignScale.h"
 #include "Categories/UIButton_SSEdgeInsets.h"
 #include "Categories/UIColor_Common.h"
 #include "platform/foundation/Log.h"
@@ -16,16 +17,17 @@
 
 namespace {
 
-// Sizes scale with the screen: k points on a screen 320 points wide.
+using DesignScale::scaled;
+
 double W() { return kit::Screen::main().size().width; }
 double H() { return kit::Screen::main().size().height; }
-double s(double k) { return W() * k / 320; }
 
-kit::Color hex(const char* text) { return UIColor_Common::colorFromHexString(QString::fromLatin1(text)); }
+// The top area (the ring over the background picture): taller on wider screens.
+double topAreaHeight(double width) { return scaled(248, width) + (width / DesignScale::kDesignWidth - 1) * 64; }
 
 std::shared_ptr<kit::View> line(const kit::Rect& frame) {
   auto view = std::make_shared<kit::View>(frame);
-  view->setBackgroundColor(hex("#EEEEEE"));
+  view->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#EEEEEE")));
   return view;
 }
 
@@ -112,11 +114,11 @@ void Home_ViewController::creatMain() {
   page->addSubview(mainBGView_);
   page->addSubview(baobaoBGView_);
   page->addSubview(SortEnterBG_);
-  const double topHeight = s(248) + (width / 320 - 1) * 64;
+  const double topHeight = topAreaHeight(width);
   mainBGView_->setFrame(kit::Rect(0, 0, width, topHeight));
-  baobaoBGView_->setFrame(kit::Rect(0, topHeight + s(5), width, s(42)));
+  baobaoBGView_->setFrame(kit::Rect(0, topHeight + scaled(5), width, scaled(42)));
   baobaoBGView_->setBackgroundColor(kit::Color::whiteColor());
-  SortEnterBG_->setFrame(kit::Rect(0, baobaoBGView_->frame().maxY() + s(5), width, s(150)));
+  SortEnterBG_->setFrame(kit::Rect(0, baobaoBGView_->frame().maxY() + scaled(5), width, scaled(150)));
   SortEnterBG_->setBackgroundColor(kit::Color::whiteColor());
 
   BGImage_ = std::make_shared<kit::ImageView>(mainBGView_->bounds());
@@ -131,7 +133,7 @@ void Home_ViewController::creatMain() {
 void Home_ViewController::buildTickerRow() {
   const double width = W();
   const double rowHeight = baobaoBGView_->frame().height();
-  const double iconHeight = s(20);
+  const double iconHeight = scaled(20);
   auto icon = std::make_shared<kit::ImageView>(kit::Rect(15, (rowHeight - iconHeight) / 2, 80, iconHeight));
   icon->setImage(kit::Image::named(QStringLiteral("Home_baobao")));
   baobaoBGView_->addSubview(icon);
@@ -152,23 +154,24 @@ void Home_ViewController::buildTickerRow() {
 void Home_ViewController::buildEntryBlocks() {
   const double width = W();
   const double blockWidth = width / 2;
-  const double blockHeight = s(75);
-  SortEnterBG_->addSubview(line(kit::Rect(width / 2 - 0.5, 0, 1, s(150))));
+  const double blockHeight = scaled(75);
+  SortEnterBG_->addSubview(line(kit::Rect(width / 2 - 0.5, 0, 1, scaled(150))));
   SortEnterBG_->addSubview(line(kit::Rect(0, blockHeight - 0.5, width, 1)));
 
   std::weak_ptr<Home_ViewController> weak = sharedHome();
   for (int i = 0; i < 4; ++i) {
     const kit::Rect frame((i / 2) * blockWidth, (i % 2) * blockHeight, blockWidth, blockHeight);
     const Block& block = kBlocks[i];
-    auto icon = std::make_shared<kit::ImageView>(kit::Rect(frame.x() + 25, frame.y() + 22, s(30), s(30)));
+    auto icon = std::make_shared<kit::ImageView>(kit::Rect(frame.x() + 25, frame.y() + 22, scaled(30), scaled(30)));
     icon->setImage(kit::Image::named(QString::fromLatin1(block.icon)));
     SortEnterBG_->addSubview(icon);
     const double textLeft = icon->frame().maxX() + 10;
-    auto title =
-        label(kit::Rect(textLeft, frame.y() + 17, s(100), s(20)), QString::fromUtf8(block.title), 14, hex("#464646"));
+    auto title = label(kit::Rect(textLeft, frame.y() + 17, scaled(100), scaled(20)), QString::fromUtf8(block.title), 14,
+                       UIColor_Common::colorFromHexString(QStringLiteral("#464646")));
     SortEnterBG_->addSubview(title);
-    SortEnterBG_->addSubview(label(kit::Rect(textLeft, title->frame().maxY(), s(100), s(20)),
-                                   QString::fromUtf8(block.subtitle), 10, hex("#939393")));
+    SortEnterBG_->addSubview(label(kit::Rect(textLeft, title->frame().maxY(), scaled(100), scaled(20)),
+                                   QString::fromUtf8(block.subtitle), 10,
+                                   UIColor_Common::colorFromHexString(QStringLiteral("#939393"))));
     auto button = std::make_shared<kit::Button>(frame);
     button->setTag(kBlockTagBase + i);
     button->addTarget(kit::TouchUpInside, [weak](kit::Control& sender) {
@@ -182,8 +185,8 @@ void Home_ViewController::buildEntryBlocks() {
 
 void Home_ViewController::creatBaseBar() {
   const double width = W();
-  const double barHeight = s(49);
-  view()->addSubview(line(kit::Rect(0, H() - s(50) - 64, width, 0.5)));
+  const double barHeight = scaled(49);
+  view()->addSubview(line(kit::Rect(0, H() - scaled(50) - 64, width, 0.5)));
   baseBar_ = std::make_shared<kit::View>(kit::Rect(0, H() - barHeight - 64, width, barHeight));
   baseBar_->setBackgroundColor(kit::Color::whiteColor());
   view()->addSubview(baseBar_);
@@ -214,13 +217,13 @@ void Home_ViewController::creatBaseBar() {
 
 std::shared_ptr<kit::View> Home_ViewController::creatCircleProgress() {
   const double width = W();
-  const kit::Color light = hex("#6DCAF7");
-  auto area = std::make_shared<kit::View>(kit::Rect(0, 0, width, s(248) + (width / 320 - 1) * 64));
+  const kit::Color light = UIColor_Common::colorFromHexString(QStringLiteral("#6DCAF7"));
+  auto area = std::make_shared<kit::View>(kit::Rect(0, 0, width, topAreaHeight(width)));
   area->setBackgroundColor(kit::Color::clearColor());
 
   area->addSubview(label(kit::Rect(10, 10, width / 2, 20), QStringLiteral("国内/省内/本地"), 16, light));
 
-  auto bean = std::make_shared<kit::ImageView>(kit::Rect(width - 20, 10 + s(10) / 2, s(8), s(10)));
+  auto bean = std::make_shared<kit::ImageView>(kit::Rect(width - 20, 10 + scaled(10) / 2, scaled(8), scaled(10)));
   bean->setImage(kit::Image::named(QStringLiteral("Home_dou")));
   area->addSubview(bean);
 
@@ -233,21 +236,21 @@ std::shared_ptr<kit::View> Home_ViewController::creatCircleProgress() {
   doudouLab_->setTextColor(light);
   area->addSubview(doudouLab_);
 
-  auto remaining =
-      label(kit::Rect((width - 80) / 2, s(60), 80, s(40)), QStringLiteral("剩余"), 18, kit::Color::whiteColor());
+  auto remaining = label(kit::Rect((width - 80) / 2, scaled(60), 80, scaled(40)), QStringLiteral("剩余"), 18,
+                         kit::Color::whiteColor());
   remaining->setTextAlignment(kit::TextAlignment::Center);
   area->addSubview(remaining);
 
-  FlowLab_ = label(kit::Rect((width - 100) / 2, s(145), 100, s(40)), QStringLiteral("0M/0M"), 14, light);
+  FlowLab_ = label(kit::Rect((width - 100) / 2, scaled(145), 100, scaled(40)), QStringLiteral("0M/0M"), 14, light);
   FlowLab_->setTextAlignment(kit::TextAlignment::Center);
   area->addSubview(FlowLab_);
 
-  const double ringSize = s(180);
-  progressBar_ = std::make_shared<HomeRingView>(kit::Rect((width - ringSize) / 2, s(35), ringSize, ringSize));
+  const double ringSize = scaled(180);
+  progressBar_ = std::make_shared<HomeRingView>(kit::Rect((width - ringSize) / 2, scaled(35), ringSize, ringSize));
   progressBar_->setEmptyLineColor(kit::Color::whiteColor());
-  progressBar_->setEmptyLineWidth(s(10));
+  progressBar_->setEmptyLineWidth(scaled(10));
   progressBar_->setProgressColor(kit::Color::fromRGBA(27 / 255.0, 133 / 255.0, 195 / 255.0));
-  progressBar_->setProgressLineWidth(s(10));
+  progressBar_->setProgressLineWidth(scaled(10));
   progressBar_->setProgressAngle(75);
   progressBar_->setMaxValue(100);
   progressBar_->setValueFont(QStringLiteral("HelveticaNeue-Thin"), 60, 22);
@@ -256,7 +259,7 @@ std::shared_ptr<kit::View> Home_ViewController::creatCircleProgress() {
   progressBar_->setShowValueString(true);
   area->addSubview(progressBar_);
 
-  const double outerSize = s(215);
+  const double outerSize = scaled(215);
   const kit::Point centre = progressBar_->frame().center();
   progressLine_ = std::make_shared<HomeRingView>(
       kit::Rect(centre.x - outerSize / 2, centre.y - outerSize / 2, outerSize, outerSize));
@@ -275,11 +278,11 @@ std::shared_ptr<kit::View> Home_ViewController::creatCircleProgress() {
   });
   area->addSubview(ringButton);
 
-  auto reload = std::make_shared<kit::Button>(kit::Rect((width - 140) / 2, s(205), 140, s(30)));
+  auto reload = std::make_shared<kit::Button>(kit::Rect((width - 140) / 2, scaled(205), 140, scaled(30)));
   reload->setTitle(QStringLiteral("流量校准"), kit::Normal);
   reload->setTitleColor(kit::Color::whiteColor(), kit::Normal);
   reload->setFont(kit::Font::systemFont(14));
-  reload->layer()->setCornerRadius(s(15));
+  reload->layer()->setCornerRadius(scaled(15));
   reload->setClipsToBounds(true);
   reload->layer()->setBorderWidth(1);
   reload->layer()->setBorderColor(light);

@@ -4,6 +4,7 @@
 
 #include <any>
 
+#include "Categories/DesignScale.h"
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
@@ -28,10 +29,7 @@
 
 namespace {
 
-kit::Color hex(const char* text) { return UIColor_Common::colorFromHexString(QString::fromLatin1(text)); }
-
-// Design sizes are for a screen 320 points wide.
-double scaled(double designSize) { return designSize * kit::Screen::main().size().width / 320.0; }
+using DesignScale::scaled;
 
 void setUpField(kit::TextField& field, const QString& placeholder) {
   field.setPlaceholder(placeholder);
@@ -73,7 +71,7 @@ bool LoginViewController::isMobileNumber(const QString& text) {
 
 void LoginViewController::viewDidLoad() {
   kit::ViewController::viewDidLoad();
-  view()->setBackgroundColor(hex("#FBFBFB"));
+  view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));
   creatMain();
   // The content follows the lowest row of the form, so a keyboard lift can scroll it.
   if (lastBottomLine_) {
@@ -123,7 +121,8 @@ void LoginViewController::creatMain() {
   loginButton_ = std::make_shared<kit::Button>(kit::Rect(15, panel_->frame().maxY() + 20, width - 30, 40),
                                                kit::Button::Type::Custom);
   loginButton_->setTitle(QStringLiteral("登录"), kit::Normal);
-  loginButton_->setBackgroundImage(imageWithColor(hex("#12B7F5")), kit::Normal);
+  loginButton_->setBackgroundImage(imageWithColor(UIColor_Common::colorFromHexString(QStringLiteral("#12B7F5"))),
+                                   kit::Normal);
   loginButton_->layer()->setCornerRadius(5);
   loginButton_->setClipsToBounds(true);
   loginButton_->addTarget(kit::TouchUpInside, [weakSelf](kit::Control&) {
@@ -151,7 +150,7 @@ void LoginViewController::creatMain() {
       std::make_shared<kit::Button>(kit::Rect(agree->frame().maxX(), rowTop, 200, 15), kit::Button::Type::Custom);
   agreementButton_->setTitle(QStringLiteral("《雾岚星语站软件许可及服务协议》"), kit::Normal);
   agreementButton_->setFont(kit::Font::systemFont(12));
-  agreementButton_->setTitleColor(hex("#6DCAF7"), kit::Normal);
+  agreementButton_->setTitleColor(UIColor_Common::colorFromHexString(QStringLiteral("#6DCAF7")), kit::Normal);
   agreementButton_->addTarget(kit::TouchUpInside, [weakSelf](kit::Control&) {
     if (auto self = weakSelf.lock()) self->ClickXieYi();
   });
@@ -176,7 +175,7 @@ void LoginViewController::buildPanel() {
   panel_->addSubview(numFie_);
 
   auto divider = std::make_shared<kit::View>(kit::Rect(40, 49, width - 40 - 15, 1));
-  divider->setBackgroundColor(hex("#EEEEEE"));
+  divider->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#EEEEEE")));
   panel_->addSubview(divider);
 
   const double below = divider->frame().maxY();
@@ -190,7 +189,7 @@ void LoginViewController::buildPanel() {
   panel_->addSubview(secFie_);
 
   auto upright = std::make_shared<kit::View>(kit::Rect(secFie_->frame().maxX() + 10, below + 10, 1, 30));
-  upright->setBackgroundColor(hex("#EEEEEE"));
+  upright->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#EEEEEE")));
   panel_->addSubview(upright);
 
   const double sendX = upright->frame().maxX() + 10;
@@ -198,7 +197,7 @@ void LoginViewController::buildPanel() {
       std::make_shared<kit::Button>(kit::Rect(sendX, below + 10, width - sendX - 15, 30), kit::Button::Type::Custom);
   sendButton_->setTitle(QStringLiteral("发送验证码"), kit::Normal);
   sendButton_->setFont(kit::Font::systemFont(12));
-  sendButton_->setTitleColor(hex("#464646"), kit::Normal);
+  sendButton_->setTitleColor(UIColor_Common::colorFromHexString(QStringLiteral("#464646")), kit::Normal);
   sendButton_->addTarget(kit::TouchUpInside, [weakSelf](kit::Control&) {
     if (auto self = weakSelf.lock()) self->sendSMSClick();
   });

@@ -18,8 +18,6 @@ constexpr double kButtonHeight = 40;
 constexpr double kCloseSide = 36;
 constexpr double kMaxContentHeight = 320;
 
-kit::Color hex(const char* text) { return UIColor_Common::colorFromHexString(QString::fromLatin1(text)); }
-
 }  // namespace
 
 MyPopupView::MyPopupView(const kit::Rect& frame) : kit::View(frame) {}
@@ -56,13 +54,13 @@ void MyPopupView::build(const QString& title, const QString& content, const QStr
   titleLabel_ =
       std::make_shared<kit::Label>(kit::Rect(kPadding + kCloseSide / 2, kPadding, inner - kCloseSide, kTitleHeight));
   titleLabel_->setFont(kit::Font::boldSystemFont(17));
-  titleLabel_->setTextColor(hex("#333333"));
+  titleLabel_->setTextColor(UIColor_Common::colorFromHexString(QStringLiteral("#333333")));
   titleLabel_->setTextAlignment(kit::TextAlignment::Center);
   titleLabel_->setText(title);
 
   contentLabel_ = std::make_shared<kit::Label>();
   contentLabel_->setFont(kit::Font::systemFont(15));
-  contentLabel_->setTextColor(hex("#666666"));
+  contentLabel_->setTextColor(UIColor_Common::colorFromHexString(QStringLiteral("#666666")));
   contentLabel_->setTextAlignment(kit::TextAlignment::Center);
   contentLabel_->setNumberOfLines(0);
   contentLabel_->setText(content);
@@ -78,11 +76,13 @@ void MyPopupView::build(const QString& title, const QString& content, const QStr
     button->setFrame(frame);
     button->setTitle(text);
     button->setFont(kit::Font::systemFont(16));
-    button->setTitleColor(primary ? kit::Color::whiteColor() : hex("#12B7F5"));
-    button->setBackgroundColor(primary ? hex("#12B7F5") : kit::Color::whiteColor());
+    button->setTitleColor(primary ? kit::Color::whiteColor()
+                                  : UIColor_Common::colorFromHexString(QStringLiteral("#12B7F5")));
+    button->setBackgroundColor(primary ? UIColor_Common::colorFromHexString(QStringLiteral("#12B7F5"))
+                                       : kit::Color::whiteColor());
     button->layer()->setCornerRadius(4);
     button->layer()->setBorderWidth(1);
-    button->layer()->setBorderColor(hex("#12B7F5"));
+    button->layer()->setBorderColor(UIColor_Common::colorFromHexString(QStringLiteral("#12B7F5")));
     std::weak_ptr<MyPopupView> weak = std::static_pointer_cast<MyPopupView>(sharedView());
     button->addTarget(kit::TouchUpInside, [weak, index](kit::Control&) {
       if (auto p = weak.lock()) p->clicked(index);
@@ -97,7 +97,7 @@ void MyPopupView::build(const QString& title, const QString& content, const QStr
   closeButton_->setFrame(kit::Rect(width - kCloseSide - 4, 4, kCloseSide, kCloseSide));
   closeButton_->setTitle(QStringLiteral("×"));
   closeButton_->setFont(kit::Font::systemFont(24));
-  closeButton_->setTitleColor(hex("#999999"));
+  closeButton_->setTitleColor(UIColor_Common::colorFromHexString(QStringLiteral("#999999")));
   std::weak_ptr<MyPopupView> weak = std::static_pointer_cast<MyPopupView>(sharedView());
   closeButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto p = weak.lock()) p->clicked(0);

@@ -1,7 +1,5 @@
 // MainThread::bind and post: callbacks from any thread come back on the main queue with their
 // owner, and are dropped once the owner is gone.
-#include "core/util/MainThread.h"
-
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -9,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "tests/support/VirtualClockTest.h"
 
@@ -28,8 +27,8 @@ class MainThreadTest : public flowtest::VirtualClockTest {};
 
 TEST_F(MainThreadTest, CallsFromAWorkerRunOnTheMainQueueWithTheirArgumentsInOrder) {
   auto screen = std::make_shared<Screen>();
-  auto reply =
-      MainThread::bind(screen, [](Screen& self, int n, const QString& text) { self.record(QString::number(n) + text); });
+  auto reply = MainThread::bind(
+      screen, [](Screen& self, int n, const QString& text) { self.record(QString::number(n) + text); });
   std::thread worker([&] {
     for (int i = 0; i < 3; ++i) reply(i, QStringLiteral("x"));
   });

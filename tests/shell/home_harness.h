@@ -1,9 +1,8 @@
 #pragma once
 
-// Shared pieces of the home screen's tests: a private app home, the stand-in server in-process
-// on a free port, a stored session made through the real sign-in exchange, the app launched into
-// a test driver's window, screens registered for the routes the home screen opens, and a capture
-// of console lines.
+// Shared pieces of the home screen's tests, on top of the screen harness (tests/support/
+// ScreenTest.h): a stored session made through the real sign-in exchange, the app launched into a
+// test driver's window, and stand-in screens for the routes the home screen opens.
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +14,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -25,7 +23,6 @@
 #include "core/service/HttpTransport.h"
 #include "core/service/SessionUI.h"
 #include "core/service/WebService.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Driver.h"
@@ -36,6 +33,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
@@ -46,19 +44,7 @@ inline constexpr double kWaitSeconds = 15;
 inline const QString kMobile = QStringLiteral("13800138000");
 
 using flowtest::LogCapture;
-
-// A screen that stands in for one the home screen opens whose real screen comes later: it
-// remembers the route and what it was given.
-class ProbeScreen : public BaseViewController {
-public:
-  ProbeScreen(Routing::Route route, Routing::Params params) : route(route), params(std::move(params)) {}
-  void viewDidLoad() override {
-    BaseViewController::viewDidLoad();
-    setTitle(Routing::routeName(route));
-  }
-  Routing::Route route;
-  Routing::Params params;
-};
+using flowtest::RoutedScreen;
 
 // A drawer screen, counted.
 class DrawerProbe : public kit::ViewController {
@@ -108,22 +94,13 @@ inline QVariantMap homePayload(const QString& used, const QString& total, const 
   return payload;
 }
 
-// A private home, the stand-in server with the shared client pointed at it, and the app
-// launched into a test driver's window on demand.
-class HomeTest : public ::testing::Test {
+// The app launched into a test driver's window on demand, against the stand-in server.
+class HomeTest : public flowtest::ScreenTest {
 protected:
   void SetUp() override {
-    home_ = std::make_unique<flowtest::TestHome>();
-    kit::UserDefaults::resetForTesting();
-    UserProfile::resetForTesting();
-    Routing::sharedInstance().resetForTesting();
+    ScreenTest::SetUp();
     Home_ViewController::setDrawerFactories({}, {});
     Home_ViewController::setPushBinder({});
-    server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
-    QString error;
-    ASSERT_TRUE(server->start(&error)) << error.toStdString();
-    WebService::sharedInstance().setServerAddress(server->baseUrl());
-    WebService::sharedInstance().setRespDesc(std::nullopt);
     // The first-run guide would cover the window; it has its own tests.
     kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
   }
@@ -133,25 +110,9 @@ protected:
     app.reset();
     driver.reset();
     SessionUI::registerShared(nullptr);
-    Tip::setApplicationWindowProvider({});
     Home_ViewController::setDrawerFactories({}, {});
     Home_ViewController::setPushBinder({});
-    Routing::sharedInstance().resetForTesting();
-    kit::RunLoop::main().discardPending();
-    HttpTransport::closeIdleConnections();
-    if (server) server->stop();
-    UserProfile::resetForTesting();
-  }
-
-  // Answers the command with this code, description and payload instead of running it.
-  void answer(const QString& cmd, int code, const QVariant& data, const QString& desc = QStringLiteral("ok"),
-              int times = -1) {
-    TestControl::Override o;
-    o.respCode = code;
-    o.respDesc = desc;
-    o.data = data;
-    o.times = times;
-    server->control().setOverride(cmd, o);
+    ScreenTest::TearDown();
   }
 
   // Signs in through the real "SmsVcode" and "Authc" exchange, as the sign-in screen does, and
@@ -183,9 +144,7 @@ protected:
     driver->idle();
   }
 
-  bool waitUntil(const std::function<bool()>& done, double seconds = kWaitSeconds) {
-    return kit::RunLoop::main().runUntil(done, seconds);
-  }
+  bool waitUntil(const std::function<bool()>& done, double seconds = kWaitSeconds) { return waitFor(done, seconds); }
   // Until the home screen has handled this many "Home" replies (successes and failures).
   bool waitForHome(int count = 1) {
     return waitUntil([&] { return homeScreen() && homeScreen()->homeRequestsFinished() >= count; });
@@ -194,14 +153,11 @@ protected:
   [[nodiscard]] std::shared_ptr<Home_ViewController> homeScreen() const {
     return app ? app->homeViewController() : nullptr;
   }
-  [[nodiscard]] std::shared_ptr<kit::NavigationController> navigation() const {
+  [[nodiscard]] std::shared_ptr<kit::NavigationController> centreNavigation() const {
     return app ? app->centerNavigationController() : nullptr;
   }
   [[nodiscard]] std::shared_ptr<kit::DrawerController> drawer() const {
     return app ? app->drawerController() : nullptr;
-  }
-  [[nodiscard]] std::vector<TestControl::RecordedRequest> requests(const QString& cmd) const {
-    return server->control().requests(cmd);
   }
   // The overlay on the home screen's view that shows now, if any.
   [[nodiscard]] std::shared_ptr<ProgressOverlay> homeOverlay() const {
@@ -209,32 +165,22 @@ protected:
     return overlay && overlay->isShowing() ? overlay : nullptr;
   }
 
-  // Registers a probe screen for every route the home screen opens; `made` lists them in order.
-  void registerProbeScreens() {
-    for (Routing::Route route :
-         {Routing::Route::TopUpEntry, Routing::Route::Exchange, Routing::Route::Discounts, Routing::Route::Coupons,
-          Routing::Route::Messages, Routing::Route::ShareList, Routing::Route::PlayHome, Routing::Route::DailySignIn,
-          Routing::Route::UsageDetail, Routing::Route::TopUpCentre, Routing::Route::PackageDetail,
-          Routing::Route::ExchangeDetail, Routing::Route::WebPage}) {
-      Routing::sharedInstance().registerScreen(route, [this, route](const Routing::Params& params) {
-        auto screen = std::make_shared<ProbeScreen>(route, params);
-        made.push_back(screen);
-        return screen;
-      });
-    }
+  // A stand-in screen for every route the home screen opens; `routed` lists them in order.
+  void registerHomeRoutes() {
+    registerRoutedScreens({Routing::Route::TopUpEntry, Routing::Route::Exchange, Routing::Route::Discounts,
+                           Routing::Route::Coupons, Routing::Route::Messages, Routing::Route::ShareList,
+                           Routing::Route::PlayHome, Routing::Route::DailySignIn, Routing::Route::UsageDetail,
+                           Routing::Route::TopUpCentre, Routing::Route::PackageDetail, Routing::Route::ExchangeDetail,
+                           Routing::Route::WebPage});
   }
 
   // The screen on top of the centre navigation controller.
   [[nodiscard]] std::shared_ptr<kit::ViewController> topScreen() const {
-    auto nav = navigation();
+    auto nav = centreNavigation();
     return nav ? nav->topViewController() : nullptr;
   }
 
-  std::unique_ptr<flowtest::TestHome> home_;
-  std::unique_ptr<InterfaceServer> server;
-  std::unique_ptr<kit::testing::Driver> driver;
   std::unique_ptr<AppDelegate> app;
-  std::vector<std::shared_ptr<ProbeScreen>> made;
 };
 
 }  // namespace hometest

@@ -134,15 +134,15 @@ TEST_F(HomeLayoutTest, NewReplyRebuildsTheTickerFromTheTopWithOneTimer) {
 }
 
 TEST_F(HomeLayoutTest, TickerLineOpensItsEntry) {
-  registerProbeScreens();
+  registerHomeRoutes();
   launchSignedIn(kit::Size(320, 568), tickerEntries(2));
   // Line 0: open type 1, redirect 3100, the top-up centre.
   auto line = std::dynamic_pointer_cast<kit::Button>(driver->findViewWithTag(Home_ViewController::kTickerTagBase));
   ASSERT_NE(line, nullptr);
   ASSERT_TRUE(driver->tap(*line));
   driver->settle();
-  ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0]->route, Routing::Route::TopUpCentre);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0]->route, Routing::Route::TopUpCentre);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
 
   // Pops back to the home screen and lets the slide end.
   void back() {
-    navigation()->popViewController(true);
+    centreNavigation()->popViewController(true);
     driver->settle();
   }
 
@@ -54,7 +54,7 @@ class HomeEntryTest : public HomeNavigationTest, public ::testing::WithParamInte
 
 TEST_P(HomeEntryTest, OpensItsScreenOnEachTap) {
   const Entry entry = GetParam();
-  registerProbeScreens();
+  registerHomeRoutes();
   launchHome();
   LogCapture log;
   for (int round = 0; round < 2; ++round) {
@@ -62,15 +62,15 @@ TEST_P(HomeEntryTest, OpensItsScreenOnEachTap) {
     ASSERT_NE(control, nullptr) << entry.tag;
     ASSERT_TRUE(driver->tap(*control));
     driver->settle();
-    ASSERT_EQ(made.size(), size_t(round + 1));
-    EXPECT_EQ(made.back()->route, entry.route);
-    EXPECT_EQ(made.back()->params.agioType, entry.agioType);
-    EXPECT_EQ(topScreen(), made.back());
+    ASSERT_EQ(routed.size(), size_t(round + 1));
+    EXPECT_EQ(routed.back()->route, entry.route);
+    EXPECT_EQ(routed.back()->params.agioType, entry.agioType);
+    EXPECT_EQ(topScreen(), routed.back());
     back();
     EXPECT_EQ(topScreen(), homeScreen());
   }
   // A fresh screen each time.
-  EXPECT_NE(made[0], made[1]);
+  EXPECT_NE(routed[0], routed[1]);
   if (entry.line) {
     EXPECT_EQ(log.count(QString::fromUtf8(entry.line)), 2);
   }
@@ -95,7 +95,7 @@ TEST_F(HomeNavigationTest, BlocksAndBarShowTheirTexts) {
 }
 
 TEST_F(HomeNavigationTest, RightBarButtonOpensTheDailySignInAndTheRingTheUsageDetail) {
-  registerProbeScreens();
+  registerHomeRoutes();
   launchHome();
   auto item = homeScreen()->navigationItem()->rightBarButtonItem();
   ASSERT_NE(item, nullptr);
@@ -104,16 +104,16 @@ TEST_F(HomeNavigationTest, RightBarButtonOpensTheDailySignInAndTheRingTheUsageDe
   EXPECT_EQ(signIn->frame().size, kit::Size(26, 26));
   ASSERT_TRUE(driver->tap(*signIn));
   driver->settle();
-  ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0]->route, Routing::Route::DailySignIn);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0]->route, Routing::Route::DailySignIn);
   back();
 
   // Anywhere in the outer ring's square, also off the ring itself.
   const kit::Rect outer = driver->visibleRect(*homeScreen()->progressLine());
   driver->tapAt(kit::Point(outer.minX() + 3, outer.minY() + 3));
   driver->settle();
-  ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[1]->route, Routing::Route::UsageDetail);
+  ASSERT_EQ(routed.size(), 2u);
+  EXPECT_EQ(routed[1]->route, Routing::Route::UsageDetail);
 }
 
 TEST_F(HomeNavigationTest, EntryWithoutItsScreenYetOpensNothing) {
@@ -128,7 +128,7 @@ TEST_F(HomeNavigationTest, EntryWithoutItsScreenYetOpensNothing) {
 }
 
 TEST_F(HomeNavigationTest, DrawerGesturesOnlyWhileHomeIsOnTop) {
-  registerProbeScreens();
+  registerHomeRoutes();
   launchHome();
   expectMasks(14, 126);
   ASSERT_TRUE(driver->tap(*button(10002)));
@@ -163,7 +163,7 @@ class HomeBadgeTest : public HomeNavigationTest, public ::testing::WithParamInte
 
 TEST_P(HomeBadgeTest, MessageButtonImagesFollowTheUnreadSumOnEveryAppearance) {
   const Badge badge = GetParam();
-  registerProbeScreens();
+  registerHomeRoutes();
   launchHome();
   ASSERT_TRUE(driver->tap(*button(10002)));
   driver->settle();
@@ -198,7 +198,7 @@ TEST_F(HomeNavigationTest, MessageButtonTakesTheBadgeWhenItIsMade) {
 }
 
 TEST_F(HomeNavigationTest, ComingBackRefreshesTheBadgeAndTheBeanLabel) {
-  registerProbeScreens();
+  registerHomeRoutes();
   launchHome();
   UserProfile::sharedInstance().setMsgCount_dan(0);
   UserProfile::sharedInstance().setMsgCount_qun(0);

@@ -177,7 +177,7 @@ TEST_F(HomePopAdTest, PopupKeepsThePictureProportionsAtEightyPointsLessThanTheSc
 }
 
 TEST_F(HomePopAdTest, TapOnThePictureClosesThePopupThenRoutesTheEntry) {
-  registerProbeScreens();
+  registerHomeRoutes();
   // Open type 1 with redirect 3200: the discounts of kind 0.
   launchWithPopup(0, adEntry(3, QStringLiteral("优惠"), 1, 3200, image(QStringLiteral("popup_route.png"))));
   ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
@@ -185,14 +185,14 @@ TEST_F(HomePopAdTest, TapOnThePictureClosesThePopupThenRoutesTheEntry) {
   ASSERT_TRUE(driver->tap(*homeScreen()->popBtn()));
   driver->settle();
   EXPECT_FALSE(popupShowing());
-  ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0]->route, Routing::Route::Discounts);
-  EXPECT_EQ(made[0]->params.agioType, std::optional<qint64>(0));
-  EXPECT_EQ(topScreen(), made[0]);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0]->route, Routing::Route::Discounts);
+  EXPECT_EQ(routed[0]->params.agioType, std::optional<qint64>(0));
+  EXPECT_EQ(topScreen(), routed[0]);
 }
 
 TEST_F(HomePopAdTest, TapOnTheShadeOrCloseButtonClosesWithoutRouting) {
-  registerProbeScreens();
+  registerHomeRoutes();
   launchWithPopup(0, adEntry(3, QStringLiteral("优惠"), 1, 3200, image(QStringLiteral("popup_shade.png"))));
   ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
   driver->settle();
@@ -203,7 +203,7 @@ TEST_F(HomePopAdTest, TapOnTheShadeOrCloseButtonClosesWithoutRouting) {
   driver->tapAt(kit::Point(picture.midX(), picture.minY() / 2));
   driver->settle();
   EXPECT_FALSE(popupShowing());
-  EXPECT_TRUE(made.empty());
+  EXPECT_TRUE(routed.empty());
   EXPECT_EQ(topScreen(), homeScreen());
 
   // Shown again by a later reply with another picture; this time the close button.
@@ -216,7 +216,7 @@ TEST_F(HomePopAdTest, TapOnTheShadeOrCloseButtonClosesWithoutRouting) {
   ASSERT_TRUE(driver->tap(*container->closeButton()));
   driver->settle();
   EXPECT_FALSE(popupShowing());
-  EXPECT_TRUE(made.empty());
+  EXPECT_TRUE(routed.empty());
 }
 
 TEST_F(HomePopAdTest, PictureWithoutSizeShowsNoPopupAndLeavesNoOverlay) {

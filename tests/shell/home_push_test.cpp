@@ -14,7 +14,7 @@ class HomePushTest : public HomeTest {
 protected:
   void SetUp() override {
     HomeTest::SetUp();
-    registerProbeScreens();
+    registerHomeRoutes();
     storeSession(0);
     answer(QStringLiteral("Home"), 0, homePayload(QStringLiteral("1"), QStringLiteral("2")));
     launch();
@@ -48,21 +48,21 @@ TEST_F(HomePushTest, BannerShowsTheAlertAndItsTapOpensTheMessageCentre) {
   driver->settle();
   EXPECT_EQ(HomePushBanner::current(), nullptr);
   EXPECT_FALSE(driver->isShowing(QStringLiteral("您有一条新消息")));
-  ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0]->route, Routing::Route::Messages);
-  EXPECT_EQ(topScreen(), made[0]);
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0]->route, Routing::Route::Messages);
+  EXPECT_EQ(topScreen(), routed[0]);
   // Covered home: no drawer gestures.
   EXPECT_EQ(drawer()->openDrawerGestureModeMask(), 0u);
 }
 
 TEST_F(HomePushTest, TapWhileTheMessageCentreIsOnTopOnlyAsksItToReload) {
   Home_ViewController::setMessageCentreTest([](const kit::ViewController& screen) {
-    const auto* probe = dynamic_cast<const ProbeScreen*>(&screen);
+    const auto* probe = dynamic_cast<const RoutedScreen*>(&screen);
     return probe && probe->route == Routing::Route::Messages;
   });
   ASSERT_TRUE(driver->tap(*std::dynamic_pointer_cast<kit::Button>(driver->findViewWithTag(10001))));
   driver->settle();
-  ASSERT_EQ(made.size(), 1u);
+  ASSERT_EQ(routed.size(), 1u);
 
   int refreshes = 0;
   auto observer = kit::NotificationCenter::defaultCenter().observe(Home_ViewController::kRefreshMsgNotification,
@@ -72,7 +72,7 @@ TEST_F(HomePushTest, TapWhileTheMessageCentreIsOnTopOnlyAsksItToReload) {
   ASSERT_TRUE(driver->tap(*HomePushBanner::current()->tapArea()));
   driver->settle();
   EXPECT_EQ(refreshes, 1);
-  EXPECT_EQ(made.size(), 1u);
+  EXPECT_EQ(routed.size(), 1u);
 }
 
 TEST_F(HomePushTest, BannerOverAnotherScreenHidesByItself) {
@@ -83,7 +83,7 @@ TEST_F(HomePushTest, BannerOverAnotherScreenHidesByItself) {
   driver->advance(HomePushBanner::kDisplaySeconds + 1);
   driver->settle();
   EXPECT_FALSE(driver->isShowing(QStringLiteral("活动开始了")));
-  EXPECT_EQ(made.size(), 1u);
+  EXPECT_EQ(routed.size(), 1u);
 }
 
 TEST_F(HomePushTest, PayloadsOfOtherShapes) {

@@ -1,10 +1,10 @@
 #pragma once
 
-// Shared pieces of the web view screen's tests: a private home, the stand-in server in-process
-// (its activity pages are what the screen shows), a signed-in profile, the screen pushed on a
-// navigation controller in a test driver's window, every script the screen runs in its page
-// written down, console lines captured, and a way to run a page's bridge calls and wait until
-// the app has answered them.
+// Shared pieces of the web view screen's tests, on top of the screen harness (tests/support/
+// ScreenTest.h, whose stand-in server serves the activity pages the screen shows): a signed-in
+// profile, the screen pushed on the harness's navigation controller, every script the screen runs
+// in its page written down, and a way to run a page's bridge calls and wait until the app has
+// answered them.
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +12,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "base/BaseViewController.h"
@@ -21,7 +20,6 @@
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/WebService.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -32,35 +30,18 @@
 #include "server/InterfaceServer.h"
 #include "shell/WebViewBridge.h"
 #include "shell/WebViewController.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/ScreenTest.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
 
 namespace webviewtest {
 
-inline constexpr double kWaitSeconds = 20;
 inline const QString kMobile = QStringLiteral("13800138000");
 inline const QString kNickName = QStringLiteral("小明");
 
-// Console lines, with the error toasts they show.
-class ToastLog : public flowtest::LogCapture {
-public:
-  // Error toasts with the text: a short one as the label, a long one as the details (a null
-  // text logs as "(null)").
-  [[nodiscard]] int errorToasts(const QString& text) const {
-    const QString shown = text.isNull() ? QStringLiteral("(null)") : text;
-    int n = 0;
-    for (const QString& line : lines()) {
-      n += line.endsWith(QStringLiteral("tip error :") + shown) || (line.contains(QStringLiteral("tip error title:")) &&
-                                                                    line.endsWith(QStringLiteral(", detail:") + shown))
-               ? 1
-               : 0;
-    }
-    return n;
-  }
-  [[nodiscard]] int allErrorToasts() const { return count(QStringLiteral("tip error")); }
-};
+using flowtest::RoutedScreen;
+using flowtest::ToastLog;
 
 // The screen with every script it runs in its page written down, and the names its own hook saw.
 class RecordingWebViewController : public WebViewController {
@@ -90,42 +71,15 @@ public:
   std::shared_ptr<QStringList> scriptLog = std::make_shared<QStringList>();
 };
 
-// A screen that stands in for one the routing opens, remembering what it was given.
-class RoutedScreen : public BaseViewController {
-public:
-  RoutedScreen(Routing::Route route, Routing::Params params) : route(route), params(std::move(params)) {}
-  Routing::Route route;
-  Routing::Params params;
-};
-
-class WebViewScreenTest : public ::testing::Test {
+class WebViewScreenTest : public flowtest::ScreenTest {
 protected:
   void SetUp() override {
-    kit::UserDefaults::resetForTesting();
-    UserProfile::resetForTesting();
-    Routing::sharedInstance().resetForTesting();
+    ScreenTest::SetUp();
     WebViewBridge::setOperatorHosts(std::nullopt);
-    server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
-    QString error;
-    ASSERT_TRUE(server->start(&error)) << error.toStdString();
-    WebService::sharedInstance().setServerAddress(server->baseUrl());
     signIn();
-
-    driver = std::make_unique<kit::testing::Driver>(kit::Size(375, 667), 2);
-    root = std::make_shared<BaseViewController>();
-    navigation = kit::NavigationController::make(root);
-    driver->setRootViewController(navigation);
-    std::weak_ptr<kit::Window> window = driver->windowPointer();
-    Tip::setApplicationWindowProvider([window]() -> std::shared_ptr<kit::View> { return window.lock(); });
+    showNavigation();
     // Screens the page-id routing opens.
-    for (Routing::Route route :
-         {Routing::Route::TopUpEntry, Routing::Route::PackageDetail, Routing::Route::DailySignIn}) {
-      Routing::sharedInstance().registerScreen(route, [this, route](const Routing::Params& params) {
-        auto screen = std::make_shared<RoutedScreen>(route, params);
-        routed.push_back(screen);
-        return screen;
-      });
-    }
+    registerRoutedScreens({Routing::Route::TopUpEntry, Routing::Route::PackageDetail, Routing::Route::DailySignIn});
     Routing::sharedInstance().setShareHandler([this](const std::shared_ptr<BaseViewController>&,
                                                      const Routing::ShareRequest& request,
                                                      std::function<void()>) { shares.push_back(request); });
@@ -139,14 +93,8 @@ protected:
     if (driver) driver->advance(7);
     kit::RunLoop::main().runUntilIdle();
     screen.reset();
-    driver.reset();
-    Tip::setApplicationWindowProvider({});
-    Routing::sharedInstance().resetForTesting();
     WebViewBridge::setOperatorHosts(std::nullopt);
-    kit::RunLoop::main().discardPending();
-    HttpTransport::closeIdleConnections();
-    if (server) server->stop();
-    UserProfile::resetForTesting();
+    ScreenTest::TearDown();
   }
 
   // The stored session of a signed-in subscriber.
@@ -207,24 +155,14 @@ protected:
     return waitFor([&] { return answers() == expected; });
   }
 
-  static bool waitFor(const std::function<bool()>& done, double seconds = kWaitSeconds) {
-    return kit::RunLoop::main().runUntil(done, seconds);
-  }
-
   // The overlay showing on the screen's view, if any.
   [[nodiscard]] std::shared_ptr<ProgressOverlay> overlay() const {
     auto found = ProgressOverlay::overlayForView(*screen->view());
     return found && found->isShowing() ? found : nullptr;
   }
 
-  flowtest::TestHome home_;
   ToastLog log;
-  std::unique_ptr<InterfaceServer> server;
-  std::unique_ptr<kit::testing::Driver> driver;
-  std::shared_ptr<BaseViewController> root;
-  std::shared_ptr<kit::NavigationController> navigation;
   std::shared_ptr<RecordingWebViewController> screen;
-  std::vector<std::shared_ptr<RoutedScreen>> routed;
   std::vector<Routing::ShareRequest> shares;
   QStringList jsCalls;
   int syncs = 0;

@@ -130,6 +130,7 @@ void InterfaceServer::installRoutes() {
 }
 
 void InterfaceServer::handleImage(const httplib::Request& request, httplib::Response& response, bool honourRange) {
+  control_.noteMediaRequest(QString::fromStdString(request.path));
   const auto image = MediaFactory::imageNamed(decoded(request.matches[1]));
   if (!image) {
     response.status = 404;

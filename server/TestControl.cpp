@@ -48,6 +48,17 @@ void TestControl::clearRequests() {
   requests_.clear();
 }
 
+void TestControl::noteMediaRequest(const QString& path) {
+  std::lock_guard lock(mutex_);
+  ++mediaRequests_[path];
+}
+
+int TestControl::mediaRequestCount(const QString& path) const {
+  std::lock_guard lock(mutex_);
+  const auto found = mediaRequests_.find(path);
+  return found == mediaRequests_.end() ? 0 : found->second;
+}
+
 void TestControl::noteSmsCode(const QString& mobile, const QString& code) {
   std::lock_guard lock(mutex_);
   smsCodes_[mobile] = code;

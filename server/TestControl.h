@@ -55,6 +55,11 @@ public:
   [[nodiscard]] std::vector<RecordedRequest> requests(const QString& cmd) const;
   void clearRequests();
 
+  // GETs of pictures and other media, by path ("/images/a.png"), so tests can tell a cached
+  // picture from a downloaded one.
+  void noteMediaRequest(const QString& path);
+  [[nodiscard]] int mediaRequestCount(const QString& path) const;
+
   void noteSmsCode(const QString& mobile, const QString& code);
   // The last code sent to mobile, or to anyone when mobile is empty.
   [[nodiscard]] std::optional<QString> lastSmsCode(const QString& mobile = QString()) const;
@@ -68,5 +73,6 @@ private:
   std::map<QString, Override> overrides_;
   std::vector<RecordedRequest> requests_;
   std::map<QString, QString> smsCodes_;
+  std::map<QString, int> mediaRequests_;
   QString lastSmsMobile_;
 };

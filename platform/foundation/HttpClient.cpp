@@ -1,0 +1,114 @@
+#include "platform/foundation/HttpClient.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace kit {
+
+namespace {
+
+void ensureCurlInitialised() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+// What the write and progress callbacks share with the request.
+struct Exchange {
+  QByteArray body;
+  qsizetype maxBodyBytes = 0;
+  bool tooLarge = false;
+  const std::function<bool()>* cancelled = nullptr;
+  bool wasCancelled = false;
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* target) {
+  auto* exchange = static_cast<Exchange*>(target);
+  const size_t bytes = size * count;
+  if (exchange->body.size() + qsizetype(bytes) > exchange->maxBodyBytes) {
+    exchange->tooLarge = true;
+    return 0;  // libcurl stops with a write error
+  }
+  exchange->body.append(data, qsizetype(bytes));
+  return bytes;
+}
+
+int progress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* exchange = static_cast<Exchange*>(target);
+  if (exchange->cancelled && *exchange->cancelled && (*exchange->cancelled)()) {
+    exchange->wasCancelled = true;
+    return 1;  // aborts the transfer
+  }
+  return 0;
+}
+
+bool isHttpAddress(const QString& url) {
+  const QUrl parsed(url);
+  const QString scheme = parsed.scheme().toLower();
+  return parsed.isValid() && !parsed.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+}  // namespace
+
+std::optional<HttpClient::Response> HttpClient::get(const QString& url, const Options& options, Error* error) {
+  auto fail = [error](long code, const QString& text) -> std::optional<Response> {
+    if (error) *error = Error(kErrorDomain, code, text);
+    return std::nullopt;
+  };
+  if (!isHttpAddress(url)) return fail(BadAddress, QStringLiteral("not an http or https address: ") + url);
+  if (options.cancelled && options.cancelled()) return fail(Cancelled, QStringLiteral("cancelled"));
+
+  ensureCurlInitialised();
+  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+  if (!handle) return fail(CURLE_FAILED_INIT, QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT)));
+  CURL* curl = handle.get();
+
+  Exchange exchange;
+  exchange.maxBodyBytes = options.maxBodyBytes;
+  exchange.cancelled = &options.cancelled;
+  char errorBuffer[CURL_ERROR_SIZE];
+  errorBuffer[0] = '\0';
+  const QByteArray address = url.toUtf8();
+
+  curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.timeoutSeconds);
+  // A time-out of inactivity: a slow but moving reply goes on.
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.timeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+
+  const CURLcode code = curl_easy_perform(curl);
+  if (exchange.wasCancelled) return fail(Cancelled, QStringLiteral("cancelled"));
+  if (exchange.tooLarge) {
+    return fail(TooLarge, QStringLiteral("the reply is larger than %1 bytes").arg(options.maxBodyBytes));
+  }
+  if (code != CURLE_OK) {
+    QString message = QString::fromUtf8(errorBuffer);
+    if (message.isEmpty()) message = QString::fromUtf8(curl_easy_strerror(code));
+    return fail(long(code), message);
+  }
+  Response response;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  response.body = std::move(exchange.body);
+  return response;
+}
+
+}  // namespace kit

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "platform/foundation/Error.h"
+
+namespace kit {
+
+// Synchronous HTTP GETs (libcurl) for the platform's URL loading: image downloads and small JSON
+// look-ups. Blocks the calling thread, so it belongs on a worker (globalQueue or a serial queue),
+// never on the main thread. Any thread; requests run in parallel.
+class HttpClient {
+public:
+  // Transport failures: this domain, libcurl's result code and its message.
+  static inline const QString kErrorDomain = QStringLiteral("kit.http");
+  // Codes of our own in that domain (libcurl's codes stay below 1000).
+  enum ErrorCode : long { Cancelled = 1001, TooLarge = 1002, BadAddress = 1003 };
+
+  // The platform's default time-out: connecting, or a stalled exchange, that lasts this long fails.
+  static constexpr long kDefaultTimeoutSeconds = 60;
+  // A body larger than this fails with TooLarge instead of filling memory.
+  static constexpr qsizetype kDefaultMaxBodyBytes = 32 * 1024 * 1024;
+
+  struct Options {
+    long timeoutSeconds = kDefaultTimeoutSeconds;
+    qsizetype maxBodyBytes = kDefaultMaxBodyBytes;
+    // Asked now and then while the exchange runs; true stops it with Cancelled.
+    std::function<bool()> cancelled;
+  };
+
+  struct Response {
+    long status = 0;
+    QByteArray body;
+  };
+
+  // GETs an http or https address, following redirects. Any HTTP status gives a response; a
+  // transport failure, another scheme, a cancel or an oversized body give none, with *error set.
+  [[nodiscard]] static std::optional<Response> get(const QString& url, const Options& options, Error* error = nullptr);
+  [[nodiscard]] static std::optional<Response> get(const QString& url, Error* error = nullptr) {
+    return get(url, Options(), error);
+  }
+};
+
+}  // namespace kit

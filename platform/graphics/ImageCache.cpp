@@ -1,0 +1,139 @@
+#include "platform/graphics/ImageCache.h"
+
+#include <QCache>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/Screen.h"
+
+namespace kit {
+
+struct ImageCache::Memory {
+  QString folder;  // the disk folder these images belong to
+  QCache<QString, Image> images;
+};
+
+namespace {
+
+qint64 costOf(const Image& image) { return std::max<qint64>(1, image.qimage().sizeInBytes()); }
+
+}  // namespace
+
+ImageCache& ImageCache::shared() {
+  static ImageCache* cache = new ImageCache();  // lives for the whole process
+  return *cache;
+}
+
+ImageCache::ImageCache(QString folder, qint64 memoryLimitBytes)
+    : fixedFolder_(std::move(folder)), memoryLimitBytes_(memoryLimitBytes), queue_(makeSerialQueue()) {}
+
+ImageCache::~ImageCache() { waitForQueries(); }
+
+QString ImageCache::folder() const {
+  if (!fixedFolder_.isEmpty()) return fixedFolder_;
+  return Paths::caches() + QStringLiteral("/ImageCache");
+}
+
+QString ImageCache::pathForKey(const QString& key) const {
+  const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+  return folder() + QLatin1Char('/') + QString::fromLatin1(digest);
+}
+
+ImageCache::Memory& ImageCache::memoryLocked() {
+  const QString current = folder();
+  if (!memory_ || memory_->folder != current) {
+    memory_ = std::make_unique<Memory>();
+    memory_->folder = current;
+    memory_->images.setMaxCost(memoryLimitBytes_);
+  }
+  return *memory_;
+}
+
+Image ImageCache::imageFromMemory(const QString& key) {
+  std::lock_guard lock(mutex_);
+  const Image* found = memoryLocked().images.object(key);
+  return found ? *found : Image();
+}
+
+Image ImageCache::imageForKey(const QString& key, Source* source) {
+  if (source) *source = Source::None;
+  if (key.isEmpty()) return {};
+  if (Image image = imageFromMemory(key); !image.isNull()) {
+    if (source) *source = Source::Memory;
+    return image;
+  }
+  const QString path = pathForKey(key);
+  QByteArray data;
+  if (!QFileInfo::exists(path) || !Paths::readFile(path, &data)) return {};
+  const Image image = Image::fromData(data, Screen::main().scale());
+  if (image.isNull()) {
+    QFile::remove(path);  // a damaged file would miss forever
+    return {};
+  }
+  {
+    std::lock_guard lock(mutex_);
+    memoryLocked().images.insert(key, new Image(image), costOf(image));
+  }
+  if (source) *source = Source::Disk;
+  return image;
+}
+
+void ImageCache::queryAsync(const QString& key, QueryDone done) {
+  queue_->async([this, key, done = std::move(done)] {
+    Source source = Source::None;
+    const Image image = imageForKey(key, &source);
+    if (done) done(*this, key, image, source);
+  });
+}
+
+bool ImageCache::contains(const QString& key) {
+  if (key.isEmpty()) return false;
+  if (!imageFromMemory(key).isNull()) return true;
+  return QFileInfo::exists(pathForKey(key));
+}
+
+bool ImageCache::store(const Image& image, const QString& key, const QByteArray& data) {
+  if (image.isNull() || key.isEmpty()) return false;
+  {
+    std::lock_guard lock(mutex_);
+    memoryLocked().images.insert(key, new Image(image), costOf(image));
+  }
+  const QByteArray bytes = data.isEmpty() ? image.pngData() : data;
+  return Paths::ensurePrivateDirectory(folder()) && Paths::writeAtomically(pathForKey(key), bytes);
+}
+
+void ImageCache::remove(const QString& key) {
+  {
+    std::lock_guard lock(mutex_);
+    memoryLocked().images.remove(key);
+  }
+  QFile::remove(pathForKey(key));
+}
+
+qint64 ImageCache::diskBytes() {
+  qint64 total = 0;
+  const QDir dir(folder());
+  for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden)) total += file.size();
+  return total;
+}
+
+void ImageCache::clearAll() {
+  clearMemory();
+  QDir dir(folder());
+  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) dir.remove(name);
+}
+
+void ImageCache::clearMemory() {
+  std::lock_guard lock(mutex_);
+  memoryLocked().images.clear();
+}
+
+void ImageCache::waitForQueries() {
+  queue_->sync([] {});
+}
+
+}  // namespace kit

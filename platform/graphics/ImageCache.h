@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/graphics/Image.h"
+
+namespace kit {
+
+class Queue;
+
+// The shared memory-and-disk cache of pictures, keyed by URL text: decoded images in memory (least
+// recently used go first past a byte limit), their encoded bytes on disk in the app home's caches
+// folder ("ImageCache", owner-only files) so they outlive the process. The disk part follows the
+// current app home: when the home changes, the memory part is dropped with it. Any thread.
+class ImageCache {
+public:
+  // What a lookup found.
+  enum class Source { None, Memory, Disk };
+  using QueryDone = std::function<void(ImageCache& cache, const QString& key, const Image& image, Source source)>;
+
+  static ImageCache& shared();
+
+  // A cache over its own folder; an empty folder means "ImageCache" in the current home's caches.
+  explicit ImageCache(QString folder = QString(), qint64 memoryLimitBytes = kDefaultMemoryLimitBytes);
+  ~ImageCache();
+  ImageCache(const ImageCache&) = delete;
+  ImageCache& operator=(const ImageCache&) = delete;
+
+  static constexpr qint64 kDefaultMemoryLimitBytes = 64LL * 1024 * 1024;
+
+  // --- Lookups ---
+  // Memory only: never touches the disk (cheap enough for the main thread).
+  [[nodiscard]] Image imageFromMemory(const QString& key);
+  // Memory, then disk (decoded at the screen's scale and kept in memory); the null image on a miss.
+  [[nodiscard]] Image imageForKey(const QString& key, Source* source = nullptr);
+  // The same lookup on the cache's own serial queue; done runs there with what was found.
+  void queryAsync(const QString& key, QueryDone done);
+  // Memory or disk holds the key.
+  [[nodiscard]] bool contains(const QString& key);
+
+  // --- Storing ---
+  // Keeps the image in memory and its bytes on disk: `data` as given (the downloaded file) or else
+  // the image as PNG. A null image stores nothing. False when the disk write failed (the memory
+  // part still holds the image).
+  bool store(const Image& image, const QString& key, const QByteArray& data = QByteArray());
+  void remove(const QString& key);
+
+  // --- The whole cache ---
+  // Bytes of the files on disk (what "clear the cache" would free).
+  [[nodiscard]] qint64 diskBytes();
+  // Empties memory and disk.
+  void clearAll();
+  void clearMemory();
+  // Waits until every queued lookup has run (tests use it as a barrier).
+  void waitForQueries();
+
+  // The folder the disk part uses now.
+  [[nodiscard]] QString folder() const;
+  // The disk file of a key (whether or not it exists).
+  [[nodiscard]] QString pathForKey(const QString& key) const;
+
+private:
+  struct Memory;
+  Memory& memoryLocked();  // caller holds mutex_
+
+  QString fixedFolder_;
+  qint64 memoryLimitBytes_;
+  std::mutex mutex_;
+  std::unique_ptr<Memory> memory_;
+  std::shared_ptr<Queue> queue_;
+};
+
+}  // namespace kit

@@ -8,10 +8,11 @@
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
+#include "core/util/CommonHelper.h"
+#include "core/util/CommonUtil.h"
 #include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Regex.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Timer.h"
@@ -58,14 +59,13 @@ std::shared_ptr<LoginViewController> LoginViewController::sharedLogin() {
 
 // --- Checks ---
 
-bool LoginViewController::stringIsEmpty(const QString& text) {
-  return text.isNull() || kit::text::trimWhitespaceAndNewlines(text).isEmpty();
-}
+namespace {
 
-bool LoginViewController::isMobileNumber(const QString& text) {
-  static const kit::Regex pattern(QStringLiteral("^[1]+\\d{10}"));
-  return pattern.fullMatch(text);
-}
+// The emptiness test and the mobile-number pattern (type 10) every screen that takes a number applies.
+bool stringIsEmpty(const QString& text) { return CommonHelper::stringIsEmpty(text); }
+bool isMobileNumber(const QString& text) { return CommonUtil::strMatches(text, 10); }
+
+}  // namespace
 
 // --- Building ---
 

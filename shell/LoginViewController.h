@@ -84,12 +84,6 @@ public:
   void addTimer();
   void timerGo();
 
-  // --- The form's checks ---
-  // No text, or only white space and line breaks.
-  [[nodiscard]] static bool stringIsEmpty(const QString& text);
-  // The mobile-number pattern: one or more "1" followed by exactly ten digits, the whole text.
-  [[nodiscard]] static bool isMobileNumber(const QString& text);
-
   // --- State and parts (tests, the tour) ---
   [[nodiscard]] const std::shared_ptr<kit::TextField>& numFie() const { return numFie_; }
   [[nodiscard]] const std::shared_ptr<kit::TextField>& secFie() const { return secFie_; }

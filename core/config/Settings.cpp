@@ -268,6 +268,33 @@ std::optional<Settings> Settings::fromMap(const QVariantMap& map, QString* error
     }
   }
 
+  if (map.contains(QStringLiteral("appStore"))) {
+    const QVariant store = map.value(QStringLiteral("appStore"));
+    if (store.typeId() != QMetaType::QVariantMap) {
+      fail(error, QStringLiteral("settings: appStore must be an object of texts"));
+      return std::nullopt;
+    }
+    const QVariantMap storeMap = store.toMap();
+    const std::pair<const char*, QString*> fields[] = {{"storeId", &settings.appStoreId_},
+                                                       {"lookupAddress", &settings.appStoreLookupAddress_},
+                                                       {"productPageHost", &settings.appStoreProductPageHost_}};
+    for (const auto& [name, target] : fields) {
+      const QString key = QString::fromLatin1(name);
+      if (!storeMap.contains(key)) continue;
+      const auto text = textValue(storeMap.value(key));
+      if (!text) {
+        fail(error, QStringLiteral("settings: appStore.%1 must be a text").arg(key));
+        return std::nullopt;
+      }
+      *target = *text;
+    }
+    if (!settings.appStoreLookupAddress_.isEmpty()) {
+      const auto lookup = normalisedServerAddress(settings.appStoreLookupAddress_, error);
+      if (!lookup) return std::nullopt;
+      settings.appStoreLookupAddress_ = *lookup;
+    }
+  }
+
   return settings;
 }
 

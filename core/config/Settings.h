@@ -60,6 +60,15 @@ public:
   // One platform key by name ("wechatAppId", "pushApiKey", ...); empty when absent.
   [[nodiscard]] QString platformKey(const QString& name) const;
 
+  // The application store: the application's store identifier, the address of the store's
+  // look-up service ("/lookup?id=" is asked there; the server address when the file names none)
+  // and the host of the store's product pages.
+  [[nodiscard]] const QString& appStoreId() const { return appStoreId_; }
+  [[nodiscard]] const QString& appStoreLookupAddress() const {
+    return appStoreLookupAddress_.isEmpty() ? serverAddress_ : appStoreLookupAddress_;
+  }
+  [[nodiscard]] const QString& appStoreProductPageHost() const { return appStoreProductPageHost_; }
+
   // A copy pointing at another server (the FLOWAPP_SERVER override; tests against a local server).
   [[nodiscard]] std::optional<Settings> withServerAddress(const QString& address, QString* error = nullptr) const;
 
@@ -72,4 +81,7 @@ private:
   int appVersion_ = 0;
   QStringList operatorHosts_;
   QVariantMap platformKeys_;
+  QString appStoreId_;
+  QString appStoreLookupAddress_;
+  QString appStoreProductPageHost_;
 };

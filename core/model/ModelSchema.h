@@ -20,6 +20,7 @@ enum class FieldKind {
   RecordArray,  // std::vector of another model
   ValueArray,   // QVariantList
   Dictionary,   // QVariantMap
+  Date,         // QDateTime (its codec lives with the date conversions of core/util)
 };
 
 // One declared field of model M: its JSON key (the member's own name), kind, presence and the

@@ -69,6 +69,10 @@ bool ImagePickerController::isSourceTypeAvailable(SourceType source) {
   return false;
 }
 
+QStringList ImagePickerController::availableMediaTypes(SourceType source) {
+  return isSourceTypeAvailable(source) ? QStringList{kMediaTypeImage} : QStringList();
+}
+
 void ImagePickerController::loadView() {
   const Rect screen = Screen::main().bounds();
   auto root = std::make_shared<View>(screen);

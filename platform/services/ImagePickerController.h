@@ -52,6 +52,9 @@ public:
 
   // The library while it holds at least one picture; the camera while the machine has one.
   [[nodiscard]] static bool isSourceTypeAvailable(SourceType source);
+  // The media types the picker offers for the source: pictures only (this picker takes no movies),
+  // none while the source is not available.
+  [[nodiscard]] static QStringList availableMediaTypes(SourceType source);
   [[nodiscard]] static QString photoLibraryPath();
   [[nodiscard]] static QStringList photoLibraryPictures();
 

@@ -2,12 +2,12 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <condition_variable>
 
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"

@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include "core/util/CommonHelper.h"
+#include "core/util/CommonUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/ImageView.h"
@@ -191,8 +193,8 @@ TEST(LoginChecks, MobileNumberPatternAndEmptiness) {
       {QStringLiteral(" \t\n"), false, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LoginViewController::isMobileNumber(c.text), c.mobile) << c.text.toStdString();
-    EXPECT_EQ(LoginViewController::stringIsEmpty(c.text), c.empty) << c.text.toStdString();
+    EXPECT_EQ(CommonUtil::strMatches(c.text, 10), c.mobile) << c.text.toStdString();
+    EXPECT_EQ(CommonHelper::stringIsEmpty(c.text), c.empty) << c.text.toStdString();
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <httplib.h>
+#include <thread>
 
 #include "server/ActivityPages.h"
 #include "server/MediaFactory.h"
@@ -118,6 +119,9 @@ void InterfaceServer::installRoutes() {
   });
   http_->Get(R"(/avatars/(\d+)\.png)",
              [this](const httplib::Request& request, httplib::Response& response) { handleAvatar(request, response); });
+  http_->Get("/lookup", [this](const httplib::Request& request, httplib::Response& response) {
+    handleStoreLookup(request, response);
+  });
   http_->Get(R"(/pages/(.+))", [](const httplib::Request& request, httplib::Response& response) {
     const auto html = ActivityPages::page(decoded(request.matches[1]));
     if (!html) {
@@ -144,6 +148,34 @@ void InterfaceServer::handleImage(const httplib::Request& request, httplib::Resp
     response.status = 200;
   }
   response.set_content(image->bytes.toStdString(), image->mimeType.constData());
+}
+
+// The application store's look-up service: the app's own record for its store identifier, an
+// empty result list for any other. Tests steer it with the override of the command word "lookup".
+void InterfaceServer::handleStoreLookup(const httplib::Request& request, httplib::Response& response) {
+  if (const auto override = control_.takeOverride(QStringLiteral("lookup"))) {
+    if (override->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(override->delayMs));
+    response.status = override->httpStatus.value_or(200);
+    response.set_content(override->httpBody.toStdString(), "text/javascript; charset=utf-8");
+    return;
+  }
+  const QString id = request.has_param("id") ? decoded(request.get_param_value("id")) : QString();
+  QVariantList results;
+  if (!id.isEmpty() && id == settings_->appStoreId()) {
+    const QString page = QStringLiteral("https://%1/cn/app/id%2?mt=8").arg(settings_->appStoreProductPageHost(), id);
+    results << QVariantMap{
+        {QStringLiteral("trackId"), id.toLongLong()},
+        {QStringLiteral("artistName"), QStringLiteral("流量宝运营中心")},
+        {QStringLiteral("description"), QStringLiteral("订购流量包、兑换智慧豆、使用流量券,分享赚取流量。")},
+        {QStringLiteral("price"), 0.0},
+        {QStringLiteral("releaseNotes"), QStringLiteral("1. 新增流量券转赠\n2. 修复已知问题")},
+        {QStringLiteral("minimumOsVersion"), QStringLiteral("8.0")},
+        {QStringLiteral("trackViewUrl"), page},
+        {QStringLiteral("version"), QStringLiteral("4.2.0")},
+    };
+  }
+  sendJson(response,
+           QVariantMap{{QStringLiteral("resultCount"), results.size()}, {QStringLiteral("results"), results}});
 }
 
 void InterfaceServer::handleAvatar(const httplib::Request& request, httplib::Response& response) {

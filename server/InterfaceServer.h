@@ -74,6 +74,7 @@ private:
   void handleUpload(const httplib::Request& request, httplib::Response& response);
   void handleImage(const httplib::Request& request, httplib::Response& response, bool honourRange);
   void handleAvatar(const httplib::Request& request, httplib::Response& response);
+  void handleStoreLookup(const httplib::Request& request, httplib::Response& response);
 
   Options options_;
   std::optional<Settings> settings_;

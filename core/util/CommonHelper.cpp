@@ -107,9 +107,7 @@ QString CommonHelper::fileSize(const QString& path) {
   return fileStyleByteCount(bytes);
 }
 
-int CommonHelper::statWordsCount(const QString& text) {
-  return stringIsEmpty(text) ? 0 : int(kit::text::length(text));
-}
+int CommonHelper::statWordsCount(const QString& text) { return stringIsEmpty(text) ? 0 : int(kit::text::length(text)); }
 
 kit::AttributedString CommonHelper::getTFPlaceHolder(const QString& text, const kit::Color& color) {
   kit::TextAttributes attributes;

@@ -86,7 +86,9 @@ public:
   [[nodiscard]] static std::optional<QString> descriptionMonth(const QString& month) {
     return CommonUtil::descriptionMonth(month);
   }
-  [[nodiscard]] static kit::Size fitSize(kit::Size size, kit::Size maximum) { return CommonUtil::fitSize(size, maximum); }
+  [[nodiscard]] static kit::Size fitSize(kit::Size size, kit::Size maximum) {
+    return CommonUtil::fitSize(size, maximum);
+  }
 
   // ---- Its own ----
 

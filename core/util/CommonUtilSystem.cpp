@@ -1,15 +1,15 @@
 // CommonUtil's operations on the application, bundle, layout, pickers, keyboard, store and network.
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-
 #include <cmath>
+#include <ifaddrs.h>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include "core/config/Settings.h"
+#include "core/util/AppStoreVersionCheck.h"
 #include "core/util/CommonUtil.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HttpClient.h"
@@ -82,8 +82,8 @@ void CommonUtil::reSizeLabelWithTextRowHeight(kit::Label& label, const QString& 
   label.setText(text);
   double height = rowHeight;
   if (!text.isEmpty() && rowHeight != 0) {
-    const kit::Size measured = kit::text::sizeWithFont(text, label.font(), kit::Size(label.bounds().width(), 1000.0),
-                                                       label.lineBreakMode());
+    const kit::Size measured =
+        kit::text::sizeWithFont(text, label.font(), kit::Size(label.bounds().width(), 1000.0), label.lineBreakMode());
     height = rowHeight * roundedFloat(measured.height / rowHeight);
   }
   const kit::Rect frame = label.frame();
@@ -94,8 +94,8 @@ void CommonUtil::reSizeLabelWithTextRowWidth(kit::Label& label, const QString& t
   label.setText(text);
   double width = rowWidth;
   if (!text.isEmpty() && rowWidth != 0) {
-    const kit::Size measured = kit::text::sizeWithFont(text, label.font(), kit::Size(1000.0, label.bounds().height()),
-                                                       label.lineBreakMode());
+    const kit::Size measured =
+        kit::text::sizeWithFont(text, label.font(), kit::Size(1000.0, label.bounds().height()), label.lineBreakMode());
     width = rowWidth * roundedFloat(measured.width / rowWidth);
   }
   const kit::Rect frame = label.frame();
@@ -110,8 +110,8 @@ int CommonUtil::heightForText(const QString& text, const kit::Font& font, double
 
 double CommonUtil::findHeightForAttributedString(const kit::AttributedString* text, double width) {
   if (!text) return 0;
-  const kit::Rect bounds = kit::text::boundingRect(*text, kit::Size(width, std::numeric_limits<double>::max()),
-                                                   kit::UsesLineFragmentOrigin);
+  const kit::Rect bounds =
+      kit::text::boundingRect(*text, kit::Size(width, std::numeric_limits<double>::max()), kit::UsesLineFragmentOrigin);
   return std::max(0.0, bounds.height() + 1.0);
 }
 
@@ -132,8 +132,8 @@ kit::Size CommonUtil::fitSize(kit::Size size, kit::Size maximum) {
 
 void CommonUtil::exeAmbiguityLOutForView(const kit::View& view) {
   const kit::Rect frame = view.frame();
-  const bool ambiguous = !std::isfinite(frame.width()) || !std::isfinite(frame.height()) || frame.width() <= 0 ||
-                         frame.height() <= 0;
+  const bool ambiguous =
+      !std::isfinite(frame.width()) || !std::isfinite(frame.height()) || frame.width() <= 0 || frame.height() <= 0;
   kit::log(QStringLiteral("layout of view (%1, %2, %3, %4): %5")
                .arg(frame.x())
                .arg(frame.y())
@@ -224,15 +224,14 @@ std::shared_ptr<kit::DatePicker> CommonUtil::sharedDatePicker() {
 // ---- Store, notifications and network ----
 
 std::optional<QString> CommonUtil::latestVersionFromAppStore() {
-  const Settings& settings = Settings::shared();
-  const QString url = settings.appStoreLookupAddress() + QStringLiteral("/lookup?id=") + settings.appStoreId();
-  const auto response = kit::HttpClient::get(url);
-  if (!response || response->body.isEmpty()) return std::nullopt;
-  const QVariantList results = kit::json::parse(response->body).toMap().value(QStringLiteral("results")).toList();
-  if (results.isEmpty()) return std::nullopt;
-  const QVariant version = results.first().toMap().value(QStringLiteral("version"));
-  if (version.typeId() != QMetaType::QString) return std::nullopt;
-  return version.toString();
+  std::optional<QString> latest;
+  AppStoreVersionCheck::lookUp(
+      AppStoreVersionCheck::sharedInstance().lookupAddress(), Settings::shared().appStoreId(),
+      [&](const std::optional<AppStoreVersion>& version) {
+        if (version && !version->version.isEmpty()) latest = version->version;
+      },
+      [](const kit::Error&) {});
+  return latest;
 }
 
 void CommonUtil::getAppStoreId(std::optional<QString>* appId, std::optional<QString>* url, const QString& idOrUrl) {
@@ -289,11 +288,12 @@ std::optional<QVariantMap> CommonUtil::getIPAddresses() {
     if (family != AF_INET && family != AF_INET6) continue;
     char text[INET6_ADDRSTRLEN] = {};
     const void* address =
-        family == AF_INET ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr)
-                          : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr);
+        family == AF_INET
+            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr)
+            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr);
     if (!inet_ntop(family, address, text, sizeof text)) continue;
-    const QString key = QStringLiteral("%1/%2").arg(QString::fromUtf8(entry->ifa_name),
-                                                    family == AF_INET ? QStringLiteral("ipv4") : QStringLiteral("ipv6"));
+    const QString key = QStringLiteral("%1/%2").arg(
+        QString::fromUtf8(entry->ifa_name), family == AF_INET ? QStringLiteral("ipv4") : QStringLiteral("ipv6"));
     addresses.insert(key, QString::fromLatin1(text));
   }
   freeifaddrs(list);
@@ -303,10 +303,10 @@ std::optional<QVariantMap> CommonUtil::getIPAddresses() {
 
 QString CommonUtil::ResultPayDescript(int code) {
   static const std::map<int, QString> keys = {
-      {4000, QStringLiteral("payment_error")},          {4001, QStringLiteral("payment_format_error")},
-      {4003, QStringLiteral("payment_unper_error")},    {4004, QStringLiteral("payment_user_error")},
-      {4005, QStringLiteral("payment_band_error")},     {4006, QStringLiteral("payment_payment_error")},
-      {4010, QStringLiteral("payment_band_again")},     {6000, QStringLiteral("payment_upgreat")},
+      {4000, QStringLiteral("payment_error")},           {4001, QStringLiteral("payment_format_error")},
+      {4003, QStringLiteral("payment_unper_error")},     {4004, QStringLiteral("payment_user_error")},
+      {4005, QStringLiteral("payment_band_error")},      {4006, QStringLiteral("payment_payment_error")},
+      {4010, QStringLiteral("payment_band_again")},      {6000, QStringLiteral("payment_upgreat")},
       {6001, QStringLiteral("payment_interrupt_error")}, {9000, QStringLiteral("payment_success")},
   };
   const auto found = keys.find(code);

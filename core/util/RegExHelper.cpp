@@ -51,7 +51,9 @@ bool RegExHelper::isMatchChinese(const QVariant& text) {
   return matchesSomewhere(text, QStringLiteral("[\\u4e00-\\u9fa5]{1,14}"));
 }
 
-bool RegExHelper::isMatchCharacter(const QVariant& text) { return matchesSomewhere(text, QStringLiteral("^[A-Za-z]+$")); }
+bool RegExHelper::isMatchCharacter(const QVariant& text) {
+  return matchesSomewhere(text, QStringLiteral("^[A-Za-z]+$"));
+}
 
 bool RegExHelper::isMatchNormalCharacter(const QVariant& text) {
   return matchesSomewhere(text, QStringLiteral("^[\\dA-Za-z]+$"));
@@ -77,4 +79,6 @@ bool RegExHelper::isMatchAct_num_Code(const QVariant& text) {
   return matchesSomewhere(text, QStringLiteral("^[1-9]\\d*$"));
 }
 
-bool RegExHelper::isMatch_num_Code(const QVariant& text) { return matchesSomewhere(text, QStringLiteral("^[0-9]\\d*$")); }
+bool RegExHelper::isMatch_num_Code(const QVariant& text) {
+  return matchesSomewhere(text, QStringLiteral("^[0-9]\\d*$"));
+}

@@ -1,0 +1,111 @@
+// Cached remote images over the shared cache, against the stand-in server's pictures.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/config/Settings.h"
+#include "core/util/Stashbox.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageCache.h"
+#include "platform/ui/ImageView.h"
+#include "server/InterfaceServer.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+struct Report {
+  QString key;
+  kit::Image cached;
+  bool succeeded = false;
+  bool viewHadImage = false;  // whether the view showed an image when the report came
+};
+
+class StashboxTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kit::RunLoop::main().setVirtualClock(true);
+    InterfaceServer::Options options;
+    options.settings = Settings::shared();
+    server_ = std::make_unique<InterfaceServer>(options);
+    QString error;
+    ASSERT_TRUE(server_->start(&error)) << error.toStdString();
+  }
+  void TearDown() override {
+    kit::ImageCache::shared().waitForQueries();
+    server_->stop();
+    kit::RunLoop::main().discardPending();
+  }
+
+  [[nodiscard]] QString url(const QString& path) const { return server_->baseUrl() + path; }
+  [[nodiscard]] int requests(const QString& path) const { return server_->control().mediaRequestCount(path); }
+
+  static Report load(const std::shared_ptr<kit::ImageView>& view, const QString& address) {
+    std::optional<Report> report;
+    Stashbox::StashboxImageWithURL(view, address,
+                                   [&](const std::shared_ptr<kit::ImageView>& shown, const QString& key,
+                                       const kit::Image& cached, bool succeeded) {
+                                     report = Report{key, cached, succeeded, !shown->image().isNull()};
+                                   });
+    EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return report.has_value(); }, 20));
+    return report.value_or(Report{});
+  }
+
+  flowtest::TestHome home_;  // the shared cache's disk part follows the home
+  std::unique_ptr<InterfaceServer> server_;
+};
+
+TEST_F(StashboxTest, TheSecondLoadIsServedFromTheCache) {
+  const QString path = QStringLiteral("/images/stash_icon.png");
+  auto view = std::make_shared<kit::ImageView>();
+  const Report first = load(view, url(path));
+  EXPECT_TRUE(first.succeeded);
+  EXPECT_TRUE(first.cached.isNull()) << "after a download the callback gets no image";
+  EXPECT_TRUE(first.viewHadImage) << "the view shows the image before the callback";
+  EXPECT_EQ(first.key, url(path));
+  EXPECT_EQ(requests(path), 1);
+
+  auto other = std::make_shared<kit::ImageView>();
+  const Report second = load(other, url(path));
+  EXPECT_TRUE(second.succeeded);
+  ASSERT_FALSE(second.cached.isNull());
+  EXPECT_TRUE(other->image().isSameAs(second.cached));
+  EXPECT_EQ(requests(path), 1) << "no second request";
+}
+
+TEST_F(StashboxTest, AFailedDownloadLeavesTheViewAndStoresNothing) {
+  const QString addresses[] = {url(QStringLiteral("/images/no_such.bmp")),
+                               url(QStringLiteral("/pages/activity/sign.html")), QStringLiteral("http://127.0.0.1:1/a.png")};
+  for (const QString& address : addresses) {
+    auto view = std::make_shared<kit::ImageView>();
+    const kit::Image before = kit::Image::named(QStringLiteral("errortips_default"));
+    view->setImage(before);
+    const Report report = load(view, address);
+    EXPECT_FALSE(report.succeeded) << address.toStdString();
+    EXPECT_TRUE(report.cached.isNull());
+    EXPECT_TRUE(view->image().isSameAs(before)) << address.toStdString();
+    EXPECT_FALSE(kit::ImageCache::shared().contains(address));
+  }
+}
+
+TEST_F(StashboxTest, AnImageAnsweredToItsCallerIsFoundByTheViewOperation) {
+  const QString path = QStringLiteral("/images/answered.jpg");
+  kit::Error error;
+  const kit::Image image = Stashbox::imageWithURLStr(url(path), &error);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(error.code, 0);
+  EXPECT_TRUE(Stashbox::imageWithURLStr(url(path)).isSameAs(image)) << "the second answer comes from the cache";
+  auto view = std::make_shared<kit::ImageView>();
+  const Report report = load(view, url(path));
+  EXPECT_FALSE(report.cached.isNull());
+  EXPECT_EQ(requests(path), 1);
+
+  kit::Error transport;
+  EXPECT_TRUE(Stashbox::imageWithURLStr(QStringLiteral("http://127.0.0.1:1/x.png"), &transport).isNull());
+  EXPECT_EQ(transport.domainText(), kit::HttpClient::kErrorDomain);
+  kit::Error none;
+  EXPECT_TRUE(Stashbox::imageWithURLStr(url(QStringLiteral("/pages/activity/sign.html")), &none).isNull());
+  EXPECT_EQ(none.code, 0) << "a body that is no picture is no transport error";
+}
+
+}  // namespace

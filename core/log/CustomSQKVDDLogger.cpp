@@ -137,11 +137,16 @@ void CustomSQKVDDLogger::db_save() {
     // never overwrites a newer one once old records were deleted.
     qint64 next = qint64(dbHelper_->getCountFromTable(kTableName));
     if (const auto largest = dbHelper_->getLargestNumericIdFromTable(kTableName)) next = std::max(next, *largest + 1);
+    std::vector<SQKVHelper::Put> puts;
+    puts.reserve(pendingLogEntries_.size());
     for (SQKVLogEntry& entry : pendingLogEntries_) {
       entry.keyId = QString::number(next++);
-      const QVariantMap row = rowOf(entry);
-      dbHelper_->putObject(row, entry.keyId, row.value(QStringLiteral("timestamp")).toString(), kTableName);
+      QVariantMap row = rowOf(entry);
+      const QString time = row.value(QStringLiteral("timestamp")).toString();
+      puts.push_back({std::move(row), entry.keyId, time});
     }
+    // One commit for the batch.
+    dbHelper_->putObjects(puts, kTableName);
   }
   pendingLogEntries_.clear();  // stored or not: a failed row is not retried
 }

@@ -40,7 +40,9 @@ void DatabaseLogger::log(const spdlog::details::log_msg& msg) {
   queue_->async([self, entry = SQKVLogEntry::initWithLogMessage(message), loggedAt] { self->handle(entry, loggedAt); });
 }
 
-void DatabaseLogger::flush() { queue_->sync([] {}); }
+void DatabaseLogger::flush() {
+  queue_->sync([] {});
+}
 
 void DatabaseLogger::onLoggerQueue(std::function<void()> block) { queue_->async(std::move(block)); }
 

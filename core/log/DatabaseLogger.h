@@ -1,10 +1,9 @@
 #pragma once
 
-#include <spdlog/sinks/sink.h>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <spdlog/sinks/sink.h>
 
 #include "core/log/LogMessage.h"
 #include "core/log/SQKVLogEntry.h"
@@ -55,7 +54,7 @@ protected:
 private:
   // Logger queue; loggedAt is the main run loop's clock when the message was logged.
   void handle(const SQKVLogEntry& entry, double loggedAt);
-  void saveNow();                          // logger queue
+  void saveNow();  // logger queue
   void scheduleDelete();
 
   std::shared_ptr<kit::Queue> queue_;

@@ -1,12 +1,11 @@
 #include "core/log/Logwright.h"
 
+#include <atomic>
+#include <mutex>
 #include <pthread.h>
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/sink.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <mutex>
 #include <vector>
 
 #include "core/log/CustomDDLogFormatter.h"

@@ -1,8 +1,7 @@
 #include "core/log/RollingFileSink.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "platform/foundation/Paths.h"
 

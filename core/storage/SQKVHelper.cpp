@@ -42,7 +42,9 @@ std::shared_ptr<SQKVHelper> SQKVHelper::makeWithPath(const QString& path) {
 
 SQKVHelper::~SQKVHelper() { close(); }
 
-void SQKVHelper::initDBWithName(const QString& fileName) { initWithDBWithPath(kit::Paths::documents() + u'/' + fileName); }
+void SQKVHelper::initDBWithName(const QString& fileName) {
+  initWithDBWithPath(kit::Paths::documents() + u'/' + fileName);
+}
 
 void SQKVHelper::initWithDBWithPath(const QString& path) {
   close();
@@ -96,18 +98,49 @@ bool SQKVHelper::clearTable(const QString& tableName) {
   return run(statement("DELETE from %1", tableName), {});
 }
 
-bool SQKVHelper::putObject(const QVariant& object, const QString& objectId, const QString& timeString,
-                           const QString& tableName) {
-  if (!checkTableName(tableName)) return false;
+namespace {
+
+// The JSON text of a value the store keeps: the top level is an object or an array.
+std::optional<QString> storedJson(const QVariant& object) {
   const int kind = object.typeId();
   if (kind != QMetaType::QVariantMap && kind != QMetaType::QVariantList && kind != QMetaType::QVariantHash &&
       kind != QMetaType::QStringList) {
-    return false;  // the top level of stored JSON is an object or an array
+    return std::nullopt;
   }
-  const auto json = kit::json::writeText(object);
+  return kit::json::writeText(object);
+}
+
+}  // namespace
+
+bool SQKVHelper::putObject(const QVariant& object, const QString& objectId, const QString& timeString,
+                           const QString& tableName) {
+  if (!checkTableName(tableName)) return false;
+  const auto json = storedJson(object);
   if (!json) return false;
   return run(statement("REPLACE INTO %1 (id, json, createdTime) values (?, ?, ?)", tableName),
              {objectId, *json, timeString});
+}
+
+int SQKVHelper::putObjects(const std::vector<Put>& puts, const QString& tableName) {
+  if (!checkTableName(tableName) || puts.empty()) return 0;
+  std::vector<QVariantList> rows;
+  rows.reserve(puts.size());
+  for (const Put& put : puts) {
+    if (const auto json = storedJson(put.object)) rows.push_back({put.objectId, *json, put.timeString});
+  }
+  const auto queue = dbQueue();
+  if (!queue) return 0;
+  int written = 0;
+  const QString replace = statement("REPLACE INTO %1 (id, json, createdTime) values (?, ?, ?)", tableName);
+  queue->inDatabase([&](SQLiteDatabase& db) {
+    const bool inTransaction = db.execute(QStringLiteral("BEGIN"));
+    for (const QVariantList& row : rows) written += db.execute(replace, row) ? 1 : 0;
+    if (inTransaction && !db.execute(QStringLiteral("COMMIT"))) {
+      db.execute(QStringLiteral("ROLLBACK"));
+      written = 0;
+    }
+  });
+  return written;
 }
 
 std::optional<SQKVItem> SQKVHelper::getVeskKeyValueItemById(const QString& objectId, const QString& tableName) {
@@ -203,7 +236,8 @@ quint64 SQKVHelper::getCountFromTable(const QString& tableName) {
   const auto queue = dbQueue();
   if (!queue) return 0;
   std::optional<qint64> count;
-  queue->inDatabase([&](SQLiteDatabase& db) { count = db.integerForQuery(statement("SELECT COUNT(*) from %1", tableName)); });
+  queue->inDatabase(
+      [&](SQLiteDatabase& db) { count = db.integerForQuery(statement("SELECT COUNT(*) from %1", tableName)); });
   return quint64(quint32(qint32(count.value_or(0))));
 }
 

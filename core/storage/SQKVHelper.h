@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "core/storage/SQKVItem.h"
 
@@ -43,6 +44,15 @@ public:
   // REPLACE: a second put under an id overwrites the first. Values must be a JSON object or
   // array; anything else (or a value with no JSON form) stores nothing and answers false.
   bool putObject(const QVariant& object, const QString& objectId, const QString& timeString, const QString& tableName);
+  // Several puts in one transaction (one commit for the batch: the log database saves this way).
+  // Each entry is (object, id, time text); an entry that putObject would refuse is skipped.
+  // The number of rows written.
+  struct Put {
+    QVariant object;
+    QString objectId;
+    QString timeString;
+  };
+  int putObjects(const std::vector<Put>& puts, const QString& tableName);
   [[nodiscard]] std::optional<SQKVItem> getVeskKeyValueItemById(const QString& objectId, const QString& tableName);
   // The item's value; an invalid value for none.
   [[nodiscard]] QVariant getObjectById(const QString& objectId, const QString& tableName);

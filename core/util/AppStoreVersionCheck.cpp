@@ -32,8 +32,8 @@ void AppStoreVersionCheck::getLatestVersionOfAppId(const QString& appId, Success
 void AppStoreVersionCheck::lookUp(const QString& lookupAddress, const QString& appId, const Success& successed,
                                   const Failure& failure) {
   // The identifier is a query value: escaped, it cannot add parameters or change the path.
-  const QString url = lookupAddress + QStringLiteral("/lookup?id=") +
-                      QString::fromLatin1(QUrl::toPercentEncoding(appId));
+  const QString url =
+      lookupAddress + QStringLiteral("/lookup?id=") + QString::fromLatin1(QUrl::toPercentEncoding(appId));
   kit::Error error;
   const auto response = kit::HttpClient::get(url, &error);
   if (!response) {

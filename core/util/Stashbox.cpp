@@ -33,26 +33,25 @@ void setImageOnMainThread(const std::shared_ptr<kit::ImageView>& view, const kit
 
 void StashboxImageWithURL(const std::shared_ptr<kit::ImageView>& view, const QString& url, Finished finished) {
   const QString key = absoluteString(url);
-  kit::ImageCache::shared().queryAsync(
-      key, [view, url, finished](kit::ImageCache& cache, const QString& key, const kit::Image& cached,
-                                 kit::ImageCache::Source) {
-        if (!cached.isNull()) {
-          setImageOnMainThread(view, cached);
-          if (finished) kit::mainQueue().async([view, key, cached, finished] { finished(view, key, cached, true); });
-          return;
-        }
-        // The download blocks a worker, not the cache's own queue, so other look-ups go on.
-        kit::globalQueue().async([&cache, view, url, key, finished] {
-          kit::log(QStringLiteral("cache miss, requesting %1").arg(url));
-          const kit::Image image = download(url, nullptr);
-          setImageOnMainThread(view, image);
-          cache.store(image, key);
-          if (finished) {
-            const bool succeeded = !image.isNull();
-            kit::mainQueue().async([view, key, finished, succeeded] { finished(view, key, kit::Image(), succeeded); });
-          }
-        });
-      });
+  kit::ImageCache::shared().queryAsync(key, [view, url, finished](kit::ImageCache& cache, const QString& key,
+                                                                  const kit::Image& cached, kit::ImageCache::Source) {
+    if (!cached.isNull()) {
+      setImageOnMainThread(view, cached);
+      if (finished) kit::mainQueue().async([view, key, cached, finished] { finished(view, key, cached, true); });
+      return;
+    }
+    // The download blocks a worker, not the cache's own queue, so other look-ups go on.
+    kit::globalQueue().async([&cache, view, url, key, finished] {
+      kit::log(QStringLiteral("cache miss, requesting %1").arg(url));
+      const kit::Image image = download(url, nullptr);
+      setImageOnMainThread(view, image);
+      cache.store(image, key);
+      if (finished) {
+        const bool succeeded = !image.isNull();
+        kit::mainQueue().async([view, key, finished, succeeded] { finished(view, key, kit::Image(), succeeded); });
+      }
+    });
+  });
 }
 
 kit::Image imageWithURLStr(const QString& url, kit::Error* error) {

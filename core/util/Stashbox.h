@@ -23,8 +23,7 @@ using Finished = std::function<void(const std::shared_ptr<kit::ImageView>& view,
 
 // Fills the view from the cache or the network; `finished` (optional) runs on the main queue after
 // the view shows the image. A failed download leaves the view as it was and stores nothing.
-void StashboxImageWithURL(const std::shared_ptr<kit::ImageView>& view, const QString& url,
-                          Finished finished = nullptr);
+void StashboxImageWithURL(const std::shared_ptr<kit::ImageView>& view, const QString& url, Finished finished = nullptr);
 // Queues the setting of the view's image on the main queue; nothing without an image.
 void setImageOnMainThread(const std::shared_ptr<kit::ImageView>& view, const kit::Image& image);
 // The image from the cache, or downloaded (and stored) on the calling thread, which waits; none

@@ -1,10 +1,10 @@
 // Cached remote images over the shared cache, against the stand-in server's pictures.
-#include <gtest/gtest.h>
+#include "core/util/Stashbox.h"
 
+#include <gtest/gtest.h>
 #include <optional>
 
 #include "core/config/Settings.h"
-#include "core/util/Stashbox.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageCache.h"
@@ -75,7 +75,8 @@ TEST_F(StashboxTest, TheSecondLoadIsServedFromTheCache) {
 
 TEST_F(StashboxTest, AFailedDownloadLeavesTheViewAndStoresNothing) {
   const QString addresses[] = {url(QStringLiteral("/images/no_such.bmp")),
-                               url(QStringLiteral("/pages/activity/sign.html")), QStringLiteral("http://127.0.0.1:1/a.png")};
+                               url(QStringLiteral("/pages/activity/sign.html")),
+                               QStringLiteral("http://127.0.0.1:1/a.png")};
   for (const QString& address : addresses) {
     auto view = std::make_shared<kit::ImageView>();
     const kit::Image before = kit::Image::named(QStringLiteral("errortips_default"));

@@ -1,7 +1,6 @@
 // The version check against the stand-in server's "/lookup": the record, and each error answer.
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
 #include <vector>

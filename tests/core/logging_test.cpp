@@ -32,8 +32,8 @@ TEST(LogLines, LetterDateWithMillisecondsBarMessageLineFeed) {
     unsigned flag;
     QChar letter;
   };
-  for (const Case c : {Case{1, u'E'}, Case{2, u'W'}, Case{4, u'I'}, Case{8, u'D'}, Case{16, u'V'}, Case{3, u'V'},
-                       Case{0, u'V'}}) {
+  for (const Case c :
+       {Case{1, u'E'}, Case{2, u'W'}, Case{4, u'I'}, Case{8, u'D'}, Case{16, u'V'}, Case{3, u'V'}, Case{0, u'V'}}) {
     LogMessage message;
     message.flag = c.flag;
     message.message = QStringLiteral("订购 ok");
@@ -64,8 +64,8 @@ protected:
   }
 
   std::shared_ptr<CustomSQKVDDLogger> databaseLogger(const QString& folder = QString()) {
-    auto logger = CustomSQKVDDLogger::initWithLogDirectory(folder.isEmpty() ? home_.path() + QStringLiteral("/db")
-                                                                            : folder);
+    auto logger =
+        CustomSQKVDDLogger::initWithLogDirectory(folder.isEmpty() ? home_.path() + QStringLiteral("/db") : folder);
     Logwright::addLogger(logger, Logwright::kLevelAll);
     return logger;
   }
@@ -153,7 +153,7 @@ TEST_F(LoggingTest, RecordsHoldThirteenTextKeysAndNumberedIds) {
   ASSERT_EQ(byId.count(QStringLiteral("1")), 1u);
 
   const QVariantMap first = byId[QStringLiteral("0")].itemObject.toMap();
-  const QStringList keys = {"message", "level", "flag",      "context",   "file",       "fileName",  "function",
+  const QStringList keys = {"message", "level",   "flag",      "context",  "file",       "fileName",  "function",
                             "line",    "options", "timestamp", "threadID", "threadName", "queueLabel"};
   EXPECT_EQ(first.keys().size(), 13);
   for (const QString& key : keys) {
@@ -215,8 +215,8 @@ TEST_F(LoggingTest, OldRecordsGoEveryDeleteIntervalUnlessTheMaximumAgeIsZero) {
   const QString eightDaysAgo = QDateTime::currentDateTime().addDays(-8).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   ASSERT_TRUE(store->putObject(QVariantMap{{QStringLiteral("message"), QStringLiteral("old")}}, QStringLiteral("0"),
                                eightDaysAgo, CustomSQKVDDLogger::kTableName));
-  ASSERT_TRUE(store->putObject(QVariantMap{{QStringLiteral("message"), QStringLiteral("old too")}},
-                               QStringLiteral("1"), eightDaysAgo, CustomSQKVDDLogger::kTableName));
+  ASSERT_TRUE(store->putObject(QVariantMap{{QStringLiteral("message"), QStringLiteral("old too")}}, QStringLiteral("1"),
+                               eightDaysAgo, CustomSQKVDDLogger::kTableName));
   logMany(1);
   logger->saveOnSuspend();
   ASSERT_EQ(logger->getItemsFromSQKV().size(), 3);

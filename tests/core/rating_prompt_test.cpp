@@ -52,7 +52,8 @@ protected:
     auto alert = prompt().alert();
     ASSERT_NE(alert, nullptr);
     for (long i = 0; i < alert->numberOfButtons(); ++i) {
-      if (alert->buttonTitleAtIndex(i) == title) alert->buttonAtIndex(i)->sendActionsForControlEvents(kit::TouchUpInside);
+      if (alert->buttonTitleAtIndex(i) == title)
+        alert->buttonAtIndex(i)->sendActionsForControlEvents(kit::TouchUpInside);
     }
     kit::RunLoop::main().advance(1);
     ASSERT_EQ(prompt().alert(), nullptr);

@@ -1,6 +1,5 @@
 // Emoji codes: the table's shape and fixed rows, encoding, decoding and hex text.
 #include <gtest/gtest.h>
-
 #include <map>
 #include <vector>
 
@@ -67,8 +66,8 @@ TEST(EmojiTable, FixedRowsAndEmojiWithSeveralCodes) {
   EXPECT_EQ(withSeveral, 23);
 
   const std::pair<const char*, char32_t> telling[] = {
-      {":smile:", 0x1F604},  {":heart:", 0x2764}, {":heart_eyes:", 0x1F60D}, {":e-mail:", 0x1F4E7},
-      {":tm:", 0x2122},      {":copyright:", 0xA9}, {":registered:", 0xAE},
+      {":smile:", 0x1F604}, {":heart:", 0x2764},   {":heart_eyes:", 0x1F60D}, {":e-mail:", 0x1F4E7},
+      {":tm:", 0x2122},     {":copyright:", 0xA9}, {":registered:", 0xAE},
   };
   for (const auto& [code, point] : telling) EXPECT_EQ(table.at(QString::fromLatin1(code)), point) << code;
 }
@@ -83,10 +82,10 @@ TEST(EmojiCodes, Encoding) {
       {"no emoji", QStringLiteral("流量 ok :)"), QStringLiteral("流量 ok :)")},
       {"variation selector stays", emoji(0x1F604) + QChar(0xFE0F), QStringLiteral(":smile:") + QChar(0xFE0F)},
       {"basic plane", QStringLiteral("a") + emoji(0x2764) + QStringLiteral("b"), QStringLiteral("a:heart:b")},
-      {"several in a row", emoji(0x1F604) + emoji(0x1F604) + emoji(0xA9),
-       QStringLiteral(":smile::smile::copyright:")},
+      {"several in a row", emoji(0x1F604) + emoji(0x1F604) + emoji(0xA9), QStringLiteral(":smile::smile::copyright:")},
       {"emoji outside the table stay", emoji(0x1F917), emoji(0x1F917)},
-      {"a lone surrogate stays", QString(QChar(0xD83D)) + QStringLiteral("x"), QString(QChar(0xD83D)) + QStringLiteral("x")},
+      {"a lone surrogate stays", QString(QChar(0xD83D)) + QStringLiteral("x"),
+       QString(QChar(0xD83D)) + QStringLiteral("x")},
   };
   for (const Case& c : cases) EXPECT_EQ(BeeEmoji::encodeEmoji(c.in), c.out) << c.name;
 
@@ -102,8 +101,8 @@ TEST(EmojiCodes, Decoding) {
     QString out;
   };
   const Case cases[] = {
-      {"both occurrences", QStringLiteral("a:smile:b:smile:"), QStringLiteral("a") + emoji(0x1F604) +
-                                                                   QStringLiteral("b") + emoji(0x1F604)},
+      {"both occurrences", QStringLiteral("a:smile:b:smile:"),
+       QStringLiteral("a") + emoji(0x1F604) + QStringLiteral("b") + emoji(0x1F604)},
       {"codes with _ + - stay", QStringLiteral(":heart_eyes: :+1: :e-mail:"),
        QStringLiteral(":heart_eyes: :+1: :e-mail:")},
       {"capitals are no code", QStringLiteral(":SMILE:"), QStringLiteral(":SMILE:")},

@@ -95,7 +95,8 @@ TEST_F(UtilStorageTest, BundleResourcesOfTheRightKindOnly) {
   };
   write("list.plist",
         R"(<?xml version="1.0"?><plist version="1.0"><array><string>a</string><integer>2</integer></array></plist>)");
-  write("dict.plist", R"(<?xml version="1.0"?><plist version="1.0"><dict><key>k</key><string>v</string></dict></plist>)");
+  write("dict.plist",
+        R"(<?xml version="1.0"?><plist version="1.0"><dict><key>k</key><string>v</string></dict></plist>)");
   write("data.js", R"({"provinces":[{"name":"广东"}]})");
   write("broken.js", "var x = {");
   write("Localizable.strings", "/* c */ \"payment_success\" = \"done \\\"ok\\\"\";\n// none\n");
@@ -149,7 +150,7 @@ TEST_F(UtilStorageTest, FileSizesAndFolderListings) {
     const char* text;
   };
   const Case cases[] = {
-      {"empty", 0, "Zero KB"}, {"one", 1, "1 byte"},          {"small", 532, "532 bytes"},
+      {"empty", 0, "Zero KB"}, {"one", 1, "1 byte"},      {"small", 532, "532 bytes"},
       {"kb", 12400, "12 KB"},  {"mb", 1234567, "1.2 MB"},
   };
   for (const Case& c : cases) {

@@ -69,20 +69,18 @@ TEST(KeyboardNotifications, TheTwoWordsChooseTheNotification) {
     QString posted;
   };
   const Case cases[] = {
-      {"will", "show", kit::keyboard::WillShowNotification},
-      {"will", "hide", kit::keyboard::WillHideNotification},
+      {"will", "show", kit::keyboard::WillShowNotification}, {"will", "hide", kit::keyboard::WillHideNotification},
       {"will", "Show", kit::keyboard::WillHideNotification},  // exact comparisons
-      {"did", "show", kit::keyboard::DidShowNotification},
-      {"Will", "show", kit::keyboard::DidShowNotification},
+      {"did", "show", kit::keyboard::DidShowNotification},   {"Will", "show", kit::keyboard::DidShowNotification},
       {"did", "hide", kit::keyboard::DidHideNotification},
   };
   const QStringList all = {kit::keyboard::WillShowNotification, kit::keyboard::WillHideNotification,
                            kit::keyboard::DidShowNotification, kit::keyboard::DidHideNotification};
   for (const Case& c : cases) {
     QStringList heard;
-    const auto token = CommonUtil::observeKeyboardEventWithTarget(
-        [&](const kit::Notification& n) { heard << n.name; }, QString::fromUtf8(c.willOrDid),
-        QString::fromUtf8(c.showOrHide));
+    const auto token =
+        CommonUtil::observeKeyboardEventWithTarget([&](const kit::Notification& n) { heard << n.name; },
+                                                   QString::fromUtf8(c.willOrDid), QString::fromUtf8(c.showOrHide));
     for (const QString& name : all) kit::NotificationCenter::defaultCenter().post(name);
     kit::NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(heard, QStringList{c.posted}) << c.willOrDid << "/" << c.showOrHide;
@@ -139,11 +137,11 @@ TEST(InterfaceAddresses, KeysNameTheInterfaceAndFamily) {
     }
   }
   const QString chosen = CommonUtil::getIPAddress(true);
-  const bool known = chosen == QLatin1String("0.0.0.0") ||
-                     (addresses && (addresses->value(QStringLiteral("en0/ipv4")) == chosen ||
-                                    addresses->value(QStringLiteral("en0/ipv6")) == chosen ||
-                                    addresses->value(QStringLiteral("pdp_ip0/ipv4")) == chosen ||
-                                    addresses->value(QStringLiteral("pdp_ip0/ipv6")) == chosen));
+  const bool known =
+      chosen == QLatin1String("0.0.0.0") || (addresses && (addresses->value(QStringLiteral("en0/ipv4")) == chosen ||
+                                                           addresses->value(QStringLiteral("en0/ipv6")) == chosen ||
+                                                           addresses->value(QStringLiteral("pdp_ip0/ipv4")) == chosen ||
+                                                           addresses->value(QStringLiteral("pdp_ip0/ipv6")) == chosen));
   EXPECT_TRUE(known) << chosen.toStdString();
 }
 

@@ -124,14 +124,9 @@ TEST(TextOperations, WeightedAndPlainLengths) {
     int plain;
   };
   const Case cases[] = {
-      {QStringLiteral("   "), 0, 0},
-      {QStringLiteral(""), 0, 0},
-      {QStringLiteral("a"), 1, 1},
-      {QStringLiteral("abc"), 2, 3},
-      {QStringLiteral("中文"), 2, 2},
-      {QStringLiteral("中文 a"), 3, 4},
-      {QStringLiteral("\t\t中"), 2, 3},
-      {QStringLiteral("😀"), 2, 2},  // two UTF-16 units, each wide
+      {QStringLiteral("   "), 0, 0},    {QStringLiteral(""), 0, 0},     {QStringLiteral("a"), 1, 1},
+      {QStringLiteral("abc"), 2, 3},    {QStringLiteral("中文"), 2, 2}, {QStringLiteral("中文 a"), 3, 4},
+      {QStringLiteral("\t\t中"), 2, 3}, {QStringLiteral("😀"), 2, 2},  // two UTF-16 units, each wide
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommonUtil::statWordsCount(c.text), c.weighted) << c.text.toStdString();
@@ -218,13 +213,8 @@ TEST(CountTexts, BoundariesBelongToTheLowerUnit) {
     const char* text;
   };
   const SizeCase sizes[] = {
-      {0, "0B"},
-      {1024, "1024B"},
-      {1025, "1.00K"},
-      {1048576, "1024.00K"},
-      {1048577, "1.00M"},
-      {1073741824, "1024.00M"},
-      {1073741825, "1.00G"},
+      {0, "0B"},          {1024, "1024B"},          {1025, "1.00K"},       {1048576, "1024.00K"},
+      {1048577, "1.00M"}, {1073741824, "1024.00M"}, {1073741825, "1.00G"},
   };
   for (const SizeCase& c : sizes) {
     EXPECT_EQ(CommonHelper::getPrettySize(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
@@ -266,8 +256,8 @@ TEST(CountTexts, ThousandsSeparatorsGroupTheTextsOwnCharacters) {
     const char* out;
   };
   const Case cases[] = {
-      {"0", "0"},         {"999", "999"},          {"1000", "1,000"},   {"1234567", "1,234,567"},
-      {"-1234", "-1,234"}, {"1234.56", "1234,.56"}, {"abc", "abc"},     {"12345678901234", "12,345,678,901,234"},
+      {"0", "0"},          {"999", "999"},          {"1000", "1,000"}, {"1234567", "1,234,567"},
+      {"-1234", "-1,234"}, {"1234.56", "1234,.56"}, {"abc", "abc"},    {"12345678901234", "12,345,678,901,234"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommonHelper::formatNumWithComma(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -290,13 +280,10 @@ TEST(SizeFitting, ScaledDownOrToTheWidth) {
     kit::Size fit;
   };
   const Case fits[] = {
-      {{200, 100}, {100, 100}, {100, 50}},
-      {{50, 50}, {100, 100}, {50, 50}},
+      {{200, 100}, {100, 100}, {100, 50}},      {{50, 50}, {100, 100}, {50, 50}},
       {{50.4, 50.6}, {100, 100}, {50.4, 50.6}},  // fits: not rounded
-      {{0, 300}, {100, 100}, {0, 100}},
-      {{300, 0}, {100, 100}, {100, 0}},
-      {{100, 300}, {200, 100}, {33, 100}},
-      {{1000, 1000}, {100, 50}, {50, 50}},
+      {{0, 300}, {100, 100}, {0, 100}},         {{300, 0}, {100, 100}, {100, 0}},
+      {{100, 300}, {200, 100}, {33, 100}},      {{1000, 1000}, {100, 50}, {50, 50}},
   };
   for (const Case& c : fits) {
     EXPECT_EQ(CommonUtil::fitSize(c.size, c.max), c.fit) << c.size.width << "x" << c.size.height;

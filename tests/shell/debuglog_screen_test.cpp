@@ -39,7 +39,8 @@ protected:
   // Records logged through the front into the test's log database, then saved.
   void record(const std::vector<std::pair<QString, const char*>>& messages) {
     Logwright::addLogger(logger_, Logwright::kLevelAll);
-    for (const auto& [text, function] : messages) Logwright::log(Logwright::FlagWarning, text, "shell/X.cpp", function, 12);
+    for (const auto& [text, function] : messages)
+      Logwright::log(Logwright::FlagWarning, text, "shell/X.cpp", function, 12);
     logger_->saveOnSuspend();
     logger_->flush();
     Logwright::removeAllLoggers();
@@ -108,7 +109,8 @@ TEST_F(DebugLogScreenTest, MissingFieldsShowTheStoredEmptyTextAndMarkupIsEscaped
   auto store = SQKVHelper::makeWithPath(home_.path() + QStringLiteral("/SQLiteLogger/log.sqlite"));
   ASSERT_TRUE(store->putObject(QVariantMap{{QStringLiteral("message"), QStringLiteral("<script>x()</script>")},
                                            {QStringLiteral("function"), QStringLiteral("")}},
-                               QStringLiteral("7"), QStringLiteral("2016-05-02 00:00:00"), CustomSQKVDDLogger::kTableName));
+                               QStringLiteral("7"), QStringLiteral("2016-05-02 00:00:00"),
+                               CustomSQKVDDLogger::kTableName));
   show();
   ASSERT_EQ(screen_->dataArray().size(), 1u);
   const QString html = ShowDebugViewController::pageForEntry(screen_->dataArray().front());

@@ -19,6 +19,7 @@
 #include "platform/host/HostWindow.h"
 #include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShowDebugViewController.h"
 #include "shell/WebViewController.h"
 
 namespace {
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   // The shell cannot see the earning screens; the executable, which links both, introduces them.
   QRCodeHelper::registerWithRouting();
   WebViewController::registerWithRouting();
+  ShowDebugViewController::registerWithRouting();
 
   QString error;
   const auto device = kit::DeviceOptions::parse(arguments, &error);
@@ -136,6 +138,8 @@ int main(int argc, char** argv) {
   if (options.startupProbe) return StartupProbe::run(sinceStart);
 
   AppDelegate app;
+  // Handed out without ownership: the delegate lives as long as main().
+  kit::Application::setDelegate(std::shared_ptr<AppDelegate>(std::shared_ptr<void>(), &app));
   app.applicationdidFinishLaunchingWithOptions({});
   app.applicationDidBecomeActive();
   if (options.offscreen) return application.exec();

@@ -116,6 +116,7 @@ QString Routing::routeName(Route route) {
     case Route::Feedback: return QStringLiteral("feedback");
     case Route::Settings: return QStringLiteral("settings");
     case Route::About: return QStringLiteral("about");
+    case Route::DebugLog: return QStringLiteral("debug log");
   }
   return QStringLiteral("unknown");
 }

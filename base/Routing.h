@@ -49,6 +49,7 @@ public:
     Feedback,        // FeedBack_ViewController
     Settings,        // SettingViewController
     About,           // AboutUsViewController
+    DebugLog,        // ShowDebugViewController (registered in debug builds only)
   };
 
   // What a screen is given before it is pushed; each route reads the fields its comment names,

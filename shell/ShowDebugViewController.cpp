@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "base/Routing.h"
 #include "core/log/LogwrightHelper.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Label.h"
@@ -30,6 +31,13 @@ QString shown(const QVariant& value) { return value.isValid() ? kit::text::descr
 void ShowDebugViewController::setItemSourceForTesting(ItemSource source) {
   std::lock_guard lock(sourceMutex());
   itemSource() = std::move(source);
+}
+
+void ShowDebugViewController::registerWithRouting() {
+#ifndef NDEBUG
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::DebugLog, [](const Routing::Params&) { return std::make_shared<ShowDebugViewController>(); });
+#endif
 }
 
 ShowDebugViewController::ShowDebugViewController() = default;

@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/BaseViewController.h"
 #include "core/log/SQKVLogEntry.h"
 #include "core/storage/SQKVItem.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
-#include "shell/BaseViewController.h"
 
 namespace kit {
 class TableView;
@@ -33,6 +33,10 @@ public:
   // Where the records come from: the shared database logger's rows unless a test gives others.
   using ItemSource = std::function<QList<SQKVItem>()>;
   static void setItemSourceForTesting(ItemSource source);
+
+  // Registers the screen for Routing::Route::DebugLog in debug builds; a release build leaves the
+  // route without a screen.
+  static void registerWithRouting();
 
   ShowDebugViewController();
   ~ShowDebugViewController() override;

@@ -1,5 +1,7 @@
 #include "core/util/CommonHelper.h"
 
+#include <QUrl>
+
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -10,7 +12,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Color.h"
-#include "platform/services/Application.h"
+#include "platform/host/Application.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -116,9 +118,9 @@ kit::AttributedString CommonHelper::getTFPlaceHolder(const QString& text, const 
 }
 
 bool CommonHelper::openURLInSafari(const QString& url) {
-  kit::Application& application = kit::Application::shared();
-  if (!application.canOpenURL(url)) return false;
-  return application.openURL(url);
+  const QUrl address(url, QUrl::StrictMode);
+  if (!kit::Application::canOpenURL(address)) return false;
+  return kit::Application::openURL(address);
 }
 
 std::optional<QStringList> CommonHelper::getContentFromFile(const QString& directory) {

@@ -14,7 +14,7 @@
 
 #include "platform/foundation/ObserverHandle.h"
 #include "platform/graphics/Geometry.h"
-#include "platform/services/Application.h"
+#include "platform/host/Application.h"
 
 namespace kit {
 class AttributedString;
@@ -171,5 +171,5 @@ public:
 
 template <typename T>
 std::shared_ptr<T> CommonUtil::getApp() {
-  return kit::Application::shared().delegate<T>();
+  return kit::Application::delegate<T>();
 }

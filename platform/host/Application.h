@@ -3,7 +3,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <any>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class QApplication;
 
@@ -31,8 +34,25 @@ public:
   // Hands the address to the desktop's handler for its scheme. False when headless (logged, not
   // opened) or when the desktop has no handler.
   static bool openURL(const QUrl& url);
+  // True for an address with a scheme the desktop opens for the app (http and https with a host,
+  // mailto, tel, sms).
+  [[nodiscard]] static bool canOpenURL(const QUrl& url);
+  // Tests: what takes the addresses openURL hands out instead of the desktop; empty restores it.
+  static void setURLOpenerForTesting(std::function<bool(const QUrl& url)> opener);
+
+  // --- The app's delegate: set once at start-up, held here so that any layer may ask for it ---
+  static void setDelegate(std::any delegate);
+  // The delegate when it is a shared_ptr<T>, else none.
+  template <typename T>
+  [[nodiscard]] static std::shared_ptr<T> delegate() {
+    const std::any held = delegateValue();
+    if (const auto* typed = std::any_cast<std::shared_ptr<T>>(&held)) return *typed;
+    return nullptr;
+  }
 
 private:
+  [[nodiscard]] static std::any delegateValue();
+
   std::unique_ptr<QApplication> application_;
 };
 

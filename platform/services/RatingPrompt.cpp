@@ -1,7 +1,9 @@
 #include "platform/services/RatingPrompt.h"
 
+#include <QUrl>
+
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Application.h"
+#include "platform/host/Application.h"
 #include "platform/ui/AlertView.h"
 
 namespace kit {
@@ -143,6 +145,9 @@ void RatingPrompt::showAlert() {
   alert->show();
 }
 
-bool RatingPrompt::rateApp() { return Application::shared().openURL(settings().ratingURL); }
+bool RatingPrompt::rateApp() {
+  const QUrl page(settings().ratingURL, QUrl::StrictMode);
+  return Application::canOpenURL(page) && Application::openURL(page);
+}
 
 }  // namespace kit

@@ -6,7 +6,7 @@
 #include "core/util/RatemindHelper.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Application.h"
+#include "platform/host/Application.h"
 #include "platform/services/RatingPrompt.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -27,13 +27,13 @@ protected:
     window_ = kit::Window::make();
     window_->setRootViewController(std::make_shared<kit::ViewController>());
     window_->makeKeyAndVisible();
-    kit::Application::shared().setURLOpener([this](const QString& url) {
-      opened_ << url;
+    kit::Application::setURLOpenerForTesting([this](const QUrl& url) {
+      opened_ << url.toString();
       return true;
     });
   }
   void TearDown() override {
-    kit::Application::shared().setURLOpener({});
+    kit::Application::setURLOpenerForTesting({});
     prompt().resetForTesting();
     kit::RunLoop::main().discardPending();
   }

@@ -280,15 +280,15 @@ TEST(Placeholders, ColouredOverTheWholeText) {
 
 TEST(ExternalAddresses, OpenedOnlyWhenSomethingOpensThem) {
   QStringList opened;
-  kit::Application::shared().setURLOpener([&](const QString& url) {
-    opened << url;
+  kit::Application::setURLOpenerForTesting([&](const QUrl& url) {
+    opened << url.toString();
     return true;
   });
   EXPECT_TRUE(CommonHelper::openURLInSafari(QStringLiteral("https://example.org/a")));
   EXPECT_FALSE(CommonHelper::openURLInSafari(QStringLiteral("not an address")));
   EXPECT_FALSE(CommonHelper::openURLInSafari(QStringLiteral("file:///etc/passwd")));
   EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/a")});
-  kit::Application::shared().setURLOpener({});
+  kit::Application::setURLOpenerForTesting({});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Routing.h"
 #include "core/log/CustomSQKVDDLogger.h"
 #include "core/log/Logwright.h"
 #include "core/storage/SQKVHelper.h"
@@ -10,7 +11,6 @@
 #include "platform/host/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
-#include "shell/Routing.h"
 #include "shell/ShowDebugViewController.h"
 #include "shell/WebViewController.h"
 #include "tests/support/TestHome.h"
@@ -60,6 +60,25 @@ protected:
   std::shared_ptr<ShowDebugViewController> screen_;
   std::shared_ptr<kit::NavigationController> navigation_;
 };
+
+TEST_F(DebugLogScreenTest, DebugBuildsReachTheScreenByItsRoute) {
+  ShowDebugViewController::registerWithRouting();
+#ifdef NDEBUG
+  EXPECT_FALSE(Routing::sharedInstance().hasScreen(Routing::Route::DebugLog));
+#else
+  record({{QStringLiteral("routed"), "r"}});
+  driver_ = std::make_unique<kit::testing::Driver>(kit::Size(375, 667), 2);
+  navigation_ = kit::NavigationController::make(std::make_shared<kit::ViewController>());
+  driver_->setRootViewController(navigation_);
+  driver_->settle();
+  ASSERT_TRUE(Routing::sharedInstance().hasScreen(Routing::Route::DebugLog));
+  const auto pushed = Routing::sharedInstance().push(navigation_, Routing::Target{Routing::Route::DebugLog, {}});
+  driver_->settle();
+  ASSERT_NE(std::dynamic_pointer_cast<ShowDebugViewController>(pushed), nullptr);
+  EXPECT_EQ(navigation_->topViewController(), pushed);
+  EXPECT_TRUE(driver_->isShowing(QStringLiteral("routed-r")));
+#endif
+}
 
 TEST_F(DebugLogScreenTest, AnEmptyDatabaseShowsAnEmptyTable) {
   show();

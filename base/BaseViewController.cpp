@@ -2,6 +2,7 @@
 
 #include "Categories/UIColor_Common.h"
 #include "base/Routing.h"
+#include "core/util/CommonHelper.h"
 #include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
@@ -128,7 +129,7 @@ void BaseViewController::shareWithSourceId(std::int32_t sourceId, std::int32_t o
 
 void BaseViewController::goPageId(const QVariant& pageId, const QString& paramStr) {
   std::optional<QVariantMap> parameters;
-  if (!kit::text::trimWhitespaceAndNewlines(paramStr).isEmpty()) {
+  if (!CommonHelper::stringIsEmpty(paramStr)) {
     kit::Error error;
     const QVariant parsed = kit::json::parse(paramStr.toUtf8(), &error);
     if (!parsed.isValid()) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/util/CommonHelper.h"
 #include "core/util/MainThread.h"
 #include "earn/QRCodeHelper.h"
 #include "earn/QRView.h"
@@ -326,7 +327,7 @@ void QRCodeViewController::playAudio() {
 }
 
 void QRCodeViewController::addFriendRequestWithString(const QString& text) {
-  if (kit::text::trimWhitespaceAndNewlines(text).isEmpty()) {
+  if (CommonHelper::stringIsEmpty(text)) {
     Tip::tipError(localizedString(QStringLiteral("LS_Friend_Search_Error_Tips")), nullptr);
     return;
   }

@@ -5,6 +5,7 @@
 #include "base/Routing.h"
 #include "core/crypto/EnvelopeCipher.h"
 #include "core/profile/UserProfile.h"
+#include "core/util/CommonHelper.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
@@ -183,7 +184,7 @@ void WebViewController::didFinishLoad(kit::WebView&) {
     }
   }
   const QString title = stringByEvaluatingJavaScript(QStringLiteral("document.title"));
-  if (!kit::text::trimWhitespaceAndNewlines(title).isEmpty()) setTitle(title);
+  if (!CommonHelper::stringIsEmpty(title)) setTitle(title);
   if (loadFinishedPending_) {
     loadFinishedPending_ = false;
     if (const LoadFinished callback = onLoadFinished_) callback(*this);

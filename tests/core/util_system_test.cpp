@@ -214,15 +214,19 @@ TEST(MessageSound, RegisteredOnceAndPlayedEachTime) {
   kit::SystemSound::setAudioOutputEnabled(false);
   kit::SystemSound::resetCounters();
   MySoundUtil& sounds = MySoundUtil::sharedInstance();
+  // Identifiers count up with each registration: two probes around the plays tell how many
+  // registrations happened between them (the shared instance may have registered before).
+  const std::uint32_t before = sounds.soundIdWithName(QStringLiteral("youhavemessage"), QStringLiteral("wav"));
+  ASSERT_NE(before, 0u) << "the bundle holds youhavemessage.wav";
   sounds.playNewMessageSound();
   const std::uint32_t id = sounds.newMessageSoundId();
-  EXPECT_NE(id, 0u) << "the bundle holds youhavemessage.wav";
+  EXPECT_NE(id, 0u);
   sounds.playNewMessageSound();
   EXPECT_EQ(sounds.newMessageSoundId(), id);
+  const std::uint32_t after = sounds.soundIdWithName(QStringLiteral("youhavemessage"), QStringLiteral("wav"));
+  EXPECT_EQ(after - before, id > before ? 2u : 1u) << "two plays register the sound at most once";
   kit::RunLoop::main().runUntilIdle();  // sounds play on the main thread
   EXPECT_EQ(kit::SystemSound::alertsPlayed(), 2);
-  // Nothing else was registered in between: the next identifier follows at once.
-  EXPECT_EQ(sounds.soundIdWithName(QStringLiteral("youhavemessage"), QStringLiteral("wav")), id + 1);
   EXPECT_EQ(sounds.soundIdWithName(QStringLiteral("no_such_sound"), QStringLiteral("wav")), 0u);
   MySoundUtil::vibrate();
   EXPECT_EQ(kit::SystemSound::vibrations(), 1);

@@ -129,7 +129,7 @@ void log(unsigned flag, const QString& message, const char* file, const char* fu
   record.fileName = fileNameOf(record.file);
   record.function = QString::fromUtf8(function ? function : "");
   record.line = line;
-  record.timestamp = QDateTime::currentDateTime();
+  record.timestamp = QDateTime::currentDateTimeUtc();  // shown in the local zone by the formatters
   record.threadID = QString::number(long(gettid()));
   record.threadName = threadName();
   record.queueLabel = queueLabel();

@@ -15,6 +15,7 @@
 #include "core/log/LogwrightHelper.h"
 #include "core/log/RollingFileSink.h"
 #include "core/storage/SQKVHelper.h"
+#include "platform/foundation/Dates.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -173,6 +174,11 @@ TEST_F(LoggingTest, RecordsHoldThirteenTextKeysAndNumberedIds) {
   EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$)")).match(stamp).hasMatch())
       << stamp.toStdString();
   EXPECT_EQ(byId[QStringLiteral("0")].createdTime, stamp);
+  // The device's time zone: read back as local time, the stamp is now (a UTC text would be hours off
+  // wherever the zone is not UTC).
+  const auto stored = kit::DateFormatter(QStringLiteral("yyyy-MM-dd HH:mm:ss")).dateFromString(stamp);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_LT(std::abs(stored->secsTo(QDateTime::currentDateTime())), 120);
 
   // A record read back holds the stored texts.
   QVariantMap row = first;

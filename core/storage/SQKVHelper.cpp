@@ -29,13 +29,13 @@ QVariant parsedOrNone(const QString& json) {
 std::shared_ptr<SQKVHelper> SQKVHelper::make() { return makeWithName(kDefaultFileName); }
 
 std::shared_ptr<SQKVHelper> SQKVHelper::makeWithName(const QString& fileName) {
-  std::shared_ptr<SQKVHelper> store(new SQKVHelper());
+  auto store = std::make_shared<SQKVHelper>(Key{});
   store->initDBWithName(fileName);
   return store;
 }
 
 std::shared_ptr<SQKVHelper> SQKVHelper::makeWithPath(const QString& path) {
-  std::shared_ptr<SQKVHelper> store(new SQKVHelper());
+  auto store = std::make_shared<SQKVHelper>(Key{});
   store->initWithDBWithPath(path);
   return store;
 }

@@ -80,7 +80,13 @@ public:
   void close();
 
 private:
-  SQKVHelper() = default;
+  struct Key {};
+
+public:
+  // Made through make(), makeWithName() or makeWithPath().
+  explicit SQKVHelper(Key) {}
+
+private:
   // The statement with the quoted table name in place of %1.
   [[nodiscard]] static QString statement(const char* sql, const QString& tableName);
   bool run(const QString& sql, const QVariantList& arguments);

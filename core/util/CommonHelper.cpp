@@ -33,8 +33,8 @@ QString fileStyleByteCount(qint64 bytes) {
 }  // namespace
 
 kit::DateFormatter& CommonHelper::sharedDateFormmater() {
-  static kit::DateFormatter* formatter = new kit::DateFormatter(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return *formatter;
+  static kit::DateFormatter formatter(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return formatter;
 }
 
 void CommonHelper::getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller) {

@@ -174,8 +174,8 @@ QString CommonUtil::sha1(const QString& text) { return digestHex(EVP_sha1(), tex
 // ---- Dates ----
 
 kit::DateFormatter& CommonUtil::sharedDateFormmater() {
-  static kit::DateFormatter* formatter = new kit::DateFormatter(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return *formatter;
+  static kit::DateFormatter formatter(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return formatter;
 }
 
 std::optional<QString> CommonUtil::descriptionMonth(const QString& month) {

@@ -2,10 +2,12 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/services/SystemSound.h"
 
 MySoundUtil& MySoundUtil::sharedInstance() {
-  static MySoundUtil* instance = new MySoundUtil();  // never released, as shared instances are
+  // Never released: its players must not go after the toolkit at exit.
+  static kit::NoDestructor<MySoundUtil> instance(Key{});
   return *instance;
 }
 

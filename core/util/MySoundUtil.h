@@ -30,7 +30,12 @@ public:
   [[nodiscard]] std::uint32_t newMessageSoundId() const;
 
 private:
-  MySoundUtil() = default;
+  struct Key {};
+
+public:
+  explicit MySoundUtil(Key) {}
+
+private:
   mutable std::mutex mutex_;
   std::uint32_t newMessageSoundId_ = 0;
   std::uint32_t nextId_ = 1;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/Screen.h"
 
@@ -24,7 +25,7 @@ qint64 costOf(const Image& image) { return std::max<qint64>(1, image.qimage().si
 }  // namespace
 
 ImageCache& ImageCache::shared() {
-  static ImageCache* cache = new ImageCache();  // lives for the whole process
+  static NoDestructor<ImageCache> cache;  // lives for the whole process
   return *cache;
 }
 

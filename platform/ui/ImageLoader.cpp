@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/ImageView.h"
 
@@ -53,7 +54,7 @@ bool ImageLoader::Task::isCancelled() const {
 // --- Loader ---
 
 ImageLoader& ImageLoader::shared() {
-  static ImageLoader* loader = new ImageLoader(ImageCache::shared());  // lives for the whole process
+  static NoDestructor<ImageLoader> loader(ImageCache::shared());  // lives for the whole process
   return *loader;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Application.h"
 #include "platform/ui/AlertView.h"
@@ -28,8 +29,8 @@ QDateTime storedDate(const QString& key) {
 }  // namespace
 
 RatingPrompt& RatingPrompt::shared() {
-  static RatingPrompt prompt;
-  return prompt;
+  static NoDestructor<RatingPrompt> prompt(Key{});  // its alert must not go after the toolkit at exit
+  return *prompt;
 }
 
 RatingPrompt::Settings RatingPrompt::settings() const {

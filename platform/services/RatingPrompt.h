@@ -63,7 +63,12 @@ public:
   void resetForTesting();
 
 private:
-  RatingPrompt() = default;
+  struct Key {};
+
+public:
+  explicit RatingPrompt(Key) {}
+
+private:
   [[nodiscard]] QDateTime now() const;
   void startVersion();
   void countUse();

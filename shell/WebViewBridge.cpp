@@ -149,35 +149,3 @@ bool WebViewBridge::isOperatorAddress(const QString& url) {
   }
   return false;
 }
-
-const QStringList& WebViewBridge::functionNames() {
-  static const QStringList names{
-      QStringLiteral("changebackcolor"),
-      QStringLiteral("navPush"),
-      QStringLiteral("navSetRightBarItem"),
-      QStringLiteral("setTitle"),
-      QStringLiteral("asyncRequest"),
-      QStringLiteral("getUserInfo"),
-      QStringLiteral("SocialShare"),
-      QStringLiteral("addScore"),
-      QStringLiteral("showHideNavigation"),
-      QStringLiteral("goPage"),
-      QStringLiteral("back"),
-      QStringLiteral("showProgressDialog"),
-      QStringLiteral("updateProgressDialog"),
-      QStringLiteral("closeProgressDialog"),
-      QStringLiteral("tip"),
-      QStringLiteral("datepicker"),
-      QStringLiteral("loginToUrl"),
-      QStringLiteral("confirm"),
-      QStringLiteral("registerBackTapedFun"),
-      QStringLiteral("camera"),
-      QStringLiteral("photolibrary"),
-      QStringLiteral("album"),
-      QStringLiteral("openQR"),
-      QStringLiteral("showAppleStatement"),
-      QStringLiteral("reload"),
-      QStringLiteral("openWx"),
-  };
-  return names;
-}

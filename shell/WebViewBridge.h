@@ -66,7 +66,4 @@ public:
   static void setOperatorHosts(std::optional<QStringList> hosts);
   // An http or https address whose host is one of the operator's hosts.
   [[nodiscard]] static bool isOperatorAddress(const QString& url);
-
-  // The names of the bridge's functions, in the order in which a call's name is tested.
-  [[nodiscard]] static const QStringList& functionNames();
 };

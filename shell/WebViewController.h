@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/BaseViewController.h"
 #include "platform/services/ImagePickerController.h"
@@ -157,8 +158,23 @@ public:
   static constexpr double kDatePanelDuration = 0.3;
   static constexpr double kDatePanelHeight = 260;
 
+  // The names of the bridge's functions, in the order in which a call's name is tested.
+  [[nodiscard]] static QStringList bridgeFunctionNames();
+
 private:
   // --- The bridge's functions (WebViewControllerBridge.cpp) ---
+  // One function of the bridge: its name, how many arguments it reads and what it does. A call
+  // with fewer arguments is refused with an error toast of the name, or of missingFirstText when
+  // that is set and the first argument is missing or empty.
+  struct BridgeFunction {
+    QString name;
+    int argumentCount;
+    void (*run)(WebViewController& screen, const QStringList& args);
+    QString missingFirstText;
+  };
+  // The table, in the order in which a call's name is tested.
+  static const std::vector<BridgeFunction>& bridgeFunctions();
+
   void runBridgeCall(const WebViewBridge::Call& call);
   bool runFunction(const WebViewBridge::Call& call);
   void unknownFunction(const WebViewBridge::Call& call);
@@ -175,6 +191,7 @@ private:
   void datepicker(const QStringList& args);
   void confirm(const QStringList& args);
   void openQR(const QStringList& args);
+  void registerBackTapedFun(const QStringList& args);
   // Refuses (logged) a callback that is not a function: a name only, or a name or expression.
   bool acceptCallback(const QString& function, const QString& callback, bool nameOnly);
 

@@ -3,7 +3,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 
 #include "base/Routing.h"
 #include "core/model/ModelMapper.h"
@@ -27,11 +26,6 @@
 #include "ui/Tip.h"
 
 namespace {
-
-// How many arguments each function of the table uses, in the table's order. asyncRequest and the
-// photo functions are given more than they use; only what is used is required.
-constexpr std::array<int, 26> kArgumentsUsed{3, 2, 2, 1, 1, 2, 6, 2, 0, 2, 1, 1, 1,
-                                             0, 1, 2, 0, 5, 1, 0, 0, 0, 1, 0, 0, 0};
 
 // The engine keeps at most this many pages of history; a longer walk back cannot go further.
 constexpr std::int64_t kMaxHistorySteps = 50;
@@ -149,54 +143,67 @@ bool WebViewController::acceptCallback(const QString& function, const QString& c
   return false;
 }
 
+const std::vector<WebViewController::BridgeFunction>& WebViewController::bridgeFunctions() {
+  using S = WebViewController;
+  using Args = const QStringList&;
+  // asyncRequest and the photo functions are given more arguments than they use; only what is
+  // used is required.
+  static const std::vector<BridgeFunction> table{
+      {QStringLiteral("changebackcolor"), 3, [](S& s, Args a) { s.changebackcolor(a); }, {}},
+      {QStringLiteral("navPush"), 2, [](S& s, Args a) { s.navPush(a); }, {}},
+      {QStringLiteral("navSetRightBarItem"), 2, [](S& s, Args a) { s.navSetRightBarItem(a); }, {}},
+      {QStringLiteral("setTitle"), 1, [](S& s, Args a) { s.setTitle(a[0]); }, {}},
+      {QStringLiteral("asyncRequest"), 1, [](S& s, Args a) { s.asyncRequest(a); }, {}},
+      {QStringLiteral("getUserInfo"), 2, [](S& s, Args a) { s.getUserInfo(a); }, kNeedsKeyPath},
+      {QStringLiteral("SocialShare"), 6, [](S& s, Args a) { s.socialShare(a); }, {}},
+      {QStringLiteral("addScore"), 2, [](S& s, Args a) { s.addScore(a); }, {}},
+      {QStringLiteral("showHideNavigation"), 0, [](S& s, Args) { s.showHideNavigation(); }, {}},
+      {QStringLiteral("goPage"), 2, [](S& s, Args a) { s.goPage(a); }, {}},
+      {QStringLiteral("back"), 1, [](S& s, Args a) { s.backCall(a); }, {}},
+      {QStringLiteral("showProgressDialog"), 1, [](S& s, Args a) { Tip::tipProgress(a[0], s.view()); }, {}},
+      {QStringLiteral("updateProgressDialog"), 1, [](S& s, Args a) { Tip::tipProgress(a[0], s.view()); }, {}},
+      {QStringLiteral("closeProgressDialog"), 0, [](S& s, Args) { Tip::tipImmediateHideOnView(s.view()); }, {}},
+      {QStringLiteral("tip"), 1, [](S&, Args a) { Tip::tipMsg(a[0], nullptr); }, {}},
+      {QStringLiteral("datepicker"), 2, [](S& s, Args a) { s.datepicker(a); }, {}},
+      {QStringLiteral("loginToUrl"), 0, [](S&, Args) {}, {}},
+      {QStringLiteral("confirm"), 5, [](S& s, Args a) { s.confirm(a); }, {}},
+      {QStringLiteral("registerBackTapedFun"), 1, [](S& s, Args a) { s.registerBackTapedFun(a); }, {}},
+      {QStringLiteral("camera"), 0, [](S& s, Args) { s.showpic(); }, {}},
+      {QStringLiteral("photolibrary"), 0, [](S& s, Args) { s.showpic(); }, {}},
+      {QStringLiteral("album"), 0, [](S& s, Args) { s.showpic(); }, {}},
+      {QStringLiteral("openQR"), 1, [](S& s, Args a) { s.openQR(a); }, {}},
+      {QStringLiteral("showAppleStatement"), 0, [](S& s, Args) { s.showAppleStatement(); }, {}},
+      {QStringLiteral("reload"), 0, [](S& s, Args) { s.reloadWeb(); }, {}},
+      {QStringLiteral("openWx"), 0, [](S& s, Args) { s.openWechat(); }, {}},
+  };
+  return table;
+}
+
+QStringList WebViewController::bridgeFunctionNames() {
+  QStringList names;
+  for (const BridgeFunction& function : bridgeFunctions()) names << function.name;
+  return names;
+}
+
 bool WebViewController::runFunction(const WebViewBridge::Call& call) {
-  const qsizetype index = WebViewBridge::functionNames().indexOf(call.name);
-  if (index < 0) return false;
+  const std::vector<BridgeFunction>& table = bridgeFunctions();
+  const auto function = std::find_if(table.begin(), table.end(),
+                                     [&](const BridgeFunction& candidate) { return candidate.name == call.name; });
+  if (function == table.end()) return false;
   const QStringList& args = call.arguments;
-  // getUserInfo has its own message for a missing key path.
-  if (index == 5 && (args.isEmpty() || args[0].isEmpty())) {
-    Tip::tipError(kNeedsKeyPath, view());
+  if (!function->missingFirstText.isEmpty() && (args.isEmpty() || args[0].isEmpty())) {
+    Tip::tipError(function->missingFirstText, view());
     return true;
   }
-  if (args.size() < kArgumentsUsed[size_t(index)]) {
+  if (args.size() < function->argumentCount) {
     kit::log(QStringLiteral("bridge: %1 needs %2 arguments, the page gave %3")
                  .arg(call.name)
-                 .arg(kArgumentsUsed[size_t(index)])
+                 .arg(function->argumentCount)
                  .arg(args.size()));
     Tip::tipError(call.name, view());
     return true;
   }
-  switch (index) {
-    case 0: changebackcolor(args); break;
-    case 1: navPush(args); break;
-    case 2: navSetRightBarItem(args); break;
-    case 3: setTitle(args[0]); break;
-    case 4: asyncRequest(args); break;
-    case 5: getUserInfo(args); break;
-    case 6: socialShare(args); break;
-    case 7: addScore(args); break;
-    case 8: showHideNavigation(); break;
-    case 9: goPage(args); break;
-    case 10: backCall(args); break;
-    case 11:
-    case 12: Tip::tipProgress(args[0], view()); break;
-    case 13: Tip::tipImmediateHideOnView(view()); break;
-    case 14: Tip::tipMsg(args[0], nullptr); break;
-    case 15: datepicker(args); break;
-    case 16: break;  // loginToUrl: nothing
-    case 17: confirm(args); break;
-    case 18:
-      if (acceptCallback(call.name, args[0], true)) backTapedCallBackName_ = args[0];
-      break;
-    case 19:
-    case 20:
-    case 21: showpic(); break;
-    case 22: openQR(args); break;
-    case 23: showAppleStatement(); break;
-    case 24: reloadWeb(); break;
-    case 25: openWechat(); break;
-    default: return false;
-  }
+  function->run(*this, args);
   return true;
 }
 
@@ -291,6 +298,10 @@ void WebViewController::backCall(const QStringList& args) {
     enablePanGesture_ = true;
     if (auto web = webView()) web->goBack();
   }
+}
+
+void WebViewController::registerBackTapedFun(const QStringList& args) {
+  if (acceptCallback(QStringLiteral("registerBackTapedFun"), args[0], true)) backTapedCallBackName_ = args[0];
 }
 
 void WebViewController::datepicker(const QStringList& args) {

@@ -28,8 +28,8 @@ TEST_F(WebViewScreenTest, PageCallsReachTheAppWithTheirTextIntact) {
   EXPECT_TRUE(screen->scripts[1].contains(QStringLiteral("window.vqz = vqz")));
   EXPECT_EQ(screen->scripts[2], QStringLiteral("document.title"));
   // It offers every function of the bridge's table.
-  const QString names =
-      QStringLiteral("['") + WebViewBridge::functionNames().join(QStringLiteral("','")) + QStringLiteral("']");
+  const QString names = QStringLiteral("['") + WebViewController::bridgeFunctionNames().join(QStringLiteral("','")) +
+                        QStringLiteral("']");
   EXPECT_EQ(screen->webView()->stringByEvaluatingJavaScript(
                 QStringLiteral("'missing:' + ") + names +
                 QStringLiteral(".filter(function(n){ return typeof vqz[n] != 'function'; }).join(',')")),

@@ -6,6 +6,7 @@
 
 #include "shell/QRResultHandler.h"
 #include "shell/WebViewBridge.h"
+#include "shell/WebViewController.h"
 
 TEST(BridgeText, CallsAreDecodedThenSplit) {
   struct Case {
@@ -142,7 +143,7 @@ TEST(BridgeText, ArgumentIntegersAndColours) {
 }
 
 TEST(BridgeText, TheFunctionTableInItsOrder) {
-  const QStringList& names = WebViewBridge::functionNames();
+  const QStringList names = WebViewController::bridgeFunctionNames();
   ASSERT_EQ(names.size(), 26);
   EXPECT_EQ(names.first(), QStringLiteral("changebackcolor"));
   EXPECT_EQ(names.indexOf(QStringLiteral("getUserInfo")), 5);

@@ -32,7 +32,9 @@ class MyPopupView;
 // QR codes the page asked for. Openers make it, set urlString (or htmlString) and push it.
 //
 // Only pages of the operator's hosts (WebViewBridge::operatorHosts) may call the bridge and get
-// the rewriting; every "jscall" navigation is refused whatever page makes it. Values pasted into
+// the rewriting, and only the operator's own documents in them (the page itself, or a frame of an
+// operator origin), never a frame of another origin that the page embeds; every "jscall"
+// navigation is refused whatever page makes it. Values pasted into
 // page scripts are escaped as script strings, and callbacks must be function names or function
 // expressions. Main thread, except QR_codeCheckWithString (the scanner's queue).
 class WebViewController : public BaseViewController,
@@ -100,8 +102,7 @@ public:
   void loadWrongHtml();
 
   // --- Web view delegate (the bridge's request filter is shouldStartLoad) ---
-  bool shouldStartLoad(kit::WebView& webView, const QString& url, kit::WebNavigationType type,
-                       bool isMainFrame) override;
+  bool shouldStartLoad(kit::WebView& webView, const kit::WebNavigationAction& action) override;
   void didStartLoad(kit::WebView& webView) override;
   void didFinishLoad(kit::WebView& webView) override;
   void didFailLoad(kit::WebView& webView, const kit::Error& error) override;

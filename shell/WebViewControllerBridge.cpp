@@ -102,18 +102,25 @@ QString scriptValue(const QString& parameter) {
 
 // --- Request filter ---
 
-bool WebViewController::shouldStartLoad(kit::WebView& webView, const QString& url, kit::WebNavigationType,
-                                        bool isMainFrame) {
-  const std::optional<WebViewBridge::Call> call = WebViewBridge::parse(url);
+bool WebViewController::shouldStartLoad(kit::WebView& webView, const kit::WebNavigationAction& action) {
+  const std::optional<WebViewBridge::Call> call = WebViewBridge::parse(action.url);
   if (!call) {
     // Another page is on its way: a failure from now on is that page's, not the error page's.
-    if (isMainFrame && loadingErrorPage_ && QUrl(url) != errorPageUrl_) loadingErrorPage_ = false;
+    if (action.isMainFrame && loadingErrorPage_ && QUrl(action.url) != errorPageUrl_) loadingErrorPage_ = false;
     return true;
   }
   // Never loaded, whoever asks; run only for the operator's own pages.
   if (!WebViewBridge::isOperatorAddress(webView.url())) {
     kit::log(QStringLiteral("bridge: call \"%1\" refused: the page is not one of the operator's")
                  .arg(shortName(call->name)));
+    return false;
+  }
+  // And only when an operator document made it: the main page or a frame of the operator's, not
+  // a frame of another origin that the page embeds (answers run in the main page).
+  if (!WebViewBridge::isOperatorAddress(action.sourceOrigin)) {
+    kit::log(QStringLiteral("bridge: call \"%1\" refused: it comes from a document of another origin (%2)")
+                 .arg(shortName(call->name),
+                      action.sourceOrigin.isEmpty() ? QStringLiteral("unknown") : action.sourceOrigin));
     return false;
   }
   runBridgeCall(*call);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QUrl>
 
 namespace kit::url {
 namespace {
@@ -294,6 +295,31 @@ QString setQueryValue(const QString& url, const QString& name, const QString& va
     items.append(pair);
   }
   return rebuild(url, l, items);
+}
+
+QString origin(const QString& url) {
+  const QUrl parsed(url, QUrl::StrictMode);
+  if (!parsed.isValid()) {
+    return {};
+  }
+  const QString scheme = parsed.scheme().toLower();
+  const int defaultPort = scheme == u"http" ? 80 : scheme == u"https" ? 443 : -1;
+  QString hostText = parsed.host(QUrl::FullyEncoded).toLower();
+  QString writtenHost = host(url);
+  if (writtenHost.startsWith(u'[') && writtenHost.endsWith(u']')) {
+    writtenHost = writtenHost.mid(1, writtenHost.size() - 2);
+  } else {
+    writtenHost = QString::fromLatin1(QUrl::toAce(writtenHost));
+  }
+  // Our reading of the host and the parser's must agree, so that an address written to fool one
+  // of them counts for neither.
+  if (defaultPort < 0 || hostText.isEmpty() || writtenHost.compare(hostText, Qt::CaseInsensitive) != 0) {
+    return {};
+  }
+  if (hostText.contains(u':')) {
+    hostText = u'[' + hostText + u']';
+  }
+  return scheme + QStringLiteral("://") + hostText + u':' + QString::number(parsed.port(defaultPort));
 }
 
 QString removeQueryItem(const QString& url, const QString& name) {

@@ -34,6 +34,13 @@ enum class Allowed {
 [[nodiscard]] std::optional<QString> query(const QString& url);
 [[nodiscard]] std::optional<QString> fragment(const QString& url);
 
+// The origin of an http or https address, "scheme://host:port" in one form whatever way the
+// address writes it: scheme and host in lower case, the port always given (80 and 443 when the
+// address leaves it out). Two addresses are of one origin exactly when these texts are equal.
+// Empty for other schemes, addresses without a host and addresses whose host cannot be read one
+// way only ("http://a.example\\@b.example/").
+[[nodiscard]] QString origin(const QString& url);
+
 // --- Query items ---
 // The percent-decoded value of the first item with that name (exact case); an item without "="
 // has an empty value; none when there is no such item.

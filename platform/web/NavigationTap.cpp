@@ -170,9 +170,9 @@ void NavigationTap::expire(double now) {
   while (!pending_.empty() && now - pending_.front().time > lifetimeSeconds) pending_.pop_front();
 }
 
-void NavigationTap::report(Source source, const QString& text, double now) {
+void NavigationTap::report(Source source, const QString& text, double now, const QString& origin) {
   expire(now);
-  Entry entry{source, cleaned(text), keyOf(text), now};
+  Entry entry{source, cleaned(text), keyOf(text), now, origin};
   // A followed link also raises a navigation event for the same address; the link's own text
   // is the better one and stays the only report.
   if (source == Source::Navigate && !pending_.empty()) {
@@ -183,13 +183,14 @@ void NavigationTap::report(Source source, const QString& text, double now) {
   while (pending_.size() > capacity) pending_.pop_front();
 }
 
-std::optional<QString> NavigationTap::take(const QUrl& engineUrl, double now) {
+std::optional<QString> NavigationTap::take(const QUrl& engineUrl, double now, QString* origin) {
   expire(now);
   const QString key = keyOf(engineUrl);
   const auto found =
       std::find_if(pending_.begin(), pending_.end(), [&](const Entry& entry) { return entry.key == key; });
   if (found == pending_.end()) return std::nullopt;
   QString text = found->text;
+  if (origin) *origin = found->origin;
   pending_.erase(found);
   return text;
 }

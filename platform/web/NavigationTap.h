@@ -46,11 +46,13 @@ public:
   [[nodiscard]] static std::optional<PromptReport> reportOfPrompt(const QString& message);
   [[nodiscard]] static std::optional<Source> sourceOf(Report report);
 
-  // Notes a reported text; `now` is a monotonic time in seconds.
-  void report(Source source, const QString& text, double now);
+  // Notes a reported text and the origin of the frame that reported it; `now` is a monotonic
+  // time in seconds.
+  void report(Source source, const QString& text, double now, const QString& origin = QString());
   // The text for a navigation the engine reports, and forgets it; none when nothing reported
-  // matches (same URL apart from case and percent-encoding, or both beyond QUrl).
-  [[nodiscard]] std::optional<QString> take(const QUrl& engineUrl, double now);
+  // matches (same URL apart from case and percent-encoding, or both beyond QUrl). The reporter's
+  // origin goes to *origin when given.
+  [[nodiscard]] std::optional<QString> take(const QUrl& engineUrl, double now, QString* origin = nullptr);
   [[nodiscard]] size_t pendingCount() const { return pending_.size(); }
 
   // The form two texts of one navigation share: decoded, in lower case, without the white space
@@ -68,6 +70,7 @@ private:
     QString text;
     QString key;
     double time;
+    QString origin;
   };
   void expire(double now);
 

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Image.h"
@@ -120,16 +121,17 @@ void WebView::Core::beginCommand() {
   stopRequested = false;
 }
 
-bool WebView::Core::askDelegate(const QString& text, WebNavigationType type, bool isMainFrame) {
+bool WebView::Core::askDelegate(const WebNavigationAction& action) {
   auto d = delegate.lock();
   if (!owner || !d) return true;
   const auto keep = owner->sharedView();
-  return d->shouldStartLoad(*owner, text, type, isMainFrame);
+  return d->shouldStartLoad(*owner, action);
 }
 
-void WebView::Core::askLater(const QString& text, WebNavigationType type, bool isMainFrame) {
-  post([this, text, type, isMainFrame] {
-    if (!askDelegate(text, type, isMainFrame) || !isMainFrame || !owner) return;
+void WebView::Core::askLater(WebNavigationAction action) {
+  post([this, action = std::move(action)] {
+    if (!askDelegate(action) || !action.isMainFrame || !owner) return;
+    const QString& text = action.url;
     // Let through: it fails here rather than reach the desktop or the page's scheme.
     const auto keep = owner->sharedView();
     auto d = delegate.lock();
@@ -178,7 +180,10 @@ void WebView::Core::watchOrphanedLoad() {
 
 bool WebView::Core::decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
   if (!owner) return false;
-  const QString text = tap.take(url, seconds()).value_or(QString::fromLatin1(url.toEncoded()));
+  // Who started it is known only when the page's script reported it.
+  QString sourceOrigin;
+  const QString text = tap.take(url, seconds(), &sourceOrigin).value_or(QString::fromLatin1(url.toEncoded()));
+  const WebNavigationAction action{text, navigationType(type), isMainFrame, sourceOrigin};
   const bool forRequest = isMainFrame && awaitingDecision;
   if (isMainFrame) awaitingDecision = false;
 
@@ -187,12 +192,12 @@ bool WebView::Core::decideNavigation(const QUrl& url, QWebEnginePage::Navigation
     // it is asked once the engine has moved on: it may then use the page freely (synchronous
     // script included), which it could not while the engine waits for the answer.
     if (isMainFrame) refuseMainFrame(url, forRequest);
-    askLater(text, navigationType(type), isMainFrame);
+    askLater(action);
     return false;
   }
 
   ++filterDepth;
-  const bool allow = askDelegate(text, navigationType(type), isMainFrame);
+  const bool allow = askDelegate(action);
   --filterDepth;
   if (!owner) return false;
   if (!allow && isMainFrame) refuseMainFrame(url, forRequest);
@@ -203,14 +208,18 @@ bool WebView::Core::decideNavigation(const QUrl& url, QWebEnginePage::Navigation
 
 void WebView::Core::onTapReport(const NavigationTap::PromptReport& report, const QString& text, const QUrl& origin) {
   if (!owner) return;
+  // The engine vouches for the origin of the frame whose script reports; what the script says
+  // of itself counts only as far as that origin bears it out.
+  const QString reporter = url::origin(origin.toString());
   if (const auto source = NavigationTap::sourceOf(report.kind)) {
-    tap.report(*source, text, seconds());
+    tap.report(*source, text, seconds(), reporter);
   } else if (report.kind == NavigationTap::Report::Call) {
     // Only the main frame's own origin may speak for the main frame.
     const QUrl main = page ? page->url() : QUrl();
     const bool mainFrame = report.mainFrame && origin.scheme() == main.scheme() && origin.host() == main.host() &&
                            origin.port(-1) == main.port(-1);
-    askLater(text, report.linkClicked ? WebNavigationType::LinkClicked : WebNavigationType::Other, mainFrame);
+    askLater(WebNavigationAction{text, report.linkClicked ? WebNavigationType::LinkClicked : WebNavigationType::Other,
+                                 mainFrame, reporter});
   } else if (report.kind == NavigationTap::Report::DocumentLoaded && loading) {
     documentLoadReported = true;
     if (orphaned) finishOrphanedLoad();

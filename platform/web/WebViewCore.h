@@ -94,10 +94,10 @@ struct WebView::Core {
   void beginCommand();
 
   bool decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
-  bool askDelegate(const QString& text, WebNavigationType type, bool isMainFrame);
+  bool askDelegate(const WebNavigationAction& action);
   // For navigations that never load: the delegate is asked from the event loop, and a main-frame
   // navigation it lets through fails as unsupported.
-  void askLater(const QString& text, WebNavigationType type, bool isMainFrame);
+  void askLater(WebNavigationAction action);
   void onTapReport(const NavigationTap::PromptReport& report, const QString& text, const QUrl& origin);
   void finishOrphanedLoad();
   // Asks the page every tenth of a second whether the orphaned load's document is complete.

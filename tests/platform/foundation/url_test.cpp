@@ -60,6 +60,33 @@ TEST(UrlTest, PartsKeepTheirCaseAndText) {
   EXPECT_EQ(url::path("mailto:a@b"), "a@b");
 }
 
+TEST(UrlTest, AnOriginHasOneFormHoweverTheAddressWritesIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://127.0.0.1:8081/share-interface/x?a=1#f", "http://127.0.0.1:8081"},
+      {"HTTP://Act.Example.COM/page", "http://act.example.com:80"},
+      {"http://act.example.com:80", "http://act.example.com:80"},
+      {"https://act.example.com", "https://act.example.com:443"},
+      {"https://act.example.com:8443/", "https://act.example.com:8443"},
+      {"http://user:pw@act.example.com:81/", "http://act.example.com:81"},
+      {"http://[::1]:8081/", "http://[::1]:8081"},
+      {"http://中文.example/", "http://xn--fiq228c.example:80"},
+      // No origin to compare.
+      {"ftp://act.example.com/", ""},
+      {"file:///tmp/a.html", ""},
+      {"data:text/html,<p>x</p>", ""},
+      {"about:blank", ""},
+      {"http:///path", ""},
+      {"act.example.com", ""},
+      {"", ""},
+      // Written so that two readers would see two hosts.
+      {"http://a.example\\@b.example/", ""},
+      {"http://a.example:99999/", ""},
+  };
+  for (const auto& [address, origin] : cases) {
+    EXPECT_EQ(url::origin(QString::fromUtf8(address)), QString::fromUtf8(origin)) << address;
+  }
+}
+
 TEST(UrlTest, QueryValuesAreReadDecoded) {
   const QString address = "http://h/a?x=1&sessionid=AB%20C&flag&e=&x=2#y=3";
   EXPECT_EQ(url::queryValue(address, "sessionid"), QStringLiteral("AB C"));

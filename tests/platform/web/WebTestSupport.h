@@ -22,6 +22,7 @@ struct Navigation {
   QString url;
   kit::WebNavigationType type;
   bool isMainFrame;
+  QString sourceOrigin;
 };
 
 class RecordingDelegate : public kit::WebViewDelegate {
@@ -35,12 +36,11 @@ public:
   QStringList loads;
   QList<kit::Error> errors;
 
-  bool shouldStartLoad(kit::WebView& webView, const QString& url, kit::WebNavigationType type,
-                       bool isMainFrame) override {
-    Navigation n{url, type, isMainFrame};
+  bool shouldStartLoad(kit::WebView& webView, const kit::WebNavigationAction& action) override {
+    Navigation n{action.url, action.type, action.isMainFrame, action.sourceOrigin};
     navigations.append(n);
     if (policy) return policy(webView, n);
-    return !url.startsWith(QStringLiteral("jscall:"));
+    return !action.url.startsWith(QStringLiteral("jscall:"));
   }
   void didStartLoad(kit::WebView&) override { loads.append(QStringLiteral("start")); }
   void didFinishLoad(kit::WebView& webView) override {

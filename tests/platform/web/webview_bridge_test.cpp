@@ -84,6 +84,8 @@ TEST_F(WebViewTest, BridgeCallsReachTheFilterAsWrittenAndAreNeverLoaded) {
   };
   ASSERT_TRUE(open(QStringLiteral("/bridge.html")));
   const QString pageUrl = webView->url();
+  const QString pageOrigin = kit::url::origin(pageUrl);
+  ASSERT_FALSE(pageOrigin.isEmpty());
   int calls = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1(%2)").arg(QString::fromLatin1(c.how), c.written).toStdString());
@@ -93,6 +95,8 @@ TEST_F(WebViewTest, BridgeCallsReachTheFilterAsWrittenAndAreNeverLoaded) {
     if (c.exact) EXPECT_EQ(seen.url, c.written);
     EXPECT_EQ(bridgeParts(seen.url), c.parts);
     EXPECT_EQ(seen.isMainFrame, c.mainFrame);
+    // The page made each of them, the frame sources too.
+    EXPECT_EQ(seen.sourceOrigin, pageOrigin);
   }
   settle();
   // Refused: the page stayed, and no load was started, finished or failed for any of them.
@@ -142,6 +146,7 @@ TEST_F(WebViewTest, CallsFromAFrameAreTheFramesWhateverItClaims) {
     if (!n.url.startsWith(QStringLiteral("jscall:"))) continue;
     SCOPED_TRACE(n.url.toStdString());
     EXPECT_FALSE(n.isMainFrame);
+    EXPECT_EQ(n.sourceOrigin, kit::url::origin(frameUrl));
   }
   EXPECT_EQ(delegate->bridgeUrls(), (QStringList{QStringLiteral("jscall://setTitle#p#fromFrame"),
                                                  QStringLiteral("jscall://setTitle#p#forged")}));

@@ -1,7 +1,6 @@
 #include "shell/WebViewBridge.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <mutex>
 
@@ -12,14 +11,14 @@
 
 namespace {
 
-std::mutex& hostsMutex() {
+std::mutex& originsMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-std::optional<QStringList>& hostsOverride() {
-  static std::optional<QStringList> hosts;
-  return hosts;
+std::optional<QStringList>& originsOverride() {
+  static std::optional<QStringList> origins;
+  return origins;
 }
 
 // Where the body of a function expression that starts at `open` (a "{") closes, skipping
@@ -112,40 +111,39 @@ std::int64_t WebViewBridge::int64Value(const QString& text) { return kit::text::
 
 double WebViewBridge::colorComponent(std::int32_t value) { return double(value % 255) / 255.0; }
 
-QStringList WebViewBridge::operatorHosts() {
+QStringList WebViewBridge::operatorOrigins() {
   {
-    std::lock_guard lock(hostsMutex());
-    if (hostsOverride()) return *hostsOverride();
+    std::lock_guard lock(originsMutex());
+    if (originsOverride()) return *originsOverride();
   }
-  QStringList hosts;
+  QStringList origins;
   try {
-    hosts = Settings::shared().operatorHosts();
+    origins = Settings::shared().operatorOrigins();
   } catch (const Settings::LoadError&) {
-    // Without settings the app cannot reach its server; the server's own host is all we know.
+    // Without settings the app cannot reach its server; the server's own origin is all we know.
   }
-  if (hosts.isEmpty()) {
-    const QString host = QUrl(WebService::sharedInstance().serverAddress()).host();
-    if (!host.isEmpty()) hosts << host;
+  if (origins.isEmpty()) {
+    const QString origin = kit::url::origin(WebService::sharedInstance().serverAddress());
+    if (!origin.isEmpty()) origins << origin;
   }
-  return hosts;
+  return origins;
 }
 
-void WebViewBridge::setOperatorHosts(std::optional<QStringList> hosts) {
-  std::lock_guard lock(hostsMutex());
-  hostsOverride() = std::move(hosts);
+void WebViewBridge::setOperatorOrigins(std::optional<QStringList> addresses) {
+  std::optional<QStringList> origins;
+  if (addresses) {
+    origins.emplace();
+    for (const QString& address : *addresses) {
+      const QString origin = kit::url::origin(address);
+      if (!origin.isEmpty()) origins->append(origin);
+    }
+  }
+  std::lock_guard lock(originsMutex());
+  originsOverride() = std::move(origins);
 }
 
 bool WebViewBridge::isOperatorAddress(const QString& url) {
-  const QUrl parsed(url, QUrl::StrictMode);
-  if (!parsed.isValid()) return false;
-  const QString scheme = parsed.scheme().toLower();
-  if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) return false;
-  const QString host = parsed.host();
-  // Our reading of the host and the parser's must agree, so that an address written to fool one
-  // of them ("http://a.example\@b.example/") counts for neither.
-  if (host.isEmpty() || kit::url::host(url).compare(host, Qt::CaseInsensitive) != 0) return false;
-  for (const QString& allowed : operatorHosts()) {
-    if (allowed.compare(host, Qt::CaseInsensitive) == 0) return true;
-  }
-  return false;
+  // No origin (another scheme, no host, a host written two ways) is never the operator's.
+  const QString origin = kit::url::origin(url);
+  return !origin.isEmpty() && operatorOrigins().contains(origin);
 }

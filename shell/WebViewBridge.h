@@ -58,12 +58,13 @@ public:
   [[nodiscard]] static double colorComponent(std::int32_t value);
 
   // --- The operator's pages ---
-  // The hosts whose pages may call the bridge and get the "sessionid" rewriting: the configured
-  // operator hosts, or, when none are configured, the host of the interface server's address.
-  // Compared without case.
-  [[nodiscard]] static QStringList operatorHosts();
-  // Replaces the hosts for this process (an empty optional goes back to the settings).
-  static void setOperatorHosts(std::optional<QStringList> hosts);
-  // An http or https address whose host is one of the operator's hosts.
+  // The origins (kit::url::origin) whose pages may call the bridge and get the "sessionid"
+  // rewriting: the configured operator origins, or, when none are configured, the origin of the
+  // interface server's address.
+  [[nodiscard]] static QStringList operatorOrigins();
+  // Replaces the origins for this process with those of the given addresses (an empty optional
+  // goes back to the settings).
+  static void setOperatorOrigins(std::optional<QStringList> addresses);
+  // An http or https address of one of the operator's origins: the same scheme, host and port.
   [[nodiscard]] static bool isOperatorAddress(const QString& url);
 };

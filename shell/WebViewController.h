@@ -31,7 +31,7 @@ class MyPopupView;
 // bridge ("jscall" navigations run app functions, answers go back as short scripts) and answers
 // QR codes the page asked for. Openers make it, set urlString (or htmlString) and push it.
 //
-// Only pages of the operator's hosts (WebViewBridge::operatorHosts) may call the bridge and get
+// Only pages of the operator's origins (WebViewBridge::operatorOrigins) may call the bridge and get
 // the rewriting, and only the operator's own documents in them (the page itself, or a frame of an
 // operator origin), never a frame of another origin that the page embeds; every "jscall"
 // navigation is refused whatever page makes it. Values pasted into

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/foundation/Url.h"
+
 namespace {
 
 const QString kConfigRelative = QStringLiteral("config/app.json");
@@ -20,6 +22,18 @@ bool fail(QString* error, const QString& reason) {
     *error = reason;
   }
   return false;
+}
+
+// The origin an entry of "operatorHosts" names: an http or https address with nothing after its
+// port but an optional "/".
+std::optional<QString> originOnly(const QString& text) {
+  const QString origin = kit::url::origin(text);
+  const QUrl parsed(text, QUrl::StrictMode);
+  if (origin.isEmpty() || !parsed.userInfo().isEmpty() || parsed.hasQuery() || parsed.hasFragment() ||
+      (!parsed.path().isEmpty() && parsed.path() != u"/")) {
+    return std::nullopt;
+  }
+  return origin;
 }
 
 // A text value of the map; QByteArray is accepted too so that maps built in code may hold keys as bytes.
@@ -235,19 +249,24 @@ std::optional<Settings> Settings::fromMap(const QVariantMap& map, QString* error
   }
   settings.appVersion_ = static_cast<int>(*appVersion);
 
+  // The origins (scheme, host and port) whose pages may call the script bridge; the setting keeps
+  // its first name, "operatorHosts".
   if (map.contains(QStringLiteral("operatorHosts"))) {
-    const QVariant hosts = map.value(QStringLiteral("operatorHosts"));
-    if (hosts.typeId() != QMetaType::QVariantList && hosts.typeId() != QMetaType::QStringList) {
-      fail(error, QStringLiteral("settings: operatorHosts must be a list of texts"));
+    const QString listError =
+        QStringLiteral("settings: operatorHosts must be a list of origins such as \"https://act.example.com:8443\"");
+    const QVariant origins = map.value(QStringLiteral("operatorHosts"));
+    if (origins.typeId() != QMetaType::QVariantList && origins.typeId() != QMetaType::QStringList) {
+      fail(error, listError);
       return std::nullopt;
     }
-    for (const QVariant& host : hosts.toList()) {
-      const auto text = textValue(host);
-      if (!text) {
-        fail(error, QStringLiteral("settings: operatorHosts must be a list of texts"));
+    for (const QVariant& entry : origins.toList()) {
+      const auto text = textValue(entry);
+      const std::optional<QString> origin = text ? originOnly(*text) : std::nullopt;
+      if (!origin) {
+        fail(error, listError);
         return std::nullopt;
       }
-      settings.operatorHosts_.append(*text);
+      settings.operatorOrigins_.append(*origin);
     }
   }
 

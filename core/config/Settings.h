@@ -55,7 +55,10 @@ public:
   [[nodiscard]] int clientType() const { return clientType_; }
   // 0 to 99999: it travels in the envelope header as five digits.
   [[nodiscard]] int appVersion() const { return appVersion_; }
-  [[nodiscard]] const QStringList& operatorHosts() const { return operatorHosts_; }
+  // The origins ("https://act.example.com:443", kit::url::origin) whose pages may call the script
+  // bridge and learn the subscriber's session; read from the list "operatorHosts". Empty when
+  // none are set: the server address's origin is then the only one.
+  [[nodiscard]] const QStringList& operatorOrigins() const { return operatorOrigins_; }
   [[nodiscard]] const QVariantMap& platformKeys() const { return platformKeys_; }
   // One platform key by name ("wechatAppId", "pushApiKey", ...); empty when absent.
   [[nodiscard]] QString platformKey(const QString& name) const;
@@ -79,7 +82,7 @@ private:
   EnvelopeKeys envelope_;
   int clientType_ = 0;
   int appVersion_ = 0;
-  QStringList operatorHosts_;
+  QStringList operatorOrigins_;
   QVariantMap platformKeys_;
   QString appStoreId_;
   QString appStoreLookupAddress_;

@@ -68,19 +68,21 @@ TEST(Settings, ReadsTheAppsOwnFile) {
   EXPECT_EQ(settings->envelope().salt.size(), 978);
   EXPECT_EQ(settings->platformKey(QStringLiteral("pushApiKey")), QStringLiteral("local-push-key"));
   EXPECT_EQ(settings->platformKey(QStringLiteral("noSuchKey")), QString());
-  EXPECT_TRUE(settings->operatorHosts().isEmpty());
+  EXPECT_TRUE(settings->operatorOrigins().isEmpty());
 }
 
 TEST(Settings, ReadsAGivenMap) {
   QVariantMap map = validMap();
   map.insert(QStringLiteral("serverAddress"), QStringLiteral("http://10.0.0.5:8081/"));
-  map.insert(QStringLiteral("operatorHosts"), QStringList{QStringLiteral("a.example"), QStringLiteral("b.example")});
+  map.insert(QStringLiteral("operatorHosts"),
+             QStringList{QStringLiteral("https://A.example"), QStringLiteral("http://b.example:8081/")});
   map.remove(QStringLiteral("platformKeys"));
   QString error;
   const auto settings = Settings::fromMap(map, &error);
   ASSERT_TRUE(settings) << error.toStdString();
   EXPECT_EQ(settings->serverAddress(), QStringLiteral("http://10.0.0.5:8081")) << "trailing slash dropped";
-  EXPECT_EQ(settings->operatorHosts(), (QStringList{QStringLiteral("a.example"), QStringLiteral("b.example")}));
+  EXPECT_EQ(settings->operatorOrigins(),
+            (QStringList{QStringLiteral("https://a.example:443"), QStringLiteral("http://b.example:8081")}));
   EXPECT_TRUE(settings->platformKeys().isEmpty());
   EXPECT_EQ(settings->envelope().headerKey, map.value("envelope").toMap().value("headerKey").toString().toLatin1());
 }
@@ -136,6 +138,12 @@ TEST(Settings, RefusesBadFormsNamingTheFieldNotTheValue) {
       {"version negative", [](QVariantMap& m) { m.insert("appVersion", -1); }, "appVersion", ""},
       {"operator hosts not a list", [](QVariantMap& m) { m.insert("operatorHosts", "a.example"); }, "operatorHosts",
        ""},
+      {"an operator host without a scheme", [](QVariantMap& m) { m.insert("operatorHosts", QStringList{"a.example"}); },
+       "operatorHosts", ""},
+      {"an operator address with a path",
+       [](QVariantMap& m) { m.insert("operatorHosts", QStringList{"https://a.example/act"}); }, "operatorHosts", ""},
+      {"an operator address of another scheme",
+       [](QVariantMap& m) { m.insert("operatorHosts", QStringList{"ftp://a.example"}); }, "operatorHosts", ""},
       {"platform key a number",
        [](QVariantMap& m) {
          m.insert("platformKeys", QVariantMap{{"qqAppId", 5}});

@@ -20,11 +20,11 @@ protected:
     UserProfile::resetForTesting();
     previousServer_ = WebService::sharedInstance().serverAddress();
     WebService::sharedInstance().setServerAddress(QStringLiteral("http://act.example.com:8081"));
-    WebViewBridge::setOperatorHosts(std::nullopt);
+    WebViewBridge::setOperatorOrigins(std::nullopt);
     setMobile(kMobile);
   }
   void TearDown() override {
-    WebViewBridge::setOperatorHosts(std::nullopt);
+    WebViewBridge::setOperatorOrigins(std::nullopt);
     WebService::sharedInstance().setServerAddress(previousServer_);
     UserProfile::resetForTesting();
   }
@@ -83,9 +83,8 @@ TEST_F(AddressTest, OperatorAddressesAreRewrittenAsThePageExpects) {
       {"the host compares without case", QStringLiteral("HTTP://ACT.Example.com:8081/p?sessionid=1"),
        QStringLiteral("HTTP://ACT.Example.com:8081/p?sessionid=%1&mobile=%2")
            .arg(md5(kMobile + QStringLiteral("1")), kMobile)},
-      {"https on the same host", QStringLiteral("https://act.example.com/p?sessionid=1"),
-       QStringLiteral("https://act.example.com/p?sessionid=%1&mobile=%2")
-           .arg(md5(kMobile + QStringLiteral("1")), kMobile)},
+      {"https on the same host is another origin", QStringLiteral("https://act.example.com/p?sessionid=1"),
+       QStringLiteral("https://act.example.com/p?sessionid=1")},
       {"a foreign host is left alone", QStringLiteral("http://other.example.net/p?a=1&sessionid=XYZ"),
        QStringLiteral("http://other.example.net/p?a=1&sessionid=XYZ")},
       {"a host that only ends like the operator's is foreign",
@@ -107,24 +106,31 @@ TEST_F(AddressTest, OperatorAddressesAreRewrittenAsThePageExpects) {
 
 TEST_F(AddressTest, AnAbsentNumberIsWrittenAsNull) {
   setMobile(std::nullopt);
-  EXPECT_EQ(WebViewController::urlTransform(QStringLiteral("http://act.example.com/p?sessionid=7")),
-            QStringLiteral("http://act.example.com/p?sessionid=%1&mobile=(null)").arg(md5(QStringLiteral("(null)7"))));
+  EXPECT_EQ(
+      WebViewController::urlTransform(QStringLiteral("http://act.example.com:8081/p?sessionid=7")),
+      QStringLiteral("http://act.example.com:8081/p?sessionid=%1&mobile=(null)").arg(md5(QStringLiteral("(null)7"))));
 }
 
-TEST_F(AddressTest, TheOperatorsHostsComeFromTheSettingOrTheServerAddress) {
-  // Without configured hosts: the server address's host.
-  EXPECT_EQ(WebViewBridge::operatorHosts(), QStringList{QStringLiteral("act.example.com")});
-  EXPECT_TRUE(WebViewBridge::isOperatorAddress(QStringLiteral("http://act.example.com/x")));
+TEST_F(AddressTest, TheOperatorsOriginsComeFromTheSettingOrTheServerAddress) {
+  // Without configured origins: the server address's origin.
+  EXPECT_EQ(WebViewBridge::operatorOrigins(), QStringList{QStringLiteral("http://act.example.com:8081")});
+  EXPECT_TRUE(WebViewBridge::isOperatorAddress(QStringLiteral("http://act.example.com:8081/x")));
 
-  WebViewBridge::setOperatorHosts(QStringList{QStringLiteral("a.example"), QStringLiteral("B.example")});
+  WebViewBridge::setOperatorOrigins(QStringList{
+      QStringLiteral("http://a.example"), QStringLiteral("https://B.example:8443/"), QStringLiteral("b.example")});
+  EXPECT_EQ(WebViewBridge::operatorOrigins(),
+            (QStringList{QStringLiteral("http://a.example:80"), QStringLiteral("https://b.example:8443")}));
   struct Case {
     QString url;
     bool allowed;
   };
   const Case cases[] = {
       {QStringLiteral("http://a.example/p"), true},
+      {QStringLiteral("http://a.example:80/p"), true},
       {QStringLiteral("https://b.example:8443/p?q#f"), true},
-      {QStringLiteral("http://act.example.com/p"), false},
+      {QStringLiteral("https://a.example/p"), false},
+      {QStringLiteral("https://b.example/p"), false},
+      {QStringLiteral("http://act.example.com:8081/p"), false},
       {QStringLiteral("http://sub.a.example/p"), false},
       {QStringLiteral("file:///tmp/a.example"), false},
       {QStringLiteral("about:blank"), false},
@@ -135,11 +141,35 @@ TEST_F(AddressTest, TheOperatorsHostsComeFromTheSettingOrTheServerAddress) {
     SCOPED_TRACE(c.url.toStdString());
     EXPECT_EQ(WebViewBridge::isOperatorAddress(c.url), c.allowed);
   }
-  // Rewriting follows the same hosts.
-  EXPECT_EQ(WebViewController::urlTransform(QStringLiteral("http://act.example.com/p?sessionid=1")),
-            QStringLiteral("http://act.example.com/p?sessionid=1"));
+  // Rewriting follows the same origins.
+  EXPECT_EQ(WebViewController::urlTransform(QStringLiteral("http://act.example.com:8081/p?sessionid=1")),
+            QStringLiteral("http://act.example.com:8081/p?sessionid=1"));
   EXPECT_NE(WebViewController::urlTransform(QStringLiteral("http://a.example/p?sessionid=1")),
             QStringLiteral("http://a.example/p?sessionid=1"));
+}
+
+TEST_F(AddressTest, TheOperatorIsAnOriginNotAHost) {
+  // The server address http://act.example.com:8081 is the operator's only origin: the same host
+  // under another scheme or port is someone else's server, and gets neither the subscriber's
+  // number nor the bridge.
+  struct Case {
+    QString url;
+    bool operatorPage;
+  };
+  const Case cases[] = {
+      {QStringLiteral("http://act.example.com:8081/p?sessionid=1"), true},
+      {QStringLiteral("HTTP://Act.Example.COM:8081/p?sessionid=1"), true},
+      {QStringLiteral("http://act.example.com/p?sessionid=1"), false},
+      {QStringLiteral("http://act.example.com:80/p?sessionid=1"), false},
+      {QStringLiteral("http://act.example.com:8082/p?sessionid=1"), false},
+      {QStringLiteral("https://act.example.com:8081/p?sessionid=1"), false},
+      {QStringLiteral("https://act.example.com/p?sessionid=1"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    EXPECT_EQ(WebViewBridge::isOperatorAddress(c.url), c.operatorPage);
+    EXPECT_EQ(WebViewController::urlTransform(c.url) != c.url, c.operatorPage);
+  }
 }
 
 TEST_F(AddressTest, NewPairReplacesEverySessionItem) {

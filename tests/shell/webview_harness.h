@@ -75,7 +75,7 @@ class WebViewScreenTest : public flowtest::ScreenTest {
 protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    WebViewBridge::setOperatorHosts(std::nullopt);
+    WebViewBridge::setOperatorOrigins(std::nullopt);
     signIn();
     showNavigation();
     // Screens the page-id routing opens.
@@ -93,7 +93,7 @@ protected:
     if (driver) driver->advance(7);
     kit::RunLoop::main().runUntilIdle();
     screen.reset();
-    WebViewBridge::setOperatorHosts(std::nullopt);
+    WebViewBridge::setOperatorOrigins(std::nullopt);
     ScreenTest::TearDown();
   }
 

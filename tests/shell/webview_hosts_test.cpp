@@ -1,5 +1,5 @@
 // Only the operator's pages may call the bridge and get the subscriber's session: a page of any
-// other host loads unchanged, and every bridge call it makes is refused without running.
+// other origin loads unchanged, and every bridge call it makes is refused without running.
 #include <gtest/gtest.h>
 
 #include "tests/shell/webview_harness.h"
@@ -46,8 +46,8 @@ TEST_F(WebViewScreenTest, PagesOfOtherHostsGetNoSessionAndNoBridge) {
   EXPECT_EQ(navigation->topViewController(), screen);
   EXPECT_EQ(web->url(), foreign);
 
-  // With the operator's hosts set to that name, the same address is the operator's.
-  WebViewBridge::setOperatorHosts(QStringList{QStringLiteral("localhost")});
+  // With the operator's origin set to that name, the same address is the operator's.
+  WebViewBridge::setOperatorOrigins(QStringList{foreign});
   screen->reloadWeb();
   ASSERT_TRUE(waitFor([&] {
     return web->stringByEvaluatingJavaScript(QStringLiteral("document.getElementById('nick').textContent")) ==
@@ -57,4 +57,21 @@ TEST_F(WebViewScreenTest, PagesOfOtherHostsGetNoSessionAndNoBridge) {
   EXPECT_FALSE(web->url().contains(QStringLiteral("sessionid=XYZ")));
   // And the server's own name is now foreign.
   EXPECT_FALSE(WebViewBridge::isOperatorAddress(pageUrl(QStringLiteral("activity/sign.html"))));
+}
+
+TEST_F(WebViewScreenTest, TheSameHostOnAnotherPortIsNotTheOperator) {
+  // A second server on the operator's host: another origin.
+  InterfaceServer other(InterfaceServer::Options{});
+  QString error;
+  ASSERT_TRUE(other.start(&error)) << error.toStdString();
+  const QString address = other.baseUrl() + QStringLiteral("/pages/activity/sign.html?a=1&sessionid=XYZ");
+  ASSERT_TRUE(open(address, QStringLiteral("每日签到")));
+  auto web = screen->webView();
+  // Loaded as it is, without the subscriber's number.
+  EXPECT_EQ(web->url(), address);
+  ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("bridge: call \"getUserInfo\" refused")) == 1; }));
+  EXPECT_EQ(web->stringByEvaluatingJavaScript(QStringLiteral("document.getElementById('nick').textContent")),
+            QString());
+  EXPECT_FALSE(WebViewBridge::isOperatorAddress(address));
+  EXPECT_TRUE(WebViewBridge::isOperatorAddress(pageUrl(QStringLiteral("activity/sign.html"))));
 }

@@ -174,7 +174,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("FLOWAPP_CONFIG")) qputenv("FLOWAPP_CONFIG", FLOW_SOURCE_DIR "/config/app.json");
   QCoreApplication app(argc, argv);
 
-  InterfaceServer server(InterfaceServer::Options{});
+  InterfaceServer::Options options;
+  // The request log gives the envelope the bare POST sends.
+  options.testControl = true;
+  InterfaceServer server(options);
   QString error;
   if (!server.start(&error)) {
     std::fprintf(stderr, "cannot start the stand-in server: %s\n", qPrintable(error));
@@ -213,6 +216,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   gEnvelope = server.control().requests(QStringLiteral("Home")).back().rawBody;
+  // Measured as the server runs without test control.
+  server.control().setRecording(false);
 
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -26,7 +26,9 @@ QString decoded(const std::string& text) { return QString::fromUtf8(text.data(),
 
 }  // namespace
 
-InterfaceServer::InterfaceServer(Options options) : options_(std::move(options)) {}
+InterfaceServer::InterfaceServer(Options options) : options_(std::move(options)) {
+  control_.setRecording(options_.testControl);
+}
 
 InterfaceServer::~InterfaceServer() { stop(); }
 
@@ -66,7 +68,7 @@ bool InterfaceServer::start(QString* error) {
   // Browsers keep idle connections open; a short keep-alive lets stop() return promptly.
   http_->set_keep_alive_timeout(1);
   installRoutes();
-  if (options_.testControlRoutes) installTestRoutes();
+  if (options_.testControl) installTestRoutes();
 
   const std::string host = options_.host.toStdString();
   if (options_.port == 0) {

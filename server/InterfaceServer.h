@@ -33,8 +33,9 @@ public:
     QString databasePath;
     // Put each SMS code into the "SmsVcode" description (local runs only).
     bool revealCodes = false;
-    // Offer the /__test routes over HTTP.
-    bool testControlRoutes = false;
+    // Test control: offer the /__test routes over HTTP and keep a log of the latest requests
+    // (control().requests()). Without it no request is kept.
+    bool testControl = false;
     // The settings file with the envelope keys; empty uses the app's own (Settings::configPath()).
     QString configPath;
     // Settings given directly win over configPath.

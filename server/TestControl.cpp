@@ -24,14 +24,34 @@ std::optional<TestControl::Override> TestControl::takeOverride(const QString& cm
   return override;
 }
 
+void TestControl::setRecording(bool on) {
+  std::lock_guard lock(mutex_);
+  recording_ = on;
+  if (!on) {
+    requests_.clear();
+    requestBytes_ = 0;
+  }
+}
+
+bool TestControl::isRecording() const {
+  std::lock_guard lock(mutex_);
+  return recording_;
+}
+
 void TestControl::record(RecordedRequest request) {
   std::lock_guard lock(mutex_);
+  if (!recording_) return;
+  requestBytes_ += request.rawBody.size();
   requests_.push_back(std::move(request));
+  while (requests_.size() > 1 && (requests_.size() > kRequestLogCapacity || requestBytes_ > kRequestLogBytes)) {
+    requestBytes_ -= requests_.front().rawBody.size();
+    requests_.pop_front();
+  }
 }
 
 std::vector<TestControl::RecordedRequest> TestControl::requests() const {
   std::lock_guard lock(mutex_);
-  return requests_;
+  return {requests_.begin(), requests_.end()};
 }
 
 std::vector<TestControl::RecordedRequest> TestControl::requests(const QString& cmd) const {
@@ -46,6 +66,7 @@ std::vector<TestControl::RecordedRequest> TestControl::requests(const QString& c
 void TestControl::clearRequests() {
   std::lock_guard lock(mutex_);
   requests_.clear();
+  requestBytes_ = 0;
 }
 
 void TestControl::noteMediaRequest(const QString& path) {

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,10 @@
 
 // What tests of the app's server client steer and observe: the requests received, a forced answer
 // per command word, and the SMS codes sent. Thread-safe: the HTTP workers and the test thread share it.
+//
+// Requests hold tokens, codes and whole bodies, so they are kept only while recording is on (the
+// server's test control) and then only the latest: at most kRequestLogCapacity of them, and no
+// more bodies than kRequestLogBytes together (the newest request stays, however large).
 class TestControl {
 public:
   // One request as received on the command URL.
@@ -49,6 +54,13 @@ public:
   // The override for one request of cmd, counting it against `times`.
   std::optional<Override> takeOverride(const QString& cmd);
 
+  static constexpr size_t kRequestLogCapacity = 256;
+  static constexpr qsizetype kRequestLogBytes = 32 * 1024 * 1024;
+
+  // Off at first; switching it off forgets what was kept.
+  void setRecording(bool on);
+  [[nodiscard]] bool isRecording() const;
+  // Keeps the request when recording, dropping the oldest beyond the log's bounds.
   void record(RecordedRequest request);
   [[nodiscard]] std::vector<RecordedRequest> requests() const;
   // The requests of one command word, oldest first.
@@ -71,7 +83,9 @@ public:
 private:
   mutable std::mutex mutex_;
   std::map<QString, Override> overrides_;
-  std::vector<RecordedRequest> requests_;
+  bool recording_ = false;
+  std::deque<RecordedRequest> requests_;
+  qsizetype requestBytes_ = 0;
   std::map<QString, QString> smsCodes_;
   std::map<QString, int> mediaRequests_;
   QString lastSmsMobile_;

@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
                                         QStringLiteral("Put each SMS code into the SmsVcode reply (local runs only)."));
   const QCommandLineOption configOption(
       QStringLiteral("config"), QStringLiteral("Settings file with the envelope keys."), QStringLiteral("file"));
-  const QCommandLineOption testOption(QStringLiteral("test-control"), QStringLiteral("Offer the /__test routes."));
+  const QCommandLineOption testOption(
+      QStringLiteral("test-control"),
+      QStringLiteral("Offer the /__test routes and keep a log of the latest requests."));
   parser.addOptions({portOption, dbOption, revealOption, configOption, testOption});
   parser.process(app);
 
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
   options.databasePath = parser.value(dbOption);
   options.revealCodes = parser.isSet(revealOption);
   options.configPath = parser.value(configOption);
-  options.testControlRoutes = parser.isSet(testOption);
+  options.testControl = parser.isSet(testOption);
 
   InterfaceServer server(options);
   QString error;

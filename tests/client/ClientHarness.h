@@ -244,6 +244,8 @@ protected:
   void startServer(InterfaceServer::Options options) {
     HttpTransport::closeIdleConnections();
     if (server) server->stop();
+    // The tests read what the server received.
+    options.testControl = true;
     server = std::make_unique<InterfaceServer>(std::move(options));
     QString error;
     ASSERT_TRUE(server->start(&error)) << error.toStdString();

@@ -76,6 +76,13 @@ protected:
     QString error;
     ASSERT_TRUE(server->start(&error)) << error.toStdString();
   }
+  // A new server with test control, whose log keeps the requests it receives.
+  void restartWithTestControl() {
+    server->stop();
+    InterfaceServer::Options options;
+    options.testControl = true;
+    startServer(options);
+  }
 
   [[nodiscard]] httplib::Client client() const {
     httplib::Client http("127.0.0.1", server->port());

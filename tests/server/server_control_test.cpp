@@ -107,7 +107,7 @@ TEST_F(ControlTest, TestRoutesExistOnlyWhenAskedFor) {
 
   server->stop();
   InterfaceServer::Options options;
-  options.testControlRoutes = true;
+  options.testControl = true;
   startServer(options);
   signIn(kMobile);
   auto open = client();

@@ -145,6 +145,7 @@ TEST_F(SignInTest, LogoutEndsTheSession) {
 }
 
 TEST_F(SignInTest, TamperedOrForeignEnvelopesAreRefusedWithAReadableReply) {
+  restartWithTestControl();
   signIn(kMobile);
   QVariantMap params = servertest::commonParams(token_, kMobile);
   params.insert(QStringLiteral("cmd"), QStringLiteral("Home"));
@@ -183,6 +184,7 @@ TEST_F(SignInTest, UnknownCommandWordsAndNonObjectBodiesAreRefused) {
 }
 
 TEST_F(SignInTest, RecordsEveryRequestWithItsParametersAndToken) {
+  restartWithTestControl();
   signIn(kMobile);
   server->control().clearRequests();
   call(QStringLiteral("FlowOrderDetail"),

@@ -95,6 +95,8 @@ protected:
     if (server) server->stop();
     InterfaceServer::Options options;
     options.revealCodes = reveal;
+    // The tests read what the server received.
+    options.testControl = true;
     server = std::make_unique<InterfaceServer>(options);
     QString error;
     ASSERT_TRUE(server->start(&error)) << error.toStdString();

@@ -72,7 +72,10 @@ protected:
     kit::UserDefaults::resetForTesting();
     UserProfile::resetForTesting();
     Routing::sharedInstance().resetForTesting();
-    server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
+    InterfaceServer::Options options;
+    // The tests read what the server received.
+    options.testControl = true;
+    server = std::make_unique<InterfaceServer>(options);
     QString error;
     ASSERT_TRUE(server->start(&error)) << error.toStdString();
     WebService::sharedInstance().setServerAddress(server->baseUrl());

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <list>
 #include <map>
 #include <mutex>
 
@@ -161,14 +162,47 @@ QByteArray solidGif(int width, int height, quint8 red, quint8 green, quint8 blue
   return gif;
 }
 
+// The drawn images by name, with their names from the least to the most recently used.
+struct ImageCache {
+  std::mutex mutex;
+  std::map<QString, std::pair<Image, std::list<QString>::iterator>> images;
+  std::list<QString> order;
+
+  std::optional<Image> find(const QString& name) {
+    const auto found = images.find(name);
+    if (found == images.end()) return std::nullopt;
+    order.splice(order.end(), order, found->second.second);
+    return found->second.first;
+  }
+  void insert(const QString& name, const Image& image) {
+    if (images.count(name)) return;
+    order.push_back(name);
+    images.emplace(name, std::make_pair(image, std::prev(order.end())));
+    while (images.size() > kImageCacheCapacity) {
+      images.erase(order.front());
+      order.pop_front();
+    }
+  }
+};
+
+ImageCache& cache() {
+  static ImageCache images;
+  return images;
+}
+
+size_t cachedImageCount() {
+  std::lock_guard lock(cache().mutex);
+  return cache().images.size();
+}
+
 std::optional<Image> imageNamed(const QString& name) {
   static const QRegularExpression pattern(QStringLiteral("^([a-z0-9_]{1,64})\\.(png|gif|jpg|jpeg)$"));
   const auto match = pattern.match(name);
   if (!match.hasMatch()) return std::nullopt;
-  static std::mutex mutex;
-  static std::map<QString, Image> cache;
-  std::lock_guard lock(mutex);
-  if (auto found = cache.find(name); found != cache.end()) return found->second;
+  {
+    std::lock_guard lock(cache().mutex);
+    if (auto found = cache().find(name)) return found;
+  }
 
   const QString stem = match.captured(1);
   const QString extension = match.captured(2);
@@ -185,7 +219,8 @@ std::optional<Image> imageNamed(const QString& name) {
     image = {encode(drawPicture(stem), "JPEG", 85), "image/jpeg"};
   }
   if (image.bytes.isEmpty()) return std::nullopt;
-  cache.emplace(name, image);
+  std::lock_guard lock(cache().mutex);
+  cache().insert(name, image);
   return image;
 }
 

@@ -17,6 +17,12 @@ struct Image {
 };
 std::optional<Image> imageNamed(const QString& name);
 
+// Drawn images are kept for the next request of their name, the most recently used ones only:
+// any plain name draws a picture, so a client asking for ever new names cannot grow the server.
+inline constexpr size_t kImageCacheCapacity = 128;
+// How many are kept now.
+size_t cachedImageCount();
+
 // A PNG picture of the digits of code, for the image code step.
 QByteArray captchaPng(const QString& code);
 

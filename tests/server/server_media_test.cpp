@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "core/model/ReplyModels.h"
+#include "server/MediaFactory.h"
 #include "tests/server/ServerHarness.h"
 
 using servertest::Reply;
@@ -71,6 +72,23 @@ TEST_F(MediaTest, UnknownOrUnsafeNamesAreNotFound) {
     ASSERT_TRUE(result) << path;
     EXPECT_EQ(result->status, 404) << path;
   }
+}
+
+TEST_F(MediaTest, DrawnImagesAreKeptForAFewNamesOnly) {
+  // Any plain name draws a picture; a client asking for ever new names must not grow the server.
+  auto http = client();
+  const auto first = http.Get("/images/banner_pkg.png");
+  ASSERT_TRUE(first);
+  for (size_t i = 0; i < MediaFactory::kImageCacheCapacity + 50; ++i) {
+    const auto reply = http.Get(QStringLiteral("/images/n%1.png").arg(i).toStdString());
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200);
+  }
+  EXPECT_EQ(MediaFactory::cachedImageCount(), MediaFactory::kImageCacheCapacity);
+  // A name drawn again gives the same picture.
+  const auto again = http.Get("/images/banner_pkg.png");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->body, first->body);
 }
 
 TEST_F(MediaTest, ActivityPagesCallTheBridge) {

@@ -9,20 +9,12 @@
 #include <httplib.h>
 
 #include "core/crypto/ServerEnvelope.h"
+#include "core/secrets/SecretMask.h"
 #include "server/CommandRegistry.h"
 #include "server/InterfaceServer.h"
 #include "server/ServerStore.h"
 
 namespace {
-
-// Parameters whose values never reach the log.
-QVariantMap maskedForLog(QVariantMap params) {
-  for (const char* key : {"accessToken", "vcode", "secret", "password", "authCode"}) {
-    const QString name = QString::fromLatin1(key);
-    if (params.contains(name)) params.insert(name, QStringLiteral("***"));
-  }
-  return params;
-}
 
 QByteArray replyJson(const CommandReply& reply, qint64 msgCount) {
   QJsonObject object{
@@ -85,8 +77,9 @@ void InterfaceServer::handleCommand(const httplib::Request& request, httplib::Re
   QVariantMap params = document.isObject() ? document.object().toVariantMap() : QVariantMap();
   const QString cmd = params.value(QStringLiteral("cmd")).toString();
   control_.record(TestControl::RecordedRequest{cmd, params, token, raw});
-  qInfo().noquote() << "request" << cmd
-                    << QJsonDocument(QJsonObject::fromVariantMap(maskedForLog(params))).toJson(QJsonDocument::Compact);
+  qInfo().noquote()
+      << "request" << cmd
+      << QJsonDocument(QJsonObject::fromVariantMap(SecretMask::masked(params).toMap())).toJson(QJsonDocument::Compact);
 
   const std::optional<TestControl::Override> override = control_.takeOverride(cmd);
   if (override && override->delayMs > 0) {

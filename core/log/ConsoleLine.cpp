@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/log/SecretMask.h"
+#include "core/secrets/SecretMask.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/log/CustomDDLogFormatter.h"
-#include "core/log/SecretMask.h"
+#include "core/secrets/SecretMask.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Text.h"
 

@@ -1,7 +1,7 @@
 // WebService commands of the account, the home page, messages, feedback and the push binding.
 #include "core/log/ConsoleLine.h"
-#include "core/log/SecretMask.h"
 #include "core/profile/UserProfile.h"
+#include "core/secrets/SecretMask.h"
 #include "core/service/WebService.h"
 #include "core/service/WebServiceReplies.h"
 #include "platform/foundation/Log.h"

@@ -47,6 +47,24 @@ TEST_F(LogTest, SignInLinesHideEverySecret) {
   EXPECT_FALSE(all.contains(QStringLiteral("000000000")));
 }
 
+TEST_F(LogTest, TheOrderVerificationCodeIsHidden) {
+  signIn(QStringLiteral("13600002222"));
+  LogCapture log;
+  answer("FlowOrderPost", 0, QVariantMap{{"number", "86139"}, {"password", "pw-1"}, {"desc", "ok"}});
+  Probe probe;
+  WebService::sharedInstance().asyncRequstFlowOrderPostWithFlowId(
+      12, QStringLiteral("Qx7k"), 1, 0,
+      [&](const QVariant&, const QVariant&, const QVariant&) { probe.add("ordered"); }, probe.failure());
+  ASSERT_TRUE(probe.waitFor(1));
+  ASSERT_EQ(probe.at(0).name, QStringLiteral("ordered"));
+  // The server got the code; the console shows none of it.
+  ASSERT_EQ(server->control().requests(QStringLiteral("FlowOrderPost")).back().params.value("authCode"),
+            QStringLiteral("Qx7k"));
+  const QString all = log.all();
+  EXPECT_FALSE(all.contains(QStringLiteral("Qx7k"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("authCode = \"***\"")));
+}
+
 TEST_F(LogTest, SmsCodeFailureIsLoggedByItsOwnWrapperToo) {
   LogCapture log;
   Probe probe;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/log/SecretMask.h"
+#include "core/secrets/SecretMask.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ TEST(SecretMask, HidesSecretMembersAtAnyDepth) {
       {"card in a list", R"({"data":[{"number":"86","password":"7788"}]})",
        R"({"data":[{"number":"86","password":"***"}]})"},
       {"case ignored", R"({"AccessToken":"x","PASSWORD":"y"})", R"({"AccessToken":"***","PASSWORD":"***"})"},
+      {"order verification code", R"({"authCode":"Qx7k","flowId":"12"})", R"({"authCode":"***","flowId":"12"})"},
       {"absent stays absent", R"({"accessToken":null,"secret":""})", R"({"accessToken":null,"secret":"***"})"},
       {"numbers hidden too", R"({"vcode":123456})", R"({"vcode":"***"})"},
       {"nothing secret", R"({"msgId":"44","desc":"ok"})", R"({"desc":"ok","msgId":"44"})"},

@@ -1,5 +1,11 @@
-// The request log that test control reads: kept only when the server runs with test control, and
-// then only the latest requests, so that neither a long run nor large bodies grow the server.
+// What the server keeps and writes of the requests it receives: the request log that test control
+// reads, kept only with test control and then only the latest requests, so that neither a long run
+// nor large bodies grow the server; and console lines without the app's secrets.
+#include <QStringList>
+
+#include <mutex>
+
+#include "core/secrets/SecretMask.h"
 #include "tests/server/ServerHarness.h"
 
 using servertest::ServerFixture;
@@ -46,6 +52,52 @@ TEST_F(RequestLogTest, OnlyTheLatestRequestsAreKept) {
   EXPECT_TRUE(server->control().requests().empty());
   call(QStringLiteral("Home"));
   EXPECT_EQ(server->control().requests(QStringLiteral("Home")).size(), 1u);
+}
+
+// Console lines of the server while it lives (any thread).
+class MessageCapture {
+public:
+  MessageCapture() { previous_ = qInstallMessageHandler(&MessageCapture::handle); }
+  ~MessageCapture() { qInstallMessageHandler(previous_); }
+  static QStringList lines() {
+    std::lock_guard lock(mutex());
+    return store();
+  }
+
+private:
+  static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+    std::lock_guard lock(mutex());
+    store() << message;
+  }
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static QStringList& store() {
+    static QStringList s;
+    return s;
+  }
+  QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(RequestLogTest, RequestLinesHideTheNamesTheAppHides) {
+  signIn(kMobile);
+  MessageCapture capture;
+  // Every name the app's console hides, in another case and one level down as well.
+  QVariantMap params;
+  QVariantMap nested;
+  QStringList values;
+  for (const QString& key : SecretMask::kSecretKeys) {
+    const QString value = QStringLiteral("v-%1-9731").arg(key);
+    params.insert(key.toUpper(), value);
+    nested.insert(key, value);
+    values << value;
+  }
+  params.insert(QStringLiteral("nested"), nested);
+  call(QStringLiteral("MessageList"), params);
+  const QString all = MessageCapture::lines().join(QLatin1Char('\n'));
+  ASSERT_TRUE(all.contains(QStringLiteral("request MessageList"))) << all.toStdString();
+  for (const QString& value : values) EXPECT_FALSE(all.contains(value)) << value.toStdString();
 }
 
 }  // namespace

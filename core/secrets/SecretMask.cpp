@@ -1,4 +1,4 @@
-#include "core/log/SecretMask.h"
+#include "core/secrets/SecretMask.h"
 
 #include <QRegularExpression>
 #include <QVariantList>
@@ -8,10 +8,7 @@
 
 namespace SecretMask {
 
-bool isSecretKey(const QString& key) {
-  return key.compare(u"accessToken", Qt::CaseInsensitive) == 0 || key.compare(u"secret", Qt::CaseInsensitive) == 0 ||
-         key.compare(u"vcode", Qt::CaseInsensitive) == 0 || key.compare(u"password", Qt::CaseInsensitive) == 0;
-}
+bool isSecretKey(const QString& key) { return kSecretKeys.contains(key, Qt::CaseInsensitive); }
 
 QString maskedText(const QString& text) {
   // The stand-in server can put the SMS code into a reply's description for local runs.

@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "platform/foundation/Error.h"
 
 // Hides the session's secrets before a value reaches a console line: the access token, the user's
-// secret, SMS codes and passwords become "***", wherever they sit in a parameter set or a reply.
+// secret, SMS codes, order verification codes and passwords become "***", wherever they sit in a
+// parameter set or a reply. The app's console and the stand-in server's log share it.
 namespace SecretMask {
 
 // What a hidden value is written as.
 inline const QString kMasked = QStringLiteral("***");
 
-// True for the member names whose values are never logged ("accessToken", "secret", "vcode",
-// "password"; case is ignored, so "AccessToken" counts too).
+// The member names whose values are never logged.
+inline const QStringList kSecretKeys{QStringLiteral("accessToken"), QStringLiteral("secret"), QStringLiteral("vcode"),
+                                     QStringLiteral("authCode"), QStringLiteral("password")};
+
+// True for the names of kSecretKeys, case ignored ("AccessToken" counts too).
 [[nodiscard]] bool isSecretKey(const QString& key);
 
 // A copy of the value with every secret member (at any depth of maps and lists) replaced by "***",

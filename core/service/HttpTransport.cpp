@@ -68,9 +68,22 @@ private:
   std::vector<EasyHandle> idle_;
 };
 
+// Where a reply's bytes go while it arrives.
+struct ReplyBody {
+  QByteArray bytes;
+  // The reply went past HttpTransport::kMaxReplyBytes and was cut off.
+  bool tooLarge = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
-  return size * count;
+  auto* body = static_cast<ReplyBody*>(target);
+  const size_t length = size * count;
+  if (body->bytes.size() + qsizetype(length) > HttpTransport::kMaxReplyBytes) {
+    body->tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  body->bytes.append(data, qsizetype(length));
+  return length;
 }
 
 kit::Error transportError(CURLcode code, const char* buffer) {
@@ -80,7 +93,7 @@ kit::Error transportError(CURLcode code, const char* buffer) {
 }
 
 // Settings shared by both kinds of POST; the caller adds the body.
-void prepare(CURL* curl, const QByteArray& url, QByteArray* body, char* errorBuffer) {
+void prepare(CURL* curl, const QByteArray& url, ReplyBody* body, char* errorBuffer) {
   curl_easy_setopt(curl, CURLOPT_URL, url.constData());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -88,22 +101,30 @@ void prepare(CURL* curl, const QByteArray& url, QByteArray* body, char* errorBuf
   // The platform's time-out is one of inactivity: a slow but moving reply goes on.
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, HttpTransport::kDefaultTimeoutSeconds);
+  // A reply whose announced length is past the bound ends before its body is read.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HttpTransport::kMaxReplyBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   errorBuffer[0] = '\0';
 }
 
-std::optional<HttpTransport::Response> perform(CURL* curl, QByteArray* body, const char* errorBuffer,
+std::optional<HttpTransport::Response> perform(CURL* curl, ReplyBody* body, const char* errorBuffer,
                                                kit::Error* error) {
   const CURLcode code = curl_easy_perform(curl);
+  if (body->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    if (error)
+      *error =
+          kit::Error(HttpTransport::kErrorDomain, long(CURLE_FILESIZE_EXCEEDED), HttpTransport::kReplyTooLargeText);
+    return std::nullopt;
+  }
   if (code != CURLE_OK) {
     if (error) *error = transportError(code, errorBuffer);
     return std::nullopt;
   }
   HttpTransport::Response response;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-  response.body = std::move(*body);
+  response.body = std::move(body->bytes);
   return response;
 }
 
@@ -125,7 +146,7 @@ std::optional<HttpTransport::Response> HttpTransport::post(const QString& url, c
     return std::nullopt;
   }
   const QByteArray urlBytes = url.toUtf8();
-  QByteArray received;
+  ReplyBody received;
   char errorBuffer[CURL_ERROR_SIZE];
   prepare(handle.get(), urlBytes, &received, errorBuffer);
 
@@ -152,7 +173,7 @@ std::optional<HttpTransport::Response> HttpTransport::postForm(const QString& ur
     return std::nullopt;
   }
   const QByteArray urlBytes = url.toUtf8();
-  QByteArray received;
+  ReplyBody received;
   char errorBuffer[CURL_ERROR_SIZE];
   prepare(handle.get(), urlBytes, &received, errorBuffer);
 

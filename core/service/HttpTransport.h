@@ -16,6 +16,10 @@ public:
   // The platform's default request time-out: a connection attempt or a stalled exchange that lasts
   // this long fails.
   static constexpr long kDefaultTimeoutSeconds = 60;
+  // Replies are read up to this size; a larger one fails with libcurl's code 63 ("maximum file
+  // size exceeded") and kReplyTooLargeText, whether its length was announced or not.
+  static constexpr qsizetype kMaxReplyBytes = 16 * 1024 * 1024;
+  static inline const QString kReplyTooLargeText = QStringLiteral("The reply is larger than 16 MiB.");
 
   struct Response {
     long status = 0;
@@ -23,7 +27,8 @@ public:
   };
 
   // POSTs the bytes with "Content-Type: text/xml" and no other header of ours. Any HTTP status
-  // gives a response; only a transport failure gives none, with *error set.
+  // gives a response; only a transport failure (a reply past kMaxReplyBytes included) gives none,
+  // with *error set.
   [[nodiscard]] static std::optional<Response> post(const QString& url, const QByteArray& body,
                                                     kit::Error* error = nullptr);
 

@@ -139,6 +139,8 @@ public:
   struct Canned {
     int status = 200;
     QByteArray body;
+    // Sent in chunks, without a length up front.
+    bool chunked = false;
   };
   struct Received {
     QString path;
@@ -164,7 +166,19 @@ public:
         canned = last_;
       }
       response.status = canned.status;
-      response.set_content(canned.body.toStdString(), "text/plain");
+      if (canned.chunked) {
+        auto body = std::make_shared<std::string>(canned.body.toStdString());
+        response.set_chunked_content_provider("text/plain", [body](size_t offset, httplib::DataSink& sink) {
+          if (offset >= body->size()) {
+            sink.done();
+          } else {
+            sink.write(body->data() + offset, std::min<size_t>(64 * 1024, body->size() - offset));
+          }
+          return true;
+        });
+      } else {
+        response.set_content(canned.body.toStdString(), "text/plain");
+      }
     };
     server_.Post(R"(/.*)", handler);
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -177,9 +191,9 @@ public:
     if (thread_.joinable()) thread_.join();
   }
 
-  void reply(int status, const QByteArray& body) {
+  void reply(int status, const QByteArray& body, bool chunked = false) {
     std::lock_guard lock(mutex_);
-    replies_.push_back(Canned{status, body});
+    replies_.push_back(Canned{status, body, chunked});
   }
   [[nodiscard]] std::vector<Received> received() const {
     std::lock_guard lock(mutex_);

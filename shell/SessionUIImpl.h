@@ -25,7 +25,8 @@ public:
   void showErrorOverWindow(const QString& text) override;
   // False when there is no window (or no root screen) to present from, or the presenter refused.
   bool presentLoginScreen(const std::shared_ptr<kit::ViewController>& presenter, LoginCallbacks callbacks) override;
-  [[nodiscard]] bool isLoginScreenPresented() const override;
+  // True while the sign-in screen presented last is up (presented and not yet dismissed).
+  [[nodiscard]] bool isLoginScreenPresented() const;
 
   // The sign-in screen presented last while it is still up (tests).
   [[nodiscard]] std::shared_ptr<LoginViewController> presentedLoginScreen() const;

@@ -29,11 +29,9 @@ public:
   // Shows the text as an error overlay over the application window.
   virtual void showErrorOverWindow(const QString& text) = 0;
   // Presents a new sign-in screen, modally and animated, carrying the callbacks. A null presenter
-  // means the window's root screen. False when nothing could be presented (no window yet).
+  // means the window's root screen. False when nothing could be presented (no window yet, or the
+  // presenter already presents a screen: the platform refuses a second one).
   virtual bool presentLoginScreen(const std::shared_ptr<kit::ViewController>& presenter, LoginCallbacks callbacks) = 0;
-  // True while a sign-in screen is on screen (presented and not yet dismissed), so that an expired
-  // session does not stack a second one over it.
-  [[nodiscard]] virtual bool isLoginScreenPresented() const = 0;
 
   // --- Registration (any thread)
 

@@ -220,22 +220,13 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   }
   if (respCode != 0) {
     fail(kit::Error(data, long(respCode), description));
-    if (respCode == 1006 || respCode == 1008) scheduleSessionExpiry();
+    // Each expired reply queues a handler of its own; nothing merges them.
+    if (respCode == 1006 || respCode == 1008) kit::mainQueue().async([this] { sessionExpiredHandler(); });
     return;
   }
   if (success) success(data);
   const qint64 respScore = kit::text::integerValue(reply.value(QStringLiteral("respScore")));
   if (respScore != 0) UserProfile::sharedInstance().addToScore(respScore);
-}
-
-void WebService::scheduleSessionExpiry() {
-  // Replies of one expired session arrive together; one handler clears it and shows one sign-in
-  // screen instead of a stack of them.
-  if (expiryQueued_.exchange(true)) return;
-  kit::mainQueue().async([this] {
-    expiryQueued_.store(false);
-    sessionExpiredHandler();
-  });
 }
 
 void WebService::sessionExpiredHandler() {
@@ -245,8 +236,8 @@ void WebService::sessionExpiredHandler() {
     ConsoleLine::write(QStringLiteral("session expired; no sign-in screen is registered"));
     return;
   }
-  // A sign-in screen already up (from an earlier expiry or the home screen's gate) serves as well.
-  if (ui->isLoginScreenPresented()) return;
+  // The text shows every time, so the user learns why even when a sign-in screen is already up;
+  // the platform refuses a second sign-in screen over that one.
   ui->showErrorOverWindow(kSessionExpiredText);
   ui->presentLoginScreen(nullptr, SessionUI::LoginCallbacks{});
 }

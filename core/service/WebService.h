@@ -5,7 +5,6 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -23,9 +22,10 @@
 // for the list commands, which report every element that does not fit its model through the
 // failure callback and then still call success with the rest. Unset callbacks are skipped.
 //
-// Result codes 1006 and 1008 (the session expired) reach the failure callback first; then, on the
-// main queue, the local session is cleared and the sign-in screen is presented through the
-// registered SessionUI: once, however many expired replies arrive together.
+// Result codes 1006 and 1008 (the session expired) reach the failure callback first; then each such
+// reply queues a handler of its own on the main queue, which clears the local session, shows the
+// expiry text over the window and presents a sign-in screen through the registered SessionUI (the
+// platform refuses one over a sign-in screen that is up, so the user sees one).
 class WebService {
 public:
   using Failure = std::function<void(const kit::Error& error)>;
@@ -202,9 +202,7 @@ private:
                            const PayloadSuccess& success, const Failure& failure);
   // The device identifier of the keychain, read once per app home.
   [[nodiscard]] QString deviceIdentifier() const;
-  // Queues the expiry handler on the main queue unless one is queued already.
-  void scheduleSessionExpiry();
-  // On the main queue: clears the session and presents the sign-in screen.
+  // On the main queue: clears the session, shows the expiry text and presents the sign-in screen.
   void sessionExpiredHandler();
 
   mutable std::mutex mutex_;
@@ -215,5 +213,4 @@ private:
   mutable std::mutex deviceIdMutex_;
   mutable QByteArray deviceIdStore_;
   mutable QString deviceId_;
-  std::atomic<bool> expiryQueued_{false};
 };

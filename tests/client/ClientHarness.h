@@ -111,10 +111,8 @@ public:
     EXPECT_TRUE(kit::isMainThread());
     presentations.push_back(Presentation{presenter, std::move(callbacks)});
     order.push_back(QStringLiteral("present"));
-    loginShown = true;
     return true;
   }
-  [[nodiscard]] bool isLoginScreenPresented() const override { return loginShown; }
 
   struct Presentation {
     std::shared_ptr<kit::ViewController> presenter;
@@ -123,7 +121,6 @@ public:
   std::vector<QString> overlays;
   std::vector<Presentation> presentations;
   std::vector<QString> order;
-  bool loginShown = false;
 };
 
 // Console lines written while it lives; a read first writes out every queued line.

@@ -1,6 +1,6 @@
 // Sign-in, sign-out and the expired session: what the client writes into the profile, the
-// notification it posts, the order of the failure callback and the expiry handler, and the one
-// sign-in screen however many replies report the expiry.
+// notification it posts, the order of the failure callback and the expiry handler, and a handler
+// of its own for each reply that reports the expiry.
 #include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
@@ -170,7 +170,7 @@ TEST_F(ClientTest, ExpiredSessionFailsFirstThenClearsAndPresentsOnTheMainQueue) 
   EXPECT_EQ(UserProfile::sharedInstance().inviteCode(), QStringLiteral("INV1"));
 }
 
-TEST_F(ClientTest, ManyExpiredRepliesAtOnceGiveOneSignInScreen) {
+TEST_F(ClientTest, EachExpiredReplyRunsAHandlerOfItsOwn) {
   signIn();
   answer("Home", 1008, QVariant(), "会话超时");
   Probe probe;
@@ -183,26 +183,26 @@ TEST_F(ClientTest, ManyExpiredRepliesAtOnceGiveOneSignInScreen) {
   ASSERT_TRUE(probe.waitFor(kRequests));
   for (const auto& event : probe.events()) EXPECT_EQ(event.error.code, 1008);
   kit::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(ui->presentations.size(), 1u);
-  EXPECT_EQ(ui->overlays.size(), 1u);
+  // Nothing merges them: each shows the text and asks for the sign-in screen (the platform
+  // refuses a second one over the first, see the shell's test).
+  std::vector<QString> expected;
+  for (int i = 0; i < kRequests; ++i) {
+    expected.push_back(QStringLiteral("overlay"));
+    expected.push_back(QStringLiteral("present"));
+  }
+  EXPECT_EQ(ui->order, expected);
+  EXPECT_EQ(ui->overlays, std::vector<QString>(kRequests, WebService::kSessionExpiredText));
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
 
-  // One more expired reply while that screen is up adds nothing on top of it.
+  // A later expired reply, while a sign-in screen is up, still tells the user why.
+  UserProfile::sharedInstance().setAccessToken(QStringLiteral("t2"));
   Probe later;
   WebService::sharedInstance().asyncHomePageWithisNew(
       0, [&](const homeModel&) { later.add("success"); }, later.failure());
   ASSERT_TRUE(later.waitFor(1));
-  kit::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(ui->presentations.size(), 1u);
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return ui->overlays.size() == kRequests + 1; }, kWaitSeconds));
+  EXPECT_EQ(ui->presentations.size(), size_t(kRequests + 1));
   EXPECT_FALSE(UseLoginManagerd::isLogin());
-
-  // Once that screen is gone, a new expiry shows a new one.
-  ui->loginShown = false;
-  UserProfile::sharedInstance().setAccessToken(QStringLiteral("t2"));
-  Probe again;
-  WebService::sharedInstance().asyncHomePageWithisNew(
-      0, [&](const homeModel&) { again.add("success"); }, again.failure());
-  ASSERT_TRUE(again.waitFor(1));
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return ui->presentations.size() == 2; }, kWaitSeconds));
 }
 
 TEST_F(ClientTest, ExpiryWithoutARegisteredShellStillClearsTheSession) {

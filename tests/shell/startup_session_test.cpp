@@ -1,9 +1,12 @@
 // The session-expiry interface the shell registers at start-up, end to end against the stand-in
-// server: a 1006 reply clears the session, shows the expiry text over the window and presents one
-// sign-in screen from the window's root, however many replies expire together.
+// server: each 1006 reply clears the session, shows the expiry text over the window and asks for a
+// sign-in screen from the window's root; the user sees one, however many replies expire together.
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -48,8 +51,11 @@ protected:
     WebService::sharedInstance().setServerAddress(server->baseUrl());
     kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
     previousSink_ = kit::setLogSink([this](const QString& line) {
-      std::lock_guard lock(linesMutex_);
-      lines << line;
+      {
+        std::lock_guard lock(linesMutex_);
+        lines << line;
+      }
+      linesChanged_.notify_all();
     });
   }
   void TearDown() override {
@@ -99,16 +105,27 @@ protected:
   }
   int count(const QString& text) const {
     std::lock_guard lock(linesMutex_);
-    int n = 0;
-    for (const QString& line : lines) n += line.contains(text) ? 1 : 0;
-    return n;
+    return countLocked(text);
+  }
+  // Waits, without running the main loop, until `n` lines hold the text (lines come from the
+  // client's workers and its console queue).
+  bool waitForLines(const QString& text, int n) {
+    std::unique_lock lock(linesMutex_);
+    return linesChanged_.wait_for(lock, std::chrono::seconds(15), [&] { return countLocked(text) >= n; });
   }
 
   flowtest::TestHome home_;
   std::unique_ptr<InterfaceServer> server;
   std::unique_ptr<kit::testing::Driver> driver;
   std::unique_ptr<AppDelegate> app;
+  int countLocked(const QString& text) const {
+    int n = 0;
+    for (const QString& line : lines) n += line.contains(text) ? 1 : 0;
+    return n;
+  }
+
   mutable std::mutex linesMutex_;
+  std::condition_variable linesChanged_;
   QStringList lines;
   kit::LogSink previousSink_;
 };
@@ -146,10 +163,15 @@ TEST_F(StartupSession, AnExpiredSessionShowsTheTextAndOneSignInScreen) {
   expired.respCode = 1006;
   expired.respDesc = QStringLiteral("token expired");
   server->control().setOverride(QStringLiteral("Home"), expired);
-  // Two requests whose replies expire together.
+  // Two requests whose replies expire together: both are read before the main loop runs either
+  // reply's handler (the first one clears the token that a later reply would be read with).
   home->request();
   home->request();
+  ASSERT_TRUE(waitForLines(QStringLiteral("respCode = 1006"), 2));
   ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() >= 3; }));
+  // Each reply's handler follows its failure on the main queue. The second one asks for a sign-in
+  // screen while the first one's is up, and the platform refuses it.
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("Attempt to present")) == 1; }));
   driver->idle();
   driver->advance(0.5);
 
@@ -165,14 +187,30 @@ TEST_F(StartupSession, AnExpiredSessionShowsTheTextAndOneSignInScreen) {
   EXPECT_FALSE(login->sBlock());
   EXPECT_FALSE(login->fBlock());
   EXPECT_FALSE(login->canceldBlock());
-  EXPECT_EQ(count(QStringLiteral("Attempt to present")), 0);
+  EXPECT_EQ(count(QStringLiteral("Attempt to present")), 1);
+  EXPECT_FALSE(login->presentedViewController());
+  driver->advance(3);
+  ASSERT_FALSE(windowOverlay());
 
-  // A later expiry while it is up stacks nothing.
+  // A later expiry while it is up stacks nothing, and still tells the user why.
   home->request();
   ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() >= 4; }));
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("Attempt to present")) == 2; }));
+  driver->idle();
+  driver->advance(0.5);
+  overlay = windowOverlay();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->labelText() + overlay->detailsText(), kExpiredText);
+  // Over the sign-in screen, where the user can read it.
+  const auto& onWindow = driver->window().subviews();
+  const auto overlayAt = std::find(onWindow.begin(), onWindow.end(), overlay);
+  const auto loginAt = std::find(onWindow.begin(), onWindow.end(), login->view());
+  ASSERT_NE(loginAt, onWindow.end());
+  EXPECT_GT(overlayAt, loginAt);
   driver->settle();
   EXPECT_EQ(driver->presentedViewController(), login);
-  EXPECT_EQ(count(QStringLiteral("Attempt to present")), 0);
+  EXPECT_FALSE(login->presentedViewController());
+  EXPECT_EQ(count(QStringLiteral("Attempt to present")), 2);
 }
 
 TEST_F(StartupSession, NothingIsPresentedWithoutAWindowOrOnceTheScreenIsDismissed) {

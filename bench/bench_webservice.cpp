@@ -135,6 +135,13 @@ void BM_Interleaved(benchmark::State& state) {
   }
 }
 
+// The common parameters of one request: the profile's token and number, and the device identifier,
+// which is read from the keychain for every request.
+void BM_CommonParam(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(WebService::sharedInstance().commonParam());
+}
+
+BENCHMARK(BM_CommonParam);
 BENCHMARK(BM_BareCurlPost)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_WebServiceHome)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Interleaved)->UseRealTime()->MinTime(6.0);

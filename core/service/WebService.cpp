@@ -94,7 +94,8 @@ QVariantMap WebService::commonParam() const {
   UserProfile& profile = UserProfile::sharedInstance();
   const std::optional<QString> token = profile.accessToken();
   const std::optional<QString> mobile = profile.mobile();
-  const QString deviceId = deviceIdentifier();
+  // Read from the keychain for every request: nothing keeps it in memory.
+  const QString deviceId = CommonUtil::getGUIDFromKeychain();
   return QVariantMap{
       {QStringLiteral("appVersion"), qlonglong(settings.appVersion())},
       {QStringLiteral("osVersion"), osVersion()},
@@ -110,18 +111,6 @@ QVariantMap WebService::commonParam() const {
       {QStringLiteral("channelCode"), qlonglong(0)},
       {QStringLiteral("networkType"), qlonglong(1)},
   };
-}
-
-QString WebService::deviceIdentifier() const {
-  // Nothing changes the stored identifier once it exists, so one keychain read per app home is
-  // enough (tests give each case a home, and so a keychain, of its own).
-  const QByteArray store = qgetenv("FLOWAPP_HOME");
-  std::lock_guard lock(deviceIdMutex_);
-  if (store != deviceIdStore_ || deviceId_.isEmpty()) {
-    deviceId_ = CommonUtil::getGUIDFromKeychain();
-    deviceIdStore_ = store;
-  }
-  return deviceId_;
 }
 
 std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, const QVariantMap& parameters,

@@ -200,8 +200,6 @@ private:
   // The request block of commonAsyncRequestCmd, on a worker.
   void handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
                            const PayloadSuccess& success, const Failure& failure);
-  // The device identifier of the keychain, read once per app home.
-  [[nodiscard]] QString deviceIdentifier() const;
   // On the main queue: clears the session, shows the expiry text and presents the sign-in screen.
   void sessionExpiredHandler();
 
@@ -210,7 +208,4 @@ private:
   QString SPIUrl_;
   QString uploadUrl_;
   std::optional<QString> respDesc_;
-  mutable std::mutex deviceIdMutex_;
-  mutable QByteArray deviceIdStore_;
-  mutable QString deviceId_;
 };

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <mutex>
+#include <sys/stat.h>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -35,9 +36,65 @@ bool matches(const QVariantMap& item, const Keychain::Query& query) {
          item.value(kAccount).toString() == query.account;
 }
 
+// What identifies one state of the store file: a rewrite (always to a new file, renamed into
+// place) or any change in place shows in these.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FileStamp of(const QString& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
+    return stamp;
+  }
+  bool operator==(const FileStamp& other) const {
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+// The item list last read, kept while its file stays as it was: every read of the keychain still
+// looks at the file, but parses it only when it changed. Guarded by storeMutex().
+struct ReadStore {
+  QString path;
+  FileStamp stamp;
+  QVariantList items;
+  bool valid = false;
+};
+
+ReadStore& lastRead() {
+  static ReadStore store;
+  return store;
+}
+
+QVariantList readItems(const QString& path);
+
 // Reads the item list. A missing file is an empty store; an unreadable one is moved aside so that
 // nothing of it is lost, and the store starts empty.
 QVariantList loadItems(const QString& path) {
+  // Taken before reading: a change made while the file is read shows at the next call.
+  const FileStamp stamp = FileStamp::of(path);
+  ReadStore& last = lastRead();
+  if (last.valid && last.path == path && last.stamp == stamp) return last.items;
+  QVariantList items = readItems(path);
+  // Kept only when the file did not change meanwhile (or was moved aside as unreadable).
+  last = ReadStore{path, stamp, items, FileStamp::of(path) == stamp};
+  return items;
+}
+
+QVariantList readItems(const QString& path) {
   if (!QFileInfo::exists(path)) {
     return {};
   }
@@ -60,6 +117,8 @@ QVariantList loadItems(const QString& path) {
 }
 
 bool storeItems(const QString& path, const QVariantList& items) {
+  // Read again next time, whatever the write did.
+  lastRead().valid = false;
   const QVariantMap root{{kItems, items}, {QStringLiteral("version"), 1}};
   Error error;
   if (!PropertyList::writeFile(path, root, &error)) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/util/CommonUtil.h"
+#include "core/util/KestrunKeyChainUtil.h"
 #include "server/CommandRegistry.h"
 #include "tests/client/ClientHarness.h"
 
@@ -562,6 +563,16 @@ TEST_F(ClientTest, DeviceIdentifierTravelsTwiceAndStaysTheSame) {
   EXPECT_EQ(first.params.value("deviceId").toString(), id);
   EXPECT_EQ(second.params.value("imei").toString(), id);
   EXPECT_EQ(CommonUtil::getGUIDFromKeychain(), id);
+
+  // Read from the keychain for every request, nothing kept in memory: once the item is gone, the
+  // next request makes, stores and carries a new identifier.
+  KestrunKeyChainUtil::deleteGUID();
+  server->control().clearRequests();
+  const auto third = sendThroughCommonPath(*server, QStringLiteral("Home"), {});
+  const QString renewed = third.params.value("imei").toString();
+  EXPECT_NE(renewed, id);
+  EXPECT_EQ(third.params.value("deviceId").toString(), renewed);
+  EXPECT_EQ(KestrunKeyChainUtil::getGUIDFromKeyChain().toString(), renewed);
 }
 
 TEST_F(ClientTest, NothingIsSentWhenNoEnvelopeCanBeMade) {

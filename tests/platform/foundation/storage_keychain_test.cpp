@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/Keychain.h"
+#include "platform/foundation/PropertyList.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -40,6 +41,37 @@ TEST(StorageKeychain, AddFindRemove) {
 
   EXPECT_EQ(kit::Keychain::remove(item), Status::Success);
   EXPECT_EQ(kit::Keychain::remove(item), Status::ItemNotFound);
+  EXPECT_FALSE(kit::Keychain::find(item).has_value());
+}
+
+TEST(StorageKeychain, EveryFindSeesTheFileAsItIsNow) {
+  flowtest::TestHome home;
+  const auto item = query("svc", "acct");
+  ASSERT_EQ(kit::Keychain::add(item, "first"), Status::Success);
+  EXPECT_EQ(kit::Keychain::find(item).value_or(""), "first");
+  EXPECT_EQ(kit::Keychain::find(item).value_or(""), "first");
+  // Another writer replaces the store (as this process writes it: a new file renamed into place).
+  const QVariantMap replaced{{"items", QVariantList{QVariantMap{{"class", "genp"},
+                                                                {"service", "svc"},
+                                                                {"account", "acct"},
+                                                                {"accessible", "afterFirstUnlock"},
+                                                                {"data", QByteArray("second")}}}},
+                             {"version", 1}};
+  ASSERT_TRUE(kit::PropertyList::writeFile(kit::Keychain::filePath(), replaced));
+  EXPECT_EQ(kit::Keychain::find(item).value_or(""), "second");
+  // Or changes it in place.
+  {
+    const std::optional<QByteArray> xml = kit::PropertyList::toXml(QVariantMap{{"items", QVariantList{}}});
+    ASSERT_TRUE(xml.has_value());
+    QFile file(kit::Keychain::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(*xml);
+  }
+  EXPECT_FALSE(kit::Keychain::find(item).has_value());
+  // Or removes it.
+  ASSERT_EQ(kit::Keychain::add(item, "third"), Status::Success);
+  EXPECT_EQ(kit::Keychain::find(item).value_or(""), "third");
+  ASSERT_TRUE(QFile::remove(kit::Keychain::filePath()));
   EXPECT_FALSE(kit::Keychain::find(item).has_value());
 }
 

@@ -171,16 +171,20 @@ QByteArray md5ToHex(QByteArrayView data) { return md5HexOf({data}); }
 // --- Base64
 
 std::optional<QByteArray> base64DecodeStrict(QByteArrayView text) {
+  // Replies are padded: a text whose length is not a multiple of 4 is not one.
+  if (text.size() % 4 != 0) {
+    return std::nullopt;
+  }
   qsizetype length = text.size();
   int padding = 0;
   while (length > 0 && text[length - 1] == '=' && padding < 3) {
     --length;
     ++padding;
   }
-  if (padding > 2 || (padding > 0 && text.size() % 4 != 0)) {
+  // Three "=" would leave a lone last character, which carries fewer than 8 bits.
+  if (padding > 2) {
     return std::nullopt;
   }
-  // A lone last character carries fewer than 8 bits and yields nothing, as in Qt.
   QByteArray out(length / 4 * 3 + (length % 4 > 1 ? length % 4 - 1 : 0), Qt::Uninitialized);
   const auto* in = u8(text);
   char* o = out.data();

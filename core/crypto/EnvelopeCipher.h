@@ -42,11 +42,11 @@ inline constexpr int kKeyRotationPositions = 32;
 
 // --- Base64
 
-// The bytes of a Base64 text (standard alphabet), refusing what Qt's AbortOnBase64DecodingErrors
-// refuses: any character outside the alphabet (blanks and line breaks included), "=" anywhere but
-// at the end, more than two of them, or a padded text whose length is not a multiple of 4.
-// Missing padding is accepted and a lone last character yields no byte, as there. Ours because it
-// is several times faster, and every reply is decoded on a request worker.
+// The bytes of a padded Base64 text (standard alphabet): none for a length that is not a multiple
+// of 4 (missing padding included), any character outside the alphabet (blanks and line breaks
+// included), "=" anywhere but at the end, or more than two of them. Otherwise what Qt's
+// AbortOnBase64DecodingErrors reads. Ours because it is several times faster, and every reply is
+// decoded on a request worker.
 [[nodiscard]] std::optional<QByteArray> base64DecodeStrict(QByteArrayView text);
 
 // --- AES-128-ECB with PKCS#7 padding

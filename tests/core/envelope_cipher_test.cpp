@@ -255,6 +255,28 @@ TEST(EnvelopeCipherReply, RepliesMatchKnownAnswers) {
   }
 }
 
+TEST(EnvelopeCipherReply, Base64MustBePadded) {
+  const std::pair<QByteArray, std::optional<QByteArray>> texts[] = {
+      {"", QByteArray()},          {"QQ==", QByteArray("A")}, {"QUI=", QByteArray("AB")},
+      {"QUJD", QByteArray("ABC")}, {"QQ", std::nullopt},      {"QUI", std::nullopt},
+      {"Q", std::nullopt},         {"QUJDRA", std::nullopt},  {"QUJDRA=", std::nullopt},
+  };
+  for (const auto& [text, bytes] : texts) EXPECT_EQ(base64DecodeStrict(text), bytes) << text.constData();
+
+  // A reply whose padding was dropped is no reply.
+  int checked = 0;
+  for (const char* name : {"reply_flag0", "reply_flag1", "reply_empty_token", "reply_zero", "reply_pad10"}) {
+    const QByteArray body = expected(name);
+    if (!body.endsWith('=')) continue;
+    ++checked;
+    QByteArray unpadded = body;
+    while (unpadded.endsWith('=')) unpadded.chop(1);
+    EXPECT_TRUE(decryptReplyText(fixtureToken(), body, testSettings().envelope()).has_value()) << name;
+    EXPECT_FALSE(decryptReplyText(fixtureToken(), unpadded, testSettings().envelope()).has_value()) << name;
+  }
+  EXPECT_GT(checked, 0);
+}
+
 TEST(EnvelopeCipherReply, WrongKeyMaterialDoesNotYieldTheText) {
   // Sealed with the token but read while signed out: deciphered with the default material.
   const auto plain = decryptReplyText(std::nullopt, expected("reply_flag1"), testSettings().envelope());

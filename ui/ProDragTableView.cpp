@@ -296,5 +296,6 @@ bool ProDragTableView::tableViewCanEditRow(const kit::IndexPath& indexPath) {
 
 void ProDragTableView::tableViewCommitEditing(long editingStyle, const kit::IndexPath& indexPath) {
   if (!rowIsBelowDataSourceCount(indexPath)) return;
-  if (auto delegate = DragDelegate()) delegate->DragTableViewcommitEditingStyleforRowAtIndexPath(*this, editingStyle, indexPath);
+  if (auto delegate = DragDelegate())
+    delegate->DragTableViewcommitEditingStyleforRowAtIndexPath(*this, editingStyle, indexPath);
 }

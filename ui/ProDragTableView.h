@@ -59,7 +59,8 @@ public:
   // Records the pages of a reply that has just arrived: ends a running pull or load-more and,
   // once the current page reaches the total, removes the footer for good. The index path is
   // accepted for the callers' sake and not used.
-  void adaptWithCurrentPage(qint64 currentPage, qint64 totalPage, const kit::IndexPath& loadIndexPath = kit::IndexPath());
+  void adaptWithCurrentPage(qint64 currentPage, qint64 totalPage,
+                            const kit::IndexPath& loadIndexPath = kit::IndexPath());
   // Inserts rows from..totalCount-1 of the section with a fade; the data source must already
   // report the new count. Nothing when totalCount <= from.
   void insertRowsFromIndex(qint64 from, qint64 totalCount, qint64 section);

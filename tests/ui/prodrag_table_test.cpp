@@ -79,13 +79,14 @@ TEST_P(FooterLife, FooterStaysWhilePagesRemainAndGoesAtTheLast) {
   EXPECT_EQ(table().isAtBottomForTesting(), !GetParam().footerAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, FooterLife,
-    ::testing::Values(FooterCase{"OnlyPage", {{1, 1}}, false}, FooterCase{"EmptyList", {{1, 0}}, false},
-                      FooterCase{"FirstOfTwo", {{1, 2}}, true}, FooterCase{"SecondOfTwo", {{1, 2}, {2, 2}}, false},
-                      FooterCase{"PastTheTotal", {{1, 3}, {4, 3}}, false},
-                      FooterCase{"ServerSaysNoPages", {{0, 0}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, FooterLife,
+                         ::testing::Values(FooterCase{"OnlyPage", {{1, 1}}, false},
+                                           FooterCase{"EmptyList", {{1, 0}}, false},
+                                           FooterCase{"FirstOfTwo", {{1, 2}}, true},
+                                           FooterCase{"SecondOfTwo", {{1, 2}, {2, 2}}, false},
+                                           FooterCase{"PastTheTotal", {{1, 3}, {4, 3}}, false},
+                                           FooterCase{"ServerSaysNoPages", {{0, 0}}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DragTableTest, TheLastPageRemovesTheFooterOnceAndResetBringsItBack) {
   table().setPagedEnable(true);

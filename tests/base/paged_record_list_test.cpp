@@ -25,9 +25,7 @@ std::vector<QString> page(int count, const QString& prefix) {
 }
 
 // A list screen as the record screens are: the table's data source, its requests written down.
-class RecordsScreen : public kit::ViewController,
-                      public ProDragTableViewDataSource,
-                      public ProDragTableViewDelegate {
+class RecordsScreen : public kit::ViewController, public ProDragTableViewDataSource, public ProDragTableViewDelegate {
 public:
   explicit RecordsScreen(PagedRecordList<QString>::FirstPageGuard guard) : records(guard) {}
 
@@ -196,11 +194,11 @@ TEST_P(Guards, OneRequestOfEachKindAtATimeAndBothCallbacksFreeTheGuard) {
   EXPECT_EQ(screen->requestedPages, (std::vector<long>{2, 2})) << "the same page is asked for again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Guards,
-                         ::testing::Values(GuardCase{"Guarded", PagedRecordList<QString>::FirstPageGuard::Guarded, false},
-                                           GuardCase{"Unguarded", PagedRecordList<QString>::FirstPageGuard::Unguarded,
-                                                     true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Guards,
+    ::testing::Values(GuardCase{"Guarded", PagedRecordList<QString>::FirstPageGuard::Guarded, false},
+                      GuardCase{"Unguarded", PagedRecordList<QString>::FirstPageGuard::Unguarded, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PagedRecordListTest, StartingOverEmptiesTheListAndBringsTheFooterBack) {
   screen->records.firstPageArrived(page(4, QStringLiteral("a ")), 1, 1);

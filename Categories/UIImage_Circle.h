@@ -15,7 +15,6 @@ namespace UIImage_Circle {
 // colour stroked on that ellipse; the clip keeps only its inner half. A missing image draws
 // nothing inside the ring.
 [[nodiscard]] kit::Image CircleImageWithNameBorderColorInset(const QString& name,
-                                                             const std::optional<kit::Color>& borderColor,
-                                                             float inset);
+                                                             const std::optional<kit::Color>& borderColor, float inset);
 
 }  // namespace UIImage_Circle

@@ -25,9 +25,7 @@ void endImageContext() {
   if (!openContexts.empty()) openContexts.pop_back();
 }
 
-kit::DrawingContext* currentImageContext() {
-  return openContexts.empty() ? nullptr : &openContexts.back()->context();
-}
+kit::DrawingContext* currentImageContext() { return openContexts.empty() ? nullptr : &openContexts.back()->context(); }
 
 kit::Image imageFromCurrentImageContext() { return openContexts.empty() ? kit::Image() : openContexts.back()->image(); }
 

@@ -89,8 +89,8 @@ TEST(ImageCategories, ScaledImagesKeepTheirScaleAndTheContextFollowsTheScreen) {
 }
 
 TEST(ImageCategories, CircleCropsToTheEllipseOfTheImage) {
-  const kit::Image image = UIImage_Circle::CircleImageWithNameBorderColorInset(QStringLiteral("tipError"),
-                                                                               kit::Color::redColor(), 0);
+  const kit::Image image =
+      UIImage_Circle::CircleImageWithNameBorderColorInset(QStringLiteral("tipError"), kit::Color::redColor(), 0);
   const kit::Image source = kit::Image::named(QStringLiteral("tipError"));
   ASSERT_FALSE(source.isNull());
   EXPECT_EQ(image.size(), source.size());
@@ -113,12 +113,14 @@ TEST(ImageCategories, GradientsRunTopToBottomAndKeepAlpha) {
   ScreenScale screen(1.0);
   const kit::Color from = kit::Color::fromRGBA(1, 0, 0, 1);
   const kit::Color to = kit::Color::fromRGBA(0, 0, 1, 0.5);
-  const kit::Image vertical = UIImage_Gradient::imageWithVerticalGradientFromColorToColorSize(from, to, kit::Size(4, 100));
+  const kit::Image vertical =
+      UIImage_Gradient::imageWithVerticalGradientFromColorToColorSize(from, to, kit::Size(4, 100));
   EXPECT_GT(at(vertical, 2, 1).red(), 240);
   EXPECT_GT(at(vertical, 2, 98).blue(), 240);
   EXPECT_LT(at(vertical, 2, 98).alpha(), 140) << "the end colour's alpha stays";
 
-  const kit::Image half = UIImage_Gradient::imageWithBottomHalfGradientFromColorToColorSize(from, to, kit::Size(4, 100));
+  const kit::Image half =
+      UIImage_Gradient::imageWithBottomHalfGradientFromColorToColorSize(from, to, kit::Size(4, 100));
   for (int y : {0, 20, 49}) EXPECT_EQ(at(half, 2, y), QColor(255, 0, 0)) << y;
   EXPECT_GT(at(half, 2, 98).blue(), 240);
 
@@ -138,7 +140,8 @@ TEST(ImageCategories, RandomColourIsAlwaysAnEntryOfTheListWeightedByItsRepeats) 
     pinks += c.toQColor().rgba() == kit::Color::fromRGBA(1.0, 0.6, 0.8).toQColor().rgba() ? 1 : 0;
   }
   EXPECT_EQ(pinks, 3);
-  EXPECT_EQ(UIColor_RandomColor::colorForRandomNumber(14).toQColor().rgba(), UIColor_RandomColor::colorForRandomNumber(0).toQColor().rgba());
+  EXPECT_EQ(UIColor_RandomColor::colorForRandomNumber(14).toQColor().rgba(),
+            UIColor_RandomColor::colorForRandomNumber(0).toQColor().rgba());
 }
 
 TEST(ViewCategories, ShadowComesOffButKeepsItsShape) {

@@ -77,8 +77,8 @@ TEST_F(ProgressBarTest, ValueIsALengthCappedAtTheBarAndAnimatedByHowFarItFills) 
     double value, fill, seconds;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const Case c : {Case{300, 200, 1.0}, Case{100, 100, 0.75}, Case{0, 0, 0.5}, Case{200, 200, 1.0},
-                       Case{nan, 200, 1.0}}) {
+  for (const Case c :
+       {Case{300, 200, 1.0}, Case{100, 100, 0.75}, Case{0, 0, 0.5}, Case{200, 200, 1.0}, Case{nan, 200, 1.0}}) {
     YSProgressView bar(kit::Rect(0, 0, 200, 20));
     bar.setProgressValue(c.value);
     EXPECT_EQ(bar.progressValue(), c.fill) << c.value;

@@ -1,0 +1,193 @@
+#include "ui/EYInputPopupView.h"
+
+#include <algorithm>
+
+#include "platform/graphics/Font.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/ViewController.h"
+
+namespace {
+
+const QString kAllowed = QStringLiteral("0123456789n");
+constexpr int kMaxLength = 11;
+constexpr double kSlideSeconds = 0.2;
+
+// A field whose text and editing area keep 9 points free on the left and right.
+class InsetTextField : public kit::TextField {
+public:
+  using kit::TextField::TextField;
+  [[nodiscard]] kit::Rect textRect(const kit::Rect& bounds) const override { return inset(bounds); }
+  [[nodiscard]] kit::Rect editingRect(const kit::Rect& bounds) const override { return inset(bounds); }
+
+private:
+  static kit::Rect inset(const kit::Rect& b) { return kit::Rect(b.x() + 9, b.y(), b.width() - 18, b.height()); }
+};
+
+const kit::Color kInputText = kit::Color::fromRGBA(127 / 255.0, 127 / 255.0, 127 / 255.0);
+const kit::Color kInputBorder = kit::Color::fromRGBA(238 / 255.0, 238 / 255.0, 238 / 255.0);
+
+}  // namespace
+
+void EYInputPopupView::popViewWithTitle(const QString& title, const QString& contentText, int type, Block cancelBlock,
+                                        ConfirmBlock confirmBlock, Block dismissBlock) {
+  (void)makeAndShow(title, contentText, type, std::move(cancelBlock), std::move(confirmBlock), std::move(dismissBlock));
+}
+
+std::shared_ptr<EYInputPopupView> EYInputPopupView::makeAndShow(const QString& title, const QString& contentText,
+                                                                int type, Block cancelBlock, ConfirmBlock confirmBlock,
+                                                                Block dismissBlock) {
+  auto popup = std::make_shared<EYInputPopupView>();
+  popup->type_ = type;
+  popup->cancelBlock_ = std::move(cancelBlock);
+  popup->confirmBlock_ = std::move(confirmBlock);
+  popup->setDismissBlock(std::move(dismissBlock));
+  popup->build(title, contentText);
+  popup->resetFrame();
+  popup->show();
+  return popup;
+}
+
+EYInputPopupView::EYInputPopupView() = default;
+
+void EYInputPopupView::build(const QString& title, const QString& contentText) {
+  layer()->setCornerRadius(5);
+  setBackgroundColor(kit::Color::whiteColor());
+  lbTitle_ = makeTitleLabel(title);
+  addSubview(lbTitle_);
+
+  const kit::Rect inputFrame(8, lbTitle_->frame().maxY() + 6, popupWidth() - 16, kInputHeight);
+  auto self = std::static_pointer_cast<EYInputPopupView>(sharedView());
+  double inputBottom = 0;
+  if (type_ == 1) {
+    tvContent_ = std::make_shared<kit::TextView>(inputFrame);
+    tvContent_->layer()->setCornerRadius(3);
+    tvContent_->layer()->setBorderWidth(0.5);
+    tvContent_->layer()->setBorderColor(kInputBorder);
+    tvContent_->setTextAlignment(kit::TextAlignment::Left);
+    tvContent_->setTextColor(kInputText);
+    tvContent_->setFont(kit::Font::systemFont(15));
+    tvContent_->setBackgroundColor(kit::Color::clearColor());
+    tvContent_->setEditable(true);
+    tvContent_->setSelectable(true);
+    tvContent_->setDelegate(std::weak_ptr<kit::TextViewDelegate>(self));
+    addSubview(tvContent_);
+    tvContent_->setText(contentText);
+    inputBottom = inputFrame.maxY();
+  } else if (type_ == 0) {
+    tfContent_ = std::make_shared<InsetTextField>(inputFrame);
+    tfContent_->layer()->setCornerRadius(3);
+    tfContent_->layer()->setBorderWidth(0.5);
+    tfContent_->layer()->setBorderColor(kInputBorder);
+    tfContent_->setTextAlignment(kit::TextAlignment::Left);
+    tfContent_->setTextColor(kInputText);
+    tfContent_->setFont(kit::Font::systemFont(15));
+    tfContent_->setBackgroundColor(kit::Color::clearColor());
+    tfContent_->setDelegate(std::weak_ptr<kit::TextFieldDelegate>(self));
+    addSubview(tfContent_);
+    tfContent_->setText(contentText);
+    inputBottom = inputFrame.maxY();
+  }
+
+  leftBtn_ = makeButton(QStringLiteral("取消"), "#BEBEBE");
+  rightBtn_ = makeButton(QStringLiteral("确定"), "#12B7F5");
+  placeButtons(inputBottom + 12, 15);
+  std::weak_ptr<EYInputPopupView> weak = self;
+  leftBtn_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
+    if (auto popup = weak.lock()) popup->leftBtnClicked();
+  });
+  rightBtn_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
+    if (auto popup = weak.lock()) popup->rightBtnClicked();
+  });
+  addSubview(leftBtn_);
+  addSubview(rightBtn_);
+}
+
+void EYInputPopupView::placeButtons(double y, double gap) {
+  const double p = popupWidth();
+  const double b = buttonWidth();
+  const double left = (p - 2 * b - gap) / 2;
+  leftBtn_->setFrame(kit::Rect(left, y, b, 40));
+  rightBtn_->setFrame(kit::Rect(left + b + gap, y, b, 40));
+}
+
+void EYInputPopupView::resetFrame() {
+  const kit::Rect f = frame();
+  if (type_ == 0) {
+    setFrame(kit::Rect(f.x(), f.y(), popupWidth(), kInputHeight + 108));
+    return;
+  }
+  if (type_ != 1) return;
+  const double fitted = tvContent_->sizeThatFits(kit::Size(popupWidth() - 16, 1000)).height;
+  const double h = std::min(fitted, kMaxTextHeight);
+  const kit::Rect tv = tvContent_->frame();
+  tvContent_->setFrame(kit::Rect(tv.x(), tv.y(), tv.width(), h));
+  tvContent_->setScrollEnabled(h == kMaxTextHeight);
+  placeButtons(tvContent_->frame().maxY() + 12, 10);
+  setFrame(kit::Rect(f.x(), f.y(), popupWidth(), h + 108));
+}
+
+void EYInputPopupView::leftBtnClicked() {
+  const auto keep = sharedView();
+  setLeftLeave(true);
+  dismissAlert();
+  if (cancelBlock_) cancelBlock_();
+}
+
+void EYInputPopupView::rightBtnClicked() {
+  const auto keep = sharedView();
+  setLeftLeave(false);
+  dismissAlert();
+  if (confirmBlock_) confirmBlock_(*this, type_ != 0 ? (tvContent_ ? tvContent_->text() : QString()) : tfContent_->text());
+}
+
+void EYInputPopupView::handleTapPress() {
+  if (type_ == 1 || type_ == 0) {
+    kit::Responder* input = type_ == 1 ? static_cast<kit::Responder*>(tvContent_.get())
+                                       : static_cast<kit::Responder*>(tfContent_.get());
+    if (input->isFirstResponder()) {
+      input->resignFirstResponder();
+      return;
+    }
+    setLeftLeave(true);
+    dismissAlert();
+  }
+}
+
+void EYInputPopupView::slipView(bool up, float offset) {
+  const auto root = appRootViewController();
+  if (!root) return;
+  const kit::Rect b = root->view()->bounds();
+  const kit::Size size = frame().size;
+  auto self = sharedView();
+  kit::ViewAnimation::animate(kSlideSeconds, 0, kit::AnimationOptionCurveEaseIn, [self, up, offset, b, size] {
+    self->setTransform(kit::AffineTransform());
+    const double x = (b.width() - popupWidth()) / 2;
+    const double y = up ? b.y() + double(offset) : (b.height() - size.height) / 2;
+    self->setFrame(kit::Rect(x, y, size.width, size.height));
+  });
+}
+
+bool EYInputPopupView::shouldChangeCharacters(kit::TextField& textField, kit::TextRange range,
+                                              const QString& replacement) {
+  for (const QChar c : replacement) {
+    if (!kAllowed.contains(c)) return true;  // other characters pass without a length check
+  }
+  QString text = textField.text();
+  const kit::TextRange r = kit::clampedRange(range, int(text.size()));
+  text.replace(r.location, r.length, replacement);
+  if (text.size() >= kMaxLength + 1) {
+    textField.setText(text.left(kMaxLength));
+    return false;
+  }
+  return true;
+}
+
+void EYInputPopupView::textFieldDidBeginEditing(kit::TextField&) { slipView(true, 80); }
+void EYInputPopupView::textFieldDidEndEditing(kit::TextField&) { slipView(false, 0); }
+void EYInputPopupView::textViewDidBeginEditing(kit::TextView&) { slipView(true, 30); }
+void EYInputPopupView::textViewDidEndEditing(kit::TextView&) { slipView(false, 0); }
+void EYInputPopupView::textViewDidChange(kit::TextView&) { resetFrame(); }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/TextViewDelegate.h"
+#include "ui/EYPopupView.h"
+
+namespace kit {
+class Button;
+class Label;
+class TextField;
+class TextView;
+}  // namespace kit
+
+// A modal card asking for one short text (a nickname, a friend's or a receiver's number): a
+// title, a one-line field (type 0: only "0123456789n", at most 11) or a text view (type 1) that
+// grows with its text up to 150 points, and the buttons "取消" and "确定". It slides up while
+// the keyboard is in use; the buttons close it and then run the caller's callbacks.
+class EYInputPopupView : public EYPopupView, public kit::TextFieldDelegate, public kit::TextViewDelegate {
+public:
+  using ConfirmBlock = std::function<void(EYInputPopupView& popup, const QString& text)>;
+  static constexpr double kInputHeight = 34;
+  static constexpr double kMaxTextHeight = 150;
+
+  // Builds the card, lays it out and shows it over the top-most screen; the caller keeps nothing.
+  static void popViewWithTitle(const QString& title, const QString& contentText, int type, Block cancelBlock,
+                               ConfirmBlock confirmBlock, Block dismissBlock);
+  // The same, answering the card (for callers that look at it, and tests).
+  static std::shared_ptr<EYInputPopupView> makeAndShow(const QString& title, const QString& contentText, int type,
+                                                       Block cancelBlock, ConfirmBlock confirmBlock,
+                                                       Block dismissBlock);
+
+  EYInputPopupView();
+
+  [[nodiscard]] int type() const { return type_; }
+  [[nodiscard]] const std::shared_ptr<kit::Label>& lbTitle() const { return lbTitle_; }
+  [[nodiscard]] const std::shared_ptr<kit::TextField>& tfContent() const { return tfContent_; }
+  [[nodiscard]] const std::shared_ptr<kit::TextView>& tvContent() const { return tvContent_; }
+  [[nodiscard]] const std::shared_ptr<kit::Button>& leftBtn() const { return leftBtn_; }
+  [[nodiscard]] const std::shared_ptr<kit::Button>& rightBtn() const { return rightBtn_; }
+
+  void resetFrame();
+  void leftBtnClicked();
+  void rightBtnClicked();
+  // Resigns the input when it is editing, else closes the card as a cancel would (without the
+  // cancel callback). Nothing attaches it.
+  void handleTapPress();
+  void slipView(bool up, float offset);
+
+  // --- Delegates ---
+  bool shouldChangeCharacters(kit::TextField& textField, kit::TextRange range, const QString& replacement) override;
+  void textFieldDidBeginEditing(kit::TextField& textField) override;
+  void textFieldDidEndEditing(kit::TextField& textField) override;
+  void textViewDidBeginEditing(kit::TextView& textView) override;
+  void textViewDidEndEditing(kit::TextView& textView) override;
+  void textViewDidChange(kit::TextView& textView) override;
+
+private:
+  void build(const QString& title, const QString& contentText);
+  void placeButtons(double y, double gap);
+
+  int type_ = 0;
+  Block cancelBlock_;
+  ConfirmBlock confirmBlock_;
+  std::shared_ptr<kit::Label> lbTitle_;
+  std::shared_ptr<kit::TextField> tfContent_;
+  std::shared_ptr<kit::TextView> tvContent_;
+  std::shared_ptr<kit::Button> leftBtn_;
+  std::shared_ptr<kit::Button> rightBtn_;
+};

@@ -141,13 +141,14 @@ void EYInputPopupView::rightBtnClicked() {
   const auto keep = sharedView();
   setLeftLeave(false);
   dismissAlert();
-  if (confirmBlock_) confirmBlock_(*this, type_ != 0 ? (tvContent_ ? tvContent_->text() : QString()) : tfContent_->text());
+  if (confirmBlock_)
+    confirmBlock_(*this, type_ != 0 ? (tvContent_ ? tvContent_->text() : QString()) : tfContent_->text());
 }
 
 void EYInputPopupView::handleTapPress() {
   if (type_ == 1 || type_ == 0) {
-    kit::Responder* input = type_ == 1 ? static_cast<kit::Responder*>(tvContent_.get())
-                                       : static_cast<kit::Responder*>(tfContent_.get());
+    kit::Responder* input =
+        type_ == 1 ? static_cast<kit::Responder*>(tvContent_.get()) : static_cast<kit::Responder*>(tfContent_.get());
     if (input->isFirstResponder()) {
       input->resignFirstResponder();
       return;

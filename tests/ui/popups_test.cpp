@@ -41,9 +41,7 @@ protected:
   std::shared_ptr<EYInputPopupView> input(int type, const QString& content = QString()) {
     return EYInputPopupView::makeAndShow(
         QStringLiteral("请输入手机号"), content, type, [this] { calls << QStringLiteral("cancel:%1").arg(left()); },
-        [this](EYInputPopupView&, const QString& text) {
-          calls << QStringLiteral("confirm:%1:%2").arg(left(), text);
-        },
+        [this](EYInputPopupView&, const QString& text) { calls << QStringLiteral("confirm:%1:%2").arg(left(), text); },
         [this] { calls << QStringLiteral("dismiss:%1").arg(left()); });
   }
   QString left() const {

@@ -153,8 +153,8 @@ void BannerView::layoutSubviews() {
   scroll_->setContentSize(Size(b.width() * double(slotCount()), b.height()));
   for (size_t s = 0; s < slots_.size(); ++s) slots_[s]->setFrame(Rect(b.width() * double(s), 0, b.width(), b.height()));
   const Size dots = PageControl::sizeForNumberOfPages(long(urls_.size()));
-  pageControl_->setFrame(Rect((b.width() - dots.width) / 2, b.height() - kDotsBottom - kDotsHeight, dots.width,
-                              kDotsHeight));
+  pageControl_->setFrame(
+      Rect((b.width() - dots.width) / 2, b.height() - kDotsBottom - kDotsHeight, dots.width, kDotsHeight));
   if (!scroll_->isDragging() && !scroll_->isDecelerating() && !scroll_->isScrollingAnimated()) {
     scroll_->setContentOffset(Point(b.width() * double(slot), 0));
   }

@@ -20,16 +20,18 @@ void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(Split, ServerTextBecomesTheNonBlankParts) { EXPECT_EQ(BulletedTips::partsOfServerText(GetParam().text), GetParam().tips); }
+TEST_P(Split, ServerTextBecomesTheNonBlankParts) {
+  EXPECT_EQ(BulletedTips::partsOfServerText(GetParam().text), GetParam().tips);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Split,
-    ::testing::Values(SplitCase{"ThreeParts", "每月限兑一次##当月有效##不可转赠", {"每月限兑一次", "当月有效", "不可转赠"}},
-                      SplitCase{"TwoSeparatorsInARow", "当月有效####不可转赠", {"当月有效", "不可转赠"}},
-                      SplitCase{"BlankMiddlePart", "当月有效## \n##不可转赠", {"当月有效", "不可转赠"}},
-                      SplitCase{"LeadingSeparator", "##当月有效##不可转赠", {}},
-                      SplitCase{"BlankFirstPart", "  ##当月有效", {}}, SplitCase{"Empty", "", {}},
-                      SplitCase{"NoSeparator", "仅限4G用户", {"仅限4G用户"}}),
+    ::testing::Values(
+        SplitCase{"ThreeParts", "每月限兑一次##当月有效##不可转赠", {"每月限兑一次", "当月有效", "不可转赠"}},
+        SplitCase{"TwoSeparatorsInARow", "当月有效####不可转赠", {"当月有效", "不可转赠"}},
+        SplitCase{"BlankMiddlePart", "当月有效## \n##不可转赠", {"当月有效", "不可转赠"}},
+        SplitCase{"LeadingSeparator", "##当月有效##不可转赠", {}}, SplitCase{"BlankFirstPart", "  ##当月有效", {}},
+        SplitCase{"Empty", "", {}}, SplitCase{"NoSeparator", "仅限4G用户", {"仅限4G用户"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -37,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BulletedTipsLayout, RowsStackInWholeSixteenPointLinesFiveApart) {
   kit::View content(kit::Rect(0, 0, 375, 400));
   const QString longTip = QStringLiteral(
-      "流量包订购成功后立即生效，当月有效，月底自动清零，不可转赠，不可叠加订购，详情请咨询客服热线，感谢您的支持与理解。");
+      "流量包订购成功后立即生效，当月有效，月底自动清零，不可转赠，不可叠加订购，详情请咨询客服热线，感谢您的支持与理解"
+      "。");
   const double bottom = BulletedTips::addTips(content, {QStringLiteral("当月有效"), longTip}, 30,
                                               BulletedTips::Geometry{16, 33, 375 - 60});
   ASSERT_EQ(content.subviews().size(), 4u);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include "Categories/ImageCacheAdapter.h"
 #include "Categories/UIColor_RandomColor.h"
 #include "Categories/UIImage_Circle.h"
 #include "Categories/UIImage_FillColor.h"
@@ -16,9 +17,11 @@
 #include "Categories/UIImage_colorful.h"
 #include "Categories/UIView_Shadow.h"
 #include "platform/graphics/DrawingContext.h"
+#include "platform/graphics/ImageCache.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Label.h"
+#include "tests/support/TestHome.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Tip.h"
 #include "ui/UIView_Graphic.h"
@@ -174,4 +177,32 @@ TEST_F(ScreenshotTest, ScreenshotLeavesTheProgressOverlayOutAndHidden) {
   EXPECT_EQ(at(shot, 100, 60), QColor(0, 255, 0)) << "no overlay box in the middle";
   auto overlay = ProgressOverlay::overlayForView(*view);
   EXPECT_TRUE(!overlay || overlay->isHidden() || overlay->alpha() == 0);
+}
+
+TEST(ImageCacheAdapterTest, LookupHonoursPoliciesThatIgnoreLocalDataAndStoreNeedsBoth) {
+  flowtest::TestHome home;
+  kit::ImageCache cache(home.path() + QStringLiteral("/pictures"));
+  ImageCacheAdapter adapter(cache);
+  const QString url = QStringLiteral("http://127.0.0.1:9/ad.png");
+  const kit::Image red = solid(kit::Size(4, 4), kit::Color::redColor(), 1);
+
+  adapter.storeCachedImage(red, std::nullopt);
+  adapter.storeCachedImage(std::nullopt, ImageCacheAdapter::Request{url});
+  EXPECT_FALSE(cache.contains(url)) << "nothing stored without both";
+  adapter.storeCachedImage(red, ImageCacheAdapter::Request{url});
+  EXPECT_TRUE(cache.contains(url));
+
+  struct Case {
+    int policy;
+    bool found;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}, Case{2, true}, Case{3, true}, Case{4, false}, Case{5, true}}) {
+    const auto found = adapter.cachedImageForRequest(ImageCacheAdapter::Request{url, c.policy});
+    EXPECT_EQ(found.has_value(), c.found) << "policy " << c.policy;
+    if (found) {
+      EXPECT_EQ(at(*found, 1, 1), QColor(255, 0, 0));
+    }
+  }
+  EXPECT_FALSE(
+      adapter.cachedImageForRequest(ImageCacheAdapter::Request{QStringLiteral("http://127.0.0.1:9/none.png")}));
 }

@@ -12,7 +12,8 @@ std::optional<kit::Image> ImageCacheAdapter::cachedImageForRequest(const Request
   return image;
 }
 
-void ImageCacheAdapter::storeCachedImage(const std::optional<kit::Image>& image, const std::optional<Request>& request) {
+void ImageCacheAdapter::storeCachedImage(const std::optional<kit::Image>& image,
+                                         const std::optional<Request>& request) {
   if (!image || image->isNull() || !request) return;
   cache_.store(*image, request->url);
 }

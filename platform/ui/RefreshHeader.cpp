@@ -128,7 +128,8 @@ void RefreshHeader::setState(State state) {
   }
   RefreshControl::setState(state);
   stateLabel_->setText(titleForState(state));
-  if (state == State::Refreshing) {
+  // Frames, when given, take the spinner's place.
+  if (state == State::Refreshing && !hasImages()) {
     spinner_->startAnimating();
   } else {
     spinner_->stopAnimating();

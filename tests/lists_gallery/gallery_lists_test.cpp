@@ -60,8 +60,9 @@ std::vector<Record> recordsPage(int page, int count) {
   std::vector<Record> out;
   for (int i = 0; i < count; ++i) {
     const int n = (page - 1) * count + i;
-    out.push_back({QStringLiteral("138****%1").arg(1000 + n * 37, 4, 10, QChar('0')),
-                   QStringLiteral("2026-12-%1 10:%2").arg(1 + n % 28, 2, 10, QChar('0')).arg(n % 60, 2, 10, QChar('0'))});
+    out.push_back(
+        {QStringLiteral("138****%1").arg(1000 + n * 37, 4, 10, QChar('0')),
+         QStringLiteral("2026-12-%1 10:%2").arg(1 + n % 28, 2, 10, QChar('0')).arg(n % 60, 2, 10, QChar('0'))});
   }
   return out;
 }
@@ -154,11 +155,11 @@ public:
     auto tips = std::make_shared<kit::FittingTableViewCell>();
     tips->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
     const double w = view()->bounds().width();
-    bottom = BulletedTips::addTips(
-        *tips->contentView(),
-        BulletedTips::partsOfServerText(QStringLiteral("订购成功后立即生效，当月有效##每月限订一次##流量包月底自动清零，"
-                                                       "不可转赠，不可叠加订购，详情请咨询客服热线")),
-        10, BulletedTips::Geometry{16, 33, w - 60});
+    bottom = BulletedTips::addTips(*tips->contentView(),
+                                   BulletedTips::partsOfServerText(
+                                       QStringLiteral("订购成功后立即生效，当月有效##每月限订一次##流量包月底自动清零，"
+                                                      "不可转赠，不可叠加订购，详情请咨询客服热线")),
+                                   10, BulletedTips::Geometry{16, 33, w - 60});
     source->setCells({head, tips});
     source->setHeightForRow([this](long row) -> std::optional<double> {
       if (row == 1) return bottom + 15;

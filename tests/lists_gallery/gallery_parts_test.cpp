@@ -60,10 +60,11 @@ TEST_F(Gallery, RulesCardInTheShadedContainer) {
   rules->setBackgroundColor(kit::Color::clearColor());
   rules->setFont(kit::Font::systemFont(14));
   rules->setTextColor(UIColor_Common::colorFromHexString(QStringLiteral("#939393")));
-  rules->setText(QStringLiteral("1.成功订购流量包，即可在当前页面领取相应智慧豆奖励，如有延迟请稍候再试；\n"
-                                "2.续订（即流量包持续在网的用户），亦可在次月和第三月持续领取智慧豆奖励；\n"
-                                " 3.领取智慧豆方式：点击当前页面底部【订购可领：X】或【续订可领：Y】进行领取，"
-                                "领取后智慧豆直接到账；"));
+  rules->setText(
+      QStringLiteral("1.成功订购流量包，即可在当前页面领取相应智慧豆奖励，如有延迟请稍候再试；\n"
+                     "2.续订（即流量包持续在网的用户），亦可在次月和第三月持续领取智慧豆奖励；\n"
+                     " 3.领取智慧豆方式：点击当前页面底部【订购可领：X】或【续订可领：Y】进行领取，"
+                     "领取后智慧豆直接到账；"));
   card->addSubview(rules);
   auto alert = std::make_shared<kit::ModalShadeContainer>(card);
   alert->setClosesOnBackgroundTap(false);
@@ -105,8 +106,9 @@ TEST_F(Gallery, InputPopupOverAScreen) {
 TEST_F(Gallery, TextPopupWithOneButtonAndItsCloseMark) {
   driver->setRootViewController(sampleScreen());
   driver->settle();
-  auto popup = EYTextPopupView::makeAndShow(QStringLiteral("温馨提示"), QStringLiteral("这位朋友还未注册哦，快去邀请TA吧~"),
-                                            std::nullopt, QStringLiteral("邀请"), false, {}, {}, {});
+  auto popup =
+      EYTextPopupView::makeAndShow(QStringLiteral("温馨提示"), QStringLiteral("这位朋友还未注册哦，快去邀请TA吧~"),
+                                   std::nullopt, QStringLiteral("邀请"), false, {}, {}, {});
   snap(QStringLiteral("lists_text_popup.png"));
 
   const kit::Rect invite = driver->visibleRect(*popup->rightBtn());

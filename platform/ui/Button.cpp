@@ -160,11 +160,13 @@ Image Button::currentBackgroundImage() const {
 void Button::setFont(const Font& font) {
   titleLabel_->setFont(font);
   setNeedsLayout();
+  invalidateIntrinsicContentSize();
 }
 
 void Button::setContentEdgeInsets(const EdgeInsets& insets) {
   contentInsets_ = insets;
   setNeedsLayout();
+  invalidateIntrinsicContentSize();
 }
 
 void Button::setTitleEdgeInsets(const EdgeInsets& insets) {
@@ -202,6 +204,7 @@ void Button::updateContent() {
   imageView_->setImage(currentImage());
   setNeedsLayout();
   setNeedsDisplay();
+  invalidateIntrinsicContentSize();
 }
 
 // --- Placement ---
@@ -283,6 +286,8 @@ void Button::layoutSubviews() {
   titleLabel_->setHidden(titleLabel_->text().isEmpty());
   imageView_->setHidden(imageView_->image().isNull());
 }
+
+Size Button::intrinsicContentSize() const { return sizeThatFits(Size()); }
 
 Size Button::sizeThatFits(Size) const {
   const Size image = currentImage().size();

@@ -71,6 +71,8 @@ public:
 
   void layoutSubviews() override;
   [[nodiscard]] Size sizeThatFits(Size size) const override;
+  // The image and title side by side with the content insets.
+  [[nodiscard]] Size intrinsicContentSize() const override;
   void paint(DrawingContext& context) const override;
   [[nodiscard]] bool paintsContent() const override { return !currentBackgroundImage().isNull(); }
 

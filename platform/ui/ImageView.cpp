@@ -16,6 +16,7 @@ ImageView::ImageView(const Image& image) : View(Rect(Point(), image.size())), im
 void ImageView::setImage(const Image& image) {
   image_ = image;
   setNeedsDisplay();
+  invalidateIntrinsicContentSize();
 }
 
 void ImageView::setHighlightedImage(const Image& image) {
@@ -77,6 +78,10 @@ Image ImageView::displayedImage() const {
 }
 
 Size ImageView::sizeThatFits(Size) const { return displayedImage().size(); }
+
+Size ImageView::intrinsicContentSize() const {
+  return image_.isNull() ? Size(NoIntrinsicMetric, NoIntrinsicMetric) : image_.size();
+}
 
 void ImageView::paint(DrawingContext& context) const {
   const Image shown = displayedImage();

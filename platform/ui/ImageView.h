@@ -41,6 +41,8 @@ public:
   [[nodiscard]] Image displayedImage() const;
 
   [[nodiscard]] Size sizeThatFits(Size size) const override;
+  // The image's size; none without an image.
+  [[nodiscard]] Size intrinsicContentSize() const override;
   void paint(DrawingContext& context) const override;
   [[nodiscard]] bool paintsContent() const override;
   [[nodiscard]] Rect paintExtent() const override;

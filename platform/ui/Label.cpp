@@ -13,6 +13,7 @@ Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false)
 void Label::textChanged() {
   layout_.reset();
   setNeedsDisplay();
+  invalidateIntrinsicContentSize();
 }
 
 QString Label::text() const { return attributed_ ? attributed_->string() : text_; }
@@ -108,6 +109,8 @@ TextStyle Label::style(const Font& font) const {
   s.lineBreakMode = lineBreakMode_;
   return s;
 }
+
+Size Label::intrinsicContentSize() const { return sizeThatFits(Size()); }
 
 Size Label::sizeThatFits(Size size) const {
   const AttributedString text = content();

@@ -52,6 +52,8 @@ public:
   // One line: the whole text's size. More lines: wrapped within the width (none: unlimited),
   // limited to the number of lines. Rounded up to whole points.
   [[nodiscard]] Size sizeThatFits(Size size) const override;
+  // The whole text's size, on one line or with its own line ends.
+  [[nodiscard]] Size intrinsicContentSize() const override;
   // Where the text is drawn within the bounds.
   [[nodiscard]] Rect textRect() const;
   // The text as drawn now, one entry per line (an ellipsis included).

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LayoutEngine.h"
 
 namespace kit {
 
@@ -19,6 +20,9 @@ View::View(const Rect& frame, std::shared_ptr<Layer> layer)
 
 View::~View() {
   layer_->view_ = nullptr;
+  if (constraintState_) {
+    for (const auto& constraint : constraintState_->constraints) constraint->holder_ = nullptr;
+  }
   for (const auto& recognizer : gestureRecognizers_) recognizer->detachFromView(this);
   for (const auto& child : subviews_) child->superview_ = nullptr;
 }
@@ -188,6 +192,14 @@ void View::attach(std::shared_ptr<View> view, const std::function<void()>& place
   if (!sameParent) {
     subviews_.push_back(view);
     view->superview_ = this;
+    if (view->constraintState_) {
+      // No longer a root: the tree's engine lives at the new root.
+      view->constraintState_->engine.reset();
+      if (view->constraintState_->subtreeHasConstraints) {
+        for (View* v = this; v; v = v->superview_) v->constraintState().subtreeHasConstraints = true;
+      }
+    }
+    LayoutEngine::treeChanged(*this);
   }
   syncSubviewOrder();
   if (sameParent) return;
@@ -201,6 +213,7 @@ void View::attach(std::shared_ptr<View> view, const std::function<void()>& place
 
 void View::detachSubview(View* view) {
   willRemoveSubview(view);
+  LayoutEngine::treeChanged(*this);
   const auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == view; });
   // Keep the view alive until it is fully detached.
   std::shared_ptr<View> keep;
@@ -300,13 +313,22 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
+  const auto engine = LayoutEngine::forTree(*this);
+  if (engine) engine->applyFrame(*this);
+  layoutPass(engine.get());
+}
+
+void View::layoutPass(LayoutEngine* engine) {
+  // Constraints place the subviews before the view's own layout code sees them.
+  if (engine) engine->applyFramesOfSubviews(*this);
   if (needsLayout_) {
     needsLayout_ = false;
     layoutSubviews();
+    if (engine) engine->framesMayHaveMoved();
   }
   const auto children = subviews_;
   for (const auto& child : children) {
-    if (child->superview_ == this) child->layoutIfNeeded();
+    if (child->superview_ == this) child->layoutPass(engine);
   }
 }
 
@@ -317,6 +339,80 @@ void View::sizeToFit() {
   const Rect f = frame();
   setFrame(Rect(f.origin, fitted));
 }
+
+// --- Constraints ---
+
+ViewConstraintState& View::constraintState() {
+  if (!constraintState_) constraintState_ = std::make_unique<ViewConstraintState>();
+  return *constraintState_;
+}
+
+bool View::translatesAutoresizingMaskIntoConstraints() const {
+  return !constraintState_ || constraintState_->translatesAutoresizingMask;
+}
+
+void View::setTranslatesAutoresizingMaskIntoConstraints(bool on) {
+  if (translatesAutoresizingMaskIntoConstraints() == on) return;
+  constraintState().translatesAutoresizingMask = on;
+  LayoutEngine::treeChanged(*this);
+}
+
+std::vector<std::shared_ptr<LayoutConstraint>> View::constraints() const {
+  return constraintState_ ? constraintState_->constraints : std::vector<std::shared_ptr<LayoutConstraint>>();
+}
+
+void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint) {
+  if (!constraint || constraint->holder_ == this) return;
+  if (View* old = constraint->holder_) old->removeConstraint(constraint.get());
+  constraint->holder_ = this;
+  constraintState().constraints.push_back(std::move(constraint));
+  for (View* v = this; v; v = v->superview_) v->constraintState().subtreeHasConstraints = true;
+  LayoutEngine::treeChanged(*this);
+  setNeedsLayout();
+}
+
+void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
+  for (const auto& constraint : constraints) addConstraint(constraint);
+}
+
+void View::removeConstraint(const LayoutConstraint* constraint) {
+  if (!constraint || !constraintState_) return;
+  auto& held = constraintState_->constraints;
+  const auto it = std::find_if(held.begin(), held.end(), [&](const auto& c) { return c.get() == constraint; });
+  if (it == held.end()) return;
+  (*it)->holder_ = nullptr;
+  held.erase(it);
+  LayoutEngine::treeChanged(*this);
+  setNeedsLayout();
+}
+
+Size View::intrinsicContentSize() const { return Size(NoIntrinsicMetric, NoIntrinsicMetric); }
+
+void View::invalidateIntrinsicContentSize() {
+  if (!constraintState_ || !constraintState_->participates) return;
+  constraintState_->intrinsicSizeInvalid = true;
+  LayoutEngine::intrinsicSizeChanged(*this);
+}
+
+double View::contentHuggingPriority(LayoutAxis axis) const {
+  return constraintState_ ? constraintState_->hugging[int(axis)] : LayoutPriority::DefaultLow;
+}
+
+void View::setContentHuggingPriority(double priority, LayoutAxis axis) {
+  constraintState().hugging[int(axis)] = priority;
+  LayoutEngine::treeChanged(*this);
+}
+
+double View::contentCompressionResistancePriority(LayoutAxis axis) const {
+  return constraintState_ ? constraintState_->compression[int(axis)] : LayoutPriority::DefaultHigh;
+}
+
+void View::setContentCompressionResistancePriority(double priority, LayoutAxis axis) {
+  constraintState().compression[int(axis)] = priority;
+  LayoutEngine::treeChanged(*this);
+}
+
+Size View::systemLayoutSizeFittingSize(Size target) const { return LayoutEngine::fittingSize(*this, target); }
 
 // --- Drawing ---
 

@@ -9,12 +9,15 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/ContentMode.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Responder.h"
 
 namespace kit {
 
 class DrawingContext;
 class GestureRecognizer;
+class LayoutEngine;
+struct ViewConstraintState;
 
 // Which margins and measures of a view follow its superview's size (the platform's bits).
 enum AutoresizingMask : unsigned {
@@ -113,6 +116,31 @@ public:
   [[nodiscard]] bool autoresizesSubviews() const { return autoresizesSubviews_; }
   void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
 
+  // --- Constraints ---
+  // Whether the frame becomes constraints (the default); switched off, the constraints that name
+  // the view place it, during its superview's layout.
+  [[nodiscard]] bool translatesAutoresizingMaskIntoConstraints() const;
+  void setTranslatesAutoresizingMaskIntoConstraints(bool on);
+  // The constraints this view holds, in the order added. A view holds constraints between
+  // itself and its descendants, or among its descendants; holding one that another view holds
+  // takes it from that view.
+  [[nodiscard]] std::vector<std::shared_ptr<LayoutConstraint>> constraints() const;
+  void addConstraint(std::shared_ptr<LayoutConstraint> constraint);
+  void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+  void removeConstraint(const LayoutConstraint* constraint);
+  // The size the content needs by itself, NoIntrinsicMetric where it has no preference; views
+  // placed by constraints keep to it by their hugging and compression priorities.
+  static constexpr double NoIntrinsicMetric = -1;
+  [[nodiscard]] virtual Size intrinsicContentSize() const;
+  void invalidateIntrinsicContentSize();
+  [[nodiscard]] double contentHuggingPriority(LayoutAxis axis) const;
+  void setContentHuggingPriority(double priority, LayoutAxis axis);
+  [[nodiscard]] double contentCompressionResistancePriority(LayoutAxis axis) const;
+  void setContentCompressionResistancePriority(double priority, LayoutAxis axis);
+  // The size the constraints held in this view's tree allow nearest the target, this view's own
+  // size being free (Size() gives the smallest, as the platform's compressed fitting size).
+  [[nodiscard]] Size systemLayoutSizeFittingSize(Size target) const;
+
   // --- Drawing ---
   // Asks for drawRect before the next frame (the drawing is kept until asked again).
   void setNeedsDisplay();
@@ -164,6 +192,9 @@ protected:
 
 private:
   friend class Layer;
+  friend class LayoutEngine;
+  void layoutPass(LayoutEngine* engine);
+  ViewConstraintState& constraintState();
   void attach(std::shared_ptr<View> view, const std::function<void()>& placeLayer);
   void detachSubview(View* view);
   void syncSubviewOrder();
@@ -174,6 +205,7 @@ private:
   [[nodiscard]] View* windowPointer() const;
 
   std::shared_ptr<Layer> layer_;
+  std::unique_ptr<ViewConstraintState> constraintState_;
   View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
   std::weak_ptr<Responder> owningController_;

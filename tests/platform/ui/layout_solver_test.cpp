@@ -1,0 +1,208 @@
+// The incremental constraint solver: exact solutions of equalities with multipliers, strengths,
+// inequalities, refused conflicts, and constants changed after the fact giving what a fresh
+// solve gives.
+
+#include <gtest/gtest.h>
+#include <random>
+
+#include "platform/ui/ConstraintSolver.h"
+
+namespace {
+
+using kit::ConstraintSolver;
+using Relation = ConstraintSolver::Relation;
+using Expression = ConstraintSolver::Expression;
+
+constexpr double kStrong = 1e6;
+constexpr double kMedium = 1e3;
+constexpr double kWeak = 1;
+
+// a*x + b*y + c
+Expression expr(std::initializer_list<ConstraintSolver::Term> terms, double constant) {
+  Expression e;
+  e.terms = terms;
+  e.constant = constant;
+  return e;
+}
+
+TEST(ConstraintSolver, SolvesEqualitiesWithMultipliersExactly) {
+  ConstraintSolver solver;
+  const auto x = solver.addVariable();
+  const auto y = solver.addVariable();
+  const auto z = solver.addVariable();
+  // x = 2y, x + y = 30, z = 0.5x - 4
+  ASSERT_TRUE(solver.addConstraint(expr({{x, 1}, {y, -2}}, 0), Relation::Equal, ConstraintSolver::kRequired));
+  ASSERT_TRUE(solver.addConstraint(expr({{x, 1}, {y, 1}}, -30), Relation::Equal, ConstraintSolver::kRequired));
+  ASSERT_TRUE(solver.addConstraint(expr({{z, 1}, {x, -0.5}}, 4), Relation::Equal, ConstraintSolver::kRequired));
+  EXPECT_DOUBLE_EQ(solver.value(x), 20);
+  EXPECT_DOUBLE_EQ(solver.value(y), 10);
+  EXPECT_DOUBLE_EQ(solver.value(z), 6);
+}
+
+TEST(ConstraintSolver, StrongerPreferencesWinAndRequiredOnesBound) {
+  struct Case {
+    const char* name;
+    // (relation, constant c for x rel c, strength)
+    std::vector<std::tuple<Relation, double, double>> constraints;
+    double expected;
+  };
+  const Case cases[] = {
+      {"strong beats weak", {{Relation::Equal, 10, kWeak}, {Relation::Equal, 20, kStrong}}, 20},
+      {"order does not matter", {{Relation::Equal, 20, kStrong}, {Relation::Equal, 10, kWeak}}, 20},
+      {"medium beats many weak",
+       {{Relation::Equal, 1, kWeak}, {Relation::Equal, 2, kWeak}, {Relation::Equal, 5, kMedium}},
+       5},
+      {"required lower bound",
+       {{Relation::GreaterThanOrEqual, 10, ConstraintSolver::kRequired}, {Relation::Equal, 5, kStrong}},
+       10},
+      {"required upper bound",
+       {{Relation::LessThanOrEqual, 100, ConstraintSolver::kRequired}, {Relation::Equal, 200, kStrong}},
+       100},
+      {"bound inside the preference",
+       {{Relation::GreaterThanOrEqual, 10, ConstraintSolver::kRequired}, {Relation::Equal, 50, kWeak}},
+       50},
+      {"weak bound gives way", {{Relation::GreaterThanOrEqual, 10, kWeak}, {Relation::Equal, 5, kStrong}}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstraintSolver solver;
+    const auto x = solver.addVariable();
+    for (const auto& [relation, constant, strength] : c.constraints) {
+      ASSERT_TRUE(solver.addConstraint(expr({{x, 1}}, -constant), relation, strength));
+    }
+    EXPECT_NEAR(solver.value(x), c.expected, 1e-9);
+  }
+}
+
+TEST(ConstraintSolver, RefusesAConflictingRequiredConstraintAndKeepsTheRest) {
+  ConstraintSolver solver;
+  const auto x = solver.addVariable();
+  const auto y = solver.addVariable();
+  const auto first = solver.addConstraint(expr({{x, 1}}, -10), Relation::Equal, ConstraintSolver::kRequired);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(solver.addConstraint(expr({{y, 1}, {x, -1}}, -5), Relation::Equal, ConstraintSolver::kRequired));
+  // x = 20 conflicts; so do x >= 11 and an inequality reached only through y.
+  EXPECT_FALSE(solver.addConstraint(expr({{x, 1}}, -20), Relation::Equal, ConstraintSolver::kRequired));
+  EXPECT_FALSE(solver.addConstraint(expr({{x, 1}}, -11), Relation::GreaterThanOrEqual, ConstraintSolver::kRequired));
+  EXPECT_FALSE(solver.addConstraint(expr({{y, 1}}, -3), Relation::LessThanOrEqual, ConstraintSolver::kRequired));
+  EXPECT_EQ(solver.constraintCount(), 2u);
+  EXPECT_DOUBLE_EQ(solver.value(x), 10);
+  EXPECT_DOUBLE_EQ(solver.value(y), 15);
+  // A repeat of what holds is accepted.
+  EXPECT_TRUE(solver.addConstraint(expr({{x, 2}}, -20), Relation::Equal, ConstraintSolver::kRequired));
+  // Once the first goes, the other value can go in.
+  solver.removeConstraint(*first);
+  solver.removeConstraint(*first);  // twice is harmless
+  EXPECT_FALSE(solver.hasConstraint(*first));
+  EXPECT_TRUE(solver.addConstraint(expr({{x, 1}}, -10), Relation::Equal, ConstraintSolver::kRequired));
+}
+
+TEST(ConstraintSolver, RemovingAConstraintFallsBackToTheNextPreference) {
+  ConstraintSolver solver;
+  const auto x = solver.addVariable();
+  ASSERT_TRUE(solver.addConstraint(expr({{x, 1}}, -1), Relation::Equal, kWeak));
+  const auto medium = solver.addConstraint(expr({{x, 1}}, -2), Relation::Equal, kMedium);
+  const auto strong = solver.addConstraint(expr({{x, 1}}, -3), Relation::Equal, kStrong);
+  EXPECT_NEAR(solver.value(x), 3, 1e-9);
+  solver.removeConstraint(*strong);
+  EXPECT_NEAR(solver.value(x), 2, 1e-9);
+  solver.removeConstraint(*medium);
+  EXPECT_NEAR(solver.value(x), 1, 1e-9);
+}
+
+TEST(ConstraintSolver, ChangedConstantsGiveWhatAFreshSolveGives) {
+  // A tree of required relations x[i] = a[i] * x[parent] + b[i], a weak pull on every variable
+  // and some strong bounds; constants change at random and every value is compared with a
+  // solver built afresh from the final constants.
+  std::mt19937 random(7);
+  constexpr int kCount = 60;
+  struct Spec {
+    int parent = -1;
+    double a = 1, b = 0;
+    double pull = 0;
+    double bound = 0;
+    bool hasBound = false;
+  };
+  std::vector<Spec> specs(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    specs[i].parent = i == 0 ? -1 : int(random() % unsigned(i));
+    specs[i].a = i == 0 ? 1 : (random() % 2 ? 1.0 : 0.5);
+    specs[i].b = double(int(random() % 200) - 100);
+    specs[i].pull = double(random() % 500);
+    specs[i].hasBound = i % 7 == 3;
+    specs[i].bound = double(random() % 300);
+  }
+  auto build = [&](ConstraintSolver& solver, std::vector<ConstraintSolver::Variable>& vars,
+                   std::vector<ConstraintSolver::Handle>& relations, std::vector<ConstraintSolver::Handle>& bounds) {
+    for (int i = 0; i < kCount; ++i) vars.push_back(solver.addVariable());
+    for (int i = 0; i < kCount; ++i) {
+      const Spec& s = specs[i];
+      // Root: a movable required value; the others hang off their parent.
+      Expression e =
+          s.parent < 0 ? expr({{vars[i], 1}}, -s.b) : expr({{vars[i], 1}, {vars[size_t(s.parent)], -s.a}}, -s.b);
+      relations.push_back(*solver.addConstraint(e, Relation::Equal, ConstraintSolver::kRequired));
+      (void)solver.addConstraint(expr({{vars[i], 1}}, -s.pull), Relation::Equal, kWeak);
+      bounds.push_back(
+          s.hasBound ? *solver.addConstraint(expr({{vars[i], 1}}, -s.bound), Relation::GreaterThanOrEqual, kStrong)
+                     : -1);
+    }
+  };
+  ConstraintSolver incremental;
+  std::vector<ConstraintSolver::Variable> vars;
+  std::vector<ConstraintSolver::Handle> relations, bounds;
+  build(incremental, vars, relations, bounds);
+  for (int step = 0; step < 200; ++step) {
+    const int i = int(random() % kCount);
+    if (specs[i].hasBound && random() % 3 == 0) {
+      specs[i].bound = double(random() % 300);
+      ASSERT_TRUE(incremental.setConstant(bounds[size_t(i)], -specs[i].bound));
+    } else {
+      specs[i].b = double(int(random() % 200) - 100);
+      ASSERT_TRUE(incremental.setConstant(relations[size_t(i)], -specs[i].b));
+    }
+  }
+  ConstraintSolver fresh;
+  std::vector<ConstraintSolver::Variable> freshVars;
+  std::vector<ConstraintSolver::Handle> r2, b2;
+  build(fresh, freshVars, r2, b2);
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(incremental.value(vars[size_t(i)]), fresh.value(freshVars[size_t(i)]), 1e-6);
+  }
+  // And the values are those of the relations themselves.
+  std::vector<double> expected(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    expected[size_t(i)] =
+        specs[i].parent < 0 ? specs[i].b : specs[i].a * expected[size_t(specs[i].parent)] + specs[i].b;
+    EXPECT_NEAR(incremental.value(vars[size_t(i)]), expected[size_t(i)], 1e-6);
+  }
+}
+
+TEST(ConstraintSolver, AChangeThatBreaksRequiredConstraintsDropsTheChangedOne) {
+  struct Case {
+    const char* name;
+    bool redundant;  // the changed constraint repeats another
+  };
+  for (const Case& c : {Case{"bounds", false}, Case{"repeated equality", true}}) {
+    SCOPED_TRACE(c.name);
+    ConstraintSolver solver;
+    const auto x = solver.addVariable();
+    ConstraintSolver::Handle changed;
+    if (c.redundant) {
+      changed = *solver.addConstraint(expr({{x, 1}}, -10), Relation::Equal, ConstraintSolver::kRequired);
+      ASSERT_TRUE(solver.addConstraint(expr({{x, 2}}, -20), Relation::Equal, ConstraintSolver::kRequired));
+    } else {
+      ASSERT_TRUE(solver.addConstraint(expr({{x, 1}}, -10), Relation::GreaterThanOrEqual, ConstraintSolver::kRequired));
+      changed = *solver.addConstraint(expr({{x, 1}}, -20), Relation::LessThanOrEqual, ConstraintSolver::kRequired);
+      (void)solver.addConstraint(expr({{x, 1}}, -15), Relation::Equal, kWeak);
+      EXPECT_NEAR(solver.value(x), 15, 1e-9);
+    }
+    EXPECT_FALSE(solver.setConstant(changed, -5));
+    EXPECT_FALSE(solver.hasConstraint(changed));
+    EXPECT_NEAR(solver.value(x), c.redundant ? 10 : 15, 1e-9);
+    // The solver goes on working.
+    EXPECT_TRUE(solver.addConstraint(expr({{x, 1}}, -40), Relation::LessThanOrEqual, ConstraintSolver::kRequired));
+  }
+}
+
+}  // namespace

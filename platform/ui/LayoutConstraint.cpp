@@ -15,7 +15,7 @@ LayoutConstraint::LayoutConstraint(const std::shared_ptr<View>& item, LayoutAttr
       second_(toItem),
       firstAttribute_(attribute),
       relation_(relation),
-      secondAttribute_(toItem ? toAttribute : LayoutAttribute::NotAnAttribute),
+      secondAttribute_(toAttribute),
       multiplier_(std::isfinite(multiplier) ? multiplier : 1.0),
       constant_(std::isfinite(constant) ? constant : 0.0) {}
 

@@ -31,7 +31,8 @@ public:
   LayoutConstraint(const std::shared_ptr<View>& item, LayoutAttribute attribute, LayoutRelation relation,
                    const std::shared_ptr<View>& toItem, LayoutAttribute toAttribute, double multiplier,
                    double constant);
-  // A relation to a second item, or a size (toItem none, toAttribute NotAnAttribute).
+  // A relation to a second item, or a size (toItem none, toAttribute NotAnAttribute). A relation
+  // whose second item is missing or gone takes no part in layout.
   [[nodiscard]] static std::shared_ptr<LayoutConstraint> make(const std::shared_ptr<View>& item,
                                                               LayoutAttribute attribute, LayoutRelation relation,
                                                               const std::shared_ptr<View>& toItem,

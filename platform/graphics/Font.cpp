@@ -11,15 +11,11 @@
 #include <mutex>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/FontSubstitution.h"
 
 namespace kit {
 
 namespace {
-
-const QString kSansFamily = QStringLiteral("DejaVu Sans");
-const QString kMonoFamily = QStringLiteral("DejaVu Sans Mono");
-const QString kSerifFamily = QStringLiteral("DejaVu Serif");
-const QString kCjkFamily = QStringLiteral("WenQuanYi Micro Hei");
 
 // Layout happens on a device of 72 dots per inch, so one unit is one point whatever the screen.
 class PointDevice final : public QPaintDevice {
@@ -59,73 +55,6 @@ QFont::Weight qtWeight(Font::Weight w) {
     case Font::Weight::Black: return QFont::Black;
   }
   return QFont::Normal;
-}
-
-struct NameMapping {
-  QStringList families;
-  Font::Weight weight = Font::Weight::Regular;
-  bool italic = false;
-  bool known = false;
-};
-
-// "Family-Style" names of the platform onto our families, weights and slants.
-NameMapping mapName(const QString& name) {
-  NameMapping m;
-  const QString lower = name.toLower();
-  const int dash = lower.indexOf(QLatin1Char('-'));
-  QString family = dash < 0 ? lower : lower.left(dash);
-  family.remove(QLatin1Char(' '));
-  const QString style = dash < 0 ? QString() : lower.mid(dash + 1);
-
-  static const QSet<QString> sans = {QStringLiteral("helvetica"),      QStringLiteral("helveticaneue"),
-                                     QStringLiteral("arial"),          QStringLiteral("arialmt"),
-                                     QStringLiteral("avenir"),         QStringLiteral("avenirnext"),
-                                     QStringLiteral("pingfangsc"),     QStringLiteral("pingfangtc"),
-                                     QStringLiteral("stheitisc"),      QStringLiteral("stheititc"),
-                                     QStringLiteral("heitisc"),        QStringLiteral("heititc"),
-                                     QStringLiteral("hiraginosansgb"), QStringLiteral(".sfui"),
-                                     QStringLiteral(".sfuitext"),      QStringLiteral(".sfuidisplay"),
-                                     QStringLiteral("verdana"),        QStringLiteral("trebuchetms"),
-                                     QStringLiteral("dejavusans"),     QStringLiteral("wenquanyimicrohei"),
-                                     QStringLiteral("system")};
-  static const QSet<QString> mono = {QStringLiteral("courier"),        QStringLiteral("couriernew"),
-                                     QStringLiteral("couriernewpsmt"), QStringLiteral("menlo"),
-                                     QStringLiteral("dejavusansmono"), QStringLiteral("dblcdtempblack")};
-  static const QSet<QString> serif = {QStringLiteral("times"), QStringLiteral("timesnewroman"),
-                                      QStringLiteral("timesnewromanpsmt"), QStringLiteral("georgia"),
-                                      QStringLiteral("dejavuserif")};
-  if (sans.contains(family)) {
-    m.families = {kSansFamily, kCjkFamily};
-    m.known = true;
-  } else if (mono.contains(family)) {
-    m.families = {kMonoFamily, kCjkFamily};
-    m.known = true;
-    // The LCD face is a heavy display face.
-    if (family == QLatin1String("dblcdtempblack")) m.weight = Font::Weight::Bold;
-  } else if (serif.contains(family)) {
-    m.families = {kSerifFamily, kCjkFamily};
-    m.known = true;
-  } else {
-    m.families = {kSansFamily, kCjkFamily};
-  }
-  if (style.contains(QLatin1String("ultralight")))
-    m.weight = Font::Weight::UltraLight;
-  else if (style.contains(QLatin1String("thin")))
-    m.weight = Font::Weight::Thin;
-  else if (style.contains(QLatin1String("light")))
-    m.weight = Font::Weight::Light;
-  else if (style.contains(QLatin1String("medium")))
-    m.weight = Font::Weight::Medium;
-  else if (style.contains(QLatin1String("demibold")) || style.contains(QLatin1String("semibold")))
-    m.weight = Font::Weight::Semibold;
-  else if (style.contains(QLatin1String("heavy")))
-    m.weight = Font::Weight::Heavy;
-  else if (style.contains(QLatin1String("black")))
-    m.weight = Font::Weight::Black;
-  else if (style.contains(QLatin1String("bold")))
-    m.weight = Font::Weight::Bold;
-  if (style.contains(QLatin1String("italic")) || style.contains(QLatin1String("oblique"))) m.italic = true;
-  return m;
 }
 
 std::mutex& warnMutex() {
@@ -171,7 +100,8 @@ Font Font::systemFont(double size) { return systemFont(size, Weight::Regular); }
 Font Font::boldSystemFont(double size) { return systemFont(size, Weight::Bold); }
 
 Font Font::italicSystemFont(double size) {
-  return make(QStringLiteral(".SFUIText-Italic"), {kSansFamily, kCjkFamily}, size, Weight::Regular, true);
+  return make(QStringLiteral(".SFUIText-Italic"), FontSubstitution::familiesFor(FontSubstitution::Kind::Sans), size,
+              Weight::Regular, true);
 }
 
 Font Font::systemFont(double size, Weight weight) {
@@ -183,13 +113,13 @@ Font Font::systemFont(double size, Weight weight) {
   auto it = cache.constFind(key);
   if (it != cache.constEnd()) return *it;
   const QString name = weight == Weight::Bold ? QStringLiteral(".SFUIText-Bold") : QStringLiteral(".SFUIText");
-  Font font = make(name, {kSansFamily, kCjkFamily}, size, weight, false);
+  Font font = make(name, FontSubstitution::familiesFor(FontSubstitution::Kind::Sans), size, weight, false);
   cache.insert(key, font);
   return font;
 }
 
 Font Font::named(const QString& name, double size) {
-  const NameMapping m = mapName(name);
+  const FontSubstitution::Substitute m = FontSubstitution::lookup(name);
   if (!m.known) {
     std::lock_guard lock(warnMutex());
     static QSet<QString> reported;
@@ -198,17 +128,31 @@ Font Font::named(const QString& name, double size) {
       log(QStringLiteral("font not installed, using the system font: %1").arg(name));
     }
   }
-  return make(name, m.families, size, m.weight, m.italic);
+  Font font = make(name, m.families, size, Weight(int(m.weight)), m.italic);
+  if (m.kind == FontSubstitution::Kind::SegmentDisplay) {
+    auto data = std::make_shared<Data>(*font.d_);
+    data->segmentDisplay = true;
+    font.d_ = std::move(data);
+  }
+  return font;
 }
 
-bool Font::isKnownName(const QString& name) { return mapName(name).known; }
+bool Font::isKnownName(const QString& name) { return FontSubstitution::lookup(name).known; }
 
 QString Font::familyName() const {
   const QStringList families = d_->qfont.families();
   return families.isEmpty() ? d_->qfont.family() : families.first();
 }
 
-Font Font::withSize(double size) const { return make(d_->name, d_->qfont.families(), size, d_->weight, d_->italic); }
+Font Font::withSize(double size) const {
+  Font font = make(d_->name, d_->qfont.families(), size, d_->weight, d_->italic);
+  if (d_->segmentDisplay) {
+    auto data = std::make_shared<Data>(*font.d_);
+    data->segmentDisplay = true;
+    font.d_ = std::move(data);
+  }
+  return font;
+}
 
 double Font::ascender() const { return d_->ascender; }
 double Font::descender() const { return d_->descender; }

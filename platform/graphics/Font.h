@@ -9,9 +9,10 @@ class QPaintDevice;
 
 namespace kit {
 
-// A typeface at a size in points. The platform's font names map onto the installed families:
-// the system font is "DejaVu Sans" with "WenQuanYi Micro Hei" for Chinese; named fonts keep their
-// weight and slant ("HelveticaNeue-Thin", "Avenir-Medium", "Courier-Bold" ...).
+// A typeface at a size in points. The platform's font names map onto the installed families by
+// the substitution table (FontSubstitution): the system font is "DejaVu Sans" with "WenQuanYi
+// Micro Hei" for Chinese; named fonts keep their weight and slant ("HelveticaNeue-Thin",
+// "Avenir-Medium", "Courier-Bold" ...).
 class Font {
 public:
   enum class Weight { UltraLight, Thin, Light, Regular, Medium, Semibold, Bold, Heavy, Black };
@@ -35,6 +36,9 @@ public:
   [[nodiscard]] Weight weight() const { return d_->weight; }
   [[nodiscard]] bool isItalic() const { return d_->italic; }
   [[nodiscard]] Font withSize(double size) const;
+  // A face of segment displays ("DBLCDTempBlack"): text in it may be drawn as segments
+  // (SegmentDisplay); measured, it is a heavy monospace face.
+  [[nodiscard]] bool isSegmentDisplay() const { return d_->segmentDisplay; }
 
   // Metrics in points. The descender is negative, as on the platform.
   [[nodiscard]] double ascender() const;
@@ -50,8 +54,9 @@ public:
   static QPaintDevice* layoutDevice();
 
   friend bool operator==(const Font& a, const Font& b) {
-    return a.d_ == b.d_ || (a.d_->name == b.d_->name && a.d_->size == b.d_->size && a.d_->weight == b.d_->weight &&
-                            a.d_->italic == b.d_->italic && a.d_->qfont == b.d_->qfont);
+    return a.d_ == b.d_ ||
+           (a.d_->name == b.d_->name && a.d_->size == b.d_->size && a.d_->weight == b.d_->weight &&
+            a.d_->italic == b.d_->italic && a.d_->segmentDisplay == b.d_->segmentDisplay && a.d_->qfont == b.d_->qfont);
   }
   friend bool operator!=(const Font& a, const Font& b) { return !(a == b); }
 
@@ -61,6 +66,7 @@ private:
     double size = 17;
     Weight weight = Weight::Regular;
     bool italic = false;
+    bool segmentDisplay = false;
     QFont qfont;
     // Metrics, measured once.
     double ascender = 0, descender = 0, leading = 0, capHeight = 0, xHeight = 0;

@@ -1,0 +1,133 @@
+#include "ui/PopupAdView.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "ui/PictureFetch.h"
+
+namespace {
+
+std::mutex& loaderMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+PopupAdView::PictureLoader& loaderSlot() {
+  static PopupAdView::PictureLoader loader;
+  return loader;
+}
+
+PopupAdView::PictureLoader currentLoader() {
+  std::lock_guard lock(loaderMutex());
+  if (loaderSlot()) return loaderSlot();
+  return [](const QString& address, std::function<void(const kit::Image&)> done) {
+    PictureFetch::load(address, std::move(done));
+  };
+}
+
+}  // namespace
+
+PopupAdView::PopupAdView(const kit::Rect& frame) : kit::View(frame) {}
+
+PopupAdView& PopupAdView::sharedInstance() {
+  static const std::shared_ptr<PopupAdView> instance = [] {
+    auto popup = std::make_shared<PopupAdView>();
+    popup->build();
+    return popup;
+  }();
+  return *instance;
+}
+
+void PopupAdView::build() {
+  setBackgroundColor(kit::Color::fromWhite(0.5, 0.5));
+  std::weak_ptr<PopupAdView> weak = std::static_pointer_cast<PopupAdView>(sharedView());
+  addGestureRecognizer(std::make_shared<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+    if (auto self = weak.lock()) self->backTaped();
+  }));
+  closeButton_ = kit::Button::make(kit::Button::Type::Custom);
+  closeButton_->setImage(kit::Image::named(QStringLiteral("close")));
+  closeButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
+    if (auto self = weak.lock()) self->close();
+  });
+  closeButton_->sizeToFit();
+  addSubview(closeButton_);
+}
+
+void PopupAdView::setPictureLoader(PictureLoader loader) {
+  std::lock_guard lock(loaderMutex());
+  loaderSlot() = std::move(loader);
+}
+
+kit::Size PopupAdView::fittedSize(kit::Size picture, kit::Size maximum) {
+  if (picture == maximum) return maximum;
+  if (picture.width <= 0) return kit::Size(maximum.width, 0);
+  const float w = float(maximum.width);
+  const float h = float(maximum.width * picture.height / picture.width);
+  return kit::Size(std::round(w), std::round(h));
+}
+
+void PopupAdView::popupInView(const std::shared_ptr<kit::View>& host, const QString& imageUrl, Callback onDisplay,
+                              Callback onTap) {
+  if (!host) return;
+  if (imageView_) {
+    imageView_->removeFromSuperview();
+    imageView_.reset();
+  }
+  onTap_ = std::move(onTap);
+  setFrame(host->bounds());
+
+  imageView_ = std::make_shared<kit::ImageView>(host->bounds());
+  imageView_->setContentMode(kit::ContentMode::ScaleToFill);
+  imageView_->setUserInteractionEnabled(true);
+  imageView_->layer()->setCornerRadius(7);
+  imageView_->setClipsToBounds(true);
+  std::weak_ptr<PopupAdView> weak = std::static_pointer_cast<PopupAdView>(sharedView());
+  imageView_->addGestureRecognizer(std::make_shared<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+    if (auto self = weak.lock()) self->imageTaped();
+  }));
+
+  std::weak_ptr<kit::ImageView> requested = imageView_;
+  std::weak_ptr<kit::View> weakHost = host;
+  currentLoader()(imageUrl, [weak, requested, weakHost, onDisplay](const kit::Image& picture) {
+    if (picture.isNull()) return;  // nothing shows, nobody is told
+    kit::mainQueue().async([weak, requested, weakHost, onDisplay, picture] {
+      auto self = weak.lock();
+      auto host = weakHost.lock();
+      if (self && host) self->pictureArrived(requested, host, picture, onDisplay);
+    });
+  });
+}
+
+void PopupAdView::pictureArrived(const std::weak_ptr<kit::ImageView>& requested, const std::shared_ptr<kit::View>& host,
+                                 const kit::Image& picture, const Callback& onDisplay) {
+  // A later show replaced the picture view: this picture is no longer wanted.
+  const auto view = requested.lock();
+  if (!view || view != imageView_) return;
+  const kit::Size maximum(bounds().width() - kMargin, bounds().height() - kMargin);
+  const kit::Size size = fittedSize(picture.size(), maximum);
+  view->setBounds(kit::Rect(kit::Point(), size));
+  view->setImage(picture);
+  view->setCenter(host->bounds().center());
+  const kit::Rect shown = view->frame();
+  const kit::Size button = closeButton_->bounds().size;
+  closeButton_->setFrame(kit::Rect(shown.maxX() - button.width - 5, shown.y() + 5, button.width, button.height));
+  addSubview(view);
+  bringSubviewToFront(closeButton_.get());
+  host->addSubview(sharedView());
+  if (onDisplay) onDisplay(*this);
+}
+
+void PopupAdView::close() { removeFromSuperview(); }
+
+void PopupAdView::backTaped() { close(); }
+
+void PopupAdView::imageTaped() {
+  const auto keep = sharedView();
+  close();
+  if (onTap_) onTap_(*this);
+}

@@ -292,8 +292,11 @@ Size Button::intrinsicContentSize() const { return sizeThatFits(Size()); }
 Size Button::sizeThatFits(Size) const {
   const Size image = currentImage().size();
   const Size title = titleSize();
-  return Size(image.width + title.width + contentInsets_.left + contentInsets_.right,
-              std::max(image.height, title.height) + contentInsets_.top + contentInsets_.bottom);
+  // The background image is shown whole at least, as on the platform.
+  const Size background = currentBackgroundImage().size();
+  return Size(
+      std::max(background.width, image.width + title.width + contentInsets_.left + contentInsets_.right),
+      std::max(background.height, std::max(image.height, title.height) + contentInsets_.top + contentInsets_.bottom));
 }
 
 void Button::paint(DrawingContext& context) const {

@@ -71,7 +71,7 @@ public:
 
   void layoutSubviews() override;
   [[nodiscard]] Size sizeThatFits(Size size) const override;
-  // The image and title side by side with the content insets.
+  // The image and title side by side with the content insets, at least the background image.
   [[nodiscard]] Size intrinsicContentSize() const override;
   void paint(DrawingContext& context) const override;
   [[nodiscard]] bool paintsContent() const override { return !currentBackgroundImage().isNull(); }

@@ -249,6 +249,17 @@ TEST(ControlButton, SizeThatFitsAddsContentInsets) {
   EXPECT_EQ(b->bounds().size, fit);
 }
 
+TEST(ControlButton, SizeThatFitsShowsTheBackgroundImageWhole) {
+  auto b = Button::make();
+  b->setBackgroundImage(solid(Size(40, 36), Color::redColor()));
+  EXPECT_EQ(b->sizeThatFits(Size()), Size(40, 36));
+  // A longer title widens it past the picture.
+  b->setTitle(QStringLiteral("一个比背景图片宽的标题"));
+  const Size title = b->titleLabel()->sizeThatFits(Size());
+  ASSERT_GT(title.width, 40);
+  EXPECT_EQ(b->sizeThatFits(Size()), Size(title.width, 36));
+}
+
 TEST(ControlButton, BackgroundImageAndTitleAreDrawn) {
   auto root = std::make_shared<View>(Rect(0, 0, 100, 40));
   root->setBackgroundColor(Color::whiteColor());

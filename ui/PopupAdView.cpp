@@ -3,7 +3,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/foundation/Dispatch.h"
+#include "core/util/MainThread.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -95,10 +95,8 @@ void PopupAdView::popupInView(const std::shared_ptr<kit::View>& host, const QStr
   std::weak_ptr<kit::View> weakHost = host;
   currentLoader()(imageUrl, [weak, requested, weakHost, onDisplay](const kit::Image& picture) {
     if (picture.isNull()) return;  // nothing shows, nobody is told
-    kit::mainQueue().async([weak, requested, weakHost, onDisplay, picture] {
-      auto self = weak.lock();
-      auto host = weakHost.lock();
-      if (self && host) self->pictureArrived(requested, host, picture, onDisplay);
+    MainThread::post(weak, [requested, weakHost, onDisplay, picture](PopupAdView& self) {
+      if (auto host = weakHost.lock()) self.pictureArrived(requested, host, picture, onDisplay);
     });
   });
 }

@@ -3,6 +3,7 @@
 #include <QVariantList>
 
 #include "Categories/UIView_LytConstraint.h"
+#include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
@@ -180,10 +181,8 @@ void SelectPopView::footView() { hidePopView(); }
 
 void SelectPopView::hide() {
   std::weak_ptr<SelectPopView> weak = std::static_pointer_cast<SelectPopView>(sharedView());
-  kit::mainQueue().async([weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->heightCon_->setConstant(0);
+  MainThread::post(weak, [weak](SelectPopView& self) {
+    self.heightCon_->setConstant(0);
     kit::ViewAnimation::animate(
         0.3,
         [weak] {

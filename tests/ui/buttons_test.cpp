@@ -25,7 +25,7 @@ kit::Color rgb(int r, int g, int b) { return kit::Color::fromRGBA(r / 255.0, g /
 
 double scaleOf(const kit::Button& button) { return button.layer()->transform().decompose().scaleX; }
 
-class ButtonsTest : public uitest::VirtualClockTest {
+class ButtonsTest : public flowtest::VirtualClockTest {
 protected:
   // Frame by frame for the seconds: the lowest and highest scale seen, and the last.
   struct Run {

@@ -43,7 +43,7 @@ double chipWidth(const QString& title, bool longPress = false) {
   return width(*chip);
 }
 
-class TagViewTest : public uitest::VirtualClockTest {
+class TagViewTest : public flowtest::VirtualClockTest {
 protected:
   std::shared_ptr<TagView> tags(double width, bool addBtn = false, bool longPress = false) {
     auto view = TagView::make(kit::Rect(20, 30, width, 100), threeSets(), addBtn, longPress);

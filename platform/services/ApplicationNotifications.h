@@ -10,5 +10,8 @@ inline const QString ApplicationDidEnterBackgroundNotification =
     QStringLiteral("ApplicationDidEnterBackgroundNotification");
 inline const QString ApplicationWillEnterForegroundNotification =
     QStringLiteral("ApplicationWillEnterForegroundNotification");
+// After coming back, once the app is active again (layer animations dropped in the background
+// are started again on it).
+inline const QString ApplicationDidBecomeActiveNotification = QStringLiteral("ApplicationDidBecomeActiveNotification");
 
 }  // namespace kit

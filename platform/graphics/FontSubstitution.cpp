@@ -84,9 +84,11 @@ W weightOfStyle(const QString& style, W fallback) {
 
 QStringList FontSubstitution::familiesFor(Kind kind) {
   switch (kind) {
-    case Kind::Serif: return {kSerifFamily, kCjkFamily};
+    // The sans face after the others covers the symbols they lack ("℃", arrows), which the
+    // Chinese face does not stand in for.
+    case Kind::Serif: return {kSerifFamily, kSansFamily, kCjkFamily};
     case Kind::Monospace:
-    case Kind::SegmentDisplay: return {kMonoFamily, kCjkFamily};
+    case Kind::SegmentDisplay: return {kMonoFamily, kSansFamily, kCjkFamily};
     case Kind::Sans: break;
   }
   return {kSansFamily, kCjkFamily};

@@ -8,6 +8,7 @@
 #include "platform/graphics/FontSubstitution.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/SegmentDisplay.h"
+#include "platform/graphics/TextAttributes.h"
 
 using kit::FontSubstitution;
 using kit::SegmentDisplay;
@@ -37,6 +38,25 @@ TEST(FontSubstitution, MarksOnlyTheLcdFaceAsASegmentDisplay) {
     EXPECT_EQ(font.withSize(10).isSegmentDisplay(), font.isSegmentDisplay());
   }
   EXPECT_FALSE(kit::Font::systemFont(20).isSegmentDisplay());
+}
+
+TEST(FontSubstitution, SymbolsTheFacesLackStillShow) {
+  // "℃" is in neither the monospace nor the Chinese face; the sans face after them draws it.
+  for (const char* name : {"DBLCDTempBlack", "Courier-Bold", "Georgia"}) {
+    SCOPED_TRACE(name);
+    kit::ImageContext image(kit::Size(40, 30), true, 2);
+    image.context().fillRect(kit::Rect(0, 0, 40, 30), kit::Color::whiteColor());
+    kit::TextAttributes attributes;
+    attributes.font = kit::Font::named(QString::fromLatin1(name), 16);
+    attributes.foregroundColor = kit::Color::blackColor();
+    image.context().drawText(QStringLiteral("℃ 流"), kit::Point(2, 2), attributes);
+    const kit::Image drawn = image.image();
+    int dark = 0;
+    for (int y = 0; y < drawn.pixelHeight(); ++y) {
+      for (int x = 0; x < 28; ++x) dark += qGray(drawn.pixelAt(x, y)) < 128;
+    }
+    EXPECT_GT(dark, 40);
+  }
 }
 
 TEST(SegmentDisplay, LightsTheSegmentsOfEachCharacter) {

@@ -12,7 +12,8 @@ void TextLayer::drawInContext(kit::DrawingContext& context) { drawText(context);
 
 void TextLayer::drawText(kit::DrawingContext& context) {
   if (text_.isNull()) return;
-  setContentsScale(kit::Screen::main().scale());
+  // (Setting the scale asks for a new drawing: only when it changes.)
+  if (contentsScale() != kit::Screen::main().scale()) setContentsScale(kit::Screen::main().scale());
   setAlignmentMode(kit::TextAlignment::Justified);
   setWrapped(true);
   setBackgroundColor(kit::Color::blackColor());

@@ -15,8 +15,11 @@ public:
   void drawInContext(kit::DrawingContext& context) override;
   // Sets the look and the string, then draws the text with the platform's text-layer drawing.
   void drawText(kit::DrawingContext& context);
-  // Drawn once into the cached content (drawInContext), not again every frame.
-  void renderContent(kit::DrawingContext&, const kit::LayerProperties&) const override {}
+  // The text is drawn once into the cached content (drawInContext): only that is shown, the
+  // platform's text is not drawn again over it every frame.
+  void renderContent(kit::DrawingContext& context, const kit::LayerProperties& values) const override {
+    kit::Layer::renderContent(context, values);
+  }
 
   [[nodiscard]] const QString& text() const { return text_; }
 

@@ -161,6 +161,23 @@ TEST(TextLayer, ShowsWhiteJustifiedTextOnBlackOnceGivenOne) {
       white += qAlpha(drawn.pixelAt(x, y)) > 200 && qGray(drawn.pixelAt(x, y)) > 200;
   }
   EXPECT_GT(white, 20);
+  // Drawn once: nothing asks for it again.
+  EXPECT_FALSE(layer->needsDisplay());
+
+  // And it shows on screen: white text pixels in a window-like host.
+  auto host = std::make_shared<kit::View>(kit::Rect(0, 0, 160, 60));
+  host->setBackgroundColor(kit::Color::redColor());
+  auto shown = std::make_shared<TextLayer>();
+  shown->setFrame(host->bounds());
+  shown->fillWithText(QStringLiteral("流量包订购成功,本月有效"));
+  host->layer()->addSublayer(shown);
+  const QImage image = kit::OffscreenRenderer::renderToQImage(*host, 2);
+  int onScreen = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) onScreen += qGray(image.pixel(x, y)) > 220;
+  }
+  EXPECT_GT(onScreen, 20);
+  EXPECT_EQ(QColor(image.pixel(image.width() - 2, image.height() - 2)), QColor(Qt::black));
 }
 
 }  // namespace

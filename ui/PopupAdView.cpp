@@ -3,12 +3,13 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/util/CommonHelper.h"
 #include "core/util/MainThread.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "ui/PictureFetch.h"
 
 namespace {
 
@@ -25,8 +26,12 @@ PopupAdView::PictureLoader& loaderSlot() {
 PopupAdView::PictureLoader currentLoader() {
   std::lock_guard lock(loaderMutex());
   if (loaderSlot()) return loaderSlot();
+  // The platform's loader: the shared picture cache, then the network (http and https only).
   return [](const QString& address, std::function<void(const kit::Image&)> done) {
-    PictureFetch::load(address, std::move(done));
+    (void)kit::ImageLoader::shared().loadImage(address,
+                                               [done = std::move(done)](const kit::ImageLoader::Result& result) {
+                                                 if (done) done(result.image);
+                                               });
   };
 }
 
@@ -61,14 +66,6 @@ void PopupAdView::build() {
 void PopupAdView::setPictureLoader(PictureLoader loader) {
   std::lock_guard lock(loaderMutex());
   loaderSlot() = std::move(loader);
-}
-
-kit::Size PopupAdView::fittedSize(kit::Size picture, kit::Size maximum) {
-  if (picture == maximum) return maximum;
-  if (picture.width <= 0) return kit::Size(maximum.width, 0);
-  const float w = float(maximum.width);
-  const float h = float(maximum.width * picture.height / picture.width);
-  return kit::Size(std::round(w), std::round(h));
 }
 
 void PopupAdView::popupInView(const std::shared_ptr<kit::View>& host, const QString& imageUrl, Callback onDisplay,
@@ -107,7 +104,7 @@ void PopupAdView::pictureArrived(const std::weak_ptr<kit::ImageView>& requested,
   const auto view = requested.lock();
   if (!view || view != imageView_) return;
   const kit::Size maximum(bounds().width() - kMargin, bounds().height() - kMargin);
-  const kit::Size size = fittedSize(picture.size(), maximum);
+  const kit::Size size = CommonHelper::fitMinSize(picture.size(), maximum);
   view->setBounds(kit::Rect(kit::Point(), size));
   view->setImage(picture);
   view->setCenter(host->bounds().center());

@@ -39,11 +39,8 @@ public:
   [[nodiscard]] const Callback& onTap() const { return onTap_; }
   void setOnTap(Callback onTap) { onTap_ = std::move(onTap); }
 
-  // Where pictures come from (tests put in their own; none restores the platform's loader).
+  // Where pictures come from (tests put in their own; none restores the platform's image loader).
   static void setPictureLoader(PictureLoader loader);
-  // The picture's size scaled to the maximum width, keeping its aspect ratio (the maximum
-  // itself when the two are equal); sides rounded to whole points.
-  [[nodiscard]] static kit::Size fittedSize(kit::Size picture, kit::Size maximum);
 
   static constexpr double kMargin = 40;
 

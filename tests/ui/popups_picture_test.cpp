@@ -14,7 +14,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "tests/ui/ComponentTestSupport.h"
-#include "ui/PictureFetch.h"
 #include "ui/PopViewTip.h"
 #include "ui/PopupAdView.h"
 
@@ -24,21 +23,6 @@ kit::Image picture(kit::Size size) {
   kit::ImageContext context(size, true, 1);
   context.context().fillRect(kit::Rect(kit::Point(), size), kit::Color::fromRGBA(0.07, 0.72, 0.96));
   return context.image();
-}
-
-TEST(PopupAdViewSize, ScalesThePictureToTheMaximumWidth) {
-  struct Case {
-    kit::Size picture, maximum, expected;
-  };
-  const Case cases[] = {
-      {{335, 627}, {335, 627}, {335, 627}},  // exactly the maximum: kept
-      {{200, 100}, {340, 627}, {340, 170}},  {{1000, 500}, {300, 300}, {300, 150}},
-      {{560, 280}, {335, 627}, {335, 168}},   // 167.5 rounds away from zero
-      {{100, 400}, {335, 627}, {335, 1340}},  // only the width counts
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PopupAdView::fittedSize(c.picture, c.maximum), c.expected) << c.picture.width << "x" << c.picture.height;
-  }
 }
 
 class PopupAdTest : public ::testing::Test {
@@ -156,13 +140,38 @@ TEST_F(PopupAdTest, ClosingByShadeButtonOrPicture) {
   }
 }
 
-TEST(PictureFetch, RefusesWhatIsNotHttpAndFailsQuietly) {
-  for (const QString& address : {QStringLiteral("file:///etc/hostname"), QStringLiteral("ftp://127.0.0.1/x.png"),
-                                 QStringLiteral("http://127.0.0.1:1/unreachable.png"), QString()}) {
-    std::promise<bool> answered;
-    PictureFetch::load(address, [&](const kit::Image& image) { answered.set_value(image.isNull()); });
-    EXPECT_TRUE(answered.get_future().get()) << address.toStdString();
+TEST_F(PopupAdTest, ThePictureTakesTheWidthLessTheMarginKeepingItsProportions) {
+  struct Case {
+    kit::Size picture, shown;
+  };
+  const Case cases[] = {
+      {{335, 627}, {335, 627}},  // exactly the maximum: kept
+      {{200, 100}, {335, 168}},  // 167.5 rounds away from zero
+      {{1000, 500}, {335, 168}},
+      {{100, 400}, {335, 1340}},  // only the width counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture.width);
+    showAd();
+    answer(picture(c.picture));
+    EXPECT_EQ(PopupAdView::sharedInstance().imageView()->bounds().size, c.shown);
+    EXPECT_EQ(PopupAdView::sharedInstance().imageView()->center(), kit::Point(187.5, 333.5));
   }
+}
+
+TEST(PopupAdLoader, AnAddressThePlatformCannotLoadShowsNothing) {
+  // The platform's loader refuses what is not http(s) and answers on the main queue.
+  componenttest::Stage stage;
+  PopupAdView::setPictureLoader(nullptr);
+  bool displayed = false;
+  for (const QString& address : {QStringLiteral("file:///etc/hostname"), QString()}) {
+    PopupAdView::sharedInstance().popupInView(
+        stage.view(), address, [&](PopupAdView&) { displayed = true; }, nullptr);
+    stage.driver.idle();
+    stage.driver.idle();
+  }
+  EXPECT_FALSE(displayed);
+  EXPECT_EQ(PopupAdView::sharedInstance().superview(), nullptr);
 }
 
 class PopViewTipTest : public ::testing::Test {

@@ -8,10 +8,10 @@
 
 using namespace UIView_Common;
 
-CustomMarqueeLabel::CustomMarqueeLabel(const kit::Rect& frame) : kit::View(frame) {}
+CustomMarqueeLabel::CustomMarqueeLabel(Key, const kit::Rect& frame) : kit::View(frame) {}
 
 std::shared_ptr<CustomMarqueeLabel> CustomMarqueeLabel::make(const kit::Rect& frame) {
-  auto label = std::make_shared<CustomMarqueeLabel>(frame);
+  auto label = std::make_shared<CustomMarqueeLabel>(Key(), frame);
   label->initMarqueeLabel();
   return label;
 }

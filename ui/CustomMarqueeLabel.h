@@ -20,6 +20,10 @@ class ImageLabel;
 // constant speed in an endless seamless loop, two copies of it 25 points apart passing through
 // a scroll view by view animations (linear, one pass per text width plus 25 points).
 class CustomMarqueeLabel : public kit::View {
+  struct Key {
+    explicit Key() = default;
+  };
+
 public:
   static constexpr double kGap = 25.0;
   static constexpr float kDefaultSpeed = 50.0f;
@@ -27,7 +31,8 @@ public:
   [[nodiscard]] static std::shared_ptr<CustomMarqueeLabel> make(const kit::Rect& frame);
   // With a speed in points per second (0 or less: 50).
   [[nodiscard]] static std::shared_ptr<CustomMarqueeLabel> make(const kit::Rect& frame, float scrollSpeed);
-  explicit CustomMarqueeLabel(const kit::Rect& frame = kit::Rect());
+  // Made only through the class's factory, which finishes the set-up.
+  CustomMarqueeLabel(Key, const kit::Rect& frame);
 
   void initMarqueeLabel();
   [[nodiscard]] std::shared_ptr<ImageLabel> settingLabel() const;

@@ -4,10 +4,10 @@
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/ui/BasicAnimation.h"
 
-LineProgreesFrontView::LineProgreesFrontView(const kit::Rect& frame) : kit::ImageView(frame) {}
+LineProgreesFrontView::LineProgreesFrontView(Key, const kit::Rect& frame) : kit::ImageView(frame) {}
 
 std::shared_ptr<LineProgreesFrontView> LineProgreesFrontView::make(const kit::Rect& frame) {
-  auto view = std::make_shared<LineProgreesFrontView>(frame);
+  auto view = std::make_shared<LineProgreesFrontView>(Key(), frame);
   std::weak_ptr<LineProgreesFrontView> weak = view;
   view->activeObserver_ = kit::NotificationCenter::defaultCenter().observe(kit::ApplicationDidBecomeActiveNotification,
                                                                            [weak](const kit::Notification&) {

@@ -13,9 +13,14 @@ class BasicAnimation;
 // proportions) whose centre sweeps from one width left of the view to two widths right, every
 // 1.5 seconds without end; the sweep starts again when the app becomes active.
 class LineProgreesFrontView : public kit::ImageView {
+  struct Key {
+    explicit Key() = default;
+  };
+
 public:
   [[nodiscard]] static std::shared_ptr<LineProgreesFrontView> make(const kit::Rect& frame);
-  explicit LineProgreesFrontView(const kit::Rect& frame);
+  // Made only through the class's factory, which finishes the set-up.
+  LineProgreesFrontView(Key, const kit::Rect& frame);
 
   void initialize();
   // A new sweep for the view's width now.

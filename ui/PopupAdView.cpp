@@ -37,11 +37,11 @@ PopupAdView::PictureLoader currentLoader() {
 
 }  // namespace
 
-PopupAdView::PopupAdView(const kit::Rect& frame) : kit::View(frame) {}
+PopupAdView::PopupAdView(Key, const kit::Rect& frame) : kit::View(frame) {}
 
 PopupAdView& PopupAdView::sharedInstance() {
   static const std::shared_ptr<PopupAdView> instance = [] {
-    auto popup = std::make_shared<PopupAdView>();
+    auto popup = std::make_shared<PopupAdView>(Key(), kit::Rect());
     popup->build();
     return popup;
   }();

@@ -19,13 +19,18 @@ class ImageView;
 // close button on its top right corner. A tap on the picture closes it and reports the tap; a
 // tap on the shade or the close button only closes it. One shared instance. Main thread.
 class PopupAdView : public kit::View {
+  struct Key {
+    explicit Key() = default;
+  };
+
 public:
   using Callback = std::function<void(PopupAdView& popup)>;
   // Loads a picture and answers on any thread: the image, or the null image when it failed.
   using PictureLoader = std::function<void(const QString& address, std::function<void(const kit::Image&)> done)>;
 
   [[nodiscard]] static PopupAdView& sharedInstance();
-  explicit PopupAdView(const kit::Rect& frame = kit::Rect());
+  // Made only through the class's factory, which finishes the set-up.
+  PopupAdView(Key, const kit::Rect& frame);
 
   // Replaces the earlier picture view, loads the picture and, once it is there, lays it out,
   // shows the popup over the host and calls onDisplay. Nothing shows when loading fails.

@@ -5,10 +5,10 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
-ScrollPageView::ScrollPageView(const kit::Rect& frame) : kit::View(frame) {}
+ScrollPageView::ScrollPageView(Key, const kit::Rect& frame) : kit::View(frame) {}
 
 std::shared_ptr<ScrollPageView> ScrollPageView::make(const kit::Rect& frame) {
-  auto view = std::make_shared<ScrollPageView>(frame);
+  auto view = std::make_shared<ScrollPageView>(Key(), frame);
   view->awakeFromNib();
   return view;
 }

@@ -16,9 +16,14 @@ class ScrollView;
 // A horizontally paging strip of the caller's views, two side by side on each page, each
 // reporting taps by its index; image views placed in its scroll view take a full page each.
 class ScrollPageView : public kit::View, public kit::ScrollViewDelegate {
+  struct Key {
+    explicit Key() = default;
+  };
+
 public:
   [[nodiscard]] static std::shared_ptr<ScrollPageView> make(const kit::Rect& frame);
-  explicit ScrollPageView(const kit::Rect& frame);
+  // Made only through the class's factory, which finishes the set-up.
+  ScrollPageView(Key, const kit::Rect& frame);
 
   // Builds the paging scroll view over the bounds (no indicators, no bounce).
   void awakeFromNib();

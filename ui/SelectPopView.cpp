@@ -53,10 +53,10 @@ SelectCollectionViewCell& sizingCell() {
 
 }  // namespace
 
-SelectPopView::SelectPopView(const kit::Rect& frame) : kit::View(frame) {}
+SelectPopView::SelectPopView(Key, const kit::Rect& frame) : kit::View(frame) {}
 
 std::shared_ptr<SelectPopView> SelectPopView::getInstance() {
-  auto popup = std::make_shared<SelectPopView>(kit::Screen::main().bounds());
+  auto popup = std::make_shared<SelectPopView>(Key(), kit::Screen::main().bounds());
   popup->loadInterface();
   popup->initlize();
   return popup;

@@ -33,10 +33,15 @@ class SelectPopView : public kit::View,
                       public kit::TableViewDelegate,
                       public kit::CollectionViewDataSource,
                       public kit::CollectionViewDelegate {
+  struct Key {
+    explicit Key() = default;
+  };
+
 public:
   // A new popup as its interface file lays it out, then initlize.
   [[nodiscard]] static std::shared_ptr<SelectPopView> getInstance();
-  explicit SelectPopView(const kit::Rect& frame);
+  // Made only through the class's factory, which finishes the set-up.
+  SelectPopView(Key, const kit::Rect& frame);
 
   void initlize();
   // Shows the popup over the controller's view: "titles", "dataArray" (a list of choice texts

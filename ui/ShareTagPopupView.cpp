@@ -25,10 +25,10 @@ std::vector<TagColorSet> tagColors() {
 
 }  // namespace
 
-ShareTagPopupView::ShareTagPopupView(const kit::Rect& frame) : kit::View(frame) {}
+ShareTagPopupView::ShareTagPopupView(Key, const kit::Rect& frame) : kit::View(frame) {}
 
 std::shared_ptr<ShareTagPopupView> ShareTagPopupView::make(const kit::Rect& frame) {
-  auto popup = std::make_shared<ShareTagPopupView>(frame);
+  auto popup = std::make_shared<ShareTagPopupView>(Key(), frame);
   std::weak_ptr<ShareTagPopupView> weak = popup;
   popup->addGestureRecognizer(std::make_shared<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
     if (auto self = weak.lock()) self->backgroundClicked();

@@ -25,12 +25,17 @@ class TagView;
 // slides in from the right and down to close; picking a tag is reported and the sheet stays.
 // Main thread.
 class ShareTagPopupView : public kit::View, public TagViewDelegatge {
+  struct Key {
+    explicit Key() = default;
+  };
+
 public:
   static constexpr double kSheetHeight = 282;
 
   // Covers the frame (the host's bounds); a tap anywhere not taken by a tag or the button closes.
   [[nodiscard]] static std::shared_ptr<ShareTagPopupView> make(const kit::Rect& frame);
-  explicit ShareTagPopupView(const kit::Rect& frame);
+  // Made only through the class's factory, which finishes the set-up.
+  ShareTagPopupView(Key, const kit::Rect& frame);
 
   void setupWithTitle(const QString& title, const QStringList& tagList, const kit::Image& bluredBackImage);
   void appearFromRightInView(const std::shared_ptr<kit::View>& host, bool animated);

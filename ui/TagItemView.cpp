@@ -23,10 +23,10 @@ std::pair<QString, QString> deleteImages(const kit::Color& text) {
 
 }  // namespace
 
-TagItemView::TagItemView(const kit::Rect& frame) : kit::View(frame) { setUserInteractionEnabled(true); }
+TagItemView::TagItemView(Key, const kit::Rect& frame) : kit::View(frame) { setUserInteractionEnabled(true); }
 
 std::shared_ptr<TagItemView> TagItemView::make(const kit::Rect& frame) {
-  auto item = std::make_shared<TagItemView>(frame);
+  auto item = std::make_shared<TagItemView>(Key(), frame);
   std::weak_ptr<TagItemView> weak = item;
   item->addGestureRecognizer(std::make_shared<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer& g) {
     if (auto self = weak.lock()) self->tap(&g);

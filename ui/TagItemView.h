@@ -17,9 +17,14 @@ class Label;
 // One tag chip of a tag view: a bordered title that reports taps, and, when long press is
 // permitted, a delete badge shown while the chip wobbles. Main thread.
 class TagItemView : public kit::View {
+  struct Key {
+    explicit Key() = default;
+  };
+
 public:
   // Interactive, not wobbling, long press not permitted, a single-tap recogniser.
-  explicit TagItemView(const kit::Rect& frame);
+  // Made only through the class's factory, which finishes the set-up.
+  TagItemView(Key, const kit::Rect& frame);
   static std::shared_ptr<TagItemView> make(const kit::Rect& frame);
 
   // Builds the title (15-point system font, centred, any number of lines) and colours the chip;

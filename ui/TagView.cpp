@@ -11,11 +11,11 @@
 
 using namespace UIView_Common;
 
-TagView::TagView(const kit::Rect& frame) : kit::View(frame) { setUserInteractionEnabled(true); }
+TagView::TagView(Key, const kit::Rect& frame) : kit::View(frame) { setUserInteractionEnabled(true); }
 
 std::shared_ptr<TagView> TagView::make(const kit::Rect& frame, std::vector<TagColorSet> colors, bool addBtn,
                                        bool longPress) {
-  auto view = std::make_shared<TagView>(frame);
+  auto view = std::make_shared<TagView>(Key(), frame);
   std::weak_ptr<TagView> weak = view;
   view->addGestureRecognizer(std::make_shared<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer& g) {
     if (auto self = weak.lock()) self->tap(&g);

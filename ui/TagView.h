@@ -23,6 +23,10 @@ class TagItemView;
 // trailing add button, reports taps on chips, and puts all chips into a wobbling delete mode
 // together. Chips take their colours from the colour sets in turn. Main thread.
 class TagView : public kit::View, public TagItemViewDelegate {
+  struct Key {
+    explicit Key() = default;
+  };
+
 public:
   // Geometry (points).
   static constexpr double kLeftMargin = 10;
@@ -37,7 +41,8 @@ public:
   // Empty, with a single-tap recogniser (tap:); colours must hold at least one set.
   [[nodiscard]] static std::shared_ptr<TagView> make(const kit::Rect& frame, std::vector<TagColorSet> colors,
                                                      bool addBtn, bool longPress);
-  explicit TagView(const kit::Rect& frame);
+  // Made only through the class's factory, which finishes the set-up.
+  TagView(Key, const kit::Rect& frame);
 
   // Adds one chip (an empty title with only the add button shows the add button alone); a
   // title already present is ignored.

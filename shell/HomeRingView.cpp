@@ -5,14 +5,13 @@
 #include <numbers>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasure.h"
+#include "platform/ui/AnimationEngine.h"
 
 namespace {
 
-constexpr double kFrameInterval = 1.0 / 60.0;
 // Clock sums drift by a few ulps; a sweep counts as landed this close to its end.
 constexpr double kClockSlack = 1e-9;
 
@@ -22,7 +21,7 @@ double clockNow() { return kit::RunLoop::main().now(); }
 
 HomeRingView::HomeRingView(const kit::Rect& frame) : kit::View(frame) { setBackgroundColor(kit::Color::clearColor()); }
 
-HomeRingView::~HomeRingView() { stopTimer(); }
+HomeRingView::~HomeRingView() { stopFrames(); }
 
 // ---- Value ----
 
@@ -47,20 +46,20 @@ void HomeRingView::setValueAnimateWithDuration(double value, double duration) {
   sweepFrom_ = from;
   sweepStart_ = clockNow();
   sweepDuration_ = duration;
-  if (!frameTimer_) {
+  if (!frameLink_) {
+    // The engine's frames run in every mode: the sweep goes on while the user drags the page.
     std::weak_ptr<kit::View> weak = sharedView();
-    frameTimer_ = kit::Timer::make(kFrameInterval, true, [weak](kit::Timer&) {
+    frameLink_ = kit::AnimationEngine::shared().addFrameLink([weak](double) {
       if (auto view = weak.lock()) static_cast<HomeRingView*>(view.get())->frameTick();
     });
-    // Common mode: the sweep goes on while the user drags the page.
-    kit::RunLoop::main().addTimer(frameTimer_, kit::RunLoopMode::Common);
   }
+  kit::AnimationEngine::shared().requestFrameAfter(duration);
   setNeedsDisplay();
 }
 
 void HomeRingView::stopAnimation() {
   sweeping_ = false;
-  stopTimer();
+  stopFrames();
   setNeedsDisplay();
 }
 
@@ -84,15 +83,15 @@ QString HomeRingView::valueText() const { return QString::number(std::lround(dis
 void HomeRingView::frameTick() {
   if (!isAnimating()) {
     sweeping_ = false;
-    stopTimer();
+    stopFrames();
   }
   setNeedsDisplay();
 }
 
-void HomeRingView::stopTimer() {
-  if (frameTimer_) {
-    frameTimer_->invalidate();
-    frameTimer_.reset();
+void HomeRingView::stopFrames() {
+  if (frameLink_) {
+    frameLink_->invalidate();
+    frameLink_.reset();
   }
 }
 

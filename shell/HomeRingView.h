@@ -8,7 +8,7 @@
 #include "platform/ui/View.h"
 
 namespace kit {
-class Timer;
+class FrameLink;
 }
 
 // The home screen's circular progress bar: a track and a value arc over part of a circle that is
@@ -70,7 +70,7 @@ public:
 
 private:
   void frameTick();
-  void stopTimer();
+  void stopFrames();
   [[nodiscard]] double clampValue(double value) const;
 
   double value_ = 0;
@@ -80,7 +80,7 @@ private:
   double sweepFrom_ = 0;
   double sweepStart_ = 0;
   double sweepDuration_ = 0;
-  std::shared_ptr<kit::Timer> frameTimer_;
+  std::shared_ptr<kit::FrameLink> frameLink_;
 
   double progressAngle_ = 75;
   kit::Color emptyLineColor_ = kit::Color::whiteColor();

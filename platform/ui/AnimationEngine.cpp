@@ -34,7 +34,7 @@ void AnimationEngine::addAnimation(const std::shared_ptr<void>& object, const QS
   ensureTicking();
   // Timed animations get a frame exactly at their end, between the regular frames.
   if (const auto* tween = dynamic_cast<const TweenAnimation*>(animation.get())) {
-    RunLoop::main().schedule(tween->duration(), [] { AnimationEngine::shared().tick(); });
+    requestFrameAfter(tween->duration());
   }
 }
 
@@ -93,6 +93,39 @@ void AnimationEngine::dropGoneOwners() {
                  entries_.end());
 }
 
+std::shared_ptr<FrameLink> AnimationEngine::addFrameLink(FrameLink::Callback callback) {
+  auto link = std::make_shared<FrameLink>(std::move(callback));
+  links_.push_back(link);
+  ensureTicking();
+  return link;
+}
+
+size_t AnimationEngine::frameLinkCount() const {
+  return size_t(std::count_if(links_.begin(), links_.end(), [](const std::weak_ptr<FrameLink>& weak) {
+    const auto link = weak.lock();
+    return link && link->isValid();
+  }));
+}
+
+void AnimationEngine::requestFrameAfter(double seconds) {
+  RunLoop::main().schedule(seconds, [] { AnimationEngine::shared().tick(); });
+}
+
+double AnimationEngine::timedProgress(double start, double duration, double now) {
+  constexpr double kSlack = 1e-9;
+  if (!(duration > 0) || now - start >= duration - kSlack) return 1;
+  return std::clamp((now - start) / duration, 0.0, 1.0);
+}
+
+void AnimationEngine::dropGoneLinks() {
+  links_.erase(std::remove_if(links_.begin(), links_.end(),
+                              [](const std::weak_ptr<FrameLink>& weak) {
+                                const auto link = weak.lock();
+                                return !link || !link->isValid();
+                              }),
+               links_.end());
+}
+
 void AnimationEngine::tick() {
   dropGoneOwners();
   const double now = RunLoop::main().now();
@@ -113,6 +146,12 @@ void AnimationEngine::tick() {
     }));
     animation.finish(true);
   }
+  // Links added by a callback start on the next frame; one invalidated meanwhile is skipped.
+  const std::vector<std::weak_ptr<FrameLink>> links = links_;
+  for (const auto& weak : links) {
+    const auto link = weak.lock();  // kept alive while its callback runs
+    if (link && link->isValid() && link->callback_) link->callback_(now);
+  }
   stopTickingIfIdle();
 }
 
@@ -124,7 +163,8 @@ void AnimationEngine::ensureTicking() {
 
 void AnimationEngine::stopTickingIfIdle() {
   dropGoneOwners();
-  bool anyRunning = false;
+  dropGoneLinks();
+  bool anyRunning = !links_.empty();
   for (const auto& e : entries_) anyRunning = anyRunning || e.animation->isRunning();
   if (anyRunning || !timer_) return;
   timer_->invalidate();

@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/AnimationEngine.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PickerViewDataSource.h"
 #include "platform/ui/PickerViewDelegate.h"
@@ -41,7 +41,7 @@ PickerView::PickerView(const Rect& frame) : View(frame) {
 }
 
 PickerView::~PickerView() {
-  if (timer_) timer_->invalidate();
+  if (link_) link_->invalidate();
 }
 
 void PickerView::setDataSource(std::weak_ptr<PickerViewDataSource> dataSource) {
@@ -207,10 +207,8 @@ void PickerView::turnTo(long component, long row, bool animated, bool tellDelega
   w.to = double(row);
   w.start = RunLoop::main().now();
   w.tellDelegate = tellDelegate;
-  if (!timer_) {
-    timer_ = Timer::make(1.0 / 60, true, [this](Timer&) { tick(); });
-    RunLoop::main().addTimer(timer_, RunLoopMode::Common);
-  }
+  if (!link_) link_ = AnimationEngine::shared().addFrameLink([this](double) { tick(); });
+  AnimationEngine::shared().requestFrameAfter(kTurnDuration);
 }
 
 void PickerView::tick() {
@@ -220,7 +218,7 @@ void PickerView::tick() {
   for (long c = 0; c < long(wheels_.size()); ++c) {
     Wheel& w = wheels_[size_t(c)];
     if (!w.moving) continue;
-    const double p = std::clamp((now - w.start) / kTurnDuration, 0.0, 1.0);
+    const double p = AnimationEngine::timedProgress(w.start, kTurnDuration, now);
     w.position = w.from + (w.to - w.from) * easeOut(p);
     if (p >= 1) {
       w.moving = false;
@@ -231,9 +229,9 @@ void PickerView::tick() {
     }
   }
   Layer::markChanged();
-  if (!any && timer_) {
-    timer_->invalidate();
-    timer_.reset();
+  if (!any && link_) {
+    link_->invalidate();
+    link_.reset();
   }
   const auto keep = sharedView();
   for (long c : done) settled(c);

@@ -13,7 +13,7 @@ class PanGestureRecognizer;
 class PickerViewDataSource;
 class PickerViewDelegate;
 class TapGestureRecognizer;
-class Timer;
+class FrameLink;
 
 // Side-by-side wheels of rows (components) with the selected row of each in the middle band,
 // the rows above and below turning away as on a drum. A vertical drag turns the wheel under the
@@ -89,7 +89,7 @@ private:
   std::shared_ptr<TapGestureRecognizer> tap_;
   long dragged_ = -1;
   double dragStart_ = 0;
-  std::shared_ptr<Timer> timer_;
+  std::shared_ptr<FrameLink> link_;
 };
 
 }  // namespace kit

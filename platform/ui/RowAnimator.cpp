@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/ui/AnimationEngine.h"
 #include "platform/ui/View.h"
 
 namespace kit {
@@ -14,8 +14,11 @@ double easeInOut(double p) { return p < 0.5 ? 2 * p * p : 1 - std::pow(-2 * p + 
 double mix(double a, double b, double t) { return a + (b - a) * t; }
 }  // namespace
 
-RowAnimator::~RowAnimator() {
-  if (timer_) timer_->invalidate();
+RowAnimator::~RowAnimator() { stopFrames(); }
+
+void RowAnimator::stopFrames() {
+  if (link_) link_->invalidate();
+  link_.reset();
 }
 
 void RowAnimator::animate(const std::shared_ptr<View>& view, const Rect& to, double alphaTo, double duration,
@@ -42,10 +45,8 @@ void RowAnimator::animate(const std::shared_ptr<View>& view, const Rect& to, dou
     tick();
     return;
   }
-  if (!timer_) {
-    timer_ = Timer::make(1.0 / 60, true, [this](Timer&) { tick(); });
-    RunLoop::main().addTimer(timer_, RunLoopMode::Common);
-  }
+  if (!link_) link_ = AnimationEngine::shared().addFrameLink([this](double) { tick(); });
+  AnimationEngine::shared().requestFrameAfter(duration);
 }
 
 bool RowAnimator::isAnimating(const View* view) const {
@@ -67,6 +68,7 @@ void RowAnimator::retarget(const View* view, const Rect& to) {
     m.alphaFrom = m.view->alpha();
     m.to = to;
     m.start = RunLoop::main().now();
+    AnimationEngine::shared().requestFrameAfter(m.duration);
   }
 }
 
@@ -81,7 +83,7 @@ void RowAnimator::tick() {
   const double now = RunLoop::main().now();
   std::vector<Move> finished;
   for (auto it = moves_.begin(); it != moves_.end();) {
-    const double t = it->duration <= 0 ? 1 : (now - it->start) / it->duration;
+    const double t = AnimationEngine::timedProgress(it->start, it->duration, now);
     apply(*it, t);
     if (t >= 1) {
       finished.push_back(std::move(*it));
@@ -90,10 +92,7 @@ void RowAnimator::tick() {
       ++it;
     }
   }
-  if (moves_.empty() && timer_) {
-    timer_->invalidate();
-    timer_.reset();
-  }
+  if (moves_.empty()) stopFrames();
   for (auto& m : finished) {
     if (m.done) m.done(*m.view);
   }
@@ -102,10 +101,7 @@ void RowAnimator::tick() {
 void RowAnimator::finishAll() {
   std::vector<Move> moves;
   moves.swap(moves_);
-  if (timer_) {
-    timer_->invalidate();
-    timer_.reset();
-  }
+  stopFrames();
   for (auto& m : moves) apply(m, 1);
   for (auto& m : moves) {
     if (m.done) m.done(*m.view);

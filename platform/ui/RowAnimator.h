@@ -8,10 +8,10 @@
 
 namespace kit {
 
-class Timer;
+class FrameLink;
 class View;
 
-// Moves views to new frames and alphas over a short time on the run loop's clock, with an
+// Moves views to new frames and alphas over a short time on the animation engine's frames, with an
 // ease-in-out curve; the table and collection views use it to animate inserted, deleted and
 // moved rows. A view given a new move starts it from where it is.
 class RowAnimator {
@@ -44,8 +44,10 @@ private:
   void tick();
   static void apply(Move& move, double t);
 
+  void stopFrames();
+
   std::vector<Move> moves_;
-  std::shared_ptr<Timer> timer_;
+  std::shared_ptr<FrameLink> link_;
 };
 
 }  // namespace kit

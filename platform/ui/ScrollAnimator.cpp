@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
+#include "platform/ui/AnimationEngine.h"
 
 namespace kit {
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
 constexpr double kSubstep = 1.0 / 120;
 // Below this speed (points per second) a deceleration stops.
 constexpr double kRestSpeed = 10;
@@ -107,14 +106,15 @@ void ScrollAnimator::animate(Point from, Point to, double duration, Curve curve,
 
 void ScrollAnimator::start() {
   startTime_ = lastTime_ = RunLoop::main().now();
-  timer_ = Timer::make(kFrame, true, [this](Timer&) { tick(); });
-  // Common mode: a deceleration keeps running while another view is being dragged.
-  RunLoop::main().addTimer(timer_, RunLoopMode::Common);
+  // The engine's frames run in every mode: a deceleration keeps running while another view is
+  // being dragged.
+  link_ = AnimationEngine::shared().addFrameLink([this](double) { tick(); });
+  if (kind_ == Kind::Animation) AnimationEngine::shared().requestFrameAfter(duration_);
 }
 
 void ScrollAnimator::stop() {
-  if (timer_) timer_->invalidate();
-  timer_.reset();
+  if (link_) link_->invalidate();
+  link_.reset();
 }
 
 void ScrollAnimator::advanceDeceleration(double dt) {
@@ -134,14 +134,14 @@ void ScrollAnimator::advanceDeceleration(double dt) {
 }
 
 void ScrollAnimator::tick() {
-  // Keep this animator's timer alive through the step, which may stop or restart it.
-  const auto keep = timer_;
+  // Keep this animator's link alive through the step, which may stop or restart it.
+  const auto keep = link_;
   const double now = RunLoop::main().now();
   const double dt = now - lastTime_;
   lastTime_ = now;
   bool finished = false;
   if (kind_ == Kind::Animation) {
-    const double p = duration_ <= 0 ? 1 : std::clamp((now - startTime_) / duration_, 0.0, 1.0);
+    const double p = AnimationEngine::timedProgress(startTime_, duration_, now);
     double e;
     if (curve_ == Curve::EaseOut) {
       e = 1 - std::pow(1 - p, 3);
@@ -159,7 +159,7 @@ void ScrollAnimator::tick() {
   }
   const Step step = step_;
   if (step) step(offset_);
-  if (timer_ != keep) return;  // the step started something else or stopped this
+  if (link_ != keep) return;  // the step started something else or stopped this
   if (finished) finish();
 }
 

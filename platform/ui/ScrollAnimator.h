@@ -7,9 +7,9 @@
 
 namespace kit {
 
-class Timer;
+class FrameLink;
 
-// Moves a content offset over time on the main run loop's clock: a free deceleration that
+// Moves a content offset over time on the animation engine's frames: a free deceleration that
 // springs back from beyond the edges, or a timed ease-out to a target. Each tick hands the new
 // offset to the step function; the done function runs once the motion ends by itself.
 class ScrollAnimator {
@@ -38,7 +38,7 @@ public:
   void animate(Point from, Point to, double duration, Curve curve, Step step, Done done);
   // Stops without calling done.
   void stop();
-  [[nodiscard]] bool isRunning() const { return timer_ != nullptr; }
+  [[nodiscard]] bool isRunning() const { return link_ != nullptr; }
 
   // Where a free deceleration would come to rest, limits aside.
   [[nodiscard]] static Point projectedRest(Point offset, Point velocity, double rate);
@@ -62,7 +62,7 @@ private:
   double lastTime_ = 0;
   Step step_;
   Done done_;
-  std::shared_ptr<Timer> timer_;
+  std::shared_ptr<FrameLink> link_;
 };
 
 }  // namespace kit

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/graphics/DrawingContext.h"
+#include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TableHeaderFooterView.h"
@@ -38,7 +38,7 @@ TableView::TableView(const Rect& frame, Style style)
 }
 
 TableView::~TableView() {
-  if (swipeTimer_) swipeTimer_->invalidate();
+  if (swipeLink_) swipeLink_->invalidate();
 }
 
 // --- Data source and delegate ---
@@ -614,17 +614,20 @@ void TableView::hideDeleteConfirmation(bool animated) {
   swipedCell_.reset();
   if (!cell) return;
   if (!animated) {
-    if (swipeTimer_) swipeTimer_->invalidate();
-    swipeTimer_.reset();
+    stopSwipeFrames();
     cell->hideDeleteConfirmation();
     return;
   }
   animateSwipe(cell, 0, true);
 }
 
+void TableView::stopSwipeFrames() {
+  if (swipeLink_) swipeLink_->invalidate();
+  swipeLink_.reset();
+}
+
 void TableView::animateSwipe(const std::shared_ptr<TableViewCell>& cell, double to, bool animated) {
-  if (swipeTimer_) swipeTimer_->invalidate();
-  swipeTimer_.reset();
+  stopSwipeFrames();
   if (!animated) {
     cell->setSwipeOffset(to);
     if (to == 0) cell->hideDeleteConfirmation();
@@ -633,21 +636,18 @@ void TableView::animateSwipe(const std::shared_ptr<TableViewCell>& cell, double 
   const double from = cell->swipeOffset();
   const double start = RunLoop::main().now();
   const std::weak_ptr<TableViewCell> weak = cell;
-  swipeTimer_ = Timer::make(1.0 / 60, true, [weak, from, to, start](Timer& timer) {
+  // The link is held by the table; the callback reaches it weakly so it can end itself.
+  auto link = std::make_shared<std::weak_ptr<FrameLink>>();
+  swipeLink_ = AnimationEngine::shared().addFrameLink([weak, from, to, start, link](double now) {
     const auto c = weak.lock();
-    if (!c) {
-      timer.invalidate();
-      return;
-    }
-    const double p = std::clamp((RunLoop::main().now() - start) / kSwipeDuration, 0.0, 1.0);
-    const double e = 1 - (1 - p) * (1 - p);
-    c->setSwipeOffset(from + (to - from) * e);
-    if (p >= 1) {
-      timer.invalidate();
-      if (to == 0) c->hideDeleteConfirmation();
-    }
+    const double p = AnimationEngine::timedProgress(start, kSwipeDuration, now);
+    if (c) c->setSwipeOffset(from + (to - from) * (1 - (1 - p) * (1 - p)));
+    if (c && p < 1) return;
+    if (const auto self = link->lock()) self->invalidate();
+    if (c && to == 0) c->hideDeleteConfirmation();
   });
-  RunLoop::main().addTimer(swipeTimer_, RunLoopMode::Common);
+  *link = swipeLink_;
+  AnimationEngine::shared().requestFrameAfter(kSwipeDuration);
 }
 
 void TableView::commitDelete(const std::weak_ptr<TableViewCell>& weakCell) {

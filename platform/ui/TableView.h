@@ -20,7 +20,7 @@ namespace kit {
 class SwipeGestureRecognizer;
 class TableViewCell;
 class TableViewDelegate;
-class Timer;
+class FrameLink;
 
 // A scrolling list of rows in sections, asked of a data source and a delegate. Only the rows in
 // view have cells: a cell scrolled out goes to a pool by its reuse identifier and comes back
@@ -168,6 +168,7 @@ private:
   void setRowHighlighted(const std::optional<IndexPath>& indexPath);
   void swiped();
   void animateSwipe(const std::shared_ptr<TableViewCell>& cell, double to, bool animated);
+  void stopSwipeFrames();
   void commitDelete(const std::weak_ptr<TableViewCell>& cell);
 
   Style style_;
@@ -199,7 +200,7 @@ private:
 
   std::shared_ptr<SwipeGestureRecognizer> swipe_;
   std::weak_ptr<TableViewCell> swipedCell_;
-  std::shared_ptr<Timer> swipeTimer_;
+  std::shared_ptr<FrameLink> swipeLink_;
 };
 
 }  // namespace kit

@@ -149,7 +149,11 @@ void ActionSheet::showInView(const std::shared_ptr<View>& view) {
   visible_ = true;
   const Rect b = window->bounds();
   setFrame(b);
-  window->addSubview(sharedView());
+  if (auto* level = dynamic_cast<Window*>(window.get())) {
+    level->addSubviewAtAlertLevel(sharedView());
+  } else {
+    window->addSubview(sharedView());
+  }
   const double height = panelHeight();
   const Rect final(kMargin, b.height() - height, b.width() - 2 * kMargin, height);
   ViewAnimation::performWithoutAnimation([&] {

@@ -46,7 +46,8 @@ public:
   void setClickedHandler(Handler handler) { clicked_ = std::move(handler); }
   void setDismissHandler(Handler handler) { dismissed_ = std::move(handler); }
 
-  // Over the window of the view (the key window when the view is in none).
+  // Over the window of the view (the key window when the view is in none), at its alert level:
+  // above its screens, overlays and keyboard.
   void showInView(const std::shared_ptr<View>& view);
   void dismissWithClickedButtonIndex(long index, bool animated);
   [[nodiscard]] bool isVisible() const { return visible_; }

@@ -173,7 +173,7 @@ void AlertView::show() {
   }
   visible_ = true;
   setFrame(window->bounds());
-  window->addSubview(sharedView());
+  window->addSubviewAtAlertLevel(sharedView());
   layoutIfNeeded();
   // Pops in: a little large and clear, settling in place.
   ViewAnimation::performWithoutAnimation([&] {

@@ -14,7 +14,8 @@ namespace kit {
 class Button;
 class Label;
 
-// The system alert: a card in the middle of the key window, over a dimmed screen, with a bold
+// The system alert: a card in the middle of the key window, over a dimmed screen and above the
+// screens, overlays and keyboard of the window (its alert level), with a bold
 // title, a message and its buttons. Button indexes run in the order buttons were added, the
 // cancel button (when given at creation) first. A tap on a button reports its index, then the
 // alert fades out and reports its dismissal. Alerts shown while one is up stack on top of it.

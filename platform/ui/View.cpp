@@ -202,8 +202,12 @@ void View::attach(std::shared_ptr<View> view, const std::function<void()>& place
     LayoutEngine::treeChanged(*this);
   }
   syncSubviewOrder();
-  if (sameParent) return;
+  if (sameParent) {
+    didReorderSubviews();
+    return;
+  }
   didAddSubview(view.get());
+  didReorderSubviews();
   view->didMoveToSuperview();
   if (windowChanges) view->notifyWindowChange(oldWindow, newWindow, true);
   if (!view->tintColor_) view->notifyTintChange();
@@ -278,12 +282,14 @@ void View::bringSubviewToFront(const View* view) {
   if (!view || view->superview_ != this) return;
   layer_->attachSublayer(view->layer_, layer_->sublayers().size());
   syncSubviewOrder();
+  didReorderSubviews();
 }
 
 void View::sendSubviewToBack(const View* view) {
   if (!view || view->superview_ != this) return;
   layer_->attachSublayer(view->layer_, 0);
   syncSubviewOrder();
+  didReorderSubviews();
 }
 
 void View::removeFromSuperview() {

@@ -100,6 +100,8 @@ public:
   virtual void didMoveToWindow() {}
   virtual void didAddSubview(View* subview) {}
   virtual void willRemoveSubview(View* subview) {}
+  // After the order of the subviews changed (a subview added, brought to the front or sent back).
+  virtual void didReorderSubviews() {}
 
   // --- Layout ---
   void setNeedsLayout();

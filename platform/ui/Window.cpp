@@ -2,6 +2,7 @@
 
 #include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/Dispatch.h"
@@ -99,11 +100,41 @@ void Window::layoutSubviews() {
   if (keyboardView_ && keyboardVisible_) keyboardView_->setFrame(keyboardFrame());
 }
 
-void Window::didAddSubview(View* subview) {
-  // The keyboard stays above the screens.
-  if (keyboardView_ && subview != keyboardView_.get() && keyboardView_->superview().get() == this) {
+// --- Levels ---
+
+void Window::addSubviewAtAlertLevel(std::shared_ptr<View> view) {
+  if (!view) return;
+  const auto it = std::find(alertLevel_.begin(), alertLevel_.end(), view.get());
+  if (it != alertLevel_.end()) alertLevel_.erase(it);
+  if (view->superview().get() != this) {
+    // Joins the level first, so the restacking after the add already counts it.
+    alertLevel_.push_back(view.get());
+    addSubview(view);
+    return;
+  }
+  alertLevel_.push_back(view.get());
+  bringSubviewToFront(view.get());
+}
+
+bool Window::isAtAlertLevel(const View* view) const {
+  return view && std::find(alertLevel_.begin(), alertLevel_.end(), view) != alertLevel_.end();
+}
+
+void Window::willRemoveSubview(View* subview) {
+  const auto it = std::find(alertLevel_.begin(), alertLevel_.end(), subview);
+  if (it != alertLevel_.end()) alertLevel_.erase(it);
+}
+
+void Window::didReorderSubviews() {
+  if (restacking_) return;
+  restacking_ = true;
+  // The keyboard stays above the screens and overlays, the alert level above everything.
+  if (keyboardView_ && keyboardView_->superviewPointer() == this && !isAtAlertLevel(keyboardView_.get())) {
     bringSubviewToFront(keyboardView_.get());
   }
+  const std::vector<View*> level = alertLevel_;
+  for (View* view : level) bringSubviewToFront(view);
+  restacking_ = false;
 }
 
 // --- Touches ---

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/View.h"
 
@@ -17,7 +18,9 @@ class ViewController;
 // it (overlays, presented screens), and is where touches and keys come in. One responder of
 // the window is the first responder; while that is a text input (KeyInput), the on-screen
 // keyboard covers the bottom of the window and typed text goes to it. The host and the test
-// driver feed touches (window points) and keys here.
+// driver feed touches (window points) and keys here. Subviews stand in three levels, whatever
+// order they are added in: screens and overlays, above them the keyboard, and above all the
+// alert level (alerts and action sheets).
 class Window : public View {
 public:
   // An empty frame means the screen's bounds.
@@ -59,8 +62,16 @@ public:
   [[nodiscard]] Rect keyboardFrame() const;
   [[nodiscard]] const std::shared_ptr<KeyboardView>& keyboardView() const { return keyboardView_; }
 
+  // --- Alert level ---
+  // Adds the view above everything else in the window, the keyboard included, where what is
+  // added later cannot cover it; among the views of this level the last added is on top. The
+  // view leaves the level when it leaves the window.
+  void addSubviewAtAlertLevel(std::shared_ptr<View> view);
+  [[nodiscard]] bool isAtAlertLevel(const View* view) const;
+
   void layoutSubviews() override;
-  void didAddSubview(View* subview) override;
+  void willRemoveSubview(View* subview) override;
+  void didReorderSubviews() override;
 
 private:
   struct TouchStart {
@@ -84,6 +95,9 @@ private:
   std::shared_ptr<KeyboardView> keyboardView_;
   bool keyboardVisible_ = false;
   bool keyboardUpdatePending_ = false;
+  // Back to front.
+  std::vector<View*> alertLevel_;
+  bool restacking_ = false;
 };
 
 }  // namespace kit

@@ -10,7 +10,9 @@
 #include "platform/host/Driver.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 #include "ui/MyUIAlertView.h"
+#include "ui/Tip.h"
 #include "ui/UIAlertView_Common.h"
 
 namespace {
@@ -54,6 +56,20 @@ TEST_F(AlertTest, ConfirmButtonsReportTheirIndexInListOrder) {
   ASSERT_TRUE(driver.tapText(QStringLiteral("确定")));
   settle();
   EXPECT_EQ(taps, (std::vector<long>{1, 0}));
+}
+
+TEST_F(AlertTest, AProgressOverlayShownOverTheWindowLaterLeavesTheAlertTappable) {
+  MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("确认要退出吗？"), record, false,
+                                             {QStringLiteral("确定"), QStringLiteral("取消")});
+  settle();
+  // A request starts meanwhile: its spinner covers the whole window.
+  Tip::tipProgress(QStringLiteral("加载中"), nullptr);
+  settle();
+  ASSERT_TRUE(driver.isShowing(QStringLiteral("加载中")));
+  ASSERT_TRUE(driver.tapText(QStringLiteral("确定")));
+  settle();
+  EXPECT_EQ(taps, std::vector<long>{0});
+  Tip::tipImmediateHideOnView(std::shared_ptr<kit::View>(driver.windowPointer()));
 }
 
 TEST_F(AlertTest, NoTitleShowsOnlyTheMessage) {

@@ -6,6 +6,8 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyboardNotifications.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -152,6 +154,116 @@ TEST_F(AlertTest, TappingOutsideTheSheetCancels) {
   driver.settle();
   driver.tapAt({187, 100});
   EXPECT_EQ(clicked, -1);
+}
+
+// What a screen may put over the window once an alert is up, or before it.
+struct Cover {
+  const char* name;
+  std::function<void(kit::testing::Driver&)> before;  // before the alert shows
+  std::function<void(kit::testing::Driver&)> after;   // while it shows
+};
+
+std::vector<Cover> covers() {
+  return {
+      {"a full-screen presentation",
+       {},
+       [](kit::testing::Driver& d) {
+         auto screen = std::make_shared<kit::ViewController>();
+         screen->view()->setBackgroundColor(kit::Color::whiteColor());
+         d.window().rootViewController()->presentViewController(screen, true);
+         d.settle();
+         ASSERT_EQ(d.presentedViewController(), screen);
+       }},
+      {"an overlay over the window",
+       {},
+       [](kit::testing::Driver& d) {
+         // Like a progress overlay: covers the window and takes its touches.
+         auto overlay = std::make_shared<kit::View>(d.window().bounds());
+         overlay->setBackgroundColor(kit::Color::fromWhite(0, 0.1));
+         d.window().addSubview(overlay);
+         d.window().bringSubviewToFront(overlay.get());
+       }},
+      {"the keyboard, up before the alert",
+       [](kit::testing::Driver& d) {
+         auto field = std::make_shared<kit::TextField>(kit::Rect(20, 80, 300, 30));
+         d.window().rootViewController()->view()->addSubview(field);
+         field->becomeFirstResponder();
+         d.settle();
+         ASSERT_TRUE(d.window().isKeyboardVisible());
+       },
+       {}},
+      {"the keyboard, coming up while the alert shows",
+       {},
+       [](kit::testing::Driver& d) {
+         auto field = std::make_shared<kit::TextField>(kit::Rect(20, 80, 300, 30));
+         d.window().rootViewController()->view()->addSubview(field);
+         field->becomeFirstResponder();
+         d.settle();
+         ASSERT_TRUE(d.window().isKeyboardVisible());
+       }},
+  };
+}
+
+TEST(AlertLevel, AlertsStandAboveScreensOverlaysAndTheKeyboard) {
+  for (const Cover& cover : covers()) {
+    SCOPED_TRACE(cover.name);
+    kit::testing::Driver d;
+    d.setRootViewController(std::make_shared<kit::ViewController>());
+    if (cover.before) cover.before(d);
+    // Five buttons: the card reaches down into where the keyboard is.
+    auto alert = AlertView::make("温馨提示", "请选择", QString("取消"), {"一", "二", "三", "四"});
+    std::vector<long> clicked;
+    alert->setClickedHandler([&](AlertView&, long i) { clicked.push_back(i); });
+    alert->show();
+    d.settle();
+    if (cover.after) cover.after(d);
+    const auto cancel = alert->buttonAtIndex(0);
+    ASSERT_TRUE(cancel);
+    EXPECT_GT(d.visibleRect(*cancel).maxY(), 667 - kit::keyboard::Height)
+        << "the bottom button lies where the keyboard is";
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(d.tapText("取消"));
+    EXPECT_EQ(clicked, std::vector<long>{0});
+  }
+}
+
+TEST(AlertLevel, ActionSheetsStandAboveScreensOverlaysAndTheKeyboard) {
+  for (const Cover& cover : covers()) {
+    SCOPED_TRACE(cover.name);
+    kit::testing::Driver d;
+    d.setRootViewController(std::make_shared<kit::ViewController>());
+    if (cover.before) cover.before(d);
+    auto sheet = ActionSheet::make("选择图片", QString("取消"), std::nullopt, {"拍照", "相册"});
+    std::vector<long> clicked;
+    sheet->setClickedHandler([&](ActionSheet&, long i) { clicked.push_back(i); });
+    sheet->showInView(nullptr);
+    d.settle();
+    if (cover.after) cover.after(d);
+    EXPECT_TRUE(d.tapText("相册"));
+    EXPECT_EQ(clicked, std::vector<long>{1});
+  }
+}
+
+TEST_F(AlertTest, TheAlertLevelKeepsItsOwnOrderAndLeavesWithTheView) {
+  kit::Window& window = driver.window();
+  auto first = AlertView::make("一", "", std::nullopt, {"甲"});
+  auto second = AlertView::make("二", "", std::nullopt, {"乙"});
+  first->show();
+  second->show();
+  auto overlay = std::make_shared<kit::View>(window.bounds());
+  window.addSubview(overlay);
+  // Bringing the first alert's view forward by hand does not put it over the later alert.
+  window.bringSubviewToFront(first.get());
+  const auto& subviews = window.subviews();
+  ASSERT_GE(subviews.size(), 3u);
+  EXPECT_EQ(subviews.back(), second);
+  EXPECT_EQ(subviews[subviews.size() - 2], first);
+  second->dismissWithClickedButtonIndex(0, false);
+  EXPECT_FALSE(window.isAtAlertLevel(second.get()));
+  // Once it left, the view is an ordinary view again wherever it goes next.
+  window.addSubview(second);
+  window.addSubview(overlay);
+  EXPECT_EQ(window.subviews().back(), first);
 }
 
 TEST(AlertWithoutWindow, IsLoggedAndIgnored) {

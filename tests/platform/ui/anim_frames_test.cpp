@@ -1,8 +1,7 @@
 // The animation engine as the one frame clock: springs and the other motions (scrolling, picker
 // wheels, rows, the delete button) move on the same frames, and frame links stop when told.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -110,8 +109,7 @@ TEST_F(FrameClockTest, EveryMotionMovesOnTheSpringsFramesAndNotBetweenThem) {
          w.addSubview(picker);
          w.layoutIfNeeded();
          picker->selectRow(12, 0, true);
-         return std::shared_ptr<void>(
-             std::make_shared<std::pair<decltype(source), decltype(picker)>>(source, picker));
+         return std::shared_ptr<void>(std::make_shared<std::pair<decltype(source), decltype(picker)>>(source, picker));
        }},
       {"a delete button sliding in",
        [](Window& w) {

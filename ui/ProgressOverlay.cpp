@@ -148,14 +148,17 @@ void ProgressOverlay::show(bool animated) {
   const State previous = state_;
   state_ = State::Showing;
   setHidden(false);
+  setUserInteractionEnabled(true);
   layoutIfNeeded();
   if (previous == State::Showing) return;
   if (animated) {
     // A fade-out in progress turns round from where it is; a hidden overlay fades in from clear.
-    if (previous == State::Hidden) kit::ViewAnimation::performWithoutAnimation([this] { setAlpha(0); });
-    kit::ViewAnimation::animate(kFade, [this] { setAlpha(1); });
+    // Only the box fades: the overlay itself stays still, so it takes the touches meant for the
+    // view under it from the first moment (animated views take no touches).
+    if (previous == State::Hidden) kit::ViewAnimation::performWithoutAnimation([this] { box_->setAlpha(0); });
+    kit::ViewAnimation::animate(kFade, [this] { box_->setAlpha(1); });
   } else {
-    kit::ViewAnimation::performWithoutAnimation([this] { setAlpha(1); });
+    kit::ViewAnimation::performWithoutAnimation([this] { box_->setAlpha(1); });
   }
 }
 
@@ -164,15 +167,17 @@ void ProgressOverlay::hide(bool animated) {
   pendingHide_ = false;
   if (state_ == State::Hidden) return;
   state_ = State::Hiding;
+  // What is under it takes the touches again as soon as it starts to go.
+  setUserInteractionEnabled(false);
   if (!animated) {
-    kit::ViewAnimation::performWithoutAnimation([this] { setAlpha(0); });
+    kit::ViewAnimation::performWithoutAnimation([this] { box_->setAlpha(0); });
     finishHiding();
     return;
   }
   const std::uint64_t generation = generation_;
   auto weak = std::weak_ptr<kit::View>(sharedView());
   kit::ViewAnimation::animate(
-      kFade, [this] { setAlpha(0); },
+      kFade, [this] { box_->setAlpha(0); },
       [weak, generation](bool) {
         auto self = std::static_pointer_cast<ProgressOverlay>(weak.lock());
         if (self && self->generation_ == generation && self->state_ == State::Hiding) self->finishHiding();

@@ -21,11 +21,17 @@ AlertView::AlertView(const QString& title, const QString& message, const std::op
                      const std::vector<QString>& otherButtonTitles)
     : title_(title),
       message_(message),
+      dim_(std::make_shared<View>()),
       card_(std::make_shared<View>()),
       titleLabel_(std::make_shared<Label>()),
       messageLabel_(std::make_shared<Label>()) {
-  setBackgroundColor(Color::fromWhite(0, 0.4));
+  // The alert itself stays still and takes every touch outside the card, also while the dimming
+  // and the card fade in (animated views take no touches).
   setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+  dim_->setBackgroundColor(Color::fromWhite(0, 0.4));
+  dim_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+  dim_->setUserInteractionEnabled(false);
+  addSubview(dim_);
   card_->setBackgroundColor(Color::fromWhite(0.98));
   card_->layer()->setCornerRadius(13);
   card_->setClipsToBounds(true);
@@ -160,6 +166,7 @@ void AlertView::layoutSubviews() {
     }
   }
   ViewAnimation::performWithoutAnimation([&] {
+    dim_->setFrame(b);
     card_->setBounds(Rect(0, 0, CardWidth, y));
     card_->setCenter(Point(b.midX(), b.midY()));
   });
@@ -177,11 +184,13 @@ void AlertView::show() {
   layoutIfNeeded();
   // Pops in: a little large and clear, settling in place.
   ViewAnimation::performWithoutAnimation([&] {
-    setAlpha(0);
+    dim_->setAlpha(0);
+    card_->setAlpha(0);
     card_->setTransform(AffineTransform::makeScale(1.2, 1.2));
   });
   ViewAnimation::animate(FadeDuration, [&] {
-    setAlpha(1);
+    dim_->setAlpha(1);
+    card_->setAlpha(1);
     card_->setTransform(AffineTransform());
   });
 }
@@ -215,7 +224,12 @@ void AlertView::dismissWithClickedButtonIndex(long index, bool animated) {
   // Takes no more touches while it fades.
   setUserInteractionEnabled(false);
   ViewAnimation::animate(
-      FadeDuration, [&] { setAlpha(0); }, [finish](bool) { finish(); });
+      FadeDuration,
+      [&] {
+        dim_->setAlpha(0);
+        card_->setAlpha(0);
+      },
+      [finish](bool) { finish(); });
 }
 
 }  // namespace kit

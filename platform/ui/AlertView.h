@@ -80,6 +80,7 @@ private:
   Handler clicked_;
   Handler dismissed_;
   bool visible_ = false;
+  std::shared_ptr<View> dim_;
   std::shared_ptr<View> card_;
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<Label> messageLabel_;

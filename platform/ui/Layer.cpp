@@ -401,6 +401,11 @@ bool Layer::hasRunningAnimations(double now) const {
   return std::any_of(animations_.begin(), animations_.end(), [&](const auto& a) { return !a.second->isFinished(now); });
 }
 
+bool Layer::hasTouchBlockingAnimations(double now) const {
+  return std::any_of(animations_.begin(), animations_.end(),
+                     [&](const auto& a) { return a.second->blocksTouches() && !a.second->isFinished(now); });
+}
+
 QStringList Layer::animationKeys() const {
   QStringList keys;
   for (const auto& [k, a] : animations_) keys << k;

@@ -131,6 +131,8 @@ public:
   [[nodiscard]] bool hasAnimations() const { return !animations_.empty(); }
   // Whether any animation is still moving at `now` (one that finished and stays does not count).
   [[nodiscard]] bool hasRunningAnimations(double now) const;
+  // Whether an animation that blocks touches is still running at `now`.
+  [[nodiscard]] bool hasTouchBlockingAnimations(double now) const;
   // Drops the finished animations of this layer and its sublayers (telling each it finished).
   void updateAnimations(double now);
 

@@ -24,6 +24,14 @@ public:
   [[nodiscard]] virtual bool isRemovedOnCompletion() const { return true; }
   // Called once when the animation leaves its layer: finished, or removed or replaced early.
   virtual void didStop(bool finished) {}
+
+  // While it runs (its delay included), the layer's view and its subviews take no touches:
+  // what view animation blocks do unless they allow user interaction.
+  [[nodiscard]] bool blocksTouches() const { return blocksTouches_; }
+  void setBlocksTouches(bool blocks) { blocksTouches_ = blocks; }
+
+private:
+  bool blocksTouches_ = false;
 };
 
 }  // namespace kit

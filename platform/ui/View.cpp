@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutEngine.h"
 
@@ -448,6 +449,8 @@ bool View::pointInside(Point point, const Event*) const { return bounds().contai
 
 std::shared_ptr<View> View::hitTest(Point point, const Event* event) {
   if (!userInteractionEnabled_ || isHidden() || alpha() < 0.01) return nullptr;
+  // A view under an animation that does not allow interaction takes no touches until it ends.
+  if (layer_->hasTouchBlockingAnimations(RunLoop::main().now())) return nullptr;
   if (!pointInside(point, event)) return nullptr;
   const auto children = subviews_;
   for (auto it = children.rbegin(); it != children.rend(); ++it) {

@@ -160,8 +160,9 @@ public:
   [[nodiscard]] bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool on) { userInteractionEnabled_ = on; }
   // The deepest view that takes a touch at the point (in this view's space): hidden views,
-  // views that take no touches and nearly transparent views (alpha below 0.01) are skipped with
-  // their subtrees; subviews are asked front to back; a point outside this view finds nothing.
+  // views that take no touches, nearly transparent views (alpha below 0.01) and views under a
+  // view animation that does not allow user interaction are skipped with their subtrees;
+  // subviews are asked front to back; a point outside this view finds nothing.
   [[nodiscard]] virtual std::shared_ptr<View> hitTest(Point point, const Event* event = nullptr);
   [[nodiscard]] virtual bool pointInside(Point point, const Event* event = nullptr) const;
   // The controller that owns this view as its root view becomes its next responder.

@@ -155,6 +155,7 @@ void commit(Transaction&& transaction, ViewAnimation::Completion completion) {
       animation->setFillMode(KeyPathAnimation::FillMode::Backwards);
       if (p.options & AnimationOptionRepeat) animation->setRepeatCount(KeyPathAnimation::RepeatForever);
       if (p.options & AnimationOptionAutoreverse) animation->setAutoreverses(true);
+      animation->setBlocksTouches(!(p.options & AnimationOptionAllowUserInteraction));
       animation->setCompletion([group](bool finished) { group->oneStopped(finished); });
       made.emplace_back(layer, animation);
     }

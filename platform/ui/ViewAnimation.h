@@ -7,7 +7,8 @@ namespace kit {
 // Options of view animations (the platform's bits).
 enum ViewAnimationOption : unsigned {
   AnimationOptionNone = 0,
-  // Accepted for the platform's sake; views take touches during animations in any case.
+  // The animated views take touches while the animation runs; without it they take none
+  // (hit testing skips them and their subviews) from the start until the animation ends.
   AnimationOptionAllowUserInteraction = 1u << 1,
   // Animations always start from what shows, so this changes nothing.
   AnimationOptionBeginFromCurrentState = 1u << 2,

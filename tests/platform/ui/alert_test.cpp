@@ -46,6 +46,10 @@ TEST_F(AlertTest, ButtonsReportTheirIndex) {
     driver.idle();
     EXPECT_TRUE(driver.isShowing("温馨提示"));
     EXPECT_TRUE(driver.isShowing("是否要更换二维码图片?"));
+    // While it pops in, its buttons take no taps (and nothing behind it does).
+    EXPECT_FALSE(driver.tapText(c.tapped));
+    EXPECT_TRUE(clicked.empty());
+    driver.advance(AlertView::FadeDuration);
     ASSERT_TRUE(driver.tapText(c.tapped)) << c.tapped.toStdString();
     EXPECT_EQ(clicked, std::vector<long>{c.index}) << c.tapped.toStdString();
     EXPECT_TRUE(dismissed.empty()) << "the alert is still fading";

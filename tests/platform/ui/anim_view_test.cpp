@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
+#include "platform/host/Driver.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "tests/support/VirtualClockTest.h"
 
 using kit::AffineTransform;
@@ -252,3 +257,67 @@ TEST_F(ViewAnimationTest, SubviewsThatFollowTheirSuperviewAnimateToo) {
 }
 
 }  // namespace
+
+// A button under a view animation, over a button behind it; taps go through the driver.
+class AnimationTouchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    driver.setRootViewController(std::make_shared<kit::ViewController>());
+    const auto root = driver.window().rootViewController()->view();
+    behind->addTarget(kit::TouchUpInside, [this](kit::Control&) { ++behindTaps; });
+    root->addSubview(behind);
+    panel->addSubview(button);
+    button->addTarget(kit::TouchUpInside, [this](kit::Control&) { ++buttonTaps; });
+    root->addSubview(panel);
+  }
+  // Taps where the button is; returns which of the two took it.
+  std::string tap() {
+    const int b = buttonTaps, h = behindTaps;
+    driver.tapAt(kit::Point(150, 320));
+    if (buttonTaps > b) return "button";
+    if (behindTaps > h) return "behind";
+    return "nothing";
+  }
+
+  kit::testing::Driver driver;
+  std::shared_ptr<kit::Button> behind = std::make_shared<kit::Button>(Rect(0, 0, 375, 667));
+  std::shared_ptr<View> panel = std::make_shared<View>(Rect(50, 300, 200, 40));
+  std::shared_ptr<kit::Button> button = std::make_shared<kit::Button>(Rect(0, 0, 200, 40));
+  int buttonTaps = 0;
+  int behindTaps = 0;
+};
+
+TEST_F(AnimationTouchTest, AnimatedViewsTakeTouchesOnlyWhenTheOptionsAllowIt) {
+  struct Case {
+    const char* name;
+    unsigned options;
+    double delay;
+    const char* during;  // 0.05 s after the block ran
+  };
+  const Case cases[] = {
+      {"no options", kit::AnimationOptionNone, 0, "behind"},
+      {"a curve only", kit::AnimationOptionCurveEaseOut, 0, "behind"},
+      {"still waiting for its delay", kit::AnimationOptionNone, 0.2, "behind"},
+      {"user interaction allowed", kit::AnimationOptionAllowUserInteraction, 0, "button"},
+      {"allowed, with a delay", kit::AnimationOptionAllowUserInteraction | kit::AnimationOptionCurveLinear, 0.2,
+       "button"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The panel (not the button) animates: its subviews are skipped with it.
+    ViewAnimation::animate(0.3, c.delay, c.options, [&] { panel->setAlpha(panel->alpha() == 1.0 ? 0.95 : 1.0); });
+    driver.advance(0.05);
+    EXPECT_EQ(tap(), c.during);
+    driver.advance(0.3 + c.delay);
+    EXPECT_EQ(tap(), "button") << "once it ended";
+  }
+}
+
+TEST_F(AnimationTouchTest, AnEndlessAnimationKeepsTheViewUntouchableUntilRemoved) {
+  ViewAnimation::animate(0.5, 0, kit::AnimationOptionRepeat | kit::AnimationOptionAutoreverse,
+                         [&] { panel->setAlpha(0.5); });
+  driver.advance(3);
+  EXPECT_EQ(tap(), "behind");
+  panel->layer()->removeAllAnimations();
+  EXPECT_EQ(tap(), "button");
+}

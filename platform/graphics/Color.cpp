@@ -12,10 +12,13 @@ namespace kit {
 
 namespace {
 double clamp01(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
+// Colour channels are extended range, as on the phone platform: kept as given, beyond 0 and 1
+// too, and clamped only where they are drawn. Only what is not a number becomes 0.
+double extended(double v) { return std::isnan(v) ? 0.0 : v; }
 }  // namespace
 
 Color Color::fromRGBA(double red, double green, double blue, double alpha) {
-  return Color(clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha));
+  return Color(extended(red), extended(green), extended(blue), clamp01(alpha));
 }
 
 Color Color::fromWhite(double white, double alpha) { return fromRGBA(white, white, white, alpha); }
@@ -55,7 +58,9 @@ Color Color::withAlpha(double alpha) const {
   return copy;
 }
 
-QColor Color::toQColor() const { return QColor::fromRgbF(float(r_), float(g_), float(b_), float(a_)); }
+QColor Color::toQColor() const {
+  return QColor::fromRgbF(float(clamp01(r_)), float(clamp01(g_)), float(clamp01(b_)), float(a_));
+}
 
 QBrush Color::toBrush() const {
   if (pattern_ && !pattern_->isNull()) {

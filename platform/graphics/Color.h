@@ -9,7 +9,9 @@ namespace kit {
 
 class Image;
 
-// An immutable colour: red, green, blue and alpha from 0.0 to 1.0, or a pattern that tiles an image.
+// An immutable colour: red, green and blue (extended range: 0.0 to 1.0 on screen, values beyond
+// are kept and clamped only when drawn) and alpha from 0.0 to 1.0; or a pattern that tiles an
+// image.
 class Color {
 public:
   // Opaque black.

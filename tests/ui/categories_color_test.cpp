@@ -143,4 +143,33 @@ TEST(ColorBetween, MixesEveryChannelByTheFraction) {
   EXPECT_DOUBLE_EQ(faded.alpha(), 0.25);
 }
 
+TEST(ColorBetween, TheFractionIsNotClampedNorAreTheMixedChannels) {
+  // Beyond 0 and 1 the mix runs past either colour; the channels are what the sums give.
+  struct Case {
+    double p;
+    double red, green, blue, alpha;
+  };
+  const kit::Color white = kit::Color::whiteColor();
+  const kit::Color black = kit::Color::blackColor();
+  const kit::Color halfRed = kit::Color::fromRGBA(1, 0, 0, 0.5);
+  const Case cases[] = {
+      {2.0, 2, 2, 2, 1},
+      {-1.0, -1, -1, -1, 1},
+      {1.5, 1.5, 1.5, 1.5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p);
+    const kit::Color mixed = UIColor_Between::colorBetween(white, black, c.p);
+    EXPECT_DOUBLE_EQ(mixed.red(), c.red);
+    EXPECT_DOUBLE_EQ(mixed.green(), c.green);
+    EXPECT_DOUBLE_EQ(mixed.blue(), c.blue);
+    EXPECT_DOUBLE_EQ(mixed.alpha(), c.alpha);
+  }
+  // Alpha is the one channel the colour keeps between 0 and 1: 0.5 x 3 + 1 x -2 = -0.5 stays 0.
+  const kit::Color past = UIColor_Between::colorBetween(halfRed, white, 3.0);
+  EXPECT_DOUBLE_EQ(past.red(), 1.0);
+  EXPECT_DOUBLE_EQ(past.green(), -2.0);
+  EXPECT_DOUBLE_EQ(past.alpha(), 0.0);
+}
+
 }  // namespace

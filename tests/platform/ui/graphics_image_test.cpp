@@ -192,12 +192,19 @@ TEST(GraphicsImage, ImageContextSizesAndStartColours) {
   }
 }
 
-TEST(GraphicsColor, ComponentsClampAndNamedColours) {
+TEST(GraphicsColor, ChannelsAreExtendedRangeAlphaClampsAndNamedColours) {
+  // Red, green and blue keep what they are given; alpha stays between 0 and 1.
   const Color c = Color::fromRGBA(1.5, -0.5, 0.25, 2);
-  EXPECT_EQ(c.red(), 1);
-  EXPECT_EQ(c.green(), 0);
+  EXPECT_EQ(c.red(), 1.5);
+  EXPECT_EQ(c.green(), -0.5);
   EXPECT_EQ(c.blue(), 0.25);
   EXPECT_EQ(c.alpha(), 1);
+  EXPECT_EQ(Color::fromRGBA(0, 0, 0, -3).alpha(), 0);
+  EXPECT_EQ(Color::fromRGBA(std::numeric_limits<double>::quiet_NaN(), 0, 0).red(), 0);
+  // Drawn, they are clamped to what the screen can show.
+  kit::ImageContext one(kit::Size(1, 1), false, 1);
+  one.context().fillRect(kit::Rect(0, 0, 1, 1), c);
+  EXPECT_EQ(one.image().pixelAt(0, 0), qRgb(255, 0, 64));
   EXPECT_TRUE(Color::clearColor().isClear());
   EXPECT_EQ(Color::fromWhite(0.5, 0.3).withAlpha(1), Color::grayColor());
   EXPECT_EQ(Color::fromQColor(Color::orangeColor().toQColor()).green(), Color::orangeColor().toQColor().greenF());

@@ -165,7 +165,11 @@ void ProgressOverlay::show(bool animated) {
 void ProgressOverlay::hide(bool animated) {
   ++generation_;
   pendingHide_ = false;
-  if (state_ == State::Hidden) return;
+  if (state_ == State::Hidden) {
+    // Made but never shown (or already gone): hiding still takes it off its view.
+    if (removeOnHide_ && superviewPointer()) removeFromSuperview();
+    return;
+  }
   state_ = State::Hiding;
   // What is under it takes the touches again as soon as it starts to go.
   setUserInteractionEnabled(false);

@@ -3,6 +3,7 @@
 
 #include "ui/Tip.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <thread>
@@ -320,6 +321,38 @@ TEST_F(TipTest, GetCreateHudReturnsTheExistingOverlayUntouched) {
   EXPECT_EQ(again->labelText(), QStringLiteral("keep"));
   EXPECT_FALSE(again->removeFromSuperViewOnHide());
   EXPECT_EQ(uitest::overlayCount(*screen), 1);
+}
+
+TEST_F(TipTest, HidingAnOverlayThatNeverShowedRemovesIt) {
+  // Made by getCreateHud and never shown: each way of hiding it takes it off its view.
+  struct Case {
+    const char* name;
+    std::function<void(ProgressOverlay&, const std::shared_ptr<kit::View>&)> hide;
+  };
+  const Case cases[] = {
+      {"the immediate hide",
+       [](ProgressOverlay&, const std::shared_ptr<kit::View>& v) { Tip::tipImmediateHideOnView(v); }},
+      {"the animated hide", [](ProgressOverlay&, const std::shared_ptr<kit::View>& v) { Tip::tipHideOnView(v); }},
+      {"a hide without animation", [](ProgressOverlay& o, const std::shared_ptr<kit::View>&) { o.hide(false); }},
+      {"a delayed hide", [](ProgressOverlay& o, const std::shared_ptr<kit::View>&) { o.hide(true, 1.0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto made = Tip::getCreateHudForView(screen);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(uitest::overlayCount(*screen), 1);
+    c.hide(*made, screen);
+    idle();
+    advance(1.5);
+    EXPECT_EQ(uitest::overlayCount(*screen), 0);
+    EXPECT_EQ(made->superview(), nullptr);
+  }
+  // Without removal on hide, a hidden overlay stays where it is, as one that showed does.
+  auto kept = Tip::getCreateHudForView(screen);
+  kept->setRemoveFromSuperViewOnHide(false);
+  kept->hide(false);
+  EXPECT_EQ(kept->superview(), screen);
+  EXPECT_TRUE(kept->isHidden());
 }
 
 TEST_F(TipTest, NoWindowMeansNothingShowsAndNothingBreaks) {

@@ -1,6 +1,5 @@
-// Writes pictures of the shared overlays and panels, buttons and Chinese text to the build
-// folder (gallery/) for people to look at; the checks make sure each picture shows what it
-// should where it should.
+// The shared overlays and panels, buttons and Chinese text drawn and checked where each picture
+// must show something; the pictures also go to the build folder (gallery/) for people.
 
 #include <QColor>
 #include <QImage>
@@ -61,13 +60,32 @@ QColor pixelAt(const QImage& image, kit::Point point) {
   return QColor::fromRgba(qUnpremultiply(image.pixel(int(point.x * 2), int(point.y * 2))));
 }
 
-void writeAndCheck(kit::View& root, const QString& name) {
-  kit::Error error;
-  ASSERT_TRUE(kit::OffscreenRenderer::writePng(root, kGallery + name, &error, 2)) << error.description.toStdString();
-  const QImage back(kGallery + name);
-  ASSERT_FALSE(back.isNull());
-  EXPECT_EQ(back.size(), QSize(int(root.bounds().width() * 2), int(root.bounds().height() * 2)));
+// The picture at scale 2, kept in the gallery for people; the checks look at the one in memory.
+QImage renderAndKeep(kit::View& root, const QString& name) {
+  const QImage image = kit::OffscreenRenderer::renderToQImage(root, 2);
+  EXPECT_EQ(image.size(), QSize(int(root.bounds().width() * 2), int(root.bounds().height() * 2)));
+  EXPECT_TRUE(image.save(kGallery + name)) << name.toStdString();
+  return image;
 }
+
+// How many pixels of a rectangle (in points) are within the tolerance of a colour.
+int countColour(const QImage& image, const kit::Rect& area, const QColor& colour, int tolerance = 24) {
+  int count = 0;
+  for (int y = int(area.minY() * 2); y < int(area.maxY() * 2); ++y) {
+    for (int x = int(area.minX() * 2); x < int(area.maxX() * 2); ++x) {
+      if (uitest::colorDistance(QColor::fromRgba(qUnpremultiply(image.pixel(x, y))), colour) <= tolerance) ++count;
+    }
+  }
+  return count;
+}
+
+// How many pixels of a rectangle (in points) differ from the background by more than 40.
+int inkCount(const QImage& image, const kit::Rect& area, const QColor& background) {
+  const int all = int(area.width() * 2) * int(area.height() * 2);
+  return all - countColour(image, area, background, 40);
+}
+
+kit::Rect inWindow(const kit::View& view) { return view.convertRect(view.bounds(), nullptr); }
 
 class Gallery : public flowtest::VirtualClockTest {
 protected:
@@ -95,9 +113,7 @@ TEST_F(Gallery, TipForms) {
   Tip::tipError(QStringLiteral("无法连接到服务器,请检查网络或稍后再试"), screens[3]);
   idle();
   advance(0.5);  // past the fade-in, before the 2.0 s hide
-  writeAndCheck(*sheet, QStringLiteral("tip_forms.png"));
-
-  const QImage image = kit::OffscreenRenderer::renderToQImage(*sheet, 2);
+  const QImage image = renderAndKeep(*sheet, QStringLiteral("tip_forms.png"));
   for (const auto& screen : screens) {
     auto overlay = ProgressOverlay::overlayForView(*screen);
     ASSERT_TRUE(overlay);
@@ -131,9 +147,7 @@ TEST_F(Gallery, ErrorTipsForms) {
   ErrorTipsView::show_errorView_when_netbug_onView(hosts[2], [] {});
   ErrorTipsView::showError_tips_when_shopcartnogoods_onViewTipMessage(
       hosts[3], QStringLiteral("购物车还是空的\n快去挑选喜欢的流量包吧"));
-  writeAndCheck(*sheet, QStringLiteral("errortips_forms.png"));
-
-  const QImage image = kit::OffscreenRenderer::renderToQImage(*sheet, 2);
+  const QImage image = renderAndKeep(*sheet, QStringLiteral("errortips_forms.png"));
   for (const auto& host : hosts) {
     auto panel = ErrorTipsView::panelOnView(host);
     ASSERT_TRUE(panel);
@@ -194,8 +208,10 @@ TEST_F(Gallery, ButtonsAndChineseText) {
   gap->layer()->setCornerRadius(6);
   sheet->addSubview(gap);
 
+  std::vector<std::shared_ptr<kit::Button>> pinnedButtons;
   for (int type = 5; type <= 8; ++type) {
     auto pinned = std::make_shared<kit::Button>(kit::Rect(20 + (type - 5) * 85, 170, 75, 50));
+    pinnedButtons.push_back(pinned);
     pinned->setBackgroundColor(hex("#EEEEEE"));
     pinned->setImage(kit::Image::named(QStringLiteral("tipError")).withScale(4));
     UIButton_SSEdgeInsets::setEdgeInsetsWithType(*pinned, 1, type, 4);
@@ -233,10 +249,42 @@ TEST_F(Gallery, ButtonsAndChineseText) {
   wrapped->setNumberOfLines(3);
   sheet->addSubview(wrapped);
 
-  writeAndCheck(*sheet, QStringLiteral("buttons_text.png"));
+  const QImage image = renderAndKeep(*sheet, QStringLiteral("buttons_text.png"));
   for (const auto& button : barButtons) {
     EXPECT_LE(button->imageRect().maxY(), button->titleRect().minY() + 0.5);
+    // The picture shows where its rectangle says, the title in grey under it.
+    const kit::Rect icon = button->convertRect(button->imageRect(), nullptr);
+    const kit::Rect title = button->convertRect(button->titleRect(), nullptr);
+    EXPECT_GT(inkCount(image, icon, QColor(255, 255, 255)), 100);
+    EXPECT_GT(countColour(image, title, QColor(0x46, 0x46, 0x46), 40), 10);
   }
+  // The title before the picture: the accent title's pixels lie left of the picture's.
+  const kit::Rect moreTitle = more->convertRect(more->titleRect(), nullptr);
+  const kit::Rect moreImage = more->convertRect(more->imageRect(), nullptr);
+  EXPECT_LT(moreTitle.maxX(), moreImage.minX() + 0.5);
+  EXPECT_GT(countColour(image, moreTitle, QColor(0x12, 0xB7, 0xF5), 40), 20);
+  // The filled button: accent inside its rounded corners, the page outside them, white title.
+  const kit::Rect gapFrame = inWindow(*gap);
+  EXPECT_EQ(countColour(image, kit::Rect(gapFrame.minX() + 8, gapFrame.minY() + 2, 4, 4), QColor(0x12, 0xB7, 0xF5), 2),
+            64);
+  EXPECT_EQ(countColour(image, kit::Rect(gapFrame.minX(), gapFrame.minY(), 0.5, 0.5), QColor(0xFB, 0xFB, 0xFB), 8), 1)
+      << "the rounded corner";
+  EXPECT_GT(countColour(image, gap->convertRect(gap->titleRect(), nullptr), QColor(255, 255, 255), 40), 20);
+  // Pinned pictures: top left, bottom left, top right, bottom right, each in its corner only.
+  const struct { bool right, bottom; } corners[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  const QColor pinRed(0xE4, 0x4C, 0x4C);
+  for (size_t i = 0; i < pinnedButtons.size(); ++i) {
+    SCOPED_TRACE(i);
+    const kit::Rect f = inWindow(*pinnedButtons[i]);
+    const double w = f.width() / 2, h = f.height() / 2;
+    for (const auto& quarter : corners) {
+      const kit::Rect part(f.minX() + (quarter.right ? w : 0), f.minY() + (quarter.bottom ? h : 0), w, h);
+      const bool expected = quarter.right == corners[i].right && quarter.bottom == corners[i].bottom;
+      EXPECT_EQ(countColour(image, part, pinRed, 40) > 20, expected);
+    }
+  }
+  // The red line is drawn in red.
+  EXPECT_GT(countColour(image, kit::Rect(20, 310 + 4 * 40, 335, 30), QColor(0xE4, 0x4C, 0x4C), 30), 40);
   EXPECT_EQ(wrapped->displayedLines().size(), 3);
   EXPECT_TRUE(wrapped->displayedLines().back().endsWith(QChar(0x2026)));
 }
@@ -254,9 +302,9 @@ TEST(GalleryAlert, ConfirmAlertOverAScreen) {
                                              {QStringLiteral("确定"), QStringLiteral("取消")});
   driver.idle();
   driver.advance(0.5);
-  ASSERT_TRUE(driver.writePng(kGallery + QStringLiteral("alert.png"), 2));
-  const QImage image(kGallery + QStringLiteral("alert.png"));
+  const QImage image = driver.render(2);
   ASSERT_EQ(image.size(), QSize(750, 1334));
+  ASSERT_TRUE(image.save(kGallery + QStringLiteral("confirm_alert.png")));
   // The screen is dimmed around the white card.
   auto alert = driver.findView<kit::AlertView>();
   ASSERT_TRUE(alert);

@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/ui/LayerRenderer.h"
@@ -58,6 +61,31 @@ inline QColor pixel(const QImage& image, int x, int y) { return QColor::fromRgba
 inline int distance(const QColor& a, const QColor& b) {
   return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()),
                    std::abs(a.alpha() - b.alpha())});
+}
+
+// Where, inside a rectangle of the picture (in pixels), the pixels differ from the background
+// by more than the tolerance: the bounding box of the ink (empty when there is none).
+inline QRect inkBounds(const QImage& image, const QRect& area, const QColor& background, int tolerance = 60) {
+  QRect ink;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (distance(pixel(image, x, y), background) > tolerance) ink = ink.united(QRect(x, y, 1, 1));
+    }
+  }
+  return ink;
+}
+
+// How many pixels inside the rectangle are within the tolerance of a colour.
+inline int countColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 24) {
+  int count = 0;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (distance(pixel(image, x, y), colour) <= tolerance) ++count;
+    }
+  }
+  return count;
 }
 
 }  // namespace uitest

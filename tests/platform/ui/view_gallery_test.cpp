@@ -1,5 +1,6 @@
-// Writes pictures of a sample of views and of Chinese text to the build folder (gallery/), for
-// people to look at; the checks here only make sure the pictures are whole.
+// Draws a sample of views and a sheet of Chinese text and checks what the pictures show at known
+// points; the pictures also go to the build folder (gallery/, names starting "view_") for
+// people to look at.
 
 #include <QDir>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 
+#include "UiTestSupport.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/host/OffscreenRenderer.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -48,10 +50,28 @@ Image icon(Color color) {
   return context.image();
 }
 
-void expectWhole(const QString& path, QSize size) {
-  const QImage back(path);
-  ASSERT_FALSE(back.isNull()) << path.toStdString();
-  EXPECT_EQ(back.size(), size);
+QColor rgb(unsigned value) { return QColor::fromRgb(value); }
+
+QRect area(const Rect& r) { return QRect(int(r.x()), int(r.y()), int(r.width()), int(r.height())); }
+
+// The picture at scale 1, so that pixels are points; written at the device scale for people.
+QImage renderAndKeep(View& screen, const QString& name) {
+  const QImage picture = OffscreenRenderer::renderToQImage(screen, 1);
+  Error error;
+  EXPECT_TRUE(OffscreenRenderer::writePng(screen, kGallery + QStringLiteral("/") + name, &error, 2))
+      << error.description.toStdString();
+  return picture;
+}
+
+std::shared_ptr<TextLayer> noteLayer(TextAlignment alignment) {
+  auto note = std::make_shared<TextLayer>();
+  note->setFrame(Rect(20, 550, 335, 100));
+  note->setString(QStringLiteral("流量券兑换请求已收到，正在处理中。这是一个会换行的文字层，两端对齐。"));
+  note->setFontSize(15);
+  note->setForegroundColor(hex(0x252525));
+  note->setWrapped(true);
+  note->setAlignmentMode(alignment);
+  return note;
 }
 
 }  // namespace
@@ -171,19 +191,57 @@ TEST(ViewGallery, ControlsSheet) {
   avatar->layer()->setBorderColor(Color::whiteColor());
   avatar->setClipsToBounds(true);
   screen->addSubview(avatar);
-  auto note = std::make_shared<TextLayer>();
-  note->setFrame(Rect(20, 550, 335, 100));
-  note->setString(QStringLiteral("流量券兑换请求已收到，正在处理中。这是一个会换行的文字层，两端对齐。"));
-  note->setFontSize(15);
-  note->setForegroundColor(hex(0x252525));
-  note->setWrapped(true);
-  note->setAlignmentMode(TextAlignment::Justified);
+  auto note = noteLayer(TextAlignment::Justified);
   screen->layer()->addSublayer(note);
 
-  const QString path = kGallery + QStringLiteral("/controls.png");
-  Error error;
-  ASSERT_TRUE(OffscreenRenderer::writePng(*screen, path, &error)) << error.description.toStdString();
-  expectWhole(path, QSize(750, 1334));
+  const QImage image = renderAndKeep(*screen, QStringLiteral("view_controls.png"));
+  ASSERT_EQ(image.size(), QSize(375, 667));
+  const auto at = [&](int x, int y) { return uitest::pixel(image, x, y); };
+  // The top area's gradient runs from the accent at the top to the darker blue at the bottom.
+  EXPECT_LE(uitest::distance(at(5, 1), rgb(0x12B7F5)), 4);
+  EXPECT_LE(uitest::distance(at(5, 248), rgb(0x0E7FB0)), 4);
+  // The ring: the progress colour where the arc has reached (the left), the white track where
+  // it has not (the right), the gradient inside.
+  EXPECT_LE(uitest::distance(at(107, 120), rgb(0x1B85C3)), 8);
+  EXPECT_LE(uitest::distance(at(268, 120), rgb(0xFFFFFF)), 8);
+  EXPECT_GT(uitest::distance(at(187, 60), rgb(0xFFFFFF)), 60);
+  // The card's shadow darkens the background just under it; further down it is gone.
+  EXPECT_LT(at(187, 388).red(), 0xFB - 8);
+  EXPECT_LE(uitest::distance(at(187, 394), rgb(0xFBFBFB)), 2);
+  // The primary button's fill; the on switch is tinted where the off one is light grey.
+  EXPECT_LE(uitest::distance(at(36, 285), rgb(0x12B7F5)), 3);
+  EXPECT_GT(at(30, 415).green(), at(30, 415).red() + 60);
+  EXPECT_LT(uitest::distance(at(95, 415), QColor(230, 230, 230)), 30);
+  // Half-transparent red over the background.
+  EXPECT_LE(uitest::distance(at(110, 524), QColor(240, 164, 164)), 3);
+  // The orange box turned counter-clockwise: its top-left corner is now background, its centre
+  // and the spot above its old top edge near the right are orange.
+  EXPECT_LE(uitest::distance(at(180, 500), rgb(0xF89800)), 3);
+  EXPECT_LE(uitest::distance(at(142, 482), rgb(0xFBFBFB)), 3);
+  EXPECT_LE(uitest::distance(at(210, 478), rgb(0xF89800)), 3);
+  // The avatar is clipped to a circle: its frame's corner shows the background, the picture
+  // shows inside (blue disc, white bar in the middle).
+  EXPECT_LE(uitest::distance(at(242, 467), rgb(0xFBFBFB)), 3);
+  EXPECT_LE(uitest::distance(at(257, 500), rgb(0x12B7F5)), 6);
+  EXPECT_LE(uitest::distance(at(275, 500), rgb(0xFFFFFF)), 6);
+
+  // The justified text layer: its first line is spread to the right edge, where the same text
+  // aligned left stops short; its last line starts at the left edge in both.
+  auto plain = std::make_shared<View>(Rect(0, 0, 375, 667));
+  plain->setBackgroundColor(hex(0xFBFBFB));
+  plain->layer()->addSublayer(noteLayer(TextAlignment::Left));
+  const QImage left = OffscreenRenderer::renderToQImage(*plain, 1);
+  const QRect firstLine(20, 550, 335, 16);
+  const QRect justifiedInk = uitest::inkBounds(image, firstLine, rgb(0xFBFBFB));
+  const QRect leftInk = uitest::inkBounds(left, firstLine, rgb(0xFBFBFB));
+  ASSERT_FALSE(justifiedInk.isEmpty());
+  ASSERT_FALSE(leftInk.isEmpty());
+  EXPECT_EQ(justifiedInk.left(), leftInk.left());
+  EXPECT_GE(justifiedInk.right(), 352);
+  EXPECT_GE(justifiedInk.right() - leftInk.right(), 2);
+  const QRect secondLine(20, 572, 335, 16);
+  EXPECT_EQ(uitest::inkBounds(image, secondLine, rgb(0xFBFBFB)).left(),
+            uitest::inkBounds(left, secondLine, rgb(0xFBFBFB)).left());
 }
 
 TEST(ViewGallery, ChineseTextSheet) {
@@ -254,9 +312,42 @@ TEST(ViewGallery, ChineseTextSheet) {
       QStringLiteral("行距 8 点：分享赚取智慧豆，邀请好友一起玩赚，每日签到领取奖励，新用户礼包等你来拿。"), spaced));
   add(airy, 80);
 
-  const QString path = kGallery + QStringLiteral("/chinese_text.png");
-  ASSERT_TRUE(OffscreenRenderer::writePng(*screen, path));
-  expectWhole(path, QSize(750, 1334));
+  const QImage image = renderAndKeep(*screen, QStringLiteral("view_chinese_text.png"));
+  ASSERT_EQ(image.size(), QSize(375, 667));
+  const QColor white(255, 255, 255);
+  const auto inkOf = [&](const Label& l) { return uitest::inkBounds(image, area(l.frame()), white); };
+  // Every line is drawn, from the left edge of its label unless aligned otherwise.
+  for (const auto& sub : screen->subviews()) {
+    const auto* l = dynamic_cast<const Label*>(sub.get());
+    if (!l) continue;
+    SCOPED_TRACE(l->text().toStdString());
+    const QRect ink = inkOf(*l);
+    ASSERT_FALSE(ink.isEmpty());
+    if (l->textAlignment() == TextAlignment::Left) EXPECT_LE(ink.left(), 17);
+  }
+  // The centred red line sits around the middle; the right-aligned date ends at the right edge.
+  const QRect centredInk = inkOf(*centred);
+  EXPECT_NEAR((centredInk.left() + centredInk.right()) / 2.0, 187.5, 2);
+  EXPECT_GT(uitest::countColour(image, centredInk, rgb(0xE44C4C), 30), 20);
+  EXPECT_GE(inkOf(*right).right(), 356);
+  EXPECT_GT(inkOf(*right).left(), 150);
+  // Truncated lines fill their width and stop inside it, at either end.
+  for (const auto& cut : {tail, head, middle}) {
+    const QRect ink = inkOf(*cut);
+    EXPECT_LE(ink.left(), 17);
+    EXPECT_GE(ink.right(), 340);
+    EXPECT_LE(ink.right(), 360);
+  }
+  // The wrapped text takes more than one line.
+  EXPECT_GT(inkOf(*wrapped).height(), 20);
+  // The attributed line: the big thin "512" in the accent, the underlined unit in orange.
+  const QRect mixedInk = inkOf(*attributed);
+  EXPECT_GT(mixedInk.height(), 28) << "the 40-point figures";
+  EXPECT_GT(uitest::countColour(image, mixedInk, rgb(0x12B7F5), 30), 30);
+  EXPECT_GT(uitest::countColour(image, mixedInk, rgb(0xF89800), 30), 30);
+  // Eight points between lines: the spaced paragraph's two lines lie further apart than the
+  // wrapped label's.
+  EXPECT_GT(inkOf(*airy).height(), inkOf(*wrapped).height());
 }
 
 TEST(ViewGallery, WritePngReportsAnEmptyViewAndABadPath) {

@@ -80,6 +80,11 @@ public:
 
   [[nodiscard]] bool isCurrent() const override { return tInWorkerPool; }
 
+  [[nodiscard]] bool isIdle() {
+    std::lock_guard lock(mu_);
+    return tasks_.empty() && running_ == 0;
+  }
+
 private:
   static constexpr size_t kMaxWorkers = 64;
   static constexpr std::chrono::seconds kIdleExit{10};
@@ -99,12 +104,14 @@ private:
       }
       std::function<void()> block = std::move(tasks_.front());
       tasks_.pop_front();
+      ++running_;
       lock.unlock();
       if (block) {
         runReporting(block, "global queue");
       }
       block = nullptr;  // captures go before the lock is taken again
       lock.lock();
+      --running_;
     }
   }
 
@@ -113,7 +120,13 @@ private:
   std::deque<std::function<void()>> tasks_;
   size_t workers_ = 0;
   size_t idle_ = 0;
+  size_t running_ = 0;
 };
+
+WorkerPool& workerPool() {
+  static auto* pool = new WorkerPool;  // detached workers may outlive static destruction
+  return *pool;
+}
 
 // The queue whose block the current thread is running (serial queues only).
 thread_local const Queue* tCurrentSerial = nullptr;
@@ -178,10 +191,9 @@ Queue& mainQueue() {
   return *queue;
 }
 
-Queue& globalQueue() {
-  static auto* pool = new WorkerPool;  // detached workers may outlive static destruction
-  return *pool;
-}
+bool globalQueueIsIdleForTesting() { return workerPool().isIdle(); }
+
+Queue& globalQueue() { return workerPool(); }
 
 std::shared_ptr<Queue> makeSerialQueue() { return std::make_shared<SerialQueue>(); }
 

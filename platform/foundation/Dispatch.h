@@ -26,6 +26,9 @@ Queue& mainQueue();
 // A pool of worker threads (never the main thread) whose blocks may block on I/O; several run
 // at once, and the pool grows while its workers are busy.
 Queue& globalQueue();
+// Tests: whether the pool has no block waiting and none running (serial queues' blocks run on
+// it too), as a barrier after work handed to it.
+[[nodiscard]] bool globalQueueIsIdleForTesting();
 // A new serial queue: its blocks run one at a time in FIFO order on the pool's workers.
 std::shared_ptr<Queue> makeSerialQueue();
 // Runs the block on the main queue once the main loop's clock has moved on by seconds.

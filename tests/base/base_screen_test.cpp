@@ -350,10 +350,16 @@ TEST_F(BaseScreen, TheProbeAnswerIsDroppedWhenTheScreenIsGone) {
   host.set("/pop.gif", {MediaFactory::solidGif(6, 8, 1, 2, 3)});
   auto screen = std::make_shared<Plain>();
   bool called = false;
-  screen->getImageSizeWithURLAsync(host.url(QStringLiteral("/pop.gif")), [&](kit::Size) { called = true; });
+  // The callback holds the token: once the token is gone, the probe has run to its end and its
+  // answer was delivered or dropped.
+  auto token = std::make_shared<int>(0);
+  const std::weak_ptr<int> probeAlive = token;
+  screen->getImageSizeWithURLAsync(host.url(QStringLiteral("/pop.gif")),
+                                   [&called, token](kit::Size) { called = true; });
+  token.reset();
   screen.reset();
-  kit::RunLoop::main().runUntil([&] { return host.seen().size() >= 1; }, 10);
-  kit::RunLoop::main().runUntil([] { return false; }, 0.3);
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return probeAlive.expired(); }, 10)) << "the probe never ended";
+  EXPECT_EQ(host.seen().size(), 1u);
   EXPECT_FALSE(called);
 }
 

@@ -85,18 +85,44 @@ public:
   }
   [[nodiscard]] Event at(size_t i) const { return events().at(i); }
 
-  // Callbacks that record the event name and the error or nothing.
+  // Callbacks that record the event name and the error or nothing. The failure callbacks hold
+  // the probe's token, so that waitUntilReleased can tell when every request given one ended.
   WebService::Failure failure() {
-    return [this](const kit::Error& error) { add(QStringLiteral("failure"), QVariant(), error); };
+    return [this, token = token_](const kit::Error& error) { add(QStringLiteral("failure"), QVariant(), error); };
+  }
+
+  // A barrier after the requests given this probe's failure callbacks: blocks until each of them
+  // has let its callbacks go, so that whatever they were going to report has been reported.
+  // Once per probe.
+  bool waitUntilReleased(double seconds = kWaitSeconds) {
+    token_.reset();
+    std::unique_lock lock(release_->mutex);
+    return release_->changed.wait_for(lock, std::chrono::milliseconds(qint64(seconds * 1000)),
+                                      [&] { return release_->done; });
   }
   WebService::Done done() {
     return [this] { add(QStringLiteral("success")); };
   }
 
 private:
+  struct Release {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+  };
+
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Event> events_;
+  // Told when the last copy of the token goes; outlives the probe if a request does.
+  std::shared_ptr<Release> release_ = std::make_shared<Release>();
+  std::shared_ptr<void> token_{nullptr, [release = release_](void*) {
+                                 {
+                                   std::lock_guard lock(release->mutex);
+                                   release->done = true;
+                                 }
+                                 release->changed.notify_all();
+                               }};
 };
 
 // The shell's session interface as the tests see it: what was shown and presented, in order.

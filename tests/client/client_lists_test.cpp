@@ -126,8 +126,8 @@ TEST_F(ClientTest, ModelCommandsThatDoNotFitFailAlone) {
     Probe probe;
     c.call(probe);
     ASSERT_TRUE(probe.waitFor(1)) << c.name;
-    // Give a wrongly following success the chance to show up.
-    probe.waitFor(2, 0.2);
+    // Once the request let its callbacks go, a wrongly following success would have shown.
+    ASSERT_TRUE(probe.waitUntilReleased()) << c.name;
     EXPECT_EQ(probe.names(), QStringList{"failure"}) << c.name;
     EXPECT_EQ(probe.at(0).error.domain.toString(), ModelError::kDomain) << c.name;
   }

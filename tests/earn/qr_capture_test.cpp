@@ -2,9 +2,10 @@
 // that feeds its preview and metadata outputs, and the output's queue, which must never be
 // waited for by the main thread.
 #include <QFile>
-#include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
@@ -86,7 +87,19 @@ struct Rig {
 class QrCapture : public qrtest::ClockTest {
 protected:
   QString folder() const { return home_.path() + QStringLiteral("/scanner"); }
+  // A barrier on the output's queue, twice (a drain that ran may queue one more), then the main
+  // queue: everything the session had in hand has reached the delegate and the handlers.
+  static void drain(Rig& rig) {
+    for (int round = 0; round < 2; ++round) {
+      const auto reached = std::make_shared<std::atomic<bool>>(false);
+      rig.queue->async([reached] { reached->store(true); });
+      ASSERT_TRUE(waitFor([&] { return reached->load(); }));
+      idle();
+    }
+  }
 };
+
+constexpr auto kThreadWait = std::chrono::seconds(10);
 
 TEST_F(QrCapture, FileSourceShowsAPictureHeldUpInTheMiddle) {
   const QString file =
@@ -233,13 +246,12 @@ TEST_F(QrCapture, SessionReadsCodesOnTheOutputsQueue) {
 TEST_F(QrCapture, StoppedRunsDeliverNothing) {
   auto device = std::make_shared<qrtest::HandDevice>();
   Rig rig(device);
-  std::atomic<bool> release{false};
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
   std::atomic<int> entered{0};
   // The first call holds the queue so that more frames pile up behind it.
-  rig.recorder->onCode = [&](const QString&) {
-    if (entered.fetch_add(1) == 0) {
-      while (!release.load()) QThread::msleep(1);
-    }
+  rig.recorder->onCode = [&entered, released](const QString&) {
+    if (entered.fetch_add(1) == 0) released.wait_for(kThreadWait);
   };
   rig.session->startRunning();
   ASSERT_TRUE(device->push(qrtest::cameraFrame(QStringLiteral("custom://first"))));
@@ -247,12 +259,9 @@ TEST_F(QrCapture, StoppedRunsDeliverNothing) {
   for (int i = 0; i < 5; ++i) device->push(qrtest::cameraFrame(QStringLiteral("custom://late")));
   rig.session->stopRunning();
   EXPECT_FALSE(device->push(qrtest::cameraFrame(QStringLiteral("custom://after"))));
-  release.store(true);
+  release.set_value();
   // Let the queue drain: what was waiting belongs to the stopped run.
-  for (int i = 0; i < 50; ++i) {
-    QThread::msleep(2);
-    idle();
-  }
+  drain(rig);
   EXPECT_EQ(rig.recorder->texts(), QStringList{QStringLiteral("custom://first")});
   EXPECT_LE(rig.output->framesRead(), 2u);  // the late frames replaced each other
 }
@@ -262,19 +271,20 @@ TEST_F(QrCapture, StoppedRunsDeliverNothing) {
 TEST_F(QrCapture, StoppingWhileTheDelegateWaitsForTheMainThreadDoesNotDeadlock) {
   auto device = std::make_shared<qrtest::HandDevice>();
   Rig rig(device);
-  std::atomic<bool> inside{false};
+  std::promise<void> inside;
+  std::future<void> insideReached = inside.get_future();
+  std::atomic<bool> insideOnce{false};
   std::atomic<bool> finished{false};
   bool mainWorkRan = false;
   rig.recorder->onCode = [&](const QString&) {
-    inside.store(true);
+    if (!insideOnce.exchange(true)) inside.set_value();
     kit::mainQueue().sync([&] { mainWorkRan = true; });
     finished.store(true);
   };
   rig.session->startRunning();
   ASSERT_TRUE(device->push(qrtest::cameraFrame(QStringLiteral("custom://sync"))));
   // Wait on the main thread without serving the main queue, so the delegate is stuck in sync.
-  for (int i = 0; i < 5000 && !inside.load(); ++i) QThread::msleep(1);
-  ASSERT_TRUE(inside.load());
+  ASSERT_EQ(insideReached.wait_for(kThreadWait), std::future_status::ready);
   rig.session->stopRunning();  // must return at once
   EXPECT_FALSE(rig.session->isRunning());
   ASSERT_TRUE(waitFor([&] { return finished.load(); }, 5));
@@ -287,10 +297,7 @@ TEST_F(QrCapture, StillPicturesWithoutACodeAreReportedOncePerRun) {
   rig.session->startRunning();
   for (int i = 0; i < 3; ++i) device->push(qrtest::landscapePicture(), QStringLiteral("hills.png"));
   ASSERT_TRUE(waitFor([&] { return !rig.errors.empty(); }));
-  for (int i = 0; i < 20; ++i) {
-    QThread::msleep(2);
-    idle();
-  }
+  drain(rig);
   ASSERT_EQ(rig.errors.size(), 1u);
   EXPECT_EQ(rig.errors[0].code, kit::CodeReader::NoCodeFound);
   EXPECT_TRUE(rig.errors[0].description.contains(QStringLiteral("hills.png")));
@@ -298,10 +305,7 @@ TEST_F(QrCapture, StillPicturesWithoutACodeAreReportedOncePerRun) {
   device->push(qrtest::landscapePicture());
   // A device failure reaches the handler too.
   device->fail(kit::Error(CaptureDevice::ErrorDomain, CaptureDevice::Unavailable, QStringLiteral("unplugged")));
-  for (int i = 0; i < 20; ++i) {
-    QThread::msleep(2);
-    idle();
-  }
+  drain(rig);
   ASSERT_EQ(rig.errors.size(), 2u);
   EXPECT_EQ(rig.errors[1].description, QStringLiteral("unplugged"));
   rig.session->stopRunning();

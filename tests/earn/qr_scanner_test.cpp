@@ -3,9 +3,10 @@
 // per appearance, the camera alert, zoom by pinching, and the clear errors of bad pictures.
 #include <QFile>
 #include <QPainter>
-#include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -194,11 +195,12 @@ TEST_F(Scanner, AConsumerClosesTheScannerAndAnswersLater) {
 TEST_F(Scanner, ALateCloseDoesNotPopTheOpener) {
   usePictures(fixture("encrypt.png"));
   std::atomic<bool> entered{false};
-  std::atomic<bool> go{false};
+  std::promise<void> go;
+  const std::shared_future<void> going = go.get_future().share();
   std::atomic<bool> done{false};
-  open([&](const QString&, const std::shared_ptr<QRCodeViewController>& qrCtrl) {
+  open([&entered, &done, going](const QString&, const std::shared_ptr<QRCodeViewController>& qrCtrl) {
     entered.store(true);
-    while (!go.load()) QThread::msleep(1);
+    going.wait_for(std::chrono::seconds(10));
     kit::mainQueue().sync([qrCtrl] { qrCtrl->pop(); });
     qrCtrl->pop();  // and once more from the queue itself: queued, never waited for
     done.store(true);
@@ -206,7 +208,7 @@ TEST_F(Scanner, ALateCloseDoesNotPopTheOpener) {
   ASSERT_TRUE(runUntil([&] { return entered.load(); }));
   // The user taps back while the handler is still deciding; the session stops meanwhile.
   ASSERT_TRUE(driver_.tap(*navigation_->navigationBar()->topItem()->leftBarButtonItem()->customView()));
-  go.store(true);
+  go.set_value();
   ASSERT_TRUE(runUntil([&] { return done.load(); }));
   driver_.advance(1.0);
   EXPECT_EQ(navigation_->viewControllers().size(), 1u);

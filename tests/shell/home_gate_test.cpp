@@ -2,6 +2,7 @@
 // a new user's fresh session, no session, a failed renewal, and what follows a sign-in.
 
 #include "core/service/UseLoginManagerd.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "shell/HomeRingView.h"
@@ -129,8 +130,9 @@ TEST_F(HomeGateTest, ExpiredSessionDuringRenewalPresentsOneSignInScreen) {
 
   launch();
   ASSERT_TRUE(waitUntil([&] { return signInPresented(); }));
-  // The client's own expiry handling runs after the gate's failure handling.
-  waitUntil([&] { return driver->isShowing(WebService::kSessionExpiredText); }, 3);
+  // The client's own expiry handling runs after the gate's failure handling: once the request's
+  // worker is done and the main queue served, it has run.
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([] { return kit::globalQueueIsIdleForTesting(); }, 10));
   driver->settle();
 
   EXPECT_TRUE(signInPresented());

@@ -30,6 +30,21 @@ QString deadAddress() {
 
 }  // namespace
 
+namespace {
+
+// Script round trips through the view's engine: what the engine had in hand before (loads,
+// failures) has been told once they are back.
+bool engineBarrier(kit::WebView& web) {
+  for (int trip = 0; trip < 2; ++trip) {
+    const auto back = std::make_shared<bool>(false);
+    web.evaluateJavaScript(QStringLiteral("0"), [back](const QVariant&) { *back = true; });
+    if (!kit::RunLoop::main().runUntil([back] { return *back; }, 20)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 TEST_F(WebViewScreenTest, FailuresShowTheErrorPageOnceAndACapitalisedSchemeLoadsLikeAnAddress) {
   // The operator's address is loaded rewritten; the page's own calls run.
   const QString signUrl = pageUrl(QStringLiteral("activity/sign.html?a=1&sessionid=XYZ"));
@@ -67,7 +82,7 @@ TEST_F(WebViewScreenTest, FailuresShowTheErrorPageOnceAndACapitalisedSchemeLoads
   screen->reloadWeb();
   ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("web view: load failed")) == 2; }));
   ASSERT_TRUE(waitFor([&] { return web->url().endsWith(QStringLiteral("/wrong.html")) && !web->isLoading(); }));
-  kit::RunLoop::main().runUntil([] { return false; }, 0.5);
+  ASSERT_TRUE(engineBarrier(*web));
   EXPECT_EQ(log.count(QStringLiteral("web view: load failed")), 2);
 
   // Without an error page in the bundle: one line, no loop.
@@ -76,9 +91,10 @@ TEST_F(WebViewScreenTest, FailuresShowTheErrorPageOnceAndACapitalisedSchemeLoads
   kit::Bundle::setResourcesPath(bare.path());
   screen->reloadWeb();
   const bool logged = waitFor([&] { return log.count(QStringLiteral("the bundle has no error page")) == 1; });
-  kit::RunLoop::main().runUntil([] { return false; }, 0.5);
+  const bool barrier = engineBarrier(*web);
   kit::Bundle::setResourcesPath(QString());
   ASSERT_TRUE(logged) << log.lines().join(QLatin1Char('\n')).toStdString();
+  ASSERT_TRUE(barrier);
   EXPECT_EQ(log.count(QStringLiteral("the bundle has no error page")), 1);
   EXPECT_EQ(log.count(QStringLiteral("web view: load failed")), 3);
 }

@@ -83,16 +83,24 @@ protected:
   static bool waitFor(const std::function<bool()>& done, double seconds = 20) {
     return kit::RunLoop::main().runUntil(done, seconds);
   }
-  // Lets the engine deliver what it has in hand (real time).
-  static void settle(double seconds = 0.3) {
-    kit::RunLoop::main().runUntil([] { return false; }, seconds);
+  // A barrier: script round trips through the view's engine. What the engine had in hand for
+  // the view before it (loads, navigations, answers) has been told once they are back, so a
+  // check that nothing else happened can follow.
+  static bool barrier(kit::WebView& view) {
+    for (int trip = 0; trip < 2; ++trip) {
+      const auto back = std::make_shared<bool>(false);
+      view.evaluateJavaScript(QStringLiteral("0"), [back](const QVariant&) { *back = true; });
+      if (!waitFor([back] { return *back; })) return false;
+    }
+    return true;
   }
+  bool barrier() { return barrier(*webView); }
   bool waitForLoads(int finished) {
     return waitFor([&] { return delegate->count(QStringLiteral("finish")) >= finished; });
   }
   // Loads a fixture page and waits until it finished and the delegate heard of it.
   bool open(const QString& path) {
-    settle(0.05);
+    if (!barrier()) return false;
     const int before = delegate->count(QStringLiteral("finish"));
     webView->loadRequest(kit::URLRequest(server.url(path), 30));
     return waitFor([&] {

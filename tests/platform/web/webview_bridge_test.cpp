@@ -98,7 +98,7 @@ TEST_F(WebViewTest, BridgeCallsReachTheFilterAsWrittenAndAreNeverLoaded) {
     // The page made each of them, the frame sources too.
     EXPECT_EQ(seen.sourceOrigin, pageOrigin);
   }
-  settle();
+  ASSERT_TRUE(barrier());
   // Refused: the page stayed, and no load was started, finished or failed for any of them.
   EXPECT_EQ(webView->url(), pageUrl);
   EXPECT_EQ(webView->stringByEvaluatingJavaScript(QStringLiteral("document.getElementById('state').textContent")),
@@ -164,7 +164,7 @@ TEST_F(WebViewTest, UnknownSchemesReachTheFilterAndAreNeverHandedOn) {
   webView->evaluateJavaScript(QStringLiteral("viaLocation('weixin://dl/chat')"));
   ASSERT_TRUE(waitFor([&] { return delegate->navigations.size() == 2; }));
   EXPECT_EQ(delegate->navigations.last().url, QStringLiteral("weixin://dl/chat"));
-  settle();
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->loads.size(), 2);
 
   // Let through: the engine cannot load it, so it fails as unsupported (the desktop is not asked).
@@ -184,7 +184,7 @@ TEST_F(WebViewTest, ARefusedOrdinaryLinkLoadsNothing) {
   };
   webView->evaluateJavaScript(QStringLiteral("document.getElementById('next').click()"));
   ASSERT_TRUE(waitFor([&] { return delegate->navigations.size() == 2; }));
-  settle();
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(webView->title(), QStringLiteral("第一页 One"));
   EXPECT_EQ(delegate->loads.size(), 2);
   EXPECT_EQ(server.count("/page2.html"), 0);
@@ -195,7 +195,7 @@ TEST_F(WebViewTest, ABridgeCallWhileThePageLoadsLeavesThePageToLoadWhole) {
   ASSERT_TRUE(waitFor([&] { return delegate->bridgeUrls().size() == 1; }));
   EXPECT_EQ(bridgeParts(delegate->bridgeUrls()[0]),
             (QStringList{QStringLiteral("setTitle"), QStringLiteral("加载中")}));
-  settle();
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->loads, (QStringList{QStringLiteral("start"), QStringLiteral("finish")}));
   // The script after the call ran: the page was parsed to its end.
   EXPECT_EQ(webView->title(), QStringLiteral("During done"));
@@ -212,7 +212,7 @@ TEST_F(WebViewTest, ABridgeCallWhileThePageLoadsLeavesThePageToLoadWhole) {
             (QStringList{QStringLiteral("settitle"), QStringLiteral("x")}));
   EXPECT_EQ(webView->title(), QStringLiteral("Text"));
   EXPECT_FALSE(webView->isLoading());
-  settle();
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->loads, (QStringList{QStringLiteral("start"), QStringLiteral("finish"), QStringLiteral("start"),
                                           QStringLiteral("finish")}));
 }

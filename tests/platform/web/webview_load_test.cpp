@@ -57,7 +57,7 @@ TEST_F(WebViewTest, HistoryWalksBackAndForwardAndTwoBacksInARowGoBackTwoPages) {
   ASSERT_TRUE(waitForPage(QStringLiteral("第一页 One"), 6));
   // Going back with no history does nothing.
   webView->goBack();
-  settle();
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->count(QStringLiteral("finish")), 6);
   EXPECT_EQ(delegate->count(QStringLiteral("start")), 6);
   EXPECT_TRUE(delegate->errors.isEmpty());
@@ -87,7 +87,7 @@ TEST_F(WebViewTest, ALoadThatOutlastsItsTimeOutFailsOnce) {
   ASSERT_TRUE(waitFor([&] { return server.count("/hang") == 1 && delegate->count(QStringLiteral("start")) == 1; }));
   EXPECT_TRUE(webView->isLoading());
   kit::RunLoop::main().advance(29.5);
-  settle(0.2);
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->loads, QStringList{QStringLiteral("start")});
   kit::RunLoop::main().advance(1);
   EXPECT_FALSE(webView->isLoading());
@@ -96,13 +96,13 @@ TEST_F(WebViewTest, ALoadThatOutlastsItsTimeOutFailsOnce) {
   EXPECT_EQ(delegate->errors[0].code, kit::web_error::TimedOut);
   EXPECT_FALSE(webView->isLoading());
   // The engine's own end of that load is not a second failure.
-  settle(0.5);
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->loads, (QStringList{QStringLiteral("start"), QStringLiteral("fail -1001")}));
 
   // A load that finishes in time is not failed later, nor by an older request's time-out.
   ASSERT_TRUE(open(QStringLiteral("/page1.html")));
   kit::RunLoop::main().advance(120);
-  settle(0.2);
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->errors.size(), 1);
 }
 
@@ -114,7 +114,7 @@ TEST_F(WebViewTest, StoppingFailsWithCancelledButAReplacedLoadIsNoFailure) {
   EXPECT_TRUE(delegate->errors.isEmpty()) << delegate->loads.join(QLatin1Char(',')).toStdString();
   // And its time-out is gone with it.
   kit::RunLoop::main().advance(60);
-  settle(0.2);
+  ASSERT_TRUE(barrier());
   EXPECT_TRUE(delegate->errors.isEmpty());
 
   webView->loadRequest(kit::URLRequest(server.url(QStringLiteral("/hang")), 0));
@@ -125,7 +125,7 @@ TEST_F(WebViewTest, StoppingFailsWithCancelledButAReplacedLoadIsNoFailure) {
   EXPECT_FALSE(webView->isLoading());
   // Stopping when nothing loads reports nothing.
   webView->stopLoading();
-  settle();
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->errors.size(), 1);
 }
 

@@ -72,13 +72,12 @@ TEST_F(WebViewTest, DrawsThePageIntoTheViewTreeAtTheDeviceScale) {
   // The engine paints a moment after the load, and its first frames may lack the styles: wait
   // for the page's header and background in the picture.
   QImage picture;
-  waitFor([&] {
+  ASSERT_TRUE(waitFor([&] {
     picture = kit::OffscreenRenderer::renderToQImage(*screen.window);
     return !picture.isNull() && near(pixelAt(picture, 10, 64 + 10, scale), "#12B7F5") &&
            near(pixelAt(picture, 365, 64 + 60, scale), "#12B7F5") &&
            near(pixelAt(picture, 5, 64 + 68, scale), "#FBFBFB", 4);
-  });
-  ASSERT_FALSE(picture.isNull());
+  })) << "the page's header and background never showed";
   EXPECT_EQ(webView->stringByEvaluatingJavaScript(QStringLiteral("window.innerWidth + 'x' + window.innerHeight")),
             QStringLiteral("375x603"));
   EXPECT_TRUE(near(pixelAt(picture, 10, 64 + 10, scale), "#12B7F5"));
@@ -148,7 +147,7 @@ TEST_F(WebViewTest, TapsClickDragsScrollAndTypedTextGoesToTheFocusedField) {
     return webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")) ==
            QStringLiteral("field");
   }));
-  settle(0.2);
+  ASSERT_TRUE(barrier());
   EXPECT_FALSE(webView->isFirstResponder());
   webView->evaluateJavaScript(QStringLiteral("document.activeElement.blur()"));
 
@@ -203,7 +202,7 @@ TEST_F(WebViewTest, SwipingFromTheLeftEdgeGoesBackOrHandsTheSwipeOver) {
 
   // Not from the edge: the page's own drag, no history step.
   screen.drag(kit::Point(120, 300), kit::Point(340, 300));
-  settle();
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->count(QStringLiteral("start")), 3);
 
   // No page to go back to: the swipe is the pan delegate's, every state of it.
@@ -211,7 +210,7 @@ TEST_F(WebViewTest, SwipingFromTheLeftEdgeGoesBackOrHandsTheSwipeOver) {
   ASSERT_FALSE(pans->states.empty());
   EXPECT_EQ(pans->states.front(), kit::GestureRecognizer::State::Began);
   EXPECT_EQ(pans->states.back(), kit::GestureRecognizer::State::Ended);
-  settle();
+  ASSERT_TRUE(barrier());
   EXPECT_EQ(delegate->count(QStringLiteral("start")), 3);
 
   // Switched off: nothing watches the edge.

@@ -118,8 +118,10 @@ TEST_F(WebViewTest, CallbacksEndWithTheWebViewAndADelegateMayDropItMidway) {
   webView->evaluateJavaScript(QStringLiteral("1"), [&](const QVariant&) { called = true; });
   std::weak_ptr<kit::WebView> gone = webView;
   webView.reset();
-  settle(0.5);
   EXPECT_TRUE(gone.expired());
+  // A round trip through another view's engine: the gone view's answer would have come by now.
+  auto other = std::make_shared<kit::WebView>(kit::Rect(0, 0, 320, 480));
+  ASSERT_TRUE(barrier(*other));
   EXPECT_FALSE(called);
 
   // The screen that owns a web view lets go of it while hearing of a finished load.
@@ -129,6 +131,6 @@ TEST_F(WebViewTest, CallbacksEndWithTheWebViewAndADelegateMayDropItMidway) {
   delegate->onFinish = [&](kit::WebView&) { webView.reset(); };
   webView->loadRequest(kit::URLRequest(server.url(QStringLiteral("/page1.html")), 30));
   ASSERT_TRUE(waitFor([&] { return dropped.expired(); }));
-  settle(0.5);
+  ASSERT_TRUE(barrier(*other));
   EXPECT_EQ(delegate->loads.count(QStringLiteral("finish")), 2);
 }

@@ -82,16 +82,11 @@ TEST_F(HomeDataTest, BeanLabelShowsTheStoredScoreAtTheTopRight) {
   const QString text = QStringLiteral("智慧豆:%1").arg(score);
   auto label = homeScreen()->doudouLab();
   EXPECT_EQ(label->text(), text);
-  const double width = kit::Screen::main().size().width;
-  kit::TextAttributes attributes;
-  attributes.font = label->font();
-  const double textWidth =
-      kit::text::boundingRect(text, kit::Size(1e9, 20), kit::UsesLineFragmentOrigin, attributes).width();
-  const kit::Rect frame = label->frame();
-  EXPECT_DOUBLE_EQ(frame.width(), textWidth);
-  EXPECT_DOUBLE_EQ(frame.x(), width - textWidth - width * 20 / 320);
-  EXPECT_DOUBLE_EQ(frame.y(), 10);
-  EXPECT_DOUBLE_EQ(frame.height(), width * 20 / 320);
+  ASSERT_EQ(text, QStringLiteral("智慧豆:0")) << "the stand-in server's new user has no beans";
+  ASSERT_EQ(kit::Screen::main().size().width, 375);
+  // As wide as its text (63.5625 points in its font), 20 design points (23.4375 on a 375-point
+  // screen) from the right edge and as high, 10 points from the top.
+  EXPECT_EQ(label->frame(), kit::Rect(288, 10, 63.5625, 23.4375));
   EXPECT_TRUE(driver->isShowing(text));
 }
 

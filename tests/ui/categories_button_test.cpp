@@ -27,11 +27,10 @@ std::shared_ptr<kit::Button> button(kit::Rect frame, double imageSide, const QSt
 
 TEST(ButtonInsets, ImageUpTitleDownUsesImageAndTitleSizes) {
   auto b = button(kit::Rect(0, 0, 80, 80), 24, QStringLiteral("首页"));
-  const kit::Size title = kit::text::sizeWithFont(QStringLiteral("首页"), kit::Font::systemFont(12));
-  ASSERT_GT(title.width, 0);
   setImageUpTitleDownWithSpacing(*b, 6);
+  // The 24-point picture; the title "首页" measures 24 x 15 in the 12-point system font.
   EXPECT_EQ(b->titleEdgeInsets(), kit::EdgeInsets(0, -24, -30, 0));
-  EXPECT_EQ(b->imageEdgeInsets(), kit::EdgeInsets(-(title.height + 6), 0, 0, -title.width));
+  EXPECT_EQ(b->imageEdgeInsets(), kit::EdgeInsets(-21, 0, 0, -24));
 
   // What the insets are for: the picture sits above the title, both centred on the button.
   b->layoutIfNeeded();
@@ -56,10 +55,10 @@ TEST(ButtonInsets, NothingToPlaceLeavesOnlyTheSpacing) {
 
 TEST(ButtonInsets, ImageRightTitleLeftSwapsThem) {
   auto b = button(kit::Rect(0, 0, 160, 40), 20, QStringLiteral("更多"));
-  const double titleWidth = kit::text::sizeWithFont(QStringLiteral("更多"), kit::Font::systemFont(12)).width;
   setImageRightTitleLeftWithSpacing(*b, 8);
+  // The 20-point picture; the title "更多" is 24 points wide.
   EXPECT_EQ(b->titleEdgeInsets(), kit::EdgeInsets(0, -28, 0, 20));
-  EXPECT_EQ(b->imageEdgeInsets(), kit::EdgeInsets(0, titleWidth, 0, -(titleWidth + 8)));
+  EXPECT_EQ(b->imageEdgeInsets(), kit::EdgeInsets(0, 24, 0, -32));
   b->layoutIfNeeded();
   EXPECT_GE(b->imageRect().minX(), b->titleRect().maxX() - 0.5);
 }

@@ -9,6 +9,7 @@ packages=(
   libspdlog-dev libzxing-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth openssl
+  locales  # the sources localedef compiles for the decimal-comma locale test
 )
 
 missing=()

@@ -32,8 +32,15 @@ QString executableFolder() {
   return self.exists() ? QFileInfo(self.canonicalFilePath()).absolutePath() : QString();
 }
 
-QString searchResources() {
-  QString folder = executableFolder();
+bool isPlainName(const QString& fileName) {
+  return !fileName.isEmpty() && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\')) &&
+         fileName != QLatin1String(".") && fileName != QLatin1String("..");
+}
+
+}  // namespace
+
+QString Bundle::searchResourcesFrom(const QString& startFolder, const QString& sourceFolder) {
+  QString folder = startFolder.isEmpty() ? QString() : QDir::cleanPath(QDir(startFolder).absolutePath());
   while (!folder.isEmpty()) {
     const QString candidate = QDir(folder).filePath(QStringLiteral("resources"));
     if (QFileInfo(candidate).isDir()) {
@@ -49,27 +56,19 @@ QString searchResources() {
     }
     folder = parent;
   }
-  const QString source = qEnvironmentVariable("FLOW_SOURCE_DIR");
-  if (!source.isEmpty()) {
-    const QString candidate = QDir(source).filePath(QStringLiteral("resources"));
+  if (!sourceFolder.isEmpty()) {
+    const QString candidate = QDir(sourceFolder).filePath(QStringLiteral("resources"));
     if (QFileInfo(candidate).isDir()) {
-      return QDir::cleanPath(candidate);
+      return QDir::cleanPath(QDir(candidate).absolutePath());
     }
   }
   return QString();
 }
 
-bool isPlainName(const QString& fileName) {
-  return !fileName.isEmpty() && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\')) &&
-         fileName != QLatin1String(".") && fileName != QLatin1String("..");
-}
-
-}  // namespace
-
 QString Bundle::resourcesPath() {
   std::lock_guard lock(bundleMutex());
   if (cachedPath().isEmpty()) {
-    cachedPath() = searchResources();
+    cachedPath() = searchResourcesFrom(executableFolder(), qEnvironmentVariable("FLOW_SOURCE_DIR"));
   }
   return cachedPath();
 }

@@ -19,6 +19,9 @@ public:
   [[nodiscard]] static QString resourcesPath();
   // Points the bundle at another folder; an empty text makes the next call search again.
   static void setResourcesPath(const QString& path);
+  // The search itself, from a start folder: resources/ in it or in the nearest of its parents,
+  // else resources/ in the source folder (when given). Empty when neither has one.
+  [[nodiscard]] static QString searchResourcesFrom(const QString& startFolder, const QString& sourceFolder);
 
   // Path of the resource `name` of type `type` ("xieyi", "txt" -> xieyi.txt); an empty type means
   // `name` already carries its extension. Looks in the folder itself first, then in its

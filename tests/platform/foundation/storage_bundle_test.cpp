@@ -24,17 +24,6 @@ void writeFile(const QString& path, const QByteArray& data) {
   file.write(data);
 }
 
-// The resources/ folder nearest to the executable (its own folder or a parent), if any.
-QString resourcesAboveExecutable() {
-  QDir dir(QCoreApplication::applicationDirPath());
-  do {
-    if (QFileInfo(dir.filePath("resources")).isDir()) {
-      return QDir::cleanPath(dir.filePath("resources"));
-    }
-  } while (dir.cdUp());
-  return QString();
-}
-
 // Sets FLOW_SOURCE_DIR for one test and restores it.
 struct SourceDirOverride {
   explicit SourceDirOverride(const QString& path) : saved_(qgetenv("FLOW_SOURCE_DIR")) {
@@ -48,33 +37,67 @@ struct SourceDirOverride {
   QByteArray saved_;
 };
 
-TEST(StorageBundle, TheFolderNearTheExecutableWinsOverTheSourceVariable) {
-  QTemporaryDir source;
-  ASSERT_TRUE(QDir(source.path()).mkdir("resources"));
-  SourceDirOverride env(source.path());
-  const QString nearExecutable = resourcesAboveExecutable();
-  if (nearExecutable.isEmpty()) {
-    // Built outside the source tree: only the variable can find the folder.
-    EXPECT_EQ(kit::Bundle::resourcesPath(), QDir::cleanPath(source.filePath("resources")));
-  } else {
-    EXPECT_EQ(kit::Bundle::resourcesPath(), nearExecutable);
+// The folders above a temporary tree must hold no resources/ of their own for the search cases.
+bool resourcesAbove(const QString& folder) {
+  QDir dir(folder);
+  while (dir.cdUp()) {
+    if (QFileInfo(dir.filePath("resources")).isDir()) return true;
+  }
+  return false;
+}
+
+TEST(StorageBundle, SearchTakesTheNearestFolderUpwardsThenTheSourceFolder) {
+  // A tree: app/bin/deep is where the search starts; resources/ stand where each case puts them.
+  struct Case {
+    const char* name;
+    QStringList folders;  // made under the tree
+    const char* file;     // a plain file made under the tree, or none
+    bool withSource;      // whether the source folder is given
+    QString expected;     // relative to the tree; empty for none
+  };
+  const Case cases[] = {
+      {"next to the start",
+       {"app/bin/deep/resources", "app/resources", "src/resources"},
+       nullptr,
+       true,
+       "app/bin/deep/resources"},
+      {"in the nearest parent",
+       {"app/bin/resources", "app/resources", "src/resources"},
+       nullptr,
+       true,
+       "app/bin/resources"},
+      {"only in the source folder", {"src/resources"}, nullptr, true, "src/resources"},
+      {"a file named resources is no folder", {"src/resources"}, "app/bin/resources", true, "src/resources"},
+      {"nowhere", {}, nullptr, false, ""},
+      {"the source folder without one", {"src"}, nullptr, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    ASSERT_FALSE(resourcesAbove(tree.path())) << "a resources folder above " << tree.path().toStdString();
+    const QDir root(tree.path());
+    ASSERT_TRUE(root.mkpath("app/bin/deep"));
+    for (const QString& folder : c.folders) ASSERT_TRUE(root.mkpath(folder));
+    if (c.file) writeFile(root.filePath(QString::fromLatin1(c.file)), "not a folder");
+    const QString found = kit::Bundle::searchResourcesFrom(root.filePath("app/bin/deep"),
+                                                           c.withSource ? root.filePath("src") : QString());
+    EXPECT_EQ(found, c.expected.isEmpty() ? QString() : QDir::cleanPath(root.filePath(c.expected)));
   }
 }
 
-TEST(StorageBundle, FindsTheSourceTreesResources) {
+TEST(StorageBundle, TheAppFindsTheSourceTreesResources) {
+  // In the build folder of the source tree or outside it (through the variable): the same folder.
   SourceDirOverride env(QStringLiteral(FLOW_SOURCE_DIR));
   const QString found = kit::Bundle::resourcesPath();
-  const QString expected = resourcesAboveExecutable();
-  EXPECT_EQ(found, expected.isEmpty() ? QDir::cleanPath(QStringLiteral(FLOW_SOURCE_DIR "/resources")) : expected);
+  EXPECT_EQ(found, QDir::cleanPath(QStringLiteral(FLOW_SOURCE_DIR "/resources")));
   EXPECT_TRUE(QFileInfo(found).isDir());
+  EXPECT_FALSE(kit::Bundle::pathForResource("xieyi", "txt").isNull());
 }
 
-TEST(StorageBundle, NoFolderAnywhereFindsNothing) {
-  if (!resourcesAboveExecutable().isEmpty()) {
-    GTEST_SKIP() << "a resources folder lies above the executable";
-  }
-  SourceDirOverride env(QStringLiteral("/nonexistent-flow-source"));
-  EXPECT_TRUE(kit::Bundle::resourcesPath().isEmpty());
+TEST(StorageBundle, NoFolderMeansNoResources) {
+  QTemporaryDir empty;
+  BundleOverride none(empty.filePath("missing"));
   EXPECT_TRUE(kit::Bundle::pathForResource("xieyi", "txt").isNull());
   EXPECT_FALSE(kit::Bundle::dataForResource("xieyi", "txt").has_value());
 }

@@ -1,6 +1,8 @@
 // Text helpers: leading numbers, case-insensitive search, trimming, describing values, formats.
 #include "platform/foundation/Text.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -171,17 +174,80 @@ TEST(TextTest, FormatsLikePrintfWithObjects) {
   EXPECT_EQ(text::format("%@-%d-%s-%.1f", QString("a"), 2, "c", 0.25f), "a-2-c-0.2");
 }
 
-TEST(TextTest, FormatUsesThePointWhateverTheProcessLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
+// A locale whose decimal mark is a comma, built into a temporary folder for the test, so that
+// it runs on any machine: localedef (libc-bin) compiles it from the locale sources of the Debian
+// package "locales", which scripts/install-deps.sh installs.
+class CommaLocale {
+public:
+  static constexpr const char* kName = "de_DE.UTF-8";
+
+  CommaLocale() {
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     folder_.filePath(QString::fromLatin1(kName))});
+    if (!localedef.waitForStarted(10000)) {
+      error_ = QStringLiteral("localedef could not start (install libc-bin): ") + localedef.errorString();
+      return;
+    }
+    if (!localedef.waitForFinished(120000) || localedef.exitStatus() != QProcess::NormalExit ||
+        localedef.exitCode() != 0) {
+      error_ = QStringLiteral("localedef failed (install the locales package): ") +
+               QString::fromLocal8Bit(localedef.readAllStandardError());
+    }
   }
-  const QString formatted = text::format("%.2f", QVariantList{1.5});
-  const double parsed = text::doubleValue(QStringLiteral("2.75"));
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  [[nodiscard]] bool made() const { return error_.isEmpty(); }
+  [[nodiscard]] const QString& error() const { return error_; }
+  [[nodiscard]] QString folder() const { return folder_.path(); }
+
+private:
+  QTemporaryDir folder_;
+  QString error_;
+};
+
+// Points the C library at the folder for LC_NUMERIC, and puts both back.
+class NumericLocaleOverride {
+public:
+  NumericLocaleOverride(const QString& folder, const char* name)
+      : hadPath_(qEnvironmentVariableIsSet("LOCPATH")), savedPath_(qgetenv("LOCPATH")) {
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    savedLocale_ = current ? current : "C";
+    qputenv("LOCPATH", folder.toLocal8Bit());
+    set_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+  }
+  ~NumericLocaleOverride() {
+    std::setlocale(LC_NUMERIC, savedLocale_.c_str());
+    if (hadPath_) {
+      qputenv("LOCPATH", savedPath_);
+    } else {
+      qunsetenv("LOCPATH");
+    }
+  }
+  [[nodiscard]] bool isSet() const { return set_; }
+
+private:
+  bool hadPath_;
+  QByteArray savedPath_;
+  std::string savedLocale_;
+  bool set_ = false;
+};
+
+TEST(TextTest, FormatUsesThePointWhateverTheProcessLocale) {
+  const CommaLocale comma;
+  ASSERT_TRUE(comma.made()) << comma.error().toStdString();
+  QString formatted;
+  double parsed = 0;
+  {
+    const NumericLocaleOverride numeric(comma.folder(), CommaLocale::kName);
+    ASSERT_TRUE(numeric.isSet());
+    // The process now writes numbers with a comma: the fault would show.
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    formatted = text::format("%.2f", QVariantList{1.5});
+    parsed = text::doubleValue(QStringLiteral("2.75"));
+  }
   EXPECT_EQ(formatted, "1.50");
   EXPECT_DOUBLE_EQ(parsed, 2.75);
+  EXPECT_STREQ(std::localeconv()->decimal_point, ".") << "the process's locale is back";
 }
 
 }  // namespace

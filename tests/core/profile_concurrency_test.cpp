@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -29,18 +30,27 @@ TEST_F(ProfileConcurrency, ConcurrentWritersLeaveAFileThatMatchesTheStore) {
   profile.setUserInfo(std::make_shared<const UserInfo>(base));
 
   constexpr int kThreads = 8;
-  constexpr int kRounds = 12;
+  constexpr int kRounds = 12;       // each writer writes at least this often ...
+  constexpr int kMaxRounds = 5000;  // ... and on until the reader has read while they wrote
+  constexpr int kOverlappingReads = 20;
   std::atomic<bool> stop{false};
   std::atomic<int> unreadable{0};
   std::atomic<int> readsDone{0};
+  std::atomic<int> writing{0};      // writers inside a round
+  std::atomic<int> overlapping{0};  // reads that began and ended while writers were writing
+  std::atomic<int> scoreAdds{0};
+  std::latch start(kThreads + 1);
   // A reader that keeps opening the file while it is rewritten: it must always be whole.
   std::thread reader([&] {
     const QString path = profile.filePath();
+    start.arrive_and_wait();
     while (!stop) {
       if (!QFileInfo::exists(path)) {
         continue;
       }
+      const bool writingBefore = writing.load() > 0;
       const auto value = kit::PropertyList::readFile(path);
+      if (writingBefore && writing.load() > 0) ++overlapping;
       if (!value || value->toMap().value("version") != QVariant(4LL)) {
         ++unreadable;
       }
@@ -49,15 +59,19 @@ TEST_F(ProfileConcurrency, ConcurrentWritersLeaveAFileThatMatchesTheStore) {
   });
   std::vector<std::thread> writers;
   for (int t = 0; t < kThreads; ++t) {
-    writers.emplace_back([&profile, t] {
-      for (int i = 0; i < kRounds; ++i) {
+    writers.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kRounds || (overlapping.load() < kOverlappingReads && i < kMaxRounds); ++i) {
+        ++writing;
         profile.setMsgCount_dan(t * 1000 + i);
         profile.setMobile(QStringLiteral("m%1-%2").arg(t).arg(i));
         profile.setAccessToken(QStringLiteral("token-%1-%2").arg(t).arg(i));
         profile.setUnReadMessageCount(i % 2);
         profile.addToScore(1);
+        ++scoreAdds;
         (void)profile.userInfo();
         (void)profile.accessToken();
+        --writing;
       }
     });
   }
@@ -67,8 +81,9 @@ TEST_F(ProfileConcurrency, ConcurrentWritersLeaveAFileThatMatchesTheStore) {
   stop = true;
   reader.join();
 
+  EXPECT_GE(overlapping.load(), kOverlappingReads) << "the reader never read while the writers wrote";
   EXPECT_EQ(unreadable.load(), 0) << "of " << readsDone.load() << " reads";
-  EXPECT_EQ(profile.userInfo()->score, kThreads * kRounds) << "no lost in-memory score update";
+  EXPECT_EQ(profile.userInfo()->score, scoreAdds.load()) << "no lost in-memory score update";
 
   const QVariantMap file = kit::PropertyList::readFile(profile.filePath())->toMap();
   EXPECT_EQ(file.value("msgCount_dan"), QVariant(profile.msgCount_dan()));
@@ -88,9 +103,16 @@ TEST_F(ProfileConcurrency, ConcurrentWritersLeaveAFileThatMatchesTheStore) {
 
 TEST_F(ProfileConcurrency, PerformAtomicallyIsSeenWholeByOtherThreads) {
   UserProfile& profile = UserProfile::sharedInstance();
+  constexpr int kOverlappingLooks = 50;
   std::atomic<bool> stop{false};
+  std::atomic<bool> writing{false};
   std::atomic<int> torn{0};
+  std::atomic<int> overlapping{0};  // looks taken while the writer was writing
+  std::atomic<bool> sawNone{false};
+  std::atomic<bool> sawSome{false};
+  std::latch start(2);
   std::thread observer([&] {
+    start.arrive_and_wait();
     while (!stop) {
       profile.performAtomically([&](UserProfile& p) {
         // The writer always sets the token and the number to the same suffix.
@@ -99,10 +121,15 @@ TEST_F(ProfileConcurrency, PerformAtomicallyIsSeenWholeByOtherThreads) {
         if (token.has_value() != mobile.has_value() || (token && token->mid(6) != mobile->mid(7))) {
           ++torn;
         }
+        (token ? sawSome : sawNone) = true;
       });
+      if (writing) ++overlapping;
     }
   });
-  for (int i = 0; i < 200; ++i) {
+  start.arrive_and_wait();
+  writing = true;
+  // At least 200 changes, and on until the observer has looked often while they were made.
+  for (int i = 0; i < 200 || (overlapping.load() < kOverlappingLooks && i < 200000); ++i) {
     profile.performAtomically([i](UserProfile& p) {
       if (i % 3 == 0) {
         p.setAccessToken(std::nullopt);
@@ -113,8 +140,11 @@ TEST_F(ProfileConcurrency, PerformAtomicallyIsSeenWholeByOtherThreads) {
       }
     });
   }
+  writing = false;
   stop = true;
   observer.join();
+  EXPECT_GE(overlapping.load(), kOverlappingLooks) << "the observer never looked while the writer wrote";
+  EXPECT_TRUE(sawNone.load() && sawSome.load()) << "it saw both kinds of state";
   EXPECT_EQ(torn.load(), 0);
 }
 

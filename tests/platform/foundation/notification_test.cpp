@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -86,25 +88,43 @@ TEST(NotificationCenterTest, HandleRemovesItsObserverWhenItGoes) {
 
 TEST(NotificationCenterTest, RemovalWaitsForADeliveryRunningOnAnotherThread) {
   NotificationCenter center;
+  std::promise<void> entered;
+  std::future<void> inside = entered.get_future();
+  std::atomic<bool> first{true};
+  std::atomic<bool> removing{false};
   std::atomic<bool> removed{false};
+  std::atomic<int> running{0};
   std::atomic<int> callsAfterRemoval{0};
-  std::atomic<int> calls{0};
-  std::atomic<bool> stop{false};
   const auto token = center.addObserver("tick", [&](const Notification&) {
-    calls.fetch_add(1);
-    std::this_thread::yield();
+    running.fetch_add(1);
+    if (first.exchange(false)) {
+      entered.set_value();
+      // Held until the main thread starts removing: the delivery and the removal overlap.
+      while (!removing.load()) std::this_thread::yield();
+      for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+    }
     if (removed.load()) callsAfterRemoval.fetch_add(1);
+    running.fetch_sub(1);
   });
+  std::atomic<bool> stop{false};
+  std::atomic<int> postsAfterRemoval{0};
   std::vector<std::thread> posters;
   for (int i = 0; i < 3; ++i) {
     posters.emplace_back([&] {
-      while (!stop.load()) center.post("tick");
+      while (!stop.load()) {
+        const bool after = removed.load();
+        center.post("tick");
+        if (after) postsAfterRemoval.fetch_add(1);
+      }
     });
   }
-  while (calls.load() < 200) std::this_thread::yield();
+  ASSERT_EQ(inside.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  removing = true;
   center.removeObserver(token);
+  EXPECT_EQ(running.load(), 0) << "the removal returned while a delivery was still running";
   removed = true;
-  for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+  // Posts keep coming after the removal, and none reaches the observer.
+  while (postsAfterRemoval.load() < 300) std::this_thread::yield();
   stop = true;
   for (auto& t : posters) t.join();
   EXPECT_EQ(callsAfterRemoval.load(), 0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ImageSizeProbe.h"
+#include "tests/support/ServerThread.h"
 
 // Sizes read as "w x h" in failure messages.
 inline void PrintTo(const ImageSizeProbe::Size& size, std::ostream* out) { *out << size.width << " x " << size.height; }
@@ -40,9 +41,12 @@ public:
                 [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!flowtest::waitUntilServing(server_)) {
+      ADD_FAILURE() << "the image host did not start serving within " << flowtest::kServerStartBound.count() << " s";
+    }
   }
   ~ImageHost() {
+    flowtest::requireServing(server_, "the image host");
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }

@@ -34,6 +34,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "server/InterfaceServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ServerThread.h"
 #include "tests/support/TestHome.h"
 
 namespace clienttest {
@@ -207,9 +208,13 @@ public:
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() before the loop runs would be lost and the thread would never end.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!flowtest::waitUntilServing(server_)) {
+      ADD_FAILURE() << "the raw test server did not start serving within " << flowtest::kServerStartBound.count()
+                    << " s";
+    }
   }
   ~RawServer() {
+    flowtest::requireServing(server_, "the raw test server");
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }

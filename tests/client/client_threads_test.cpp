@@ -31,39 +31,47 @@ TEST_F(ClientTest, SlowServerDoesNotHoldUpTheMainLoop) {
 
 TEST_F(ClientTest, ManyRequestsAtOnceEachGetTheirOwnAnswer) {
   const LoginResponse me = signIn();
+  // Requests whose replies tell which request they answer: the ordered packages 1-6 of the demo
+  // data by id, and message pages by number. A reply handed to another request's callback shows.
   constexpr int kRequests = 24;
   Probe probe;
   WebService& ws = WebService::sharedInstance();
+  QStringList sent;
   for (int i = 0; i < kRequests; ++i) {
-    switch (i % 3) {
-      case 0:
-        ws.asyncHomePageWithisNew(
-            0, [&](const homeModel& m) { probe.add("home", m.giftUrl); }, probe.failure());
-        break;
-      case 1:
-        ws.asyncRequstCustomerDetailWithCDM([&](const UserMsgInfoModel& m) { probe.add("detail", m.userId); },
-                                            probe.failure());
-        break;
-      default:
-        ws.asyncReqeutMessageListPageNo(
-            1,
-            [&](const MessageListModel& m, qint64, qint64, qint64) {
-              probe.add("messages", qlonglong(m.elements.size()));
-            },
-            probe.failure());
-        break;
+    if (i % 2 == 0) {
+      const qint64 id = 1 + (i / 2) % 6;
+      sent << QStringLiteral("package %1").arg(id);
+      ws.asyncRequestFlowOrderDetailWithID(
+          id, 0,
+          [&probe, id](const FlowOrderDetailModel& m) {
+            probe.add(QStringLiteral("package %1").arg(id), QVariantList{id, m.id});
+          },
+          probe.failure());
+    } else {
+      const qint64 page = 1 + i / 2;
+      sent << QStringLiteral("page %1").arg(page);
+      ws.asyncReqeutMessageListPageNo(
+          page,
+          [&probe, page](const MessageListModel&, qint64 pageNo, qint64, qint64) {
+            probe.add(QStringLiteral("page %1").arg(page), QVariantList{page, pageNo});
+          },
+          probe.failure());
     }
   }
   ASSERT_TRUE(probe.runMainUntil(kRequests));
-  QMap<QString, int> counts;
+  QStringList answered;
   for (const auto& event : probe.events()) {
     EXPECT_FALSE(event.onMainThread);
-    EXPECT_NE(event.name, QStringLiteral("failure")) << event.error.description.toStdString();
-    counts[event.name] += 1;
+    ASSERT_NE(event.name, QStringLiteral("failure")) << event.error.description.toStdString();
+    const QVariantList pair = event.value.toList();
+    ASSERT_EQ(pair.size(), 2);
+    EXPECT_EQ(pair[1], pair[0]) << event.name.toStdString() << " got another request's reply";
+    answered << event.name;
   }
-  EXPECT_EQ(counts.value("home"), kRequests / 3);
-  EXPECT_EQ(counts.value("detail"), kRequests / 3);
-  EXPECT_EQ(counts.value("messages"), kRequests / 3);
+  // Each request was answered once.
+  sent.sort();
+  answered.sort();
+  EXPECT_EQ(answered, sent);
   // Every envelope carried the session and arrived whole.
   for (const auto& request : server->control().requests()) EXPECT_EQ(request.token, me.accessToken);
   EXPECT_EQ(server->control().requests().size(), size_t(kRequests));

@@ -142,7 +142,7 @@ TEST_F(ControlTest, TestRoutesExistOnlyWhenAskedFor) {
 
 TEST(InterfaceServerProgram, PrintsItsAddressAndServes) {
   QProcess program;
-  program.setProgram(QStringLiteral(FLOW_BINARY_DIR "/server/interface-server"));
+  program.setProgram(QStringLiteral(INTERFACE_SERVER_PROGRAM));
   program.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
                         QStringLiteral(FLOW_SOURCE_DIR "/config/app.json")});
   program.start();
@@ -163,7 +163,7 @@ TEST(InterfaceServerProgram, PrintsItsAddressAndServes) {
 
 TEST(InterfaceServerProgram, RefusesABadSettingsFile) {
   QProcess program;
-  program.start(QStringLiteral(FLOW_BINARY_DIR "/server/interface-server"),
+  program.start(QStringLiteral(INTERFACE_SERVER_PROGRAM),
                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
                  QStringLiteral("/nonexistent/app.json")});
   ASSERT_TRUE(program.waitForFinished(20000));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/ClockRestore.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ protected:
     RunLoop::main().discardPending();
     RunLoop::main().setVirtualClock(true);
   }
-  void TearDown() override {
-    RunLoop::main().discardPending();
-    RunLoop::main().setVirtualClock(false);
-  }
+  void TearDown() override { RunLoop::main().discardPending(); }
+
+private:
+  const flowtest::ClockRestore restore_;
 };
 
 TEST_F(DispatchTest, MainQueueRunsBlocksFromWorkersOnTheMainThreadInPostingOrder) {

@@ -15,6 +15,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Timer.h"
+#include "tests/support/ClockRestore.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ protected:
   void TearDown() override {
     loop().setTracking(false);
     loop().discardPending();
-    loop().setVirtualClock(false);
   }
   static RunLoop& loop() { return RunLoop::main(); }
   // Seconds since the test began, rounded to the millisecond to compare readings exactly.
   [[nodiscard]] double elapsed() const { return std::round((loop().now() - start_) * 1000.0) / 1000.0; }
 
+  const flowtest::ClockRestore restore_;
   double start_ = 0;
 };
 
@@ -307,6 +308,9 @@ protected:
     RunLoop::main().setVirtualClock(false);
   }
   void TearDown() override { RunLoop::main().discardPending(); }
+
+private:
+  const flowtest::ClockRestore restore_;
 };
 
 TEST_F(RealClockTest, QtEventLoopRunsPostedBlocksInOrder) {

@@ -8,6 +8,7 @@
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Switch.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ClockRestore.h"
 
 using kit::Color;
 using kit::ContentMode;
@@ -25,12 +26,14 @@ Image solid(Size size, Color color, double scale = 1) {
   return context.image();
 }
 
-// Runs a test on the virtual clock and puts the real one back afterwards.
+// Runs a test on the virtual clock and puts back the clock it found.
 class ControlClock : public ::testing::Test {
 protected:
   void SetUp() override { kit::RunLoop::main().setVirtualClock(true); }
-  void TearDown() override { kit::RunLoop::main().setVirtualClock(false); }
   static void advance(double seconds) { kit::RunLoop::main().advance(seconds); }
+
+private:
+  const flowtest::ClockRestore restore_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerRenderer.h"
 #include "platform/ui/View.h"
+#include "tests/support/ClockRestore.h"
 
 using kit::AnimatableValue;
 using kit::Color;
@@ -134,6 +135,7 @@ TEST(ViewLayer, InterpolateBetweenValues) {
 
 TEST(ViewLayer, AnimationSlotsByKeyAndTheirEnds) {
   auto& loop = kit::RunLoop::main();
+  const flowtest::ClockRestore restore;
   loop.setVirtualClock(true);
   QStringList log;
   auto layer = std::make_shared<Layer>();
@@ -162,11 +164,11 @@ TEST(ViewLayer, AnimationSlotsByKeyAndTheirEnds) {
   EXPECT_EQ(log, (QStringList{"a:stopped", "b:done", "c:stopped", "d:stopped"}));
   EXPECT_FALSE(layer->hasAnimations());
   EXPECT_EQ(layer->animationForKey(QStringLiteral("fade")), nullptr);
-  loop.setVirtualClock(false);
 }
 
 TEST(ViewLayer, ChangesAreCountedSoAWindowKnowsToDraw) {
   auto& loop = kit::RunLoop::main();
+  const flowtest::ClockRestore restore;
   loop.setVirtualClock(true);
   auto view = std::make_shared<kit::View>(Rect(0, 0, 10, 10));
   kit::LayerRenderer::renderToImage(*view, 1);
@@ -181,5 +183,4 @@ TEST(ViewLayer, ChangesAreCountedSoAWindowKnowsToDraw) {
   const auto animating = Layer::changeCount();
   kit::LayerRenderer::renderToImage(*view, 1);
   EXPECT_GT(Layer::changeCount(), animating);  // a running animation asks for the next frame
-  loop.setVirtualClock(false);
 }

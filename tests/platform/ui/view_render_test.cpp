@@ -8,6 +8,7 @@
 #include "platform/ui/TextLayer.h"
 #include "platform/ui/View.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/ClockRestore.h"
 
 using kit::Color;
 using kit::Point;
@@ -334,6 +335,7 @@ TEST(ViewRender, AnimationsAreReadAtTheRunLoopClock) {
     bool isFinished(double now) const override { return now - start >= 1; }
   };
   auto& loop = kit::RunLoop::main();
+  const flowtest::ClockRestore restore;
   loop.setVirtualClock(true);
   auto root = box(Rect(0, 0, 10, 10), Color::whiteColor());
   auto dot = box(Rect(0, 0, 10, 10), Color::blackColor());
@@ -347,5 +349,4 @@ TEST(ViewRender, AnimationsAreReadAtTheRunLoopClock) {
   loop.advance(0.6);
   EXPECT_EQ(pixel(render(*root, 1), 5, 5), QColor(0, 0, 0));
   EXPECT_FALSE(dot->layer()->hasAnimations());  // finished and gone
-  loop.setVirtualClock(false);
 }

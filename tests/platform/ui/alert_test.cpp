@@ -272,7 +272,7 @@ TEST_F(AlertTest, TheAlertLevelKeepsItsOwnOrderAndLeavesWithTheView) {
 
 TEST(AlertWithoutWindow, IsLoggedAndIgnored) {
   // No key window: nothing shows, nothing breaks.
-  if (kit::Window::keyWindow()) GTEST_SKIP() << "a window from another test is still key";
+  ASSERT_FALSE(kit::Window::keyWindow()) << "a window from another test is still key";
   auto alert = AlertView::make("t", "m", QString("好"));
   alert->show();
   EXPECT_FALSE(alert->isVisible());

@@ -49,8 +49,8 @@ void ProjectUtil::IndexOfPIdIn(const QVariantList& provinces, qint64 pId, long* 
   const long province = indexOfId(provinces, QStringLiteral("pid"), pId);
   if (province < 0) return;
   if (pIndex) *pIndex = province;
-  const long city = indexOfId(provinces[province].toMap().value(QStringLiteral("citys")).toList(),
-                              QStringLiteral("cid"), cId);
+  const long city =
+      indexOfId(provinces[province].toMap().value(QStringLiteral("citys")).toList(), QStringLiteral("cid"), cId);
   if (city >= 0 && cIndex) *cIndex = city;
 }
 
@@ -129,8 +129,8 @@ void ProjectUtil::jumpFromAdViewWithType(qint64 type, const QString& openUrl, qi
 }
 
 void ProjectUtil::jumpFromAdViewWithType(qint64, const QString&, qint64, qint64,
-                                         const std::shared_ptr<kit::ViewController>&, const kit::Image&,
-                                         const QString&, const std::optional<QString>&) {}
+                                         const std::shared_ptr<kit::ViewController>&, const kit::Image&, const QString&,
+                                         const std::optional<QString>&) {}
 
 void ProjectUtil::gotoHome() {}
 

@@ -104,6 +104,5 @@ public:
   explicit ProjectUtil(PassKey) {}
 
 private:
-
   quint64 backgroundTask_ = 0;
 };

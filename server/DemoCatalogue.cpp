@@ -1,6 +1,10 @@
 #include "server/DemoCatalogue.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QVariant>
+
+#include <optional>
 
 #include "server/ServerStore.h"
 
@@ -44,6 +48,102 @@ void package(ServerStore& store, const Package& p) {
       {p.category, QString::fromUtf8(p.typeName), QString::fromUtf8(p.typeDesc), p.flowTypeId,
        QString::fromUtf8(p.name), p.icon, p.score, p.continueScore, QString::fromUtf8(p.price), present, p.size,
        summary, p.stock, p.only4g, p.monthlyLimit, p.needsCode});
+}
+
+// Every field of the profile screen and of the details it does not show.
+void populateProfile(ServerStore& store, qint64 userId) {
+  store.db().run(
+      "UPDATE users SET icon_path = ?, real_name = ?, sex = 2, birthday = ?, qq = ?, email = ?, school = ?, "
+      "user_like = ?, age = 26, constell_id = 12, zodiac_id = 7, job_type_id = 3, province_id = 440000, "
+      "city_id = 440300, address = ?, contact_number = mobile WHERE id = ?",
+      {QStringLiteral("/images/avatar_demo.png"), QStringLiteral("林晓雾"), QStringLiteral("1998-3-5"),
+       QStringLiteral("20261205"), QStringLiteral("linxiaowu@example.com"), QStringLiteral("澄川大学"),
+       QStringLiteral("旅行,摄影"), QStringLiteral("深圳市南山区科技园"), userId});
+}
+
+struct DemoMessage {
+  bool toUserAlone;
+  int msgType;
+  int redirectType;
+  const char* title;
+  const char* content;
+  const char* url;
+  int objId;
+  int score;
+  int hoursAgo;
+  bool read;
+  bool claimed;
+};
+
+// Messages of every kind beside the welcome messages: to this user alone and to everyone, read
+// and unread, with beans to claim and claimed, and each way a message opens.
+const DemoMessage kDemoMessages[] = {
+    {true, 1, 2, "您的流量券已到账", "50M全国通用流量券已放入您的账户,点击查看使用说明。",
+     "/pages/activity/ticket.html", 0, 0, 2, true, false},
+    {true, 1, 3, "签到奖励已发放", "连续签到7天,奖励5智慧豆已领取。", "", 0, 5, 26, true, true},
+    {true, 1, 3, "本月流量使用提醒", "您本月已使用流量450M,剩余550M,请合理安排使用。", "", 0, 0, 50, true, false},
+    {false, 1, 3, "周末签到双倍豆", "本周末签到可领双倍智慧豆,点击领取5智慧豆。", "", 0, 5, 5, false, false},
+    {false, 1, 1, "关注官方微博", "关注雾岚星语站官方微博,第一时间获取流量活动。", "http://weibo.cn/wulanxingyu", 0, 0,
+     8, false, false},
+    {false, 1, 7, "30M省内流量包上新", "3元30M,订购即送30智慧豆。", "", 1, 0, 30, false, false},
+    {false, 1, 4, "系统维护通知", "本周三凌晨2点至4点系统维护,期间部分功能暂停使用。", "", 0, 0, 72, false, false},
+    {false, 1, 5, "流量共享功能预告", "流量共享即将上线,敬请期待。", "", 0, 0, 96, false, false},
+    {false, 2, 2, "新版本体验邀请", "新版本内测开始,欢迎报名体验。", "/pages/activity/beta.html", 0, 0, 120, false,
+     false},
+};
+
+// The demo messages to everyone (userId none) or to the user alone, with the user's read and
+// claimed marks.
+void populateMessages(ServerStore& store, std::optional<qint64> userId) {
+  auto& db = store.db();
+  const QDateTime now = store.clock().now();
+  for (const DemoMessage& m : kDemoMessages) {
+    if (m.toUserAlone != userId.has_value()) continue;
+    const QString created = now.addSecs(-3600 * qint64(m.hoursAgo)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    db.run(
+        "INSERT INTO messages(user_id, msg_type, redirect_type, title, content, msg, send_mobile, obj_id, url, "
+        "send_type, created, score) VALUES(?, ?, ?, ?, ?, ?, '10086', ?, ?, ?, ?, ?)",
+        {userId ? QVariant(*userId) : QVariant(), m.msgType, m.redirectType, QString::fromUtf8(m.title),
+         QString::fromUtf8(m.content), QString::fromUtf8(m.title), m.objId, QString::fromUtf8(m.url), userId ? 1 : 2,
+         created, m.score});
+    if (userId && (m.read || m.claimed)) {
+      db.run("INSERT INTO message_state(user_id, message_id, is_read, claimed) VALUES(?, ?, ?, ?)",
+             {*userId, db.lastInsertId(), m.read ? 1 : 0, m.claimed ? 1 : 0});
+    }
+  }
+}
+
+// A history of questions, all but the newest answered, over two pages.
+void populateFeedback(ServerStore& store, qint64 userId) {
+  const struct {
+    const char* ask;
+    const char* answer;
+    int daysAgo;
+  } entries[] = {
+      {"流量包订购后多久生效?", "您好,流量包订购成功后立即生效,当月有效,月底清零。", 95},
+      {"智慧豆可以转给好友吗?", "您好,智慧豆暂不支持转赠,可以用来兑换流量。", 80},
+      {"签到断了一天,连签奖励会重新计算吗?", "是的,中断后连续签到天数会从第一天重新计算。", 66},
+      {"流量券怎么送给好友?", "在流量券详情页点击\"转赠\",输入好友手机号即可。", 52},
+      {"夜间流量包的使用时段是?", "夜间流量包在每日23点至次日7点使用。", 41},
+      {"为什么兑换显示已售罄?", "该流量包本月库存已兑完,下月1日补充库存。", 33},
+      {"邀请好友的奖励什么时候到账?", "好友注册成功后,邀请奖励会即时发放到您的账户。", 24},
+      {"能否增加流量使用明细按天查询?", "感谢建议,我们已记录并转交产品团队评估。", 17},
+      {"消息中心的已读消息可以批量删除吗?", "可以,点击右上角菜单选择\"清空已读消息\"即可。", 11},
+      {"4G专享流量包3G手机能用吗?", "4G专享包仅限4G网络使用,3G网络下不会扣减。", 6},
+      {"头像上传失败怎么办?", "请检查网络后重试,图片会自动裁剪为合适大小。", 3},
+      {"希望增加夜间模式", "", 1},
+  };
+  const QDateTime now = store.clock().now();
+  for (const auto& e : entries) {
+    const QDateTime asked = now.addDays(-e.daysAgo).addSecs(-3 * 3600);
+    const bool answered = *e.answer != '\0';
+    store.db().run(
+        "INSERT INTO feedback(user_id, ask, answer, ask_time, answer_time, client_version) "
+        "VALUES(?, ?, ?, ?, ?, '410')",
+        {userId, QString::fromUtf8(e.ask), QString::fromUtf8(e.answer),
+         asked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+         answered ? asked.addSecs(5 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString()});
+  }
 }
 
 }  // namespace
@@ -198,6 +298,7 @@ void populate(ServerStore& store) {
       "send_type, created, score) VALUES(NULL, 1, 8, ?, ?, ?, '10086', 7, '', 2, ?, 0)",
       {QStringLiteral("智慧豆兑换上新"), QStringLiteral("10M流量只需100智慧豆,每月限兑2次。"),
        QStringLiteral("兑换上新"), store.clock().stamp()});
+  populateMessages(store, std::nullopt);
 }
 
 void populateUser(ServerStore& store, qint64 userId) {
@@ -260,6 +361,10 @@ void populateUser(ServerStore& store, qint64 userId) {
 
   // A renewal reward waiting to be claimed.
   db.run("INSERT INTO order_rewards(user_id, kind, score) VALUES(?, 2, 20)", {userId});
+
+  populateProfile(store, userId);
+  populateMessages(store, userId);
+  populateFeedback(store, userId);
 }
 
 }  // namespace DemoCatalogue

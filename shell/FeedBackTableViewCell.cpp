@@ -90,7 +90,7 @@ QString FeedBackTableViewCell::circleImageName(qint64 index) {
 }
 
 QString FeedBackTableViewCell::monthName(int month) {
-  static const char* const names[] = {"一月", "二月", "三月", "四月",   "五月",   "六月",
+  static const char* const names[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                       "七月", "八月", "九月", "十月", "十一月", "十二月"};
   return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
 }

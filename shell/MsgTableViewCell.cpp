@@ -54,9 +54,9 @@ MsgTableViewCell::MsgTableViewCell(Style style, const QString& reuseIdentifier)
   dashLine_->setPath(path);
   layer()->addSublayer(dashLine_);
 
-  for (const auto& view : {std::static_pointer_cast<kit::View>(headImage_), std::static_pointer_cast<kit::View>(timeLab_),
-                           std::static_pointer_cast<kit::View>(titleLab_),
-                           std::static_pointer_cast<kit::View>(datailLab_)}) {
+  for (const auto& view :
+       {std::static_pointer_cast<kit::View>(headImage_), std::static_pointer_cast<kit::View>(timeLab_),
+        std::static_pointer_cast<kit::View>(titleLab_), std::static_pointer_cast<kit::View>(datailLab_)}) {
     panel_->addSubview(view);
   }
   layoutPanel();
@@ -68,11 +68,12 @@ void MsgTableViewCell::AlreadyReadList() { MsgReadArray_ = MessageStatus::savedL
 
 QString MsgTableViewCell::iconName(const MessageListElements& record, const QStringList& readList) {
   if (record.sendType == 1) {
-    return MessageStatus::isReadOnServer(record.status) ? QStringLiteral("msg_danyidu") : QStringLiteral("msg_danweidu");
+    return MessageStatus::isReadOnServer(record.status) ? QStringLiteral("msg_danyidu")
+                                                        : QStringLiteral("msg_danweidu");
   }
   // A group message's read state lives on the phone; its status is not looked at.
   return readList.contains(MessageStatus::idText(record.id)) ? QStringLiteral("msg_qunyidu")
-                                                              : QStringLiteral("msg_qunweidu");
+                                                             : QStringLiteral("msg_qunweidu");
 }
 
 void MsgTableViewCell::loadCell(const MessageListElements& record) {

@@ -67,9 +67,9 @@ void MsgViewController::creatMain() {
   line_ = std::make_shared<kit::View>();
   line_->setBackgroundColor(hex("#EEEEEE"));
 
-  for (const auto& part : {std::static_pointer_cast<kit::View>(titleLab_), std::static_pointer_cast<kit::View>(timeLab_),
-                           line_, std::static_pointer_cast<kit::View>(detailLab_),
-                           std::static_pointer_cast<kit::View>(receivebtn_)}) {
+  for (const auto& part :
+       {std::static_pointer_cast<kit::View>(titleLab_), std::static_pointer_cast<kit::View>(timeLab_), line_,
+        std::static_pointer_cast<kit::View>(detailLab_), std::static_pointer_cast<kit::View>(receivebtn_)}) {
     view()->addSubview(part);
   }
   layoutPage();
@@ -89,8 +89,7 @@ void MsgViewController::layoutPage() {
   const double timeWidth = timeLab_->sizeThatFits(kit::Size(1e6, 20)).width;
   timeLab_->setFrame(kit::Rect(kSide, titleLab_->frame().maxY(), timeWidth, 20));
   line_->setFrame(kit::Rect(kSide, timeLab_->frame().maxY() + 10, width, 1));
-  const double detailHeight =
-      detailLab_->text().isEmpty() ? 0 : detailLab_->sizeThatFits(kit::Size(width, 1e6)).height;
+  const double detailHeight = detailLab_->text().isEmpty() ? 0 : detailLab_->sizeThatFits(kit::Size(width, 1e6)).height;
   detailLab_->setFrame(kit::Rect(kSide, timeLab_->frame().maxY() + 20, width, detailHeight));
   receivebtn_->setFrame(kit::Rect(0, b.height() - kButtonHeight, b.width(), kButtonHeight));
 }
@@ -99,10 +98,12 @@ void MsgViewController::request() {
   Tip::tipProgress(QString(), view());
   std::weak_ptr<MsgViewController> weak = sharedSelf();
   WebService::sharedInstance().asyncMessageDetailWithmsgId(
-      MsgId_, MainThread::bind(weak, [](MsgViewController& self, const MessageListElements& message) {
-        Tip::tipHideOnView(self.view());
-        self.showMessage(message);
-      }),
+      MsgId_,
+      MainThread::bind(weak,
+                       [](MsgViewController& self, const MessageListElements& message) {
+                         Tip::tipHideOnView(self.view());
+                         self.showMessage(message);
+                       }),
       MainThread::bind(weak, [](MsgViewController& self, const kit::Error& error) {
         Tip::tipError(error.description, self.view());
       }));
@@ -126,11 +127,13 @@ void MsgViewController::receivebtnClick() {
   Tip::tipProgress(QString(), view());
   std::weak_ptr<MsgViewController> weak = sharedSelf();
   WebService::sharedInstance().asyncMessagePushScoreWithmsgId(
-      MsgId_, MainThread::bind(weak, [](MsgViewController& self) {
-        Tip::tipSuccess(WebService::sharedInstance().respDesc().value_or(QString()), self.view());
-        self.receivebtn_->setEnabled(false);
-        self.receivebtn_->setBackgroundColor(hex("#BEBEBE"));
-      }),
+      MsgId_,
+      MainThread::bind(weak,
+                       [](MsgViewController& self) {
+                         Tip::tipSuccess(WebService::sharedInstance().respDesc().value_or(QString()), self.view());
+                         self.receivebtn_->setEnabled(false);
+                         self.receivebtn_->setBackgroundColor(hex("#BEBEBE"));
+                       }),
       MainThread::bind(weak, [](MsgViewController& self, const kit::Error& error) {
         Tip::tipError(error.description, self.view());
       }));

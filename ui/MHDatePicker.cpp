@@ -18,9 +18,7 @@ std::shared_ptr<MHDatePicker> MHDatePicker::make() {
 
 MHDatePicker::MHDatePicker(const kit::Rect& frame) : kit::View(frame) {}
 
-double MHDatePicker::sheetHeight(double screenHeight) {
-  return std::clamp(screenHeight * 0.35, 200.0, 230.0);
-}
+double MHDatePicker::sheetHeight(double screenHeight) { return std::clamp(screenHeight * 0.35, 200.0, 230.0); }
 
 void MHDatePicker::build() {
   const kit::Size screen = kit::Screen::main().size();

@@ -36,7 +36,8 @@ std::shared_ptr<MHSelectPickerView> MHSelectPickerView::loadFromNib() {
   return sheet;
 }
 
-MHSelectPickerView::MHSelectPickerView(const kit::Rect& frame) : kit::View(frame), line_(std::make_shared<kit::View>()) {
+MHSelectPickerView::MHSelectPickerView(const kit::Rect& frame)
+    : kit::View(frame), line_(std::make_shared<kit::View>()) {
   line_->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#EEEEEE")));
   line_->setUserInteractionEnabled(false);
   addSubview(line_);
@@ -60,7 +61,8 @@ void MHSelectPickerView::setLineHeight(double value) {
 void MHSelectPickerView::layoutSubviews() {
   const kit::Rect b = bounds();
   if (auto cancel = cancleBtn()) cancel->setFrame(kit::Rect(kMargin, 0, kButtonWidth, kBarHeight));
-  if (auto confirm = confirmBtn()) confirm->setFrame(kit::Rect(b.width() - kMargin - kButtonWidth, 0, kButtonWidth, kBarHeight));
+  if (auto confirm = confirmBtn())
+    confirm->setFrame(kit::Rect(b.width() - kMargin - kButtonWidth, 0, kButtonWidth, kBarHeight));
   line_->setFrame(kit::Rect(0, kBarHeight, b.width() * lineWidth_, lineHeight_));
   if (auto picker = datePicker()) {
     picker->setFrame(kit::Rect(0, kBarHeight + lineHeight_, b.width(), b.height() - kBarHeight - lineHeight_));

@@ -61,9 +61,9 @@ public:
     bool presenting_;
   };
 
-  std::shared_ptr<AnimatedTransitioning> animationControllerForPresented(const std::shared_ptr<ViewController>&,
-                                                                        const std::shared_ptr<ViewController>&,
-                                                                        const std::shared_ptr<ViewController>&) override {
+  std::shared_ptr<AnimatedTransitioning> animationControllerForPresented(
+      const std::shared_ptr<ViewController>&, const std::shared_ptr<ViewController>&,
+      const std::shared_ptr<ViewController>&) override {
     return std::make_shared<Slide>(true);
   }
   std::shared_ptr<AnimatedTransitioning> animationControllerForDismissed(
@@ -100,7 +100,9 @@ const std::shared_ptr<View>& AlertController::contentView() {
 }
 
 void AlertController::loadView() {
-  auto root = std::make_shared<View>();
+  // The controller's own root view, which reports its layout passes.
+  ViewController::loadView();
+  const std::shared_ptr<View> root = view();
   root->setBackgroundColor(Color::clearColor());
   dim_ = std::make_shared<View>();
   dim_->setBackgroundColor(Color::fromWhite(0, kDimAlpha));
@@ -127,7 +129,6 @@ void AlertController::loadView() {
     messageLabel_->setUserInteractionEnabled(false);
     card_->addSubview(messageLabel_);
   }
-  setView(root);
 }
 
 void AlertController::viewDidLayoutSubviews() {

@@ -147,8 +147,11 @@ TEST_F(PayloadTest, EveryCommandAnswersInTheShapeItsModelReads) {
             0);
   QString giftMessage;
   for (const QVariant& element : call(QStringLiteral("MessageList")).map().value(QStringLiteral("elements")).toList()) {
-    if (element.toMap().value(QStringLiteral("score")).toInt() > 0)
-      giftMessage = element.toMap().value(QStringLiteral("id")).toString();
+    // A message with beans not claimed yet.
+    const QVariantMap message = element.toMap();
+    if (giftMessage.isEmpty() && message.value(QStringLiteral("score")).toInt() > 0 &&
+        (message.value(QStringLiteral("status")).toInt() & 2) == 0)
+      giftMessage = message.value(QStringLiteral("id")).toString();
   }
   ASSERT_FALSE(giftMessage.isEmpty());
   const QString receiveId = call(QStringLiteral("OrderFlowScore")).map().value(QStringLiteral("receiveId")).toString();

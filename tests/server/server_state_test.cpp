@@ -274,16 +274,31 @@ TEST_F(StateTest, MessagesAreReadClaimedAndDeleted) {
   auto list = [this] {
     return ModelMapper::fill<MessageListModel>(call(QStringLiteral("MessageList")).data()).value();
   };
+  auto all = [this] {
+    std::vector<MessageListElements> elements;
+    for (qint64 page = 1;; ++page) {
+      const MessageListModel model =
+          ModelMapper::fill<MessageListModel>(
+              call(QStringLiteral("MessageList"), args({{"pageNo", QString::number(page)}})).data())
+              .value();
+      elements.insert(elements.end(), model.elements.begin(), model.elements.end());
+      if (page >= model.totalPages) return elements;
+    }
+  };
   const MessageListModel messages = list();
-  ASSERT_EQ(messages.elements.size(), 5u) << "three to this user, two to everyone";
+  EXPECT_EQ(messages.elements.size(), 10u) << "a full first page";
+  EXPECT_EQ(messages.totalCount, 14) << "six to this user, eight to everyone";
+  EXPECT_EQ(messages.totalPages, 2);
+  EXPECT_EQ(all().size(), 14u);
   qint64 gift = 0;
   qint64 other = 0;
-  for (const auto& m : messages.elements) {
-    if (m.sendType == 1 && m.score > 0) gift = m.id;
-    if (m.sendType == 1 && m.score == 0 && other == 0) other = m.id;
+  for (const auto& m : all()) {
+    if (m.sendType == 1 && m.score > 0 && m.status == 0 && gift == 0) gift = m.id;
+    if (m.sendType == 1 && m.score == 0 && m.status == 0 && other == 0) other = m.id;
   }
   ASSERT_NE(gift, 0);
-  EXPECT_EQ(call(QStringLiteral("Home")).msgCount(), 3);
+  ASSERT_NE(other, 0);
+  EXPECT_EQ(call(QStringLiteral("Home")).msgCount(), 3) << "the unread messages to this user alone";
 
   EXPECT_EQ(call(QStringLiteral("MessageReadAllPost"), args({{"id", QString::number(gift)}})).msgCount(), 2);
   const Reply claim = call(QStringLiteral("MessagePushScore"), args({{"msgId", QString::number(gift)}}));
@@ -295,13 +310,13 @@ TEST_F(StateTest, MessagesAreReadClaimedAndDeleted) {
       call(QStringLiteral("MessageDetail"), args({{"msgId", QString::number(gift)}})).data());
   EXPECT_EQ(detail->status, 3) << "read and claimed";
 
-  // Clearing read messages removes only the read one; marking all read clears the count.
+  // Clearing read messages removes only the four read ones to this user; marking all read clears the count.
   EXPECT_EQ(call(QStringLiteral("MessageDelete"), args({{"msgId", QStringLiteral("0")}})).code(), 0);
-  EXPECT_EQ(list().elements.size(), 4u);
+  EXPECT_EQ(all().size(), 10u);
   EXPECT_EQ(call(QStringLiteral("MessageDetail"), args({{"msgId", QString::number(gift)}})).code(), 9001);
   EXPECT_EQ(call(QStringLiteral("MessageReadAllPost"), args({{"id", QStringLiteral("0")}})).msgCount(), 0);
   EXPECT_EQ(call(QStringLiteral("MessageDelete"), args({{"msgId", QString::number(other)}})).code(), 0);
-  EXPECT_EQ(list().elements.size(), 3u);
+  EXPECT_EQ(all().size(), 9u);
 
   // Another user's message is out of reach.
   signIn(kFriend);
@@ -426,13 +441,17 @@ TEST_F(StateTest, ProfileAndFeedbackKeepTextsAsSent) {
                  args({{"askContent", QStringLiteral("  ")}, {"clientVersion", QStringLiteral("4.1")}}))
                 .code(),
             1001);
+  const auto before = ModelMapper::fill<CustomerFeedbackPost>(call(QStringLiteral("CustomerFeedbackList")).data());
+  ASSERT_TRUE(before.ok());
   ASSERT_EQ(call(QStringLiteral("CustomerFeedbackPost"),
                  args({{"askContent", tricky}, {"clientVersion", QStringLiteral("4.1")}}))
                 .code(),
             0);
   const auto feedback = ModelMapper::fill<CustomerFeedbackPost>(call(QStringLiteral("CustomerFeedbackList")).data());
-  ASSERT_EQ(feedback->elements.size(), 1u);
-  EXPECT_EQ(feedback->elements[0].askContent, tricky);
+  EXPECT_EQ(feedback->totalCount, before->totalCount + 1);
+  ASSERT_FALSE(feedback->elements.empty());
+  EXPECT_EQ(feedback->elements[0].askContent, tricky) << "the newest question comes first";
+  EXPECT_TRUE(feedback->elements[0].answerContent.isEmpty());
 }
 
 TEST_F(StateTest, OffersArePraisedOncePerUser) {

@@ -19,6 +19,9 @@
 #include "platform/host/HostWindow.h"
 #include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
+#include "shell/FeedBack_ViewController.h"
+#include "shell/MsgViewController.h"
+#include "shell/MyInfo_ViewController.h"
 #include "shell/ShowDebugViewController.h"
 #include "shell/WebViewController.h"
 
@@ -115,6 +118,9 @@ int main(int argc, char** argv) {
   QRCodeHelper::registerWithRouting();
   WebViewController::registerWithRouting();
   ShowDebugViewController::registerWithRouting();
+  MyInfo_ViewController::registerWithRouting();
+  MsgViewController::registerWithRouting();
+  FeedBack_ViewController::registerWithRouting();
 
   QString error;
   const auto device = kit::DeviceOptions::parse(arguments, &error);

@@ -111,10 +111,11 @@ void FeedBack_ViewController::creatBase() {
   testView_->setClipsToBounds(true);
   view()->addSubview(testView_);
   std::weak_ptr<FeedBack_ViewController> weak = self;
-  textObserver_ = kit::NotificationCenter::defaultCenter().observe(
-      kit::TextViewTextDidChangeNotification, [weak](const kit::Notification& notification) {
-        if (auto screen = weak.lock()) screen->textChanged(notification);
-      });
+  textObserver_ = kit::NotificationCenter::defaultCenter().observe(kit::TextViewTextDidChangeNotification,
+                                                                   [weak](const kit::Notification& notification) {
+                                                                     if (auto screen = weak.lock())
+                                                                       screen->textChanged(notification);
+                                                                   });
 
   placeHolderLabel_ = std::make_shared<kit::Label>(kit::Rect(8, 10, W - 20, 15));
   placeHolderLabel_->setLineBreakMode(kit::LineBreakMode::WordWrap);
@@ -155,7 +156,7 @@ void FeedBack_ViewController::textChanged(const kit::Notification&) {
 long FeedBack_ViewController::numberOfRows(kit::TableView&, long) { return long(dataArray_.size()); }
 
 std::shared_ptr<kit::TableViewCell> FeedBack_ViewController::cellForRow(kit::TableView& tableView,
-                                                                       const kit::IndexPath& indexPath) {
+                                                                        const kit::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<FeedBackTableViewCell>(tableView.dequeueReusableCell(kCellIdentifier));
   if (!cell) cell = std::make_shared<FeedBackTableViewCell>(kit::TableViewCell::Style::Default, kCellIdentifier);
   cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
@@ -182,9 +183,8 @@ void FeedBack_ViewController::requset() {
       page_,
       MainThread::bind(weak, [](FeedBack_ViewController& self, const CustomerFeedbackPost& model, qint64, qint64,
                                 qint64) { self.handlePage(model); }),
-      MainThread::bind(weak, [](FeedBack_ViewController& self, const kit::Error& error) {
-        self.handlePageFailure(error);
-      }));
+      MainThread::bind(weak,
+                       [](FeedBack_ViewController& self, const kit::Error& error) { self.handlePageFailure(error); }));
 }
 
 void FeedBack_ViewController::handlePage(const CustomerFeedbackPost& model) {
@@ -222,18 +222,20 @@ void FeedBack_ViewController::sendBtnClick() {
   const QString question = testView_->text();
   std::weak_ptr<FeedBack_ViewController> weak = sharedSelf();
   WebService::sharedInstance().asyncCustomerFeedbackPostaskContent(
-      question, kClientVersion, MainThread::bind(weak, [question](FeedBack_ViewController& self) {
-        Tip::tipSuccess(kSentText, self.view());
-        self.isloaded_ = false;
-        CustomerFeedbackPostElements record;
-        record.id = 0;
-        record.askContent = question;
-        record.answerContent = FeedBackTableViewCell::kAutoAnswer;
-        self.dataArray_.insert(self.dataArray_.begin(), record);
-        self.tableView_->reloadData();
-        // The hint comes back with the next edit that leaves the box empty.
-        self.testView_->setText(QString());
-      }),
+      question, kClientVersion,
+      MainThread::bind(weak,
+                       [question](FeedBack_ViewController& self) {
+                         Tip::tipSuccess(kSentText, self.view());
+                         self.isloaded_ = false;
+                         CustomerFeedbackPostElements record;
+                         record.id = 0;
+                         record.askContent = question;
+                         record.answerContent = FeedBackTableViewCell::kAutoAnswer;
+                         self.dataArray_.insert(self.dataArray_.begin(), record);
+                         self.tableView_->reloadData();
+                         // The hint comes back with the next edit that leaves the box empty.
+                         self.testView_->setText(QString());
+                       }),
       MainThread::bind(weak, [](FeedBack_ViewController& self, const kit::Error& error) {
         self.isloaded_ = false;
         Tip::tipError(error.description, self.view());
@@ -246,14 +248,16 @@ void FeedBack_ViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   kit::KeyboardManager::sharedManager().setEnable(false);
   std::weak_ptr<FeedBack_ViewController> weak = sharedSelf();
-  showObserver_ = kit::NotificationCenter::defaultCenter().observe(
-      kit::keyboard::WillShowNotification, [weak](const kit::Notification& notification) {
-        if (auto self = weak.lock()) self->keyboardwillShow(notification);
-      });
-  hideObserver_ = kit::NotificationCenter::defaultCenter().observe(
-      kit::keyboard::WillHideNotification, [weak](const kit::Notification& notification) {
-        if (auto self = weak.lock()) self->keyboardwillHide(notification);
-      });
+  showObserver_ = kit::NotificationCenter::defaultCenter().observe(kit::keyboard::WillShowNotification,
+                                                                   [weak](const kit::Notification& notification) {
+                                                                     if (auto self = weak.lock())
+                                                                       self->keyboardwillShow(notification);
+                                                                   });
+  hideObserver_ = kit::NotificationCenter::defaultCenter().observe(kit::keyboard::WillHideNotification,
+                                                                   [weak](const kit::Notification& notification) {
+                                                                     if (auto self = weak.lock())
+                                                                       self->keyboardwillHide(notification);
+                                                                   });
 }
 
 void FeedBack_ViewController::viewWillDisappear(bool animated) {

@@ -174,6 +174,9 @@ public:
 
   // The text's UTF-8 bytes as lowercase hex, two digits per byte; empty for none or empty.
   [[nodiscard]] static QString hexStringFromString(const std::optional<QString>& text);
+  // Base64 in lines of 64 characters separated by CR LF (the upload body's form, and the copy of
+  // the avatar the profile keeps).
+  [[nodiscard]] static QByteArray base64Lines(const QByteArray& data);
   // The plain upload body: "2", the token field's length, the token as hex, the PNG in Base64 lines.
   [[nodiscard]] static QByteArray avatarUploadBody(const std::optional<QString>& accessToken,
                                                    const QByteArray& pngData);

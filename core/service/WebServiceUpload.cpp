@@ -11,18 +11,6 @@ using namespace webservice_detail;
 
 namespace {
 
-// Base64 in lines of 64 characters separated by CR LF, as the platform's line option writes it.
-QByteArray base64Lines(const QByteArray& data) {
-  const QByteArray plain = data.toBase64();
-  QByteArray out;
-  out.reserve(plain.size() + plain.size() / 32 + 2);
-  for (qsizetype i = 0; i < plain.size(); i += 64) {
-    if (i > 0) out.append("\r\n");
-    out.append(plain.mid(i, 64));
-  }
-  return out;
-}
-
 // The length field counts the token field's characters; a leading "0" only below 2.
 QByteArray lengthField(qsizetype length) {
   const QByteArray digits = QByteArray::number(qint64(length));
@@ -46,6 +34,17 @@ std::optional<QVariantMap> readReplyObject(const QByteArray& bytes, kit::Error* 
 }
 
 }  // namespace
+
+QByteArray WebService::base64Lines(const QByteArray& data) {
+  const QByteArray plain = data.toBase64();
+  QByteArray out;
+  out.reserve(plain.size() + plain.size() / 32 + 2);
+  for (qsizetype i = 0; i < plain.size(); i += 64) {
+    if (i > 0) out.append("\r\n");
+    out.append(plain.mid(i, 64));
+  }
+  return out;
+}
 
 QString WebService::hexStringFromString(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return QStringLiteral("");

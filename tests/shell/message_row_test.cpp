@@ -50,11 +50,18 @@ TEST(MessageStatusText, ReadUnreadAndClaimedBits) {
     bool read, unread, claimed;
   };
   const Case cases[] = {
-      {0, false, true, false},  {1, true, false, false}, {2, false, true, true},
-      {3, true, false, true},   {4, false, true, false}, {5, true, false, false},
+      {0, false, true, false},
+      {1, true, false, false},
+      {2, false, true, true},
+      {3, true, false, true},
+      {4, false, true, false},
+      {5, true, false, false},
       // Five digits: the read test looks at "000" or "001", which is neither; index 2 is bit 2.
-      {16, false, false, false}, {17, false, false, false}, {20, false, false, true},
-      {1024, false, false, false}, {-3, false, true, false},
+      {16, false, false, false},
+      {17, false, false, false},
+      {20, false, false, true},
+      {1024, false, false, false},
+      {-3, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);

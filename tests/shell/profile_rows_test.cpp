@@ -105,8 +105,8 @@ TEST_F(ProfileRows, SexRowReadsMaleBoxManFemaleBoxWomanFromTheLeft) {
 TEST_F(ProfileRows, BothRowsDrawTheirOwnPanelTitleAndDivider) {
   auto head = place<headImage_TableViewCell>();
   auto sex = place<sex_TableViewCell>();
-  for (const kit::TableViewCell* row : {static_cast<kit::TableViewCell*>(head.get()),
-                                        static_cast<kit::TableViewCell*>(sex.get())}) {
+  for (const kit::TableViewCell* row :
+       {static_cast<kit::TableViewCell*>(head.get()), static_cast<kit::TableViewCell*>(sex.get())}) {
     // The panel is on the row itself, not in its content view.
     const auto& panel = row->subviews().back();
     EXPECT_EQ(panel->frame(), kit::Rect(0, 0, 375, 50));

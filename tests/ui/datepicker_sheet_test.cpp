@@ -73,7 +73,7 @@ TEST_F(DatePickerSheet, SlidesUpFromTheBottomOverADimmedWindow) {
 TEST_F(DatePickerSheet, ConfirmReportsTheSelectedDateThenCloses) {
   struct Case {
     const char* name;
-    std::optional<QDateTime> given;  // by setSelectDate
+    std::optional<QDateTime> given;   // by setSelectDate
     std::optional<QDateTime> turned;  // the wheel settling there
   };
   const QDateTime march = QDateTime(QDate(2030, 3, 5), QTime(9, 30));

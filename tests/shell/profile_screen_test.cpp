@@ -1,0 +1,295 @@
+// The profile screen against the stand-in server: the rows filled from the profile, the local
+// edits, what "完成" sends, the leave prompt, and the avatar's fallbacks.
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "shell/MyInfo_ViewController.h"
+#include "shell/headImage_TableViewCell.h"
+#include "shell/sex_TableViewCell.h"
+#include "tests/shell/account_harness.h"
+#include "ui/EYInputPopupView.h"
+#include "ui/MHDatePicker.h"
+#include "ui/MHSelectPickerView.h"
+#include "ui/text_TableViewCell.h"
+
+namespace {
+
+using accounttest::AccountScreenTest;
+
+// A "CustomerDetail" payload: every number the model needs, then the given fields.
+QVariantMap detailPayload(const QVariantMap& fields) {
+  QVariantMap user{{QStringLiteral("userId"), 1},     {QStringLiteral("sex"), 0},       {QStringLiteral("age"), 0},
+                   {QStringLiteral("constellId"), 0}, {QStringLiteral("zodiacId"), 0},  {QStringLiteral("jobTypeId"), 0},
+                   {QStringLiteral("provinceId"), 0}, {QStringLiteral("cityId"), 0}};
+  for (auto it = fields.begin(); it != fields.end(); ++it) user.insert(it.key(), it.value());
+  return QVariantMap{{QStringLiteral("userInfo"), user}};
+}
+
+class ProfileScreen : public AccountScreenTest {
+protected:
+  void TearDown() override {
+    screen.reset();
+    AccountScreenTest::TearDown();
+  }
+
+  // Opens the screen and waits for the profile.
+  void open() {
+    screen = push(std::make_shared<MyInfo_ViewController>());
+    ASSERT_TRUE(waitFor([&] { return screen->tempUserMsgInfoModel().has_value(); }));
+    driver->settle();
+  }
+  bool tapRow(long section, long row) {
+    const auto cell = screen->mytableView()->cellForRow(kit::IndexPath(section, row));
+    if (!cell) return false;
+    const bool tapped = driver->tap(*cell);
+    driver->settle();
+    return tapped;
+  }
+  // The nickname card: types the text and confirms it.
+  void editNickname(const QString& text) {
+    ASSERT_TRUE(tapRow(0, 1));
+    auto card = driver->findView<EYInputPopupView>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(driver->isShowing(QStringLiteral("请输入昵称")));
+    ASSERT_TRUE(driver->tap(*card->tfContent()));
+    if (!text.isEmpty()) ASSERT_TRUE(driver->type(text));
+    ASSERT_TRUE(driver->tap(*card->rightBtn()));
+    driver->settle();
+  }
+  // The birthday sheet: turns the wheels to the date and confirms.
+  void chooseBirthday(QDate date) {
+    ASSERT_TRUE(tapRow(1, 0));
+    auto sheet = driver->findView<MHDatePicker>();
+    ASSERT_NE(sheet, nullptr);
+    const auto wheel = sheet->pickerView()->datePicker();
+    EXPECT_EQ(wheel->datePickerMode(), kit::DatePicker::Mode::Date);
+    wheel->setDate(QDateTime(date, QTime(0, 0)));
+    wheel->sendActionsForControlEvents(kit::ValueChanged);
+    ASSERT_TRUE(driver->tap(*sheet->pickerView()->confirmBtn()));
+    driver->settle();
+  }
+  [[nodiscard]] QVariantMap lastSave() const {
+    const auto sent = requests(QStringLiteral("CustomerInfoPost"));
+    return sent.empty() ? QVariantMap() : sent.back().params;
+  }
+
+  std::shared_ptr<MyInfo_ViewController> screen;
+  flowtest::ToastLog log;
+};
+
+TEST_F(ProfileScreen, RowsShowTheProfileAsTheServerHasIt) {
+  open();
+  EXPECT_EQ(screen->title(), QStringLiteral("编辑资料"));
+  EXPECT_EQ(screen->nicknameRow()->nameLab()->text(), QStringLiteral("用户1111"));
+  EXPECT_EQ(screen->phoneRow()->nameLab()->text(), kMobile);
+  EXPECT_TRUE(screen->sexRow()->btn1()->isSelected()) << "the demo user is female";
+  EXPECT_FALSE(screen->sexRow()->btn2()->isSelected());
+  EXPECT_EQ(screen->birthdayRow()->nameLab()->text(), QStringLiteral("1998-3-5")) << "as the server sent it";
+  EXPECT_EQ(screen->residenceRow()->nameLab()->text(), QStringLiteral("广东省深圳市")) << "run together";
+  EXPECT_EQ(screen->pId(), 440000);
+  EXPECT_EQ(screen->cId(), 440300);
+  EXPECT_FALSE(screen->isChanged());
+  // The avatar comes from the server's picture, not the placeholder.
+  ASSERT_TRUE(waitFor([&] { return screen->avatarRow()->HeadImage()->image().name() != QStringLiteral("headBG"); }));
+  EXPECT_FALSE(screen->avatarRow()->HeadImage()->image().isNull());
+
+  auto& table = *screen->mytableView();
+  ASSERT_EQ(table.numberOfSections(), 2);
+  EXPECT_EQ(table.numberOfRows(0), 4);
+  EXPECT_EQ(table.numberOfRows(1), 2);
+  EXPECT_DOUBLE_EQ(table.rectForRow(kit::IndexPath(1, 0)).minY(), 4 * 50 + 5) << "a 5-point gap before the second group";
+  for (const kit::IndexPath path : {kit::IndexPath(0, 2), kit::IndexPath(0, 3)}) {
+    EXPECT_EQ(table.cellForRow(path)->selectionStyle(), kit::TableViewCell::SelectionStyle::None);
+  }
+}
+
+TEST_F(ProfileScreen, BeforeTheProfileArrivesOnlyThePhoneNumberShows) {
+  TestControl::Override slow;
+  slow.delayMs = 400;
+  server->control().setOverride(QStringLiteral("CustomerDetail"), slow);
+  screen = push(std::make_shared<MyInfo_ViewController>());
+  EXPECT_EQ(screen->phoneRow()->nameLab()->text(), kMobile);
+  EXPECT_EQ(screen->nicknameRow()->nameLab()->text(), QString());
+  EXPECT_EQ(screen->residenceRow()->nameLab()->text(), QString());
+  EXPECT_FALSE(screen->sexRow()->btn1()->isSelected());
+  EXPECT_FALSE(screen->sexRow()->btn2()->isSelected());
+  EXPECT_EQ(screen->avatarRow()->HeadImage()->image().name(), QStringLiteral("MyInfo_head"));
+  EXPECT_TRUE(screen->isBegin());
+  EXPECT_TRUE(overlayShowing(screen->view())) << "the spinner";
+  screen->requstUserInfo();
+  ASSERT_TRUE(waitFor([&] { return screen->tempUserMsgInfoModel().has_value(); }));
+  EXPECT_EQ(requests(QStringLiteral("CustomerDetail")).size(), 1u) << "one profile request at a time";
+}
+
+TEST_F(ProfileScreen, SavingSendsTheEditsAndBlanksTheFieldsNotShown) {
+  open();
+  editNickname(QStringLiteral("n13900"));
+  EXPECT_EQ(screen->nicknameRow()->nameLab()->text(), QStringLiteral("n13900"));
+  ASSERT_TRUE(driver->tap(*screen->sexRow()->btn2()));
+  chooseBirthday(QDate(1990, 3, 5));
+  EXPECT_EQ(screen->birthdayRow()->nameLab()->text(), QStringLiteral("1990-3-5")) << "no zero padding";
+  EXPECT_TRUE(screen->isChanged());
+
+  ASSERT_TRUE(driver->tapText(QStringLiteral("完成")));
+  ASSERT_TRUE(waitFor([&] { return !screen->isload() && !screen->isChanged(); }));
+  const QVariantMap sent = lastSave();
+  const struct {
+    const char* key;
+    QString value;
+  } expected[] = {
+      {"nickName", QStringLiteral("n13900")}, {"realName", QString()},   {"sex", QStringLiteral("1")},
+      {"birthday", QStringLiteral("1990-3-5")}, {"qq", QString()},       {"email", QString()},
+      {"school", QString()},                  {"userLike", QString()},   {"constellId", QStringLiteral("0")},
+      {"zodiacId", QStringLiteral("0")},      {"jobTypeId", QStringLiteral("0")},
+      {"provinceId", QStringLiteral("440000")}, {"cityId", QStringLiteral("440300")},
+      {"address", QString()},                 {"contactNumber", QString()},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.key);
+    ASSERT_TRUE(sent.contains(QString::fromLatin1(e.key)));
+    EXPECT_EQ(sent.value(QString::fromLatin1(e.key)).toString(), e.value);
+  }
+  EXPECT_EQ(overlayText(screen->view()), QStringLiteral("保存成功"));
+  EXPECT_EQ(UserProfile::sharedInstance().userInfo()->nickName, QStringLiteral("n13900"))
+      << "later readers see the new name";
+
+  // Saved: "完成" again sends nothing.
+  ASSERT_TRUE(driver->tapText(QStringLiteral("完成")));
+  EXPECT_FALSE(screen->isload());
+}
+
+TEST_F(ProfileScreen, DoneWithoutEditsDoesNothing) {
+  open();
+  ASSERT_TRUE(driver->tapText(QStringLiteral("完成")));
+  EXPECT_FALSE(screen->isload());
+  EXPECT_FALSE(overlayShowing(screen->view()));
+}
+
+TEST_F(ProfileScreen, AnEmptyNicknameIsKeptAndSentEmpty) {
+  open();
+  editNickname(QString());
+  EXPECT_TRUE(screen->isChanged());
+  EXPECT_EQ(screen->nicknameRow()->nameLab()->text(), QString());
+  screen->SaveUserInfo();
+  ASSERT_TRUE(waitForRequests(QStringLiteral("CustomerInfoPost"), 1));
+  EXPECT_EQ(lastSave().value(QStringLiteral("nickName")).toString(), QString());
+}
+
+TEST_F(ProfileScreen, AFailedSaveKeepsTheEditsForAnotherTry) {
+  open();
+  ASSERT_TRUE(driver->tap(*screen->sexRow()->btn2()));
+  answer(QStringLiteral("CustomerInfoPost"), 1001, QVariant(), QStringLiteral("参数错误:sex"), 1);
+  screen->SaveUserInfo();
+  ASSERT_TRUE(waitFor([&] { return !screen->isload(); }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("参数错误:sex")), 1);
+  EXPECT_TRUE(screen->isChanged());
+  screen->SaveUserInfo();
+  ASSERT_TRUE(waitFor([&] { return !screen->isChanged(); }));
+  EXPECT_EQ(requests(QStringLiteral("CustomerInfoPost")).size(), 2u);
+}
+
+TEST_F(ProfileScreen, ASexOfNoneTicksNeitherUntilOneIsChosen) {
+  answer(QStringLiteral("CustomerDetail"), 0, detailPayload({{QStringLiteral("nickName"), QStringLiteral("阿雾")}}));
+  open();
+  EXPECT_FALSE(screen->sexRow()->btn1()->isSelected());
+  EXPECT_FALSE(screen->sexRow()->btn2()->isSelected());
+  EXPECT_FALSE(screen->isChanged());
+  ASSERT_TRUE(driver->tap(*screen->sexRow()->btn1()));
+  EXPECT_TRUE(screen->isChanged());
+  EXPECT_EQ(screen->tempUserMsgInfoModel()->sex, 2);
+  EXPECT_EQ(screen->residenceRow()->nameLab()->text(), QString()) << "ids of 0 show no place";
+}
+
+TEST_F(ProfileScreen, LeavingAsksWhenThereAreEdits) {
+  struct Case {
+    const char* button;
+    bool saves;
+  };
+  for (const Case c : {Case{"取消", false}, Case{"确定", true}}) {
+    SCOPED_TRACE(c.button);
+    server->control().clearRequests();
+    open();
+    editNickname(QStringLiteral("n8"));
+    screen->back();
+    driver->settle();
+    ASSERT_TRUE(driver->isShowing(QStringLiteral("是否保存修改信息？")));
+    ASSERT_TRUE(driver->tapText(QString::fromUtf8(c.button)));
+    driver->settle();
+    // The screen goes at once, without waiting for a save.
+    EXPECT_NE(navigation->topViewController(), screen);
+    EXPECT_EQ(screen->isload(), c.saves);
+    if (c.saves) {
+      // The reply reaches the user record even though the screen has gone.
+      const std::weak_ptr<MyInfo_ViewController> gone = screen;
+      screen.reset();
+      ASSERT_TRUE(waitFor([&] { return UserProfile::sharedInstance().userInfo()->nickName == QStringLiteral("n8"); }));
+      EXPECT_TRUE(gone.expired());
+      EXPECT_EQ(lastSave().value(QStringLiteral("nickName")).toString(), QStringLiteral("n8"));
+    }
+  }
+  // Without edits there is no question.
+  open();
+  screen->back();
+  driver->settle();
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("是否保存修改信息？")));
+  EXPECT_NE(navigation->topViewController(), screen);
+}
+
+TEST_F(ProfileScreen, AnAvatarThatCannotLoadFallsBackToTheKeptCopyOrTheEmptyHead) {
+  // A red picture kept from an earlier upload, as Base64 lines.
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  const QString kept = QString::fromLatin1(WebService::base64Lines(png));
+  ASSERT_TRUE(kept.contains(QStringLiteral("\r\n")) || kept.size() <= 64);
+
+  struct Case {
+    const char* name;
+    std::optional<QString> headImage;
+    bool red;
+  };
+  const Case cases[] = {
+      {"nothing kept", std::nullopt, false},
+      {"a kept copy that is not a picture", QStringLiteral("@@not base64@@"), false},
+      {"a copy kept", kept, true},
+  };
+  const QString missing = server->baseUrl() + QStringLiteral("/images/no_such_avatar.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserProfile::sharedInstance().editUserInfo([&](UserInfo& user) { user.headImage = c.headImage; });
+    answer(QStringLiteral("CustomerDetail"), 0, detailPayload({{QStringLiteral("iconPath"), missing}}));
+    open();
+    // A second wait on the same address ends after the screen's own load has ended.
+    bool failed = false;
+    kit::ImageLoader::shared().loadImage(missing, [&](const kit::ImageLoader::Result& r) { failed = r.image.isNull(); });
+    ASSERT_TRUE(waitFor([&] { return failed; }));
+    driver->idle();
+    const kit::Image shown = screen->avatarRow()->HeadImage()->image();
+    ASSERT_FALSE(shown.isNull());
+    if (c.red) {
+      EXPECT_EQ(QColor::fromRgba(shown.pixelAt(4, 4)), QColor(Qt::red));
+    } else {
+      EXPECT_EQ(shown.name(), QStringLiteral("headBG"));
+    }
+    navigation->popToRootViewController(false);
+    driver->settle();
+    screen.reset();
+  }
+}
+
+}  // namespace

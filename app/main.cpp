@@ -20,6 +20,7 @@
 #include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/FeedBack_ViewController.h"
+#include "shell/Message_ViewController.h"
 #include "shell/MsgViewController.h"
 #include "shell/MyInfo_ViewController.h"
 #include "shell/ShowDebugViewController.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   WebViewController::registerWithRouting();
   ShowDebugViewController::registerWithRouting();
   MyInfo_ViewController::registerWithRouting();
+  Message_ViewController::registerWithRouting();
   MsgViewController::registerWithRouting();
   FeedBack_ViewController::registerWithRouting();
 

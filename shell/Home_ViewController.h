@@ -67,9 +67,6 @@ public:
   static void setDrawerFactories(DrawerFactory left, DrawerFactory right);
   // Binds the push channel after each sign-in; until it is set nothing is bound.
   static void setPushBinder(std::function<void()> binder);
-  // How to recognise the message centre on top of the stack (a kind test); until it is set no
-  // screen counts as one, so a tapped push banner always opens a new message centre.
-  static void setMessageCentreTest(std::function<bool(const kit::ViewController&)> isMessageCentre);
 
   // ---- Lifecycle and the session gate (Home_ViewController.cpp) ----
   void viewDidLoad() override;

@@ -19,6 +19,7 @@
 #include "shell/HomePopupContainer.h"
 #include "shell/HomePushBanner.h"
 #include "shell/Home_ViewController.h"
+#include "shell/Message_ViewController.h"
 #include "ui/Tip.h"
 
 namespace {
@@ -36,11 +37,6 @@ void fetchImage(const QString& address, std::function<void(const QByteArray& dat
   });
 }
 
-std::function<bool(const kit::ViewController&)>& messageCentreTest() {
-  static std::function<bool(const kit::ViewController&)> test;
-  return test;
-}
-
 // The text a push shows: "aps" → "alert" as text, or the body (else the title) of an alert
 // given as a dictionary; empty for anything else.
 QString alertText(const QVariantMap& payload) {
@@ -55,10 +51,6 @@ QString alertText(const QVariantMap& payload) {
 }
 
 }  // namespace
-
-void Home_ViewController::setMessageCentreTest(std::function<bool(const kit::ViewController&)> isMessageCentre) {
-  messageCentreTest() = std::move(isMessageCentre);
-}
 
 std::shared_ptr<kit::View> Home_ViewController::overlayHost() {
   std::shared_ptr<kit::View> host = view()->window();
@@ -212,7 +204,8 @@ void Home_ViewController::receiveNotifi(const kit::Notification& notification) {
 void Home_ViewController::pushBannerTapped() {
   const auto navigation = navigationController();
   const auto top = navigation ? navigation->topViewController() : nullptr;
-  if (top && messageCentreTest() && messageCentreTest()(*top)) {
+  // The message centre on top (or a screen made from it) reloads instead of opening another one.
+  if (dynamic_cast<const Message_ViewController*>(top.get())) {
     kit::NotificationCenter::defaultCenter().post(kRefreshMsgNotification);
     return;
   }

@@ -120,13 +120,11 @@ long MyInfo_ViewController::numberOfSections(kit::TableView&) { return 2; }
 long MyInfo_ViewController::numberOfRows(kit::TableView&, long section) { return section == 0 ? 4 : 2; }
 
 std::shared_ptr<kit::TableViewCell> MyInfo_ViewController::cellForRow(kit::TableView&,
-                                                                     const kit::IndexPath& indexPath) {
+                                                                      const kit::IndexPath& indexPath) {
   return cells_.at(size_t(indexPath.section)).at(size_t(indexPath.row));
 }
 
-std::optional<double> MyInfo_ViewController::heightForRow(kit::TableView&, const kit::IndexPath&) {
-  return kRowHeight;
-}
+std::optional<double> MyInfo_ViewController::heightForRow(kit::TableView&, const kit::IndexPath&) { return kRowHeight; }
 
 std::optional<double> MyInfo_ViewController::heightForHeader(kit::TableView&, long section) {
   return section == 0 ? 0.0 : 5.0;
@@ -284,8 +282,8 @@ void MyInfo_ViewController::SaveUserInfo() {
     self.isChanged_ = false;
   });
   WebService::sharedInstance().asyncRequestCustomerInfoPostWithName(
-      nickName, QString(), model.sex, model.birthday.value_or(QString()), QString(), QString(), QString(), QString(),
-      0, 0, 0, model.provinceId, model.cityId, QString(), QString(),
+      nickName, QString(), model.sex, model.birthday.value_or(QString()), QString(), QString(), QString(), QString(), 0,
+      0, 0, model.provinceId, model.cityId, QString(), QString(),
       [screenPart, nickName] {
         // Also when the screen has gone meanwhile (the leave prompt does not wait): later readers
         // of the user record see the new name. In memory only; the file is not rewritten.
@@ -304,14 +302,14 @@ void MyInfo_ViewController::back() {
     return;
   }
   std::weak_ptr<MyInfo_ViewController> weak = sharedSelf();
-  MyUIAlertView::sharedInstance().alertTitle(
-      QString(), kLeavePrompt,
-      [weak](long buttonIndex) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (buttonIndex == 1) self->SaveUserInfo();
-        // Either way the screen goes at once, without waiting for the save's reply.
-        self->BaseViewController::back();
-      },
-      false, {QStringLiteral("取消"), QStringLiteral("确定")});
+  MyUIAlertView::sharedInstance().alertTitle(QString(), kLeavePrompt,
+                                             [weak](long buttonIndex) {
+                                               auto self = weak.lock();
+                                               if (!self) return;
+                                               if (buttonIndex == 1) self->SaveUserInfo();
+                                               // Either way the screen goes at once, without waiting for the save's
+                                               // reply.
+                                               self->BaseViewController::back();
+                                             },
+                                             false, {QStringLiteral("取消"), QStringLiteral("确定")});
 }

@@ -79,8 +79,8 @@ void MyInfo_ViewController::refreshTopView() {
     if (auto self = weak.lock()) self->dismissAddress();
   });
   topView_->addSubview(cancelBtn_);
-  confirmBtn_ = barButton(kit::Rect(topView_->frame().maxX() - 60, 5, 50, 30), QStringLiteral("确定"),
-                          QStringLiteral("#12B7F5"));
+  confirmBtn_ =
+      barButton(kit::Rect(topView_->frame().maxX() - 60, 5, 50, 30), QStringLiteral("确定"), QStringLiteral("#12B7F5"));
   confirmBtn_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto self = weak.lock()) self->doAddressAndDismiss();
   });
@@ -162,8 +162,8 @@ QString MyInfo_ViewController::titleForRow(kit::PickerView&, long row, long comp
   return QString();
 }
 
-std::optional<kit::AttributedString> MyInfo_ViewController::attributedTitleForRow(kit::PickerView& pickerView,
-                                                                                  long row, long component) {
+std::optional<kit::AttributedString> MyInfo_ViewController::attributedTitleForRow(kit::PickerView& pickerView, long row,
+                                                                                  long component) {
   // The province reads right-aligned towards the city, which is centred; both 14 points.
   kit::TextAttributes attributes;
   attributes.font = kit::Font::systemFont(14);

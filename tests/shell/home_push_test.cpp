@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "shell/HomePushBanner.h"
+#include "shell/Message_ViewController.h"
 #include "tests/shell/home_harness.h"
 
 namespace hometest {
@@ -23,7 +24,6 @@ protected:
   }
   void TearDown() override {
     HomePushBanner::setTapHandler({});
-    Home_ViewController::setMessageCentreTest({});
     HomeTest::TearDown();
   }
 
@@ -56,13 +56,13 @@ TEST_F(HomePushTest, BannerShowsTheAlertAndItsTapOpensTheMessageCentre) {
 }
 
 TEST_F(HomePushTest, TapWhileTheMessageCentreIsOnTopOnlyAsksItToReload) {
-  Home_ViewController::setMessageCentreTest([](const kit::ViewController& screen) {
-    const auto* probe = dynamic_cast<const RoutedScreen*>(&screen);
-    return probe && probe->route == Routing::Route::Messages;
-  });
+  // The real message centre behind the bottom bar's message button.
+  Message_ViewController::registerWithRouting();
   ASSERT_TRUE(driver->tap(*std::dynamic_pointer_cast<kit::Button>(driver->findViewWithTag(10001))));
   driver->settle();
-  ASSERT_EQ(routed.size(), 1u);
+  const auto centre = std::dynamic_pointer_cast<Message_ViewController>(topScreen());
+  ASSERT_NE(centre, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("MessageList")).size() == 1 && !centre->isload(); }));
 
   int refreshes = 0;
   auto observer = kit::NotificationCenter::defaultCenter().observe(Home_ViewController::kRefreshMsgNotification,
@@ -72,7 +72,10 @@ TEST_F(HomePushTest, TapWhileTheMessageCentreIsOnTopOnlyAsksItToReload) {
   ASSERT_TRUE(driver->tap(*HomePushBanner::current()->tapArea()));
   driver->settle();
   EXPECT_EQ(refreshes, 1);
-  EXPECT_EQ(routed.size(), 1u);
+  EXPECT_EQ(topScreen(), centre) << "no second message centre";
+  // The one on top asks for its first page again.
+  EXPECT_TRUE(centre->isload());
+  ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("MessageList")).size() == 2 && !centre->isload(); }));
 }
 
 TEST_F(HomePushTest, BannerOverAnotherScreenHidesByItself) {

@@ -27,16 +27,15 @@ namespace {
 using accounttest::AccountScreenTest;
 
 QVariantMap detailPayload(qint64 provinceId, qint64 cityId) {
-  return QVariantMap{{QStringLiteral("userInfo"),
-                      QVariantMap{{QStringLiteral("userId"), 1},
-                                  {QStringLiteral("nickName"), QStringLiteral("阿雾")},
-                                  {QStringLiteral("sex"), 1},
-                                  {QStringLiteral("age"), 0},
-                                  {QStringLiteral("constellId"), 0},
-                                  {QStringLiteral("zodiacId"), 0},
-                                  {QStringLiteral("jobTypeId"), 0},
-                                  {QStringLiteral("provinceId"), provinceId},
-                                  {QStringLiteral("cityId"), cityId}}}};
+  return QVariantMap{{QStringLiteral("userInfo"), QVariantMap{{QStringLiteral("userId"), 1},
+                                                              {QStringLiteral("nickName"), QStringLiteral("阿雾")},
+                                                              {QStringLiteral("sex"), 1},
+                                                              {QStringLiteral("age"), 0},
+                                                              {QStringLiteral("constellId"), 0},
+                                                              {QStringLiteral("zodiacId"), 0},
+                                                              {QStringLiteral("jobTypeId"), 0},
+                                                              {QStringLiteral("provinceId"), provinceId},
+                                                              {QStringLiteral("cityId"), cityId}}}};
 }
 
 class ProfilePickers : public AccountScreenTest {
@@ -130,7 +129,8 @@ TEST_F(ProfilePickers, APickedSquareIsStretchedTo480By320AndUploadedAtOnce) {
 
   const auto user = UserProfile::sharedInstance().userInfo();
   ASSERT_TRUE(user->iconPath.has_value());
-  EXPECT_TRUE(user->iconPath->startsWith(server->baseUrl() + QStringLiteral("/avatars/"))) << user->iconPath->toStdString();
+  EXPECT_TRUE(user->iconPath->startsWith(server->baseUrl() + QStringLiteral("/avatars/")))
+      << user->iconPath->toStdString();
   ASSERT_TRUE(user->headImage.has_value());
   const QStringList lines = user->headImage->split(QStringLiteral("\r\n"));
   ASSERT_GT(lines.size(), 1);

@@ -30,8 +30,8 @@ using accounttest::AccountScreenTest;
 
 // A "CustomerDetail" payload: every number the model needs, then the given fields.
 QVariantMap detailPayload(const QVariantMap& fields) {
-  QVariantMap user{{QStringLiteral("userId"), 1},     {QStringLiteral("sex"), 0},       {QStringLiteral("age"), 0},
-                   {QStringLiteral("constellId"), 0}, {QStringLiteral("zodiacId"), 0},  {QStringLiteral("jobTypeId"), 0},
+  QVariantMap user{{QStringLiteral("userId"), 1},     {QStringLiteral("sex"), 0},      {QStringLiteral("age"), 0},
+                   {QStringLiteral("constellId"), 0}, {QStringLiteral("zodiacId"), 0}, {QStringLiteral("jobTypeId"), 0},
                    {QStringLiteral("provinceId"), 0}, {QStringLiteral("cityId"), 0}};
   for (auto it = fields.begin(); it != fields.end(); ++it) user.insert(it.key(), it.value());
   return QVariantMap{{QStringLiteral("userInfo"), user}};
@@ -109,7 +109,8 @@ TEST_F(ProfileScreen, RowsShowTheProfileAsTheServerHasIt) {
   ASSERT_EQ(table.numberOfSections(), 2);
   EXPECT_EQ(table.numberOfRows(0), 4);
   EXPECT_EQ(table.numberOfRows(1), 2);
-  EXPECT_DOUBLE_EQ(table.rectForRow(kit::IndexPath(1, 0)).minY(), 4 * 50 + 5) << "a 5-point gap before the second group";
+  EXPECT_DOUBLE_EQ(table.rectForRow(kit::IndexPath(1, 0)).minY(), 4 * 50 + 5)
+      << "a 5-point gap before the second group";
   for (const kit::IndexPath path : {kit::IndexPath(0, 2), kit::IndexPath(0, 3)}) {
     EXPECT_EQ(table.cellForRow(path)->selectionStyle(), kit::TableViewCell::SelectionStyle::None);
   }
@@ -149,12 +150,21 @@ TEST_F(ProfileScreen, SavingSendsTheEditsAndBlanksTheFieldsNotShown) {
     const char* key;
     QString value;
   } expected[] = {
-      {"nickName", QStringLiteral("n13900")}, {"realName", QString()},   {"sex", QStringLiteral("1")},
-      {"birthday", QStringLiteral("1990-3-5")}, {"qq", QString()},       {"email", QString()},
-      {"school", QString()},                  {"userLike", QString()},   {"constellId", QStringLiteral("0")},
-      {"zodiacId", QStringLiteral("0")},      {"jobTypeId", QStringLiteral("0")},
-      {"provinceId", QStringLiteral("440000")}, {"cityId", QStringLiteral("440300")},
-      {"address", QString()},                 {"contactNumber", QString()},
+      {"nickName", QStringLiteral("n13900")},
+      {"realName", QString()},
+      {"sex", QStringLiteral("1")},
+      {"birthday", QStringLiteral("1990-3-5")},
+      {"qq", QString()},
+      {"email", QString()},
+      {"school", QString()},
+      {"userLike", QString()},
+      {"constellId", QStringLiteral("0")},
+      {"zodiacId", QStringLiteral("0")},
+      {"jobTypeId", QStringLiteral("0")},
+      {"provinceId", QStringLiteral("440000")},
+      {"cityId", QStringLiteral("440300")},
+      {"address", QString()},
+      {"contactNumber", QString()},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.key);
@@ -276,7 +286,8 @@ TEST_F(ProfileScreen, AnAvatarThatCannotLoadFallsBackToTheKeptCopyOrTheEmptyHead
     open();
     // A second wait on the same address ends after the screen's own load has ended.
     bool failed = false;
-    kit::ImageLoader::shared().loadImage(missing, [&](const kit::ImageLoader::Result& r) { failed = r.image.isNull(); });
+    kit::ImageLoader::shared().loadImage(missing,
+                                         [&](const kit::ImageLoader::Result& r) { failed = r.image.isNull(); });
     ASSERT_TRUE(waitFor([&] { return failed; }));
     driver->idle();
     const kit::Image shown = screen->avatarRow()->HeadImage()->image();

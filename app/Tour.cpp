@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/TourAccount.h"
 #include "base/Routing.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/RunLoop.h"
@@ -134,6 +135,9 @@ int Tour::run() {
       navigation->popViewController(true);
       driver_->settle();
     }
+    TourAccount::run(
+        *driver_, navigation, [this](const QString& name) { return shot(name); },
+        [this](const std::function<bool()>& done, double seconds) { return waitFor(done, seconds); });
   }
   say(QStringLiteral("tour: done, %1 pictures in %2").arg(written_.size()).arg(directory_));
   return 0;

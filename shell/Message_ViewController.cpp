@@ -91,10 +91,11 @@ Message_ViewController::Redirect Message_ViewController::redirectFor(const Messa
 void Message_ViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   std::weak_ptr<Message_ViewController> weak = sharedSelf();
-  refreshObserver_ = kit::NotificationCenter::defaultCenter().observe(
-      kRefreshNotification, [weak](const kit::Notification& notification) {
-        if (auto self = weak.lock()) self->receiveNoti(notification);
-      });
+  refreshObserver_ = kit::NotificationCenter::defaultCenter().observe(kRefreshNotification,
+                                                                      [weak](const kit::Notification& notification) {
+                                                                        if (auto self = weak.lock())
+                                                                          self->receiveNoti(notification);
+                                                                      });
   WeiDuMsgCount_ = 0;
   setTitle(kTitle);
   initNav();

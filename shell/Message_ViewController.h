@@ -42,7 +42,7 @@ public:
   struct Redirect {
     enum class Kind { Nothing, External, Screen, Unsupported };
     Kind kind = Kind::Nothing;
-    QString url;                           // External
+    QString url;                            // External
     std::optional<Routing::Target> target;  // Screen
     friend bool operator==(const Redirect&, const Redirect&) = default;
   };
@@ -71,6 +71,10 @@ public:
   void clickRightItem();
   [[nodiscard]] const std::vector<kit::PopMenu::Item>& items();
   [[nodiscard]] static QString toBinary(qint64 n);
+  // What a reply of page 1, and of a later page, does to the list (the requests' success
+  // callbacks on the main thread).
+  void firstPageArrived(const MessageListModel& model);
+  void nextPageArrived(const MessageListModel& model);
 
   // --- Paged table ---
   bool pullRefreshDragTableView() override;
@@ -99,9 +103,7 @@ public:
 
 private:
   [[nodiscard]] std::shared_ptr<Message_ViewController> sharedSelf();
-  void firstPageArrived(const MessageListModel& model);
   void firstPageFailed(const kit::Error& error);
-  void nextPageArrived(const MessageListModel& model);
   [[nodiscard]] long rowCount() const;
   // The rows of the page that are not in the deleted list.
   [[nodiscard]] std::vector<MessageListElements> withoutDeleted(const std::vector<MessageListElements>& page) const;

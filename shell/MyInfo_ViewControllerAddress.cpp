@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 #include "shell/MyInfo_ViewController.h"
+#include "ui/NormalFlatButton.h"
 #include "ui/text_TableViewCell.h"
 
 namespace {
@@ -27,12 +28,11 @@ qint64 idOf(const QVariantMap& entry, const QString& key) { return kit::text::in
 double screenWidth() { return kit::Screen::main().size().width; }
 
 std::shared_ptr<kit::Button> barButton(const kit::Rect& frame, const QString& title, const QString& colour) {
-  auto button = std::make_shared<kit::Button>(frame);
+  auto button = NormalFlatButton::button();
+  button->setFrame(frame);
   button->setTitle(title, kit::Normal);
   button->setFont(kit::Font::systemFont(14));
-  button->setTitleColor(kit::Color::whiteColor());
   button->setBackgroundColor(UIColor_Common::colorFromHexString(colour));
-  button->layer()->setCornerRadius(4);
   return button;
 }
 

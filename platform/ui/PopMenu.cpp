@@ -113,7 +113,8 @@ void PopMenu::dismissMenu(bool animated) {
     return;
   }
   ViewAnimation::animate(
-      kFadeDuration, [&] { panel_->setAlpha(0); }, [self, remove](bool) {
+      kFadeDuration, [&] { panel_->setAlpha(0); },
+      [self, remove](bool) {
         // A menu shown again meanwhile stays.
         if (!static_cast<PopMenu*>(self.get())->showing_) remove();
       });

@@ -39,8 +39,7 @@ public:
 
   // Shows the entries in the view, the arrow under the rectangle's middle (view coordinates);
   // a menu already showing is moved there with the new entries.
-  void showInView(const std::shared_ptr<View>& view, const Rect& fromRect, std::vector<Item> items,
-                  Selected selected);
+  void showInView(const std::shared_ptr<View>& view, const Rect& fromRect, std::vector<Item> items, Selected selected);
   // Fades out and leaves the view; nothing is reported.
   void dismissMenu(bool animated = true);
   [[nodiscard]] bool isMenuShowing() const { return showing_; }

@@ -55,7 +55,8 @@ TEST_F(FeedbackScreen, TheHistoryComesPageByPageUntilTheLast) {
   open();
   EXPECT_EQ(screen->title(), QStringLiteral("在线反馈"));
   ASSERT_EQ(screen->dataArray().size(), 10u);
-  EXPECT_EQ(screen->dataArray()[0].askContent, QStringLiteral("希望增加夜间模式")) << "newest first, as the server sends";
+  EXPECT_EQ(screen->dataArray()[0].askContent, QStringLiteral("希望增加夜间模式"))
+      << "newest first, as the server sends";
   EXPECT_EQ(screen->totalPages(), 2);
   ASSERT_NE(screen->footer(), nullptr);
   EXPECT_FALSE(overlayShowing(screen->view()));
@@ -91,7 +92,10 @@ TEST_F(FeedbackScreen, ATotalOfNoPagesKeepsTheFooterAndAPullAsksForPageTwo) {
                          {QStringLiteral("totalPages"), 0}};
   answer(QStringLiteral("CustomerFeedbackList"), 0, page);
   screen = push(std::make_shared<FeedBack_ViewController>());
-  ASSERT_TRUE(waitFor([&] { return screen->totalPages() == 0 && requests(QStringLiteral("CustomerFeedbackList")).size() == 1 && !overlayShowing(screen->view()); }));
+  ASSERT_TRUE(waitFor([&] {
+    return screen->totalPages() == 0 && requests(QStringLiteral("CustomerFeedbackList")).size() == 1 &&
+           !overlayShowing(screen->view());
+  }));
   driver->settle();
   EXPECT_NE(screen->footer(), nullptr) << "the test is equality: 1 is not 0";
   pull();
@@ -184,7 +188,8 @@ TEST(FeedbackFilter, KeepsExactlyTheAllowedRanges) {
   };
   const Case cases[] = {
       {"printable ASCII", QStringLiteral("Hello, world 123!~"), QStringLiteral("Hello, world 123!~")},
-      {"Chinese and full-width punctuation", QStringLiteral("你好，世界！（测试）"), QStringLiteral("你好，世界！（测试）")},
+      {"Chinese and full-width punctuation", QStringLiteral("你好，世界！（测试）"),
+       QStringLiteral("你好，世界！（测试）")},
       {"line breaks stay, a tab goes", QStringLiteral("a\r\nb\tc"), QStringLiteral("a\r\nbc")},
       {"an accented letter goes", QStringLiteral("café"), QStringLiteral("caf")},
       {"the ellipsis goes, the dashes and quotes stay", QStringLiteral("a…b—c‘d’"), QStringLiteral("ab—c‘d’")},
@@ -192,8 +197,10 @@ TEST(FeedbackFilter, KeepsExactlyTheAllowedRanges) {
       {"emoji outside the basic plane go", QStringLiteral("好😀的👍"), QStringLiteral("好的")},
       {"a lone surrogate goes", QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), QStringLiteral("ab")},
       {"Latin-1 signs up to U+00BE stay", QStringLiteral("©®½¾¿"), QStringLiteral("©®½¾")},
-      {"controls U+0080-U+009F stay, DEL goes", QString(QChar(0x80)) + QChar(0x9F) + QChar(0x7F), QString(QChar(0x80)) + QChar(0x9F)},
-      {"ideographic space and vertical forms stay", QString(QChar(0x3000)) + QChar(0xFE30), QString(QChar(0x3000)) + QChar(0xFE30)},
+      {"controls U+0080-U+009F stay, DEL goes", QString(QChar(0x80)) + QChar(0x9F) + QChar(0x7F),
+       QString(QChar(0x80)) + QChar(0x9F)},
+      {"ideographic space and vertical forms stay", QString(QChar(0x3000)) + QChar(0xFE30),
+       QString(QChar(0x3000)) + QChar(0xFE30)},
       {"specials above U+FFEF go", QString(QChar(0xFFF0)) + QChar(0xFFFD), QString()},
       {"symbols like the dagger go", QStringLiteral("†★☆"), QString()},
   };
@@ -232,9 +239,8 @@ TEST_F(FeedbackScreen, TheBoxAndBarRideAboveTheKeyboard) {
   EXPECT_EQ(screen->sendButton()->frame(), kit::Rect(15, 10, 375 - 20, 40));
 
   const double K = 250;
-  kit::NotificationCenter::defaultCenter().post(
-      kit::keyboard::WillShowNotification, {},
-      QVariantMap{{kit::keyboard::FrameEndKey, QRectF(0, 667 - K, 375, K)}});
+  kit::NotificationCenter::defaultCenter().post(kit::keyboard::WillShowNotification, {},
+                                                QVariantMap{{kit::keyboard::FrameEndKey, QRectF(0, 667 - K, 375, K)}});
   driver->settle();
   EXPECT_EQ(screen->kbSize(), kit::Size(375, K));
   EXPECT_EQ(screen->tableView()->frame(), kit::Rect(0, 0, 375, 667 - 189 - K));
@@ -250,9 +256,8 @@ TEST_F(FeedbackScreen, TheBoxAndBarRideAboveTheKeyboard) {
   driver->settle();
   EXPECT_TRUE(kit::KeyboardManager::sharedManager().isEnabled()) << "on again when it goes";
   // Gone from view, it no longer follows the keyboard.
-  kit::NotificationCenter::defaultCenter().post(
-      kit::keyboard::WillShowNotification, {},
-      QVariantMap{{kit::keyboard::FrameEndKey, QRectF(0, 667 - K, 375, K)}});
+  kit::NotificationCenter::defaultCenter().post(kit::keyboard::WillShowNotification, {},
+                                                QVariantMap{{kit::keyboard::FrameEndKey, QRectF(0, 667 - K, 375, K)}});
   EXPECT_EQ(screen->BaseBG()->frame(), kit::Rect(0, 667 - 124, 375, 60));
   kit::KeyboardManager::sharedManager().setEnable(false);
 }

@@ -41,8 +41,10 @@ QVariantMap message(qint64 id, qint64 sendType, qint64 status, qint64 redirectTy
 }
 
 QVariantMap page(const QVariantList& elements, qint64 pageNo = 1, qint64 totalPages = 1) {
-  return {{QStringLiteral("elements"), elements},       {QStringLiteral("pageNo"), pageNo},
-          {QStringLiteral("pageSize"), 10},             {QStringLiteral("totalCount"), elements.size()},
+  return {{QStringLiteral("elements"), elements},
+          {QStringLiteral("pageNo"), pageNo},
+          {QStringLiteral("pageSize"), 10},
+          {QStringLiteral("totalCount"), elements.size()},
           {QStringLiteral("totalPages"), totalPages}};
 }
 
@@ -171,10 +173,14 @@ TEST_F(MessageCentre, TapsOpenTheirScreensAndMarkEveryMessageRead) {
     bool unsupported;
   };
   const Step steps[] = {
-      {0, Routing::Route::WebPage, std::nullopt, false},     {1, Routing::Route::PackageDetail, 3, false},
-      {2, Routing::Route::ExchangeDetail, 503, false},       {3, Routing::Route::PlayRecords, std::nullopt, false},
-      {4, std::nullopt, std::nullopt, false},                {5, std::nullopt, std::nullopt, true},
-      {6, std::nullopt, std::nullopt, false},                {7, std::nullopt, std::nullopt, true},
+      {0, Routing::Route::WebPage, std::nullopt, false},
+      {1, Routing::Route::PackageDetail, 3, false},
+      {2, Routing::Route::ExchangeDetail, 503, false},
+      {3, Routing::Route::PlayRecords, std::nullopt, false},
+      {4, std::nullopt, std::nullopt, false},
+      {5, std::nullopt, std::nullopt, true},
+      {6, std::nullopt, std::nullopt, false},
+      {7, std::nullopt, std::nullopt, true},
   };
   size_t pushed = 0;
   int unsupported = 0;
@@ -220,7 +226,8 @@ TEST_F(MessageCentre, AGroupMessageIsReadOnceAndTheCountNeverGoesBelowZero) {
 }
 
 TEST_F(MessageCentre, AnUnreadSingleMessageIsReportedReadOnce) {
-  answer(QStringLiteral("MessageList"), 0, page({message(701, 1, 2, 4), message(702, 1, 16, 4), message(703, 1, 1, 4)}));
+  answer(QStringLiteral("MessageList"), 0,
+         page({message(701, 1, 2, 4), message(702, 1, 16, 4), message(703, 1, 1, 4)}));
   answer(QStringLiteral("MessageReadAllPost"), 0, QVariant());
   open();
   tapRow(0);
@@ -315,7 +322,8 @@ TEST_F(MessageCentre, AnEmptyOrAllDeletedFirstPageShowsTheNoDataView) {
   const size_t asked = requests(QStringLiteral("MessageList")).size();
   screen->viewWillAppear(false);
   EXPECT_TRUE(screen->isload());
-  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("MessageList")).size() == asked + 1 && !screen->isload(); }));
+  ASSERT_TRUE(
+      waitFor([&] { return requests(QStringLiteral("MessageList")).size() == asked + 1 && !screen->isload(); }));
 }
 
 TEST_F(MessageCentre, LaterPagesLeaveOutDeletedMessagesAndInsertOnlyTheRest) {
@@ -386,7 +394,8 @@ TEST_F(MessageCentre, TheMenuRefreshesClearsReadAndMarksAllRead) {
   size_t lists = requests(QStringLiteral("MessageList")).size();
   ASSERT_TRUE(driver->tapText(QStringLiteral("清空已读消息")));
   // Done once the list has been asked for again and has arrived.
-  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("MessageList")).size() == lists + 1 && !screen->isload(); }));
+  ASSERT_TRUE(
+      waitFor([&] { return requests(QStringLiteral("MessageList")).size() == lists + 1 && !screen->isload(); }));
   driver->idle();
   EXPECT_EQ(requests(QStringLiteral("MessageDelete"))[0].params.value(QStringLiteral("msgId")).toString(),
             QStringLiteral("0"));
@@ -399,7 +408,8 @@ TEST_F(MessageCentre, TheMenuRefreshesClearsReadAndMarksAllRead) {
   driver->settle();
   lists = requests(QStringLiteral("MessageList")).size();
   ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
-  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("MessageList")).size() == lists + 1 && !screen->isload(); }));
+  ASSERT_TRUE(
+      waitFor([&] { return requests(QStringLiteral("MessageList")).size() == lists + 1 && !screen->isload(); }));
   EXPECT_EQ(requests(QStringLiteral("MessageReadAllPost"))[0].params.value(QStringLiteral("id")).toString(),
             QStringLiteral("0"));
   EXPECT_EQ(UserProfile::sharedInstance().msgCount_dan(), 0);

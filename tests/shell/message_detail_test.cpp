@@ -61,9 +61,9 @@ TEST_F(MessageDetail, TheClaimButtonShowsOnlyForBeansNotClaimedYet) {
     Button shown;
   };
   const Case cases[] = {
-      {0, 0, Button::Hidden}, {0, 1, Button::Hidden},   {5, 0, Button::Enabled}, {5, 1, Button::Enabled},
-      {5, 2, Button::Hidden}, {5, 3, Button::Hidden},   {1, 16, Button::Enabled}, {5, 20, Button::Hidden},
-      {-3, 0, Button::Hidden},
+      {0, 0, Button::Hidden},   {0, 1, Button::Hidden},  {5, 0, Button::Enabled},
+      {5, 1, Button::Enabled},  {5, 2, Button::Hidden},  {5, 3, Button::Hidden},
+      {1, 16, Button::Enabled}, {5, 20, Button::Hidden}, {-3, 0, Button::Hidden},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "score " << c.score << " status " << c.status);

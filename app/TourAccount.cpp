@@ -31,7 +31,8 @@ void say(const QString& line) {
 template <class Screen>
 std::shared_ptr<Screen> open(kit::testing::Driver& driver, const std::shared_ptr<kit::NavigationController>& navigation,
                              Routing::Route route) {
-  auto screen = std::dynamic_pointer_cast<Screen>(Routing::sharedInstance().push(navigation, Routing::Target{route, {}}));
+  auto screen =
+      std::dynamic_pointer_cast<Screen>(Routing::sharedInstance().push(navigation, Routing::Target{route, {}}));
   driver.settle();
   return screen;
 }

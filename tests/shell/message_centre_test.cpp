@@ -11,10 +11,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PopMenu.h"
+#include "platform/web/WebView.h"
 #include "shell/MessageStatus.h"
 #include "shell/Message_ViewController.h"
 #include "shell/MsgTableViewCell.h"
 #include "shell/MsgViewController.h"
+#include "shell/WebViewController.h"
 #include "tests/shell/account_harness.h"
 #include "ui/ErrorTipsView.h"
 #include "ui/ProDragTableView.h"
@@ -473,6 +475,22 @@ TEST_F(MessageCentre, AMessageWithBeansOpensItsDetailPage) {
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->MsgId(), id);
   ASSERT_TRUE(waitFor([&] { return !detail->titleLab()->text().isEmpty(); }));
+}
+
+TEST_F(MessageCentre, AnActivityMessageOpensTheWebViewOnItsPage) {
+  WebViewController::registerWithRouting();
+  const QString url = server->baseUrl() + QStringLiteral("/pages/activity/flow.html");
+  answer(QStringLiteral("MessageList"), 0, page({message(1201, 2, 0, 2, 1, 0, url)}));
+  open();
+  tapRow(0);
+  const auto web = std::dynamic_pointer_cast<WebViewController>(navigation->topViewController());
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->urlString(), url);
+  ASSERT_TRUE(waitFor([&] { return web->webView() && !web->webView()->isLoading(); }));
+  EXPECT_TRUE(saved(MessageStatus::kReadArrayKey).contains(QStringLiteral("1201")));
+  navigation->popViewController(false);
+  // The disclaimer banner's timer holds its screen until its sixth tick.
+  driver->advance(7);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Categories/UIColor_Common.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Text.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -49,8 +50,7 @@ FeedBackTableViewCell::FeedBackTableViewCell(Style style, const QString& reuseId
   yearLab_ = dateLabel();
   monthLab_ = dateLabel();
   // "十一月" and "十二月" are wider than the 50-point column at the default size.
-  monthLab_->setAdjustsFontSizeToFitWidth(true);
-  monthLab_->setMinimumScaleFactor(0.7);
+  monthLab_->setFont(kit::Font::systemFont(15));
   dayLab_ = dateLabel();
   circleImage_ = std::make_shared<kit::ImageView>();
   circleShown_ = QStringLiteral("feedBack_red");

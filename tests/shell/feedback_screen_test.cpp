@@ -124,6 +124,9 @@ TEST_F(FeedbackScreen, ASentQuestionShowsAtTheTopWithTheAutomaticAnswer) {
   EXPECT_DOUBLE_EQ(hintAlpha(), 1) << "the hint shows in the empty box";
   typeQuestion(QStringLiteral("流量什么时候到账?"));
   EXPECT_DOUBLE_EQ(hintAlpha(), 0);
+  TestControl::Override slow;  // still under way when looked at
+  slow.delayMs = 300;
+  server->control().setOverride(QStringLiteral("CustomerFeedbackPost"), slow);
   ASSERT_TRUE(driver->tap(*screen->sendButton()));
   EXPECT_TRUE(screen->isloaded());
   ASSERT_TRUE(waitFor([&] { return !screen->isloaded(); }));

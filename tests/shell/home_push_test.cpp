@@ -69,6 +69,10 @@ TEST_F(HomePushTest, TapWhileTheMessageCentreIsOnTopOnlyAsksItToReload) {
                                                                    [&](const kit::Notification&) { ++refreshes; });
   receive(payload(QStringLiteral("第二条")));
   ASSERT_NE(HomePushBanner::current(), nullptr);
+  TestControl::Override slow;  // still under way when looked at
+  slow.delayMs = 300;
+  slow.times = 1;
+  server->control().setOverride(QStringLiteral("MessageList"), slow);
   ASSERT_TRUE(driver->tap(*HomePushBanner::current()->tapArea()));
   driver->settle();
   EXPECT_EQ(refreshes, 1);

@@ -236,9 +236,12 @@ TEST_F(MessageCentre, AnUnreadSingleMessageIsReportedReadOnce) {
   ASSERT_TRUE(waitForRequests(QStringLiteral("MessageReadAllPost"), 1));
   EXPECT_EQ(requests(QStringLiteral("MessageReadAllPost"))[0].params.value(QStringLiteral("id")).toString(),
             QStringLiteral("701"));
-  EXPECT_EQ(row(0).status, 1) << "status 2 (unread, claimed) becomes 1 in memory";
-  const auto cell = std::dynamic_pointer_cast<MsgTableViewCell>(table().cellForRow(kit::IndexPath(0, 0)));
-  EXPECT_EQ(cell->iconShown(), QStringLiteral("msg_danyidu")) << "the read icon at once";
+  EXPECT_EQ(row(0).status, 1) << "status 2 (unread, claimed) becomes 1 in memory at once";
+  // The report's answer reloads the table: the row shows the read icon.
+  ASSERT_TRUE(waitFor([&] {
+    const auto cell = std::dynamic_pointer_cast<MsgTableViewCell>(table().cellForRow(kit::IndexPath(0, 0)));
+    return cell && cell->iconShown() == QStringLiteral("msg_danyidu");
+  }));
   // Five status digits and already read: no report.
   tapRow(1);
   tapRow(2);
@@ -374,6 +377,10 @@ TEST_F(MessageCentre, TheMenuRefreshesClearsReadAndMarksAllRead) {
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(driver->tap(*screen->menuButton()));
     driver->settle();
+    TestControl::Override slow;  // still under way when looked at
+    slow.delayMs = 300;
+    slow.times = 1;
+    server->control().setOverride(QStringLiteral("MessageList"), slow);
     ASSERT_TRUE(driver->tapText(QStringLiteral("刷新消息列表")));
     EXPECT_TRUE(screen->isload());
     EXPECT_TRUE(overlayShowing(screen->view())) << "with the progress overlay";
@@ -424,16 +431,18 @@ TEST_F(MessageCentre, TheMenuRefreshesClearsReadAndMarksAllRead) {
 
 TEST_F(MessageCentre, MarkingAllReadWithNoRowsStillZeroesBothCounts) {
   answer(QStringLiteral("MessageList"), 0, page({}));
-  answer(QStringLiteral("MessageReadAllPost"), 0, QVariant());
-  UserProfile::sharedInstance().setMsgCount_dan(4);
   UserProfile::sharedInstance().setMsgCount_qun(2);
   open();
+  ASSERT_GT(UserProfile::sharedInstance().msgCount_dan(), 0) << "the server's unread single messages";
   ASSERT_TRUE(driver->tap(*screen->menuButton()));
   driver->settle();
   ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
-  ASSERT_TRUE(waitFor([&] { return UserProfile::sharedInstance().msgCount_dan() == 0; }));
+  // Done once the list has been asked for again and has arrived (its reply's count is the
+  // server's, which the real command has zeroed too).
+  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("MessageList")).size() == 2 && !screen->isload(); }));
+  EXPECT_EQ(UserProfile::sharedInstance().msgCount_dan(), 0);
   EXPECT_EQ(UserProfile::sharedInstance().msgCount_qun(), 0);
-  ASSERT_TRUE(waitFor([&] { return !screen->isload() && requests(QStringLiteral("MessageList")).size() == 2; }));
+  EXPECT_EQ(screen->WeiDuMsgCount(), 0);
 }
 
 TEST_F(MessageCentre, TheRefreshNotificationDuringALoadOnlyEmptiesTheTable) {

@@ -100,7 +100,11 @@ TEST_F(MessageDetail, ShowsTheMessageOneUnderTheOther) {
 TEST_F(MessageDetail, AClaimShowsTheServersWordsAndGreysTheButton) {
   // The demo's message with beans, claimed for real.
   answer(QStringLiteral("MessageDetail"), 0, detail(5, 0));
-  answer(QStringLiteral("MessagePushScore"), 0, QVariant(), QStringLiteral("领取成功,获得5智慧豆"));
+  TestControl::Override granted;
+  granted.respCode = 0;
+  granted.respDesc = QStringLiteral("领取成功,获得5智慧豆");
+  granted.delayMs = 300;  // still running when the button is looked at
+  server->control().setOverride(QStringLiteral("MessagePushScore"), granted);
   open();
   ASSERT_EQ(button(), Button::Enabled);
   ASSERT_TRUE(driver->tap(*screen->receivebtn()));

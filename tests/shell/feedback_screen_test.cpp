@@ -44,6 +44,7 @@ protected:
   void typeQuestion(const QString& text) {
     ASSERT_TRUE(driver->tap(*screen->testView()));
     ASSERT_TRUE(driver->type(text));
+    driver->settle();  // the box and bar have ridden up with the keyboard
   }
   [[nodiscard]] double hintAlpha() const { return screen->placeHolderLabel()->alpha(); }
 

@@ -65,6 +65,7 @@ protected:
     EXPECT_TRUE(driver->isShowing(QStringLiteral("请输入昵称")));
     ASSERT_TRUE(driver->tap(*card->tfContent()));
     if (!text.isEmpty()) ASSERT_TRUE(driver->type(text));
+    driver->settle();  // the card has moved up above the keyboard
     ASSERT_TRUE(driver->tap(*card->rightBtn()));
     driver->settle();
   }

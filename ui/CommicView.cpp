@@ -87,8 +87,8 @@ void CommicView::setUp(unsigned majorVersion) {
     scroll->setCenter(center());
     scroll->setContentSize(kit::Size(0, frame().height()));
     scroll->setUserInteractionEnabled(true);
-    scroll->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(
-        std::static_pointer_cast<CommicView>(sharedView())));
+    scroll->setDelegate(
+        std::static_pointer_cast<kit::ScrollViewDelegate>(std::static_pointer_cast<CommicView>(sharedView())));
   }
 }
 
@@ -251,7 +251,8 @@ void CommicView::autoCloseAfter(double seconds) {
 
 void CommicView::gotoPage(long page) {
   if (auto dots = pageCtl()) dots->setCurrentPage(page);
-  if (auto scroll = backScrollView()) scroll->setContentOffset(kit::Point(double(page) * scroll->frame().width(), 0), false);
+  if (auto scroll = backScrollView())
+    scroll->setContentOffset(kit::Point(double(page) * scroll->frame().width(), 0), false);
 }
 
 void CommicView::pageChanged(kit::PageControl& sender) {

@@ -56,9 +56,7 @@ public:
   [[nodiscard]] std::shared_ptr<kit::PageControl> pageCtl() const { return pageCtl_.lock(); }
   void setPageCtl(const std::shared_ptr<kit::PageControl>& control) { pageCtl_ = control; }
   [[nodiscard]] const std::vector<std::shared_ptr<kit::ImageView>>& imgViews() const { return imgViews_; }
-  [[nodiscard]] const std::vector<std::shared_ptr<kit::ActivityIndicatorView>>& indiViews() const {
-    return indiViews_;
-  }
+  [[nodiscard]] const std::vector<std::shared_ptr<kit::ActivityIndicatorView>>& indiViews() const { return indiViews_; }
   [[nodiscard]] const QStringList& urls() const { return urls_; }
   [[nodiscard]] bool isTapToClose() const { return isTapToClose_; }
   void setIsTapToClose(bool on) { isTapToClose_ = on; }

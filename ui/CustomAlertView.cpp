@@ -59,8 +59,8 @@ std::shared_ptr<CustomAlertView> CustomAlertView::begin(double cursor) {
   view->setClipsToBounds(true);
   view->setBackgroundColor(kit::Color::fromWhite(0, 0.7));
   view->reset();
-  view->backView_ = std::make_shared<kit::View>(
-      kit::Rect((view->bounds().width() - kCardWidth) / 2, 4, kCardWidth, cursor));
+  view->backView_ =
+      std::make_shared<kit::View>(kit::Rect((view->bounds().width() - kCardWidth) / 2, 4, kCardWidth, cursor));
   view->backView_->setClipsToBounds(true);
   return view;
 }
@@ -113,8 +113,8 @@ std::shared_ptr<CustomAlertView> CustomAlertView::initWithTitle(const QString& t
   bar->setClipsToBounds(true);
   bar->setContentMode(kit::ContentMode::ScaleToFill);
   card->insertSubviewBelow(bar, mascot.get());
-  view->countLB_ = cardLabel(bar->frame(), kit::TextAlignment::Center, kit::Color::whiteColor(),
-                             kit::Font::boldSystemFont(18));
+  view->countLB_ =
+      cardLabel(bar->frame(), kit::TextAlignment::Center, kit::Color::whiteColor(), kit::Font::boldSystemFont(18));
   view->countLB_->setNumberOfLines(1);
   card->addSubview(view->countLB_);
 
@@ -178,8 +178,8 @@ std::shared_ptr<CustomAlertView> CustomAlertView::initWithTitle(const QString& t
     card->addSubview(label);
     const double middle = label->center().y;
 
-    auto bullet = cardLabel(kit::Rect(18, cursor, 5, 20), alignment, textGrey(),
-                            kit::Font::named(QStringLiteral("Arial"), 14));
+    auto bullet =
+        cardLabel(kit::Rect(18, cursor, 5, 20), alignment, textGrey(), kit::Font::named(QStringLiteral("Arial"), 14));
     bullet->setText(QStringLiteral("•"));
     bullet->setCenter(kit::Point(bullet->center().x, middle));
     card->addSubview(bullet);
@@ -192,8 +192,7 @@ std::shared_ptr<CustomAlertView> CustomAlertView::initWithTitle(const QString& t
   }
 
   auto bar = std::make_shared<kit::ImageView>(kit::Rect(0, cursor + 10, 263.5, 40));
-  bar->setImage(
-      kit::Image::named(QStringLiteral("cavbootmback")).resizable(kit::EdgeInsets(50, 30, 30, 20)));
+  bar->setImage(kit::Image::named(QStringLiteral("cavbootmback")).resizable(kit::EdgeInsets(50, 30, 30, 20)));
   bar->setContentMode(kit::ContentMode::ScaleToFill);
   card->addSubview(bar);
 

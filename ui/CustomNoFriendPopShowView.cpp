@@ -82,5 +82,6 @@ void CustomNoFriendPopShowView::hide() { leave({}); }
 
 void CustomNoFriendPopShowView::btn(kit::Button& button) {
   hide();
-  if (auto delegate = delegate_.lock()) delegate->CustomNoFriendPopShowViewDidDismissWithButtonIndex(*this, button.tag());
+  if (auto delegate = delegate_.lock())
+    delegate->CustomNoFriendPopShowViewDidDismissWithButtonIndex(*this, button.tag());
 }

@@ -69,7 +69,7 @@ std::optional<kit::CollectionViewLayoutAttributes> DLCollectionViewGridLayout::l
 
 std::optional<kit::CollectionViewLayoutAttributes>
 DLCollectionViewGridLayout::layoutAttributesForSupplementaryViewOfKind(const QString& kind,
-                                                                      const kit::IndexPath&) const {
+                                                                       const kit::IndexPath&) const {
   if (kind == kit::CollectionElementKindSectionHeader) return headerAttrib_;
   if (kind == kit::CollectionElementKindSectionFooter) return footerAttrib_;
   return std::nullopt;

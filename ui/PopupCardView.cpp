@@ -101,12 +101,14 @@ void PopupCardView::transitionInCompletion(Completion completion) {
       kit::Rect start = target;
       start.origin.y = style_ == SlideFromBottom ? height : -target.height();
       card->setFrame(start);
-      kit::ViewAnimation::animate(0.3, [card, target] { card->setFrame(target); }, done);
+      kit::ViewAnimation::animate(
+          0.3, [card, target] { card->setFrame(target); }, done);
       break;
     }
     case Fade:
       card->setAlpha(0);
-      kit::ViewAnimation::animate(0.3, [card] { card->setAlpha(1); }, done);
+      kit::ViewAnimation::animate(
+          0.3, [card] { card->setAlpha(1); }, done);
       break;
     case Bounce:
       card->layer()->addAnimation(
@@ -124,8 +126,7 @@ void PopupCardView::transitionInCompletion(Completion completion) {
                     0.4, completion));
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -141,12 +142,13 @@ void PopupCardView::transitionOutCompletion(Completion completion) {
     case SlideFromTop: {
       kit::Rect target = card->frame();
       target.origin.y = style_ == SlideFromBottom ? height : -target.height();
-      kit::ViewAnimation::animate(0.3, 0, kit::AnimationOptionCurveEaseIn, [card, target] { card->setFrame(target); },
-                                  done);
+      kit::ViewAnimation::animate(
+          0.3, 0, kit::AnimationOptionCurveEaseIn, [card, target] { card->setFrame(target); }, done);
       break;
     }
     case Fade:
-      kit::ViewAnimation::animate(0.25, [card] { card->setAlpha(0); }, done);
+      kit::ViewAnimation::animate(
+          0.25, [card] { card->setAlpha(0); }, done);
       break;
     case Bounce:
       card->layer()->addAnimation(
@@ -168,7 +170,6 @@ void PopupCardView::transitionOutCompletion(Completion completion) {
           done);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

@@ -48,8 +48,7 @@ kit::Rect PullDownMenuView::getViewFrame() const {
   paragraph.lineBreakMode = kit::LineBreakMode::CharWrap;
   attributes.paragraphStyle = paragraph;
   for (const auto& title : titleArray_) {
-    const kit::Rect r =
-        kit::text::boundingRect(title, kit::Size(300, 100), kit::UsesLineFragmentOrigin, attributes);
+    const kit::Rect r = kit::text::boundingRect(title, kit::Size(300, 100), kit::UsesLineFragmentOrigin, attributes);
     widest = std::max(widest, r.width());
   }
   const double width = widest + (hasIcons() ? 45 : 10) + 40;

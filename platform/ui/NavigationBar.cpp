@@ -64,7 +64,7 @@ NavigationBar::NavigationBar(const Rect& frame)
   addSubview(content_);
   addSubview(hairline_);
   content_->addSubview(titleLabel_);
-  setTitleTextAttributes(TextAttributes());
+  setTitleTextAttributes(appearanceTitleTextAttributes());
 }
 
 Color NavigationBar::fill() const {
@@ -75,6 +75,19 @@ Color NavigationBar::fill() const {
 void NavigationBar::setBarTintColor(std::optional<Color> color) {
   barTint_ = std::move(color);
   setBackgroundColor(fill());
+}
+
+namespace {
+TextAttributes& appearanceTitle() {
+  static TextAttributes attributes;
+  return attributes;
+}
+}  // namespace
+
+TextAttributes NavigationBar::appearanceTitleTextAttributes() { return appearanceTitle(); }
+
+void NavigationBar::setAppearanceTitleTextAttributes(const TextAttributes& attributes) {
+  appearanceTitle() = attributes;
 }
 
 void NavigationBar::setTitleTextAttributes(const TextAttributes& attributes) {

@@ -32,6 +32,9 @@ public:
   // Font and colour of the title (unset parts: bold 17-point system font, black).
   [[nodiscard]] const TextAttributes& titleTextAttributes() const { return titleAttributes_; }
   void setTitleTextAttributes(const TextAttributes& attributes);
+  // The title attributes every bar made afterwards starts with (the shared appearance).
+  [[nodiscard]] static TextAttributes appearanceTitleTextAttributes();
+  static void setAppearanceTitleTextAttributes(const TextAttributes& attributes);
   // A translucent bar lets the content run under it and lets it show through a little.
   [[nodiscard]] bool isTranslucent() const { return translucent_; }
   void setTranslucent(bool translucent);

@@ -190,8 +190,7 @@ void SlidePopMenuView::handlePan(kit::GestureRecognizer& recognizer) {
       kit::AnimationEngine::shared().addAnimation(layer(), kPosition, glide);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -218,8 +217,8 @@ void SlidePopMenuView::transformToRect(const kit::Rect& rect) {
     auto settle = kit::TweenAnimation::make(kit::AnimatableProperty::viewFrame(self->sharedView()));
     settle->setName(QStringLiteral("frameAnimation"));
     settle->setDuration(double(0.2f));
-    settle->setFromValue(kit::AnimatableProperty::values(
-        kit::Rect(rect.x() - rect.width(), rect.y(), rect.width(), rect.height())));
+    settle->setFromValue(
+        kit::AnimatableProperty::values(kit::Rect(rect.x() - rect.width(), rect.y(), rect.width(), rect.height())));
     settle->setToValue(rect);
     kit::AnimationEngine::shared().addAnimation(self->layer(), QStringLiteral("frameAnimation"), settle);
     self->setFrame(rect);

@@ -29,7 +29,9 @@ Font fontFor(const QTextCharFormat& format, const Options& options) {
   return font;
 }
 
-Color colorFrom(const QColor& color) { return Color::fromRGBA(color.redF(), color.greenF(), color.blueF(), color.alphaF()); }
+Color colorFrom(const QColor& color) {
+  return Color::fromRGBA(color.redF(), color.greenF(), color.blueF(), color.alphaF());
+}
 
 }  // namespace
 

@@ -34,7 +34,8 @@ void GeneralPopAnimator::animateTransition(const std::shared_ptr<kit::Transition
         context->completeTransition(!cancelled);
         if (!cancelled) {
           if (auto navigation = to->navigationController()) {
-            if (navigation->navigationItem() == to->navigationItem()) navigation->navigationBar()->popNavigationItem(false);
+            if (navigation->navigationItem() == to->navigationItem())
+              navigation->navigationBar()->popNavigationItem(false);
           }
         }
         UIView_Shadow::removeShadow(*fromView);

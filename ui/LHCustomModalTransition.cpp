@@ -182,7 +182,8 @@ void LHCustomModalTransition::handlePanGesture(kit::GestureRecognizer& recognize
   auto& pan = static_cast<kit::PanGestureRecognizer&>(recognizer);
   const double y = modalVC_ ? pan.translationInView(modalVC_->view().get()).y : pan.translationInView(nullptr).y;
   const auto state = pan.state();
-  const bool ending = state == kit::GestureRecognizer::State::Ended || state == kit::GestureRecognizer::State::Cancelled;
+  const bool ending =
+      state == kit::GestureRecognizer::State::Ended || state == kit::GestureRecognizer::State::Cancelled;
   if (y < 0) {
     // An upward drag moves nothing, but a gesture that ends so still ends the dismissal.
     if (ending && isInteractive_) {
@@ -211,8 +212,7 @@ void LHCustomModalTransition::handlePanGesture(kit::GestureRecognizer& recognize
         finishInteractiveTransition();
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

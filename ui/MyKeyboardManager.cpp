@@ -44,15 +44,14 @@ std::shared_ptr<MyKeyboardManager> MyKeyboardManager::sharedInstance() {
 void MyKeyboardManager::registerForKeyboardNotifications() {
   auto& center = kit::NotificationCenter::defaultCenter();
   std::weak_ptr<MyKeyboardManager> weak = std::static_pointer_cast<MyKeyboardManager>(shared_from_this());
-  observers_.emplace_back(center, center.addObserver(kit::keyboard::DidShowNotification,
-                                                     [weak](const kit::Notification& notification) {
-                                                       if (auto self = weak.lock()) self->keyboardWasShown(notification);
-                                                     }));
-  observers_.emplace_back(center, center.addObserver(kit::keyboard::WillHideNotification,
-                                                     [weak](const kit::Notification& notification) {
-                                                       if (auto self = weak.lock())
-                                                         self->keyboardWillBeHidden(notification);
-                                                     }));
+  observers_.emplace_back(
+      center, center.addObserver(kit::keyboard::DidShowNotification, [weak](const kit::Notification& notification) {
+        if (auto self = weak.lock()) self->keyboardWasShown(notification);
+      }));
+  observers_.emplace_back(
+      center, center.addObserver(kit::keyboard::WillHideNotification, [weak](const kit::Notification& notification) {
+        if (auto self = weak.lock()) self->keyboardWillBeHidden(notification);
+      }));
 }
 
 void MyKeyboardManager::removeKeyboardNotifications() { observers_.clear(); }
@@ -91,8 +90,9 @@ void MyKeyboardManager::keyboardWasShown(const kit::Notification& notification) 
   const double duration = CommonUtil::animationDurationFromKeyboardNotification(notification);
   const int curve = CommonUtil::animationCurveFromKeyboardNotification(notification);
   auto scroll = scrollView_.lock();
-  kit::ViewAnimation::animate(duration, 0, curveOptions(curve),
-                              [scroll, keyboardHeight] { setInsets(scroll, kit::EdgeInsets(0, 0, keyboardHeight, 0)); });
+  kit::ViewAnimation::animate(duration, 0, curveOptions(curve), [scroll, keyboardHeight] {
+    setInsets(scroll, kit::EdgeInsets(0, 0, keyboardHeight, 0));
+  });
   if (!scroll) return;
 
   kit::Rect visible = scroll->frame();
@@ -107,8 +107,8 @@ void MyKeyboardManager::keyboardWasShown(const kit::Notification& notification) 
   if (!field || field->superviewPointer() != scroll.get()) return;
   const kit::Point bottomLeft(UIView_Common::left(*field), UIView_Common::top(*field) + UIView_Common::height(*field));
   if (!visible.contains(bottomLeft)) {
-    scroll->scrollRectToVisible(
-        kit::Rect(UIView_Common::left(*field), bottomLeft.y, UIView_Common::width(*field), 1.0), true);
+    scroll->scrollRectToVisible(kit::Rect(UIView_Common::left(*field), bottomLeft.y, UIView_Common::width(*field), 1.0),
+                                true);
   }
 }
 

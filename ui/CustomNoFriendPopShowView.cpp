@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "ui/PopupCardBackView.h"
 
 CustomNoFriendPopShowView::CustomNoFriendPopShowView(Key, const kit::Rect& frame) : PopupCardView(frame) {}
 
@@ -29,7 +30,7 @@ std::shared_ptr<CustomNoFriendPopShowView> CustomNoFriendPopShowView::initWithTi
   view->reset();
   view->delegate_ = delegate;
 
-  view->backView_ = std::make_shared<kit::View>(
+  view->backView_ = std::make_shared<PopupCardBackView>(
       kit::Rect((screen.width - kCardWidth) / 2, (screen.height - kCardHeight) / 2, kCardWidth, kCardHeight));
   auto& card = view->backView_;
   std::weak_ptr<CustomNoFriendPopShowView> weak = view;

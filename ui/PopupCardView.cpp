@@ -31,8 +31,23 @@ QString PopupCardView::buttonTitleAtIndex(long index) const {
 void PopupCardView::show() {
   auto window = getMainWindow();
   if (!window) return;
-  if (auto shown = std::dynamic_pointer_cast<PopupCardView>(window->viewWithTag(kTag))) shown->hide();
+  auto shown = std::dynamic_pointer_cast<PopupCardView>(window->viewWithTag(kTag));
+  // The other pop-up is hidden; this one, shown again, simply comes in again (hiding itself
+  // here would leave it shrunk or off the window).
+  if (shown && shown.get() != this) shown->hide();
   ++showCount_;
+  if (backView_) {
+    if (restingCard_.lock() != backView_) {
+      restingCard_ = backView_;
+      restingFrame_ = backView_->frame();
+    } else {
+      // A card shown before starts from where it rests, whatever its last transition out left.
+      backView_->layer()->removeAllAnimations();
+      backView_->setTransform(kit::AffineTransform::identity());
+      backView_->setFrame(restingFrame_);
+      backView_->setAlpha(1);
+    }
+  }
   setAlpha(1);
   window->addSubview(sharedView());
   transitionInCompletion([] {});

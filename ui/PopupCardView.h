@@ -24,7 +24,8 @@ public:
 
   explicit PopupCardView(const kit::Rect& frame);
 
-  // Onto the main window: any pop-up already there is hidden first, then the transition in.
+  // Onto the main window: the other pop-up, when there, is hidden first; then the transition in
+  // (a card shown before starts again from its resting place).
   void show();
   // Animated: hide(); otherwise the view leaves at once with no callback.
   void dismissAnimated(bool animated);
@@ -59,4 +60,6 @@ protected:
 private:
   long style_ = Bounce;
   unsigned long long showCount_ = 0;
+  std::weak_ptr<kit::View> restingCard_;
+  kit::Rect restingFrame_;
 };

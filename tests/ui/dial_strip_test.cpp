@@ -3,7 +3,6 @@
 // following a swipe).
 
 #include <gtest/gtest.h>
-
 #include <numbers>
 
 #include "platform/graphics/Screen.h"
@@ -99,7 +98,7 @@ TEST_F(GuessLikeTest, PagesCountTwoItemsEachAndDotsShowFromTwoPages) {
     long pages;
     bool dotsShown;
   };
-  const Case cases[] = {{0, true, 0, false}, {1, true, 1, false}, {2, true, 1, false}, {3, true, 2, true},
+  const Case cases[] = {{0, true, 0, false}, {1, true, 1, false},  {2, true, 1, false}, {3, true, 2, true},
                         {8, true, 4, true},  {3, false, 2, false}, {9, false, 5, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.items);
@@ -132,9 +131,8 @@ TEST_F(GuessLikeTest, PicturesSitOnePerPageWhateverThePageCount) {
   EXPECT_EQ(strip->scrollView()->contentSize(), kit::Size(2 * w, 150));
   EXPECT_EQ(strip->pageCtrl()->frame(), kit::Rect((375 - 50) / 2.0, 135, 50, 20));
   // The heading picture sticks out above the strip, on the strip itself.
-  const auto heading = std::find_if(strip->subviews().begin(), strip->subviews().end(), [](const auto& v) {
-    return v->frame() == kit::Rect(0, -6, 83, 21);
-  });
+  const auto heading = std::find_if(strip->subviews().begin(), strip->subviews().end(),
+                                    [](const auto& v) { return v->frame() == kit::Rect(0, -6, 83, 21); });
   EXPECT_NE(heading, strip->subviews().end());
 }
 

@@ -31,7 +31,8 @@ struct Grid {
   std::shared_ptr<DLCollectionViewGridLayout> layout = std::make_shared<DLCollectionViewGridLayout>();
   std::shared_ptr<kit::CollectionView> view;
 
-  explicit Grid(long count, double width = 320, long otherSection = 0) : items(std::make_shared<Items>(count, otherSection)) {
+  explicit Grid(long count, double width = 320, long otherSection = 0)
+      : items(std::make_shared<Items>(count, otherSection)) {
     view = std::make_shared<kit::CollectionView>(kit::Rect(0, 0, width, 480), layout);
     view->registerCell(QStringLiteral("cell"), [] { return std::make_shared<kit::CollectionViewCell>(); });
     view->setDataSource(items);
@@ -70,7 +71,17 @@ TEST(GridLayout, PlacesCellsHeaderAndFooterForEachCase) {
        {{10, 48, 147, 147}, {163, 48, 147, 147}, {10, 199, 147, 147}, {163, 199, 147, 147}, {10, 350, 147, 147}},
        {0, 505, 320, 30},
        {320, 535}},
-      {"no items: the footer sits one margin down", 0, 3, {5, 12}, {2, 2}, {320, 40}, {320, 30}, 320, {}, {0, 12, 320, 30}, {320, 42}},
+      {"no items: the footer sits one margin down",
+       0,
+       3,
+       {5, 12},
+       {2, 2},
+       {320, 40},
+       {320, 30},
+       320,
+       {},
+       {0, 12, 320, 30},
+       {320, 42}},
       {"a full last row starts no empty row",
        4,
        2,
@@ -110,8 +121,8 @@ TEST(GridLayout, PlacesCellsHeaderAndFooterForEachCase) {
       EXPECT_EQ(cell->frame, c.cells[i]) << i;
       EXPECT_EQ(cell->indexPath, kit::IndexPath::forItem(long(i), 0));
     }
-    const auto footer = grid.layout->layoutAttributesForSupplementaryViewOfKind(
-        kit::CollectionElementKindSectionFooter, kit::IndexPath::forItem(7, 3));
+    const auto footer = grid.layout->layoutAttributesForSupplementaryViewOfKind(kit::CollectionElementKindSectionFooter,
+                                                                                kit::IndexPath::forItem(7, 3));
     ASSERT_TRUE(footer.has_value());
     EXPECT_EQ(footer->frame, c.footerFrame);
     EXPECT_EQ(grid.layout->collectionViewContentSize(), c.content);

@@ -1,0 +1,352 @@
+// The custom alert (countdown and message cards, their layout, taps, the countdown on the
+// virtual clock, the five transitions) and its twin, the friend pop-up (its card, taps, the
+// shared tag).
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Timer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "tests/support/VirtualClockTest.h"
+#include "tests/ui/ComponentTestSupport.h"
+#include "ui/CustomAlertView.h"
+#include "ui/CustomNoFriendPopShowView.h"
+
+namespace {
+
+using Calls = std::vector<std::pair<long, QString>>;
+
+class PopupCardsTest : public flowtest::VirtualClockTest {
+protected:
+  void TearDown() override {
+    // The shared instances outlive the test: take them off and stop any countdown.
+    for (const auto& view : std::vector<std::shared_ptr<PopupCardView>>{CustomAlertView::sharedInstance(),
+                                                                        CustomNoFriendPopShowView::sharedInstance()}) {
+      view->removeFromSuperview();
+      view->setStyle(PopupCardView::Bounce);
+    }
+    if (auto timer = CustomAlertView::sharedInstance()->countTimer()) timer->invalidate();
+    flowtest::VirtualClockTest::TearDown();
+  }
+  CustomAlertView::ClickBlock record() {
+    return [this](long index, const QString& title) { calls.emplace_back(index, title); };
+  }
+  [[nodiscard]] bool onWindow(const kit::View& view) const { return view.superviewPointer() == &stage->driver.window(); }
+  std::vector<std::shared_ptr<kit::Button>> buttons(const kit::View& card) const {
+    std::vector<std::shared_ptr<kit::Button>> found;
+    for (const auto& subview : card.subviews()) {
+      auto button = std::dynamic_pointer_cast<kit::Button>(subview);
+      if (button && button->titleForState(kit::Normal)) found.push_back(button);
+    }
+    return found;
+  }
+  std::unique_ptr<componenttest::Stage> stage = std::make_unique<componenttest::Stage>();
+  Calls calls;
+};
+
+TEST_F(PopupCardsTest, CountdownShowsTheSecondsLeftAndClosesItselfAfterCountPlusOneSeconds) {
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("网络开小差了"), 3, {}, record());
+  alert->show();
+  EXPECT_EQ(alert->tag(), PopupCardView::kTag);
+  EXPECT_TRUE(onWindow(*alert));
+  const auto text = [&] { return alert->countLB()->text(); };
+  EXPECT_EQ(text(), QStringLiteral("3秒后返回首页"));
+  const char* expected[] = {"3秒后返回首页", "2秒后返回首页", "1秒后返回首页"};
+  for (const char* shown : expected) {
+    stage->driver.advance(1.0);
+    EXPECT_EQ(text(), QString::fromUtf8(shown));
+  }
+  EXPECT_TRUE(calls.empty());
+  stage->driver.advance(1.0);  // the tick that finds 0 hides the card
+  stage->driver.settle();
+  EXPECT_FALSE(onWindow(*alert));
+  EXPECT_EQ(calls, (Calls{{0, QString()}}));
+  EXPECT_FALSE(alert->countTimer()->isValid());
+}
+
+TEST_F(PopupCardsTest, CountZeroShowsZeroAndLeavesOnTheFirstTick) {
+  auto alert = CustomAlertView::initWithTitle(QString(), 0, {}, record());
+  alert->show();
+  EXPECT_EQ(alert->countLB()->text(), QStringLiteral("0秒后返回首页"));
+  stage->driver.advance(1.0);
+  stage->driver.settle();
+  EXPECT_FALSE(onWindow(*alert));
+  EXPECT_EQ(calls, (Calls{{0, QString()}}));
+}
+
+TEST_F(PopupCardsTest, NegativeCountShowsNoTextAndNeverClosesByItself) {
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("提示"), -1, {}, record());
+  alert->show();
+  EXPECT_TRUE(alert->countLB()->text().isEmpty());
+  stage->driver.advance(10);
+  EXPECT_TRUE(onWindow(*alert));
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PopupCardsTest, CloseButtonStopsTheCountdownAndReportsOnce) {
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("提示"), 2, {}, record());
+  alert->show();
+  stage->driver.settle();
+  ASSERT_TRUE(stage->driver.tap(*alert->closeButton()));
+  stage->driver.advance(5);
+  EXPECT_EQ(calls, (Calls{{-1, QStringLiteral("close")}}));
+  EXPECT_EQ(alert->countIntval(), 0);
+  EXPECT_FALSE(onWindow(*alert));
+}
+
+TEST_F(PopupCardsTest, CountdownCardLayout) {
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("一行标题"), 5, {}, record());
+  const auto& card = alert->backView();
+  EXPECT_DOUBLE_EQ(card->frame().width(), 264);
+  EXPECT_DOUBLE_EQ(card->frame().x(), (375 - 264) / 2.0);
+  // 12 + 65 + one 12-point row + 6 + 40, and 12 more below the bar.
+  EXPECT_DOUBLE_EQ(card->frame().height(), 12 + 65 + 12 + 6 + 40 + 12);
+  EXPECT_DOUBLE_EQ(card->frame().y(), (667 - (12 + 65 + 12 + 6 + 40) - 4) / 2.0);
+  EXPECT_EQ(alert->countLB()->frame(), kit::Rect(0, 12 + 65 + 12 + 6 + 40 - 28, 263.5, 40));
+  EXPECT_EQ(alert->closeButton()->frame(), kit::Rect(221, 2, 39, 39));
+  // The background is the card's backmost view.
+  EXPECT_TRUE(std::dynamic_pointer_cast<kit::ImageView>(card->subviews().front()));
+}
+
+TEST_F(PopupCardsTest, ButtonsSitSideBySideForTwoTitlesAndStackOtherwise) {
+  struct Case {
+    QStringList titles;
+    std::vector<kit::Rect> frames;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"好"}, {{0, 8 + 8 + 5, 244, 37}}},
+      {{"取消", "确定"}, {{10, 8 + 50 - 36, 117, 37}, {137, 8 + 50 - 36, 117, 37}}},
+      {{"一", "二", "三"}, {{0, 8 + 8 + 5, 244, 37}, {0, 8 + 58 + 5, 244, 37}, {0, 8 + 108 + 5, 244, 37}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.titles.join(QLatin1Char(',')).toStdString());
+    // Only a detail line: the cursor stands at 15 + 16 + 6 - 15 + 8 = 8 + 22 after it; the
+    // frames above are relative to that.
+    auto alert = CustomAlertView::initWithTitle(QString(), QStringLiteral("一行"), {}, record(), QString(), c.titles);
+    const auto found = buttons(*alert->backView());
+    ASSERT_EQ(found.size(), c.frames.size());
+    const double base = 15 + 16 + 6 - 8;
+    for (size_t i = 0; i < found.size(); ++i) {
+      kit::Rect expected = c.frames[i];
+      expected.origin.y += base;
+      EXPECT_EQ(found[i]->frame(), expected) << i;
+      EXPECT_EQ(found[i]->tag(), long(i));
+      EXPECT_EQ(alert->buttonTitleAtIndex(long(i)), c.titles[qsizetype(i)]);
+    }
+    // Without buttons the card ends at the cursor, clipping the bottom bar away.
+    if (c.titles.isEmpty()) EXPECT_DOUBLE_EQ(alert->backView()->frame().height(), 15 + 16 + 6);
+    EXPECT_TRUE(alert->closeButton()->isHidden());
+  }
+}
+
+TEST_F(PopupCardsTest, OneMessageIsCentredAndSeveralAreBulletedOnTheLeft) {
+  struct Case {
+    QStringList messages;
+    kit::TextAlignment alignment;
+  };
+  const Case cases[] = {{{"只有一条"}, kit::TextAlignment::Center},
+                        {{"第一条", "第二条"}, kit::TextAlignment::Left}};
+  for (const Case& c : cases) {
+    auto alert = CustomAlertView::initWithTitle(QStringLiteral("标题"), QString(), c.messages, record(),
+                                                QStringLiteral("取消"), {});
+    EXPECT_FALSE(alert->closeButton()->isHidden());
+    int bullets = 0;
+    int dots = 0;
+    for (const auto& subview : alert->backView()->subviews()) {
+      auto label = std::dynamic_pointer_cast<kit::Label>(subview);
+      if (label && c.messages.contains(label->text())) {
+        EXPECT_EQ(label->textAlignment(), c.alignment);
+        EXPECT_DOUBLE_EQ(label->frame().x(), 25);
+      }
+      if (label && label->text() == QStringLiteral("•")) ++bullets;
+      if (subview->frame().size == kit::Size(5, 5)) ++dots;
+    }
+    EXPECT_EQ(bullets, c.messages.size());
+    EXPECT_EQ(dots, c.messages.size());
+  }
+}
+
+TEST_F(PopupCardsTest, AButtonTapHidesAndReportsItsIndexAndTitleAtOnce) {
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("标题"), QStringLiteral("内容"), {}, record(), QString(),
+                                              {QStringLiteral("取消"), QStringLiteral("去看看")});
+  alert->show();
+  stage->driver.settle();
+  ASSERT_TRUE(stage->driver.tapText(QStringLiteral("去看看")));
+  EXPECT_EQ(calls, (Calls{{1, QStringLiteral("去看看")}}));
+  EXPECT_TRUE(onWindow(*alert));  // still leaving
+  stage->driver.settle();
+  EXPECT_FALSE(onWindow(*alert));
+  EXPECT_EQ(calls.size(), 1u);
+  // tap() (for a gesture a user attaches) reports a close.
+  alert->show();
+  stage->driver.settle();
+  alert->tap();
+  stage->driver.settle();
+  EXPECT_EQ(calls.back(), (std::pair<long, QString>{-1, QStringLiteral("close")}));
+}
+
+TEST_F(PopupCardsTest, RebuildingEmptiesTheCardAndKeepsTheCallbackWhenNoneIsGiven) {
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("旧"), QString(), {}, record(), QString(),
+                                              {QStringLiteral("旧按钮")});
+  alert->show();
+  stage->driver.settle();
+  CustomAlertView::initWithTitle(QStringLiteral("新"), QString(), {}, nullptr, QString(), {QStringLiteral("新按钮")});
+  EXPECT_FALSE(stage->driver.isShowing(QStringLiteral("旧按钮")));
+  EXPECT_EQ(alert->btnTitiles(), QStringList{QStringLiteral("新按钮")});
+  alert->show();
+  stage->driver.settle();
+  ASSERT_TRUE(stage->driver.tapText(QStringLiteral("新按钮")));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), (std::pair<long, QString>{0, QStringLiteral("新按钮")}));
+}
+
+TEST_F(PopupCardsTest, ShowingAgainWhileShownKeepsTheAlertUp) {
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("标题"), QStringLiteral("内容"), {}, record(), QString(),
+                                              {QStringLiteral("好")});
+  alert->show();
+  stage->driver.settle();
+  alert->show();  // comes in again: no hide, no report
+  stage->driver.settle();
+  EXPECT_TRUE(onWindow(*alert));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(alert->backView()->transform(), kit::AffineTransform::identity());
+  ASSERT_TRUE(stage->driver.tapText(QStringLiteral("好")));
+  // Shown again while still leaving after a tap: it stays, its removal dropped.
+  alert->show();
+  stage->driver.settle();
+  EXPECT_TRUE(onWindow(*alert));
+  EXPECT_TRUE(stage->driver.isShowing(QStringLiteral("好")));
+}
+
+TEST_F(PopupCardsTest, EachStyleBringsTheCardInAndTakesItOut) {
+  struct Case {
+    long style;
+    std::function<bool(const kit::View& card, const kit::Rect& placed)> gone;
+  };
+  const double h = 667;
+  const Case cases[] = {
+      {PopupCardView::SlideFromBottom, [h](const kit::View& card, const kit::Rect&) { return card.frame().y() == h; }},
+      {PopupCardView::SlideFromTop,
+       [](const kit::View& card, const kit::Rect&) { return card.frame().maxY() == 0; }},
+      {PopupCardView::Fade, [](const kit::View& card, const kit::Rect&) { return card.alpha() == 0; }},
+      {PopupCardView::Bounce,
+       [](const kit::View& card, const kit::Rect&) {
+         return card.transform() == kit::AffineTransform::makeScale(0.01, 0.01);
+       }},
+      {PopupCardView::DropDown,
+       [h](const kit::View& card, const kit::Rect& placed) {
+         return std::abs(card.center().y - (placed.center().y + h)) < 1e-9;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    calls.clear();
+    auto alert = CustomAlertView::initWithTitle(QStringLiteral("标题"), QStringLiteral("内容"), {}, record(),
+                                                QString(), {QStringLiteral("好")});
+    alert->setStyle(c.style);
+    const kit::Rect placed = alert->backView()->frame();
+    alert->show();
+    stage->driver.settle();
+    EXPECT_EQ(alert->backView()->frame(), placed);
+    EXPECT_DOUBLE_EQ(alert->backView()->alpha(), 1);
+    EXPECT_FALSE(alert->backView()->layer()->hasAnimations());
+    alert->hide();
+    stage->driver.advance(0.2);
+    EXPECT_TRUE(c.gone(*alert->backView(), placed));
+    stage->driver.settle();
+    EXPECT_FALSE(onWindow(*alert));
+    EXPECT_EQ(calls, (Calls{{0, QString()}}));
+  }
+  // A style outside 0 to 4 runs no transition, so hiding never finishes.
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("标题"), QString(), {}, record(), QString(), {});
+  alert->setStyle(7);
+  alert->show();
+  alert->hide();
+  stage->driver.advance(5);
+  EXPECT_TRUE(onWindow(*alert));
+}
+
+class FriendPopupTest : public PopupCardsTest {};
+
+class FriendRecorder : public CustomNoFriendPopShowViewDelegate {
+public:
+  void CustomNoFriendPopShowViewDidDismissWithButtonIndex(CustomNoFriendPopShowView&, long index) override {
+    taps.push_back(index);
+  }
+  std::vector<long> taps;
+};
+
+TEST_F(FriendPopupTest, CardIsFixedAndCentredWithTextAndButtonsPlacedFromItsBottom) {
+  stage.reset();
+  kit::testing::Driver driver(kit::Size(320, 568));
+  auto popup = CustomNoFriendPopShowView::initWithTitle(QStringLiteral("不用"), QStringLiteral("还没有好友，去邀请吧"), {},
+                                                        QStringLiteral("不用"),
+                                                        {QStringLiteral("邀请"), QStringLiteral("稍后")});
+  const auto& card = popup->backView();
+  EXPECT_EQ(card->frame(), kit::Rect(37, 209, 246, 150));
+  EXPECT_FALSE(card->clipsToBounds());
+  bool textFound = false;
+  for (const auto& subview : card->subviews()) {
+    auto label = std::dynamic_pointer_cast<kit::Label>(subview);
+    if (label && label->text() == QStringLiteral("还没有好友，去邀请吧")) {
+      textFound = true;
+      EXPECT_EQ(label->frame(), kit::Rect(15, 106.5, 246, 25));
+    }
+    // Neither title is shown.
+    if (label) EXPECT_NE(label->text(), QStringLiteral("不用"));
+  }
+  EXPECT_TRUE(textFound);
+  const auto found = buttons(*card);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0]->frame(), kit::Rect(0, 139.5, 123, 40));
+  EXPECT_EQ(found[1]->frame(), kit::Rect(123, 139.5, 123, 40));
+  EXPECT_FALSE(found[1]->backgroundImageForState(kit::Normal)->isNull());
+  // The background lies just below the close button.
+  const auto& views = card->subviews();
+  const auto close = std::find(views.begin(), views.end(), popup->closeButton());
+  ASSERT_NE(close, views.begin());
+  EXPECT_TRUE(std::dynamic_pointer_cast<kit::ImageView>(*std::prev(close)));
+}
+
+TEST_F(FriendPopupTest, AButtonReportsItsIndexToTheDelegateAndTheCloseButtonReportsNothing) {
+  auto recorder = std::make_shared<FriendRecorder>();
+  auto popup = CustomNoFriendPopShowView::initWithTitle(QString(), QStringLiteral("邀请好友"), recorder, QString(),
+                                                        {QStringLiteral("邀请"), QStringLiteral("稍后")});
+  popup->show();
+  stage->driver.settle();
+  ASSERT_TRUE(stage->driver.tapText(QStringLiteral("稍后")));
+  stage->driver.settle();
+  EXPECT_EQ(recorder->taps, std::vector<long>{1});
+  EXPECT_FALSE(onWindow(*popup));
+  popup->show();
+  stage->driver.settle();
+  ASSERT_TRUE(stage->driver.tap(*popup->closeButton()));
+  stage->driver.settle();
+  EXPECT_EQ(recorder->taps, std::vector<long>{1});
+  EXPECT_FALSE(onWindow(*popup));
+}
+
+TEST_F(FriendPopupTest, TheTwoPopupsShareOneTagSoShowingOneHidesTheOther) {
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("标题"), QStringLiteral("内容"), {}, record(), QString(),
+                                              {QStringLiteral("好")});
+  alert->show();
+  stage->driver.settle();
+  auto popup = CustomNoFriendPopShowView::initWithTitle(QString(), QStringLiteral("邀请好友"), {}, QString(),
+                                                        {QStringLiteral("邀请")});
+  popup->show();
+  stage->driver.settle();
+  EXPECT_FALSE(onWindow(*alert));
+  EXPECT_TRUE(onWindow(*popup));
+  EXPECT_EQ(calls, (Calls{{0, QString()}}));  // the alert's hide reports as always
+  alert->show();
+  stage->driver.settle();
+  EXPECT_FALSE(onWindow(*popup));
+  EXPECT_TRUE(onWindow(*alert));
+}
+
+}  // namespace

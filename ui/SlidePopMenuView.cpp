@@ -25,6 +25,42 @@ const QString kFrameX = QStringLiteral("XAnimation");
 
 kit::Point centerOf(const kit::Rect& r) { return kit::Point(r.x() + r.width() / 2, r.y() + r.height() / 2); }
 
+// The view's place as its centre and size: unlike the frame, it does not change with the press
+// animations' scale, which may run while the menu folds or unfolds.
+void place(kit::View& view, const kit::Rect& r) {
+  view.setBounds(kit::Rect(view.bounds().origin, r.size));
+  view.setCenter(centerOf(r));
+}
+
+kit::AnimatableProperty placeProperty(const std::shared_ptr<kit::View>& view) {
+  std::weak_ptr<kit::View> weak = view;
+  return kit::AnimatableProperty(
+      QStringLiteral("view.frame"),
+      [weak]() -> std::optional<kit::AnimatableProperty::Values> {
+        auto v = weak.lock();
+        if (!v) return std::nullopt;
+        const kit::Size size = v->bounds().size;
+        const kit::Point c = v->center();
+        return kit::AnimatableProperty::values(
+            kit::Rect(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height));
+      },
+      [weak](const kit::AnimatableProperty::Values& values) {
+        auto v = weak.lock();
+        if (v && values.size() == 4) place(*v, kit::Rect(values[0], values[1], values[2], values[3]));
+      },
+      0.01);
+}
+
+const QString kScaleSmall = QStringLiteral("layerScaleSmallAnimation");
+const QString kScaleSpring = QStringLiteral("layerScaleSpringAnimation");
+const QString kScaleDefault = QStringLiteral("layerScaleDefaultAnimation");
+
+// The press animations replace one another, so the last press decides the size.
+void stopPressAnimations(const kit::Layer* layer) {
+  for (const auto& key : {kScaleSmall, kScaleSpring, kScaleDefault})
+    kit::AnimationEngine::shared().removeAnimation(layer, key);
+}
+
 }  // namespace
 
 SlidePopMenuView::SlidePopMenuView(Key, const kit::Rect& frame) : kit::Control(frame) {}
@@ -149,8 +185,9 @@ void SlidePopMenuView::drawSorrow(const kit::Rect&) {
 
 void SlidePopMenuView::tap(kit::GestureRecognizer& recognizer) {
   scaleAnimation();
-  const double w = frame().width();
-  const double h = frame().height();
+  // The size without the press scale.
+  const double w = bounds().width();
+  const double h = bounds().height();
   if (isfold_) {
     isfold_ = false;
     transformToRect(oriRect_);
@@ -205,7 +242,7 @@ void SlidePopMenuView::glideApplied(kit::DynamicAnimation& animation) {
 }
 
 void SlidePopMenuView::transformToRect(const kit::Rect& rect) {
-  auto move = kit::TweenAnimation::make(kit::AnimatableProperty::viewFrame(sharedView()));
+  auto move = kit::TweenAnimation::make(placeProperty(sharedView()));
   move->setName(kFrameX);
   move->setDuration(double(0.4f));
   move->setToValue(rect);
@@ -214,14 +251,14 @@ void SlidePopMenuView::transformToRect(const kit::Rect& rect) {
     auto self = weak.lock();
     if (!self) return;
     // The face slides in by its own width and comes to rest on the rectangle.
-    auto settle = kit::TweenAnimation::make(kit::AnimatableProperty::viewFrame(self->sharedView()));
+    auto settle = kit::TweenAnimation::make(placeProperty(self->sharedView()));
     settle->setName(QStringLiteral("frameAnimation"));
     settle->setDuration(double(0.2f));
     settle->setFromValue(
         kit::AnimatableProperty::values(kit::Rect(rect.x() - rect.width(), rect.y(), rect.width(), rect.height())));
     settle->setToValue(rect);
     kit::AnimationEngine::shared().addAnimation(self->layer(), QStringLiteral("frameAnimation"), settle);
-    self->setFrame(rect);
+    place(*self, rect);
     self->setNeedsDisplay();
     if (self->tapBlock_) self->tapBlock_(0, self->isfold_);
   });
@@ -230,21 +267,24 @@ void SlidePopMenuView::transformToRect(const kit::Rect& rect) {
 
 void SlidePopMenuView::scaleToSmall() {
   kit::AnimationEngine::shared().removeAnimation(layer().get(), kPosition);
+  stopPressAnimations(layer().get());
   auto shrink = kit::TweenAnimation::make(kit::AnimatableProperty::layerScaleXY(layer()));
   shrink->setToValue(kit::Size(double(0.95f), double(0.95f)));
-  kit::AnimationEngine::shared().addAnimation(layer(), QStringLiteral("layerScaleSmallAnimation"), shrink);
+  kit::AnimationEngine::shared().addAnimation(layer(), kScaleSmall, shrink);
 }
 
 void SlidePopMenuView::scaleAnimation() {
+  stopPressAnimations(layer().get());
   auto spring = kit::SpringAnimation::make(kit::AnimatableProperty::layerScaleXY(layer()));
   spring->setVelocity(kit::AnimatableProperty::values(kit::Size(double(2.2f), double(2.2f))));
   spring->setSpringBounciness(14);
   spring->setToValue(kit::Size(1, 1));
-  kit::AnimationEngine::shared().addAnimation(layer(), QStringLiteral("layerScaleSpringAnimation"), spring);
+  kit::AnimationEngine::shared().addAnimation(layer(), kScaleSpring, spring);
 }
 
 void SlidePopMenuView::scaleToDefault() {
+  stopPressAnimations(layer().get());
   auto grow = kit::TweenAnimation::make(kit::AnimatableProperty::layerScaleXY(layer()));
   grow->setToValue(kit::Size(1, 1));
-  kit::AnimationEngine::shared().addAnimation(layer(), QStringLiteral("layerScaleDefaultAnimation"), grow);
+  kit::AnimationEngine::shared().addAnimation(layer(), kScaleDefault, grow);
 }

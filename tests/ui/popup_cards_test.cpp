@@ -35,7 +35,9 @@ protected:
   CustomAlertView::ClickBlock record() {
     return [this](long index, const QString& title) { calls.emplace_back(index, title); };
   }
-  [[nodiscard]] bool onWindow(const kit::View& view) const { return view.superviewPointer() == &stage->driver.window(); }
+  [[nodiscard]] bool onWindow(const kit::View& view) const {
+    return view.superviewPointer() == &stage->driver.window();
+  }
   std::vector<std::shared_ptr<kit::Button>> buttons(const kit::View& card) const {
     std::vector<std::shared_ptr<kit::Button>> found;
     for (const auto& subview : card.subviews()) {
@@ -149,8 +151,7 @@ TEST_F(PopupCardsTest, OneMessageIsCentredAndSeveralAreBulletedOnTheLeft) {
     QStringList messages;
     kit::TextAlignment alignment;
   };
-  const Case cases[] = {{{"只有一条"}, kit::TextAlignment::Center},
-                        {{"第一条", "第二条"}, kit::TextAlignment::Left}};
+  const Case cases[] = {{{"只有一条"}, kit::TextAlignment::Center}, {{"第一条", "第二条"}, kit::TextAlignment::Left}};
   for (const Case& c : cases) {
     auto alert = CustomAlertView::initWithTitle(QStringLiteral("标题"), QString(), c.messages, record(),
                                                 QStringLiteral("取消"), {});
@@ -231,8 +232,7 @@ TEST_F(PopupCardsTest, EachStyleBringsTheCardInAndTakesItOut) {
   const double h = 667;
   const Case cases[] = {
       {PopupCardView::SlideFromBottom, [h](const kit::View& card, const kit::Rect&) { return card.frame().y() == h; }},
-      {PopupCardView::SlideFromTop,
-       [](const kit::View& card, const kit::Rect&) { return card.frame().maxY() == 0; }},
+      {PopupCardView::SlideFromTop, [](const kit::View& card, const kit::Rect&) { return card.frame().maxY() == 0; }},
       {PopupCardView::Fade, [](const kit::View& card, const kit::Rect&) { return card.alpha() == 0; }},
       {PopupCardView::Bounce,
        [](const kit::View& card, const kit::Rect&) {
@@ -246,8 +246,8 @@ TEST_F(PopupCardsTest, EachStyleBringsTheCardInAndTakesItOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
     calls.clear();
-    auto alert = CustomAlertView::initWithTitle(QStringLiteral("标题"), QStringLiteral("内容"), {}, record(),
-                                                QString(), {QStringLiteral("好")});
+    auto alert = CustomAlertView::initWithTitle(QStringLiteral("标题"), QStringLiteral("内容"), {}, record(), QString(),
+                                                {QStringLiteral("好")});
     alert->setStyle(c.style);
     const kit::Rect placed = alert->backView()->frame();
     alert->show();
@@ -284,8 +284,8 @@ public:
 TEST_F(FriendPopupTest, CardIsFixedAndCentredWithTextAndButtonsPlacedFromItsBottom) {
   stage.reset();
   kit::testing::Driver driver(kit::Size(320, 568));
-  auto popup = CustomNoFriendPopShowView::initWithTitle(QStringLiteral("不用"), QStringLiteral("还没有好友，去邀请吧"), {},
-                                                        QStringLiteral("不用"),
+  auto popup = CustomNoFriendPopShowView::initWithTitle(QStringLiteral("不用"), QStringLiteral("还没有好友，去邀请吧"),
+                                                        {}, QStringLiteral("不用"),
                                                         {QStringLiteral("邀请"), QStringLiteral("稍后")});
   const auto& card = popup->backView();
   EXPECT_EQ(card->frame(), kit::Rect(37, 209, 246, 150));

@@ -46,7 +46,8 @@ protected:
   void checkInvariants() {
     ASSERT_EQ(viewer->imgViews().size(), viewer->indiViews().size());
     EXPECT_EQ(viewer->pageCtl()->numberOfPages(), long(viewer->imgViews().size()));
-    for (size_t i = 0; i < viewer->imgViews().size(); ++i) EXPECT_DOUBLE_EQ(viewer->imgViews()[i]->frame().x(), w * double(i));
+    for (size_t i = 0; i < viewer->imgViews().size(); ++i)
+      EXPECT_DOUBLE_EQ(viewer->imgViews()[i]->frame().x(), w * double(i));
   }
   // Lets a swipe land on a page.
   void settleOn(long page) {
@@ -135,7 +136,7 @@ TEST_F(ViewerTest, TapRulesCloseOnAnyTapOrOnTheLastPageOnly) {
     bool closes;
   };
   const Case cases[] = {
-      {false, true, 0, false}, {false, true, 2, true}, {true, false, 0, true},
+      {false, true, 0, false},  {false, true, 2, true}, {true, false, 0, true},
       {false, false, 2, false}, {true, true, 2, true},
   };
   for (const Case& c : cases) {
@@ -309,9 +310,11 @@ TEST_F(SlideMenuTest, PressesShrinkTheMenuAndStopAGlideAndLeavingRestoresIt) {
   // Touch-down stops a glide that is under way.
   const kit::Point from = menu->center();
   stage.driver.swipe(from, kit::Point(from.x, from.y + 120), 0.1, 6);
-  EXPECT_TRUE(kit::AnimationEngine::shared().animationForKey(menu->layer().get(), QStringLiteral("layerPositionAnimation")));
+  EXPECT_TRUE(
+      kit::AnimationEngine::shared().animationForKey(menu->layer().get(), QStringLiteral("layerPositionAnimation")));
   menu->scaleToSmall();
-  EXPECT_FALSE(kit::AnimationEngine::shared().animationForKey(menu->layer().get(), QStringLiteral("layerPositionAnimation")));
+  EXPECT_FALSE(
+      kit::AnimationEngine::shared().animationForKey(menu->layer().get(), QStringLiteral("layerPositionAnimation")));
 }
 
 }  // namespace

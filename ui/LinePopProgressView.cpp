@@ -95,10 +95,13 @@ void LinePopProgressView::showProgressUponView(const std::shared_ptr<kit::View>&
 
   beforeConstraint_ = UIView_LytConstraint::lyt_constraintBySettingHeight(self, 0);
   addConstraint(beforeConstraint_);
+  parent->setNeedsLayout();
   parent->layoutIfNeeded();
   removeConstraint(beforeConstraint_.get());
   afterConstraint_ = UIView_LytConstraint::lyt_constraintBySettingHeight(self, height_);
   addConstraint(afterConstraint_);
+  // The parent places the line: its next layout pass, inside the animation, opens it.
+  parent->setNeedsLayout();
   std::weak_ptr<kit::View> weakParent = parent;
   kit::ViewAnimation::animate(0.3, [weakParent] {
     if (auto p = weakParent.lock()) p->layoutIfNeeded();
@@ -110,6 +113,7 @@ void LinePopProgressView::hideProgressView() {
   if (!parent) return;
   if (afterConstraint_) removeConstraint(afterConstraint_.get());
   if (beforeConstraint_) addConstraint(beforeConstraint_);
+  parent->setNeedsLayout();
   std::weak_ptr<LinePopProgressView> weak = std::static_pointer_cast<LinePopProgressView>(sharedView());
   std::weak_ptr<kit::View> weakParent = parent->sharedView();
   const auto shownAt = showCount_;

@@ -12,8 +12,8 @@
 
 namespace {
 
-// The keyboard's curve as view animation options (the platform's curve values sit 16 bits up).
-unsigned curveOptions(int curve) { return unsigned(std::clamp(curve, 0, 3)) << 16; }
+// The keyboard notification carries its curve as view animation option bits.
+unsigned curveOptions(int curve) { return unsigned(curve) & (3u << 16); }
 
 void setInsets(const std::shared_ptr<kit::ScrollView>& scroll, const kit::EdgeInsets& insets) {
   if (!scroll) return;

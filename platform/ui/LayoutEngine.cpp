@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/View.h"
@@ -204,24 +205,31 @@ void LayoutEngine::regather() {
   ++generation_;
   placedChildren_.clear();
   if (fitting_) varsFor(*root_);
+  std::vector<std::pair<std::shared_ptr<LayoutConstraint>, View*>> held;
+  std::unordered_set<const LayoutConstraint*> live;
   std::vector<View*> stack{root_};
   while (!stack.empty()) {
     View* view = stack.back();
     stack.pop_back();
     const ViewConstraintState* state = view->constraintState_.get();
     if (!state || !state->subtreeHasConstraints) continue;
-    const auto held = state->constraints;
-    for (const auto& constraint : held) consider(constraint, *view);
+    for (const auto& constraint : state->constraints) {
+      held.emplace_back(constraint, view);
+      live.insert(constraint.get());
+    }
     for (const auto& child : view->subviews()) stack.push_back(child.get());
   }
+  // Constraints that left the tree leave the solver first, so one that replaces a removed one
+  // (a new height for an old) does not conflict with it.
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second->seen == generation_) {
+    if (live.count(it->first)) {
       ++it;
       continue;
     }
     if (it->second->handle) solver_->removeConstraint(*it->second->handle);
     it = entries_.erase(it);
   }
+  for (const auto& [constraint, view] : held) consider(constraint, *view);
   for (auto it = vars_.begin(); it != vars_.end();) {
     Vars& vars = *it->second;
     if (vars.seen != generation_) {

@@ -225,12 +225,12 @@ TEST_F(InputCheckTest, TypeSetsKeyboardAndSecureEntry) {
 TEST_F(InputCheckTest, AMobileFieldGroupsDigitsThreeFourFourAndTakesNoMore) {
   auto f = field(check::kMobile);
   int changes = 0;
-  const auto token = kit::NotificationCenter::defaultCenter().addObserver(kit::TextFieldTextDidChangeNotification,
-                                                                         [&changes](const kit::Notification&) { ++changes; });
+  const auto token = kit::NotificationCenter::defaultCenter().addObserver(
+      kit::TextFieldTextDidChangeNotification, [&changes](const kit::Notification&) { ++changes; });
   ASSERT_TRUE(f->becomeFirstResponder());
   const QString digits = QStringLiteral("13812345678");
-  const char* shown[] = {"1", "13", "138", "138 1", "138 12", "138 123", "138 1234", "138 1234 5", "138 1234 56",
-                         "138 1234 567", "138 1234 5678"};
+  const char* shown[] = {"1",        "13",         "138",         "138 1",        "138 12",       "138 123",
+                         "138 1234", "138 1234 5", "138 1234 56", "138 1234 567", "138 1234 5678"};
   for (int i = 0; i < digits.size(); ++i) {
     stage.driver.type(digits.mid(i, 1));
     EXPECT_EQ(f->text(), QString::fromUtf8(shown[i])) << i;
@@ -259,7 +259,12 @@ TEST_F(InputCheckTest, MobileEditsTable) {
       {"deleting the space after the first group regroups the same", "138 1234", {3, 1}, "", "138 1234", false},
       {"deleting a digit in the middle", "138 1234 5678", {5, 1}, "", "138 1345 678", false},
       {"the backspace character is allowed", "13", {2, 0}, QString(QChar(0x0008)), "13\b", false},
-      {"twelve digits reach 14 characters: left alone, answered yes", "138 1234 5678", {13, 0}, "9", "138 1234 5678", true},
+      {"twelve digits reach 14 characters: left alone, answered yes",
+       "138 1234 5678",
+       {13, 0},
+       "9",
+       "138 1234 5678",
+       true},
       {"an empty field from a full group", "", {0, 0}, "1381", "138 1", false},
   };
   for (const Case& c : cases) {
@@ -309,8 +314,12 @@ TEST(InputCheck, PasswordLengthAndClearingTexts) {
     QString text;
     bool ok;
   };
-  const Pwd pwds[] = {{"12345", false}, {"123456", true}, {QString(20, QLatin1Char('a')), true},
-                      {QString(21, QLatin1Char('a')), false}, {" \t12345 \t", false}, {" \t123456\t ", true}};
+  const Pwd pwds[] = {{"12345", false},
+                      {"123456", true},
+                      {QString(20, QLatin1Char('a')), true},
+                      {QString(21, QLatin1Char('a')), false},
+                      {" \t12345 \t", false},
+                      {" \t123456\t ", true}};
   for (const Pwd& p : pwds) EXPECT_EQ(check::checkPwd(p.text), p.ok) << p.text.toStdString();
 
   struct Clear {

@@ -142,6 +142,31 @@ TEST(LayoutEngine, FollowsChangedConstantsAndResizedParents) {
   EXPECT_EQ(top->holder(), nullptr);
 }
 
+TEST(LayoutEngine, AConstraintThatReplacesARemovedOneTakesOverAfterALayout) {
+  // Once laid out with a height of 0, the line swaps it for a height of 3: both required, so the
+  // new one must not meet the old one in the solver.
+  auto root = makeView(Rect(0, 0, 320, 480));
+  auto line = placed(root);
+  root->addConstraints({eq(line, A::Top, root, A::Top, 1, 20), eq(line, A::Left, root, A::Left)});
+  line->addConstraint(size(line, A::Width, 300));
+  auto closed = size(line, A::Height, 0);
+  line->addConstraint(closed);
+  root->layoutIfNeeded();
+  EXPECT_EQ(line->frame(), Rect(0, 20, 300, 0));
+  line->removeConstraint(closed.get());
+  auto open = size(line, A::Height, 3);
+  line->addConstraint(open);
+  root->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_EQ(line->frame(), Rect(0, 20, 300, 3));
+  // And back again.
+  line->removeConstraint(open.get());
+  line->addConstraint(closed);
+  root->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_EQ(line->frame(), Rect(0, 20, 300, 0));
+}
+
 TEST(LayoutEngine, IntrinsicSizesTakePartByTheirPriorities) {
   auto root = makeView(Rect(0, 0, 300, 100));
   auto label = std::make_shared<kit::Label>();

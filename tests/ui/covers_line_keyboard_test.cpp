@@ -166,7 +166,8 @@ TEST_F(CoversTest, SweepingLineOnAHostWithoutParentAndShownTwice) {
   stage.view()->layoutIfNeeded();
   EXPECT_EQ(line->frame(), kit::Rect(0, 300, 120, 50));
   int heights = 0;
-  for (const auto& constraint : line->constraints()) heights += constraint->firstAttribute() == kit::LayoutAttribute::Height;
+  for (const auto& constraint : line->constraints())
+    heights += constraint->firstAttribute() == kit::LayoutAttribute::Height;
   EXPECT_EQ(heights, 1);
 }
 
@@ -234,8 +235,8 @@ TEST_F(KeyboardManagerTest, ReturnMovesOnOrEndsAtTheLastField) {
     int nowEditing;  // -1: none
     bool reported;
   };
-  const Case cases[] = {{0, true, 1, false}, {0, false, 0, false}, {1, true, 2, false}, {2, true, -1, true},
-                        {2, false, -1, true}};
+  const Case cases[] = {
+      {0, true, 1, false}, {0, false, 0, false}, {1, true, 2, false}, {2, true, -1, true}, {2, false, -1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << c.autoNext);
     auto recorder = std::make_shared<ReturnRecorder>();

@@ -181,6 +181,9 @@ std::shared_ptr<CustomAlertView> CustomAlertView::initWithTitle(const QString& t
     auto bullet =
         cardLabel(kit::Rect(18, cursor, 5, 20), alignment, textGrey(), kit::Font::named(QStringLiteral("Arial"), 14));
     bullet->setText(QStringLiteral("•"));
+    // A bullet wider than its 5 points is clipped, not replaced by an ellipsis.
+    bullet->setNumberOfLines(1);
+    bullet->setLineBreakMode(kit::LineBreakMode::Clip);
     bullet->setCenter(kit::Point(bullet->center().x, middle));
     card->addSubview(bullet);
 

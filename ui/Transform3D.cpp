@@ -65,16 +65,16 @@ kit::AffineTransform Transform3D::toAffine(kit::Size size) const {
   const double hw = size.width / 2;
   const double hh = size.height / 2;
   if (hw <= 0 || hh <= 0) return kit::AffineTransform(m[0][0], m[0][1], m[1][0], m[1][1], m[3][0], m[3][1]);
-  const kit::Point corners[] = {project(-hw, -hh), project(hw, -hh), project(hw, hh), project(-hw, hh)};
-  double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-  for (const auto& p : corners) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
-  return kit::AffineTransform::makeTranslation((minX + maxX) / 2, (minY + maxY) / 2)
-      .scaledBy((maxX - minX) / size.width, (maxY - minY) / size.height);
+  // The width along the layer's middle line (a tilted layer is narrower at its far edge and wider
+  // at its near one) and the height between its projected top and bottom edges.
+  const kit::Point left = project(-hw, 0);
+  const kit::Point right = project(hw, 0);
+  const kit::Point top = project(0, -hh);
+  const kit::Point bottom = project(0, hh);
+  const double width = std::hypot(right.x - left.x, right.y - left.y);
+  const double height = std::abs(bottom.y - top.y);
+  return kit::AffineTransform::makeTranslation((left.x + right.x) / 2, (top.y + bottom.y) / 2)
+      .scaledBy(width / size.width, height / size.height);
 }
 
 bool operator==(const Transform3D& a, const Transform3D& b) {

@@ -5,7 +5,8 @@
 
 // A 4 x 4 layer transform (row vectors, as the platform's layer transforms), for the tilt of the
 // modal transition. The layers here draw 2D transforms, so a 3D transform is shown through
-// toAffine(): the rectangle its projection covers, as a scale and a move about the layer's centre.
+// toAffine(): the layer's projected width along its middle and its projected height, as a scale
+// and a move about the layer's centre.
 struct Transform3D {
   double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
@@ -21,7 +22,7 @@ struct Transform3D {
 
   // A point of the layer (relative to its anchor) after the transform and the perspective divide.
   [[nodiscard]] kit::Point project(double x, double y) const;
-  // The affine transform that maps a layer of the size onto the rectangle its projection covers.
+  // The affine transform that shows a layer of the size flat at its projected middle width and height.
   [[nodiscard]] kit::AffineTransform toAffine(kit::Size size) const;
 
   friend bool operator==(const Transform3D& a, const Transform3D& b);

@@ -382,22 +382,43 @@ void DrawingContext::drawRadialGradient(const Gradient& gradient, Point startCen
                                         Point endCenter, double endRadius, unsigned options) {
   if (gradient.isEmpty()) return;
   QPainter& p = painter();
-  QRadialGradient g(QPointF(endCenter.x, endCenter.y), std::max(0.0, endRadius), QPointF(startCenter.x, startCenter.y),
-                    std::max(0.0, startRadius));
-  g.setStops(gradient.stops());
+  // Qt runs a gradient from its focal circle out to its centre circle; one that runs inwards is
+  // given the other way round with its stops reversed.
+  const bool reversed = startRadius > endRadius;
+  QRadialGradient g = reversed ? QRadialGradient(QPointF(startCenter.x, startCenter.y), std::max(0.0, startRadius),
+                                                 QPointF(endCenter.x, endCenter.y), std::max(0.0, endRadius))
+                               : QRadialGradient(QPointF(endCenter.x, endCenter.y), std::max(0.0, endRadius),
+                                                 QPointF(startCenter.x, startCenter.y), std::max(0.0, startRadius));
+  if (reversed) {
+    QGradientStops stops;
+    const QGradientStops given = gradient.stops();
+    for (auto it = given.rbegin(); it != given.rend(); ++it) stops.append({1.0 - it->first, it->second});
+    g.setStops(stops);
+  } else {
+    g.setStops(gradient.stops());
+  }
   g.setSpread(QGradient::PadSpread);
   const QRectF area =
       p.hasClipping() ? p.clipBoundingRect() : p.combinedTransform().inverted().mapRect(QRectF(p.viewport()));
   p.save();
-  if (!(options & Gradient::DrawsAfterEndLocation)) {
+  // The gradient covers the band between its two circles: a gradient that runs inwards (from a
+  // larger circle to a smaller one) is bounded outside by its start and inside by its end.
+  const bool inwards = startRadius > endRadius;
+  const Point outerCenter = inwards ? startCenter : endCenter;
+  const double outerRadius = inwards ? startRadius : endRadius;
+  const Point innerCenter = inwards ? endCenter : startCenter;
+  const double innerRadius = inwards ? endRadius : startRadius;
+  const bool extendOut = options & (inwards ? Gradient::DrawsBeforeStartLocation : Gradient::DrawsAfterEndLocation);
+  const bool extendIn = options & (inwards ? Gradient::DrawsAfterEndLocation : Gradient::DrawsBeforeStartLocation);
+  if (!extendOut) {
     QPainterPath disk;
-    disk.addEllipse(QPointF(endCenter.x, endCenter.y), endRadius, endRadius);
+    disk.addEllipse(QPointF(outerCenter.x, outerCenter.y), outerRadius, outerRadius);
     p.setClipPath(disk, Qt::IntersectClip);
   }
-  if (!(options & Gradient::DrawsBeforeStartLocation) && startRadius > 0) {
+  if (!extendIn && innerRadius > 0) {
     QPainterPath outside;
     outside.addRect(area.adjusted(-1, -1, 1, 1));
-    outside.addEllipse(QPointF(startCenter.x, startCenter.y), startRadius, startRadius);
+    outside.addEllipse(QPointF(innerCenter.x, innerCenter.y), innerRadius, innerRadius);
     outside.setFillRule(Qt::OddEvenFill);
     p.setClipPath(outside, Qt::IntersectClip);
   }

@@ -91,7 +91,10 @@ bool Window::isKeyWindow() const { return keyWindowSlot().lock().get() == this; 
 std::shared_ptr<Window> Window::keyWindow() { return keyWindowSlot().lock(); }
 
 void Window::layoutSubviews() {
-  if (root_ && root_->isViewLoaded() && root_->view()->superview().get() == this) {
+  // A transformed root screen (a custom transition shrinking or tilting it) is placed by that
+  // transition: a frame set now would change its size instead.
+  if (root_ && root_->isViewLoaded() && root_->view()->superview().get() == this &&
+      root_->view()->transform().isIdentity()) {
     // A lifted screen (keyboard avoidance) keeps its shift.
     Rect f = bounds();
     f.origin.y = root_->view()->frame().y();

@@ -4,7 +4,6 @@
 // to dismiss, on the virtual clock.
 
 #include <gtest/gtest.h>
-
 #include <numbers>
 
 #include "platform/graphics/TextMeasure.h"
@@ -42,15 +41,15 @@ TEST_F(AlertCardTest, TheCardIsOneHundredTwentyTallerThanTheWrappedDetail) {
   struct Case {
     QString detail;
   };
-  const Case cases[] = {{QStringLiteral("一行")},
-                        {QStringLiteral("您的流量包将于本月底到期，到期后未用完的流量将清零，请及时使用。如需继续使用请再次订购。")}};
+  const Case cases[] = {
+      {QStringLiteral("一行")},
+      {QStringLiteral("您的流量包将于本月底到期，到期后未用完的流量将清零，请及时使用。如需继续使用请再次订购。")}};
   auto card = std::make_shared<CustomAlertController>();
   for (const Case& c : cases) {
     card->showWithTitle(QStringLiteral("温馨提示"), c.detail, screen);
     driver.settle();
     ASSERT_EQ(driver.presentedViewController(), card);
-    const double fitted =
-        kit::text::sizeWithFont(c.detail, kit::Font::systemFont(16), kit::Size(200, 10000)).height;
+    const double fitted = kit::text::sizeWithFont(c.detail, kit::Font::systemFont(16), kit::Size(200, 10000)).height;
     EXPECT_NEAR(card->detailHeight(), fitted, 0.5);
     card->view()->layoutIfNeeded();
     EXPECT_DOUBLE_EQ(card->backView()->frame().height(), card->detailHeight() + 120);
@@ -196,6 +195,9 @@ TEST_F(ModalTransitionTest, BothStylesShrinkAndDimTheScreenBehindAndUndoItOnDism
     EXPECT_EQ(driver.presentedViewController(), modal);
     EXPECT_EQ(modal->view()->frame(), kit::Rect(0, 0, 375, 667));
     EXPECT_DOUBLE_EQ(behind->view()->alpha(), double(0.8f));
+    // Drawing lays the window out: the shrunk screen keeps its size all the same.
+    (void)driver.render(1);
+    EXPECT_EQ(behind->view()->bounds().size, kit::Size(375, 667));
     const auto parts = behind->view()->transform().decompose();
     if (c.scaleX > 0) {
       EXPECT_NEAR(parts.scaleX, c.scaleX, 1e-9);

@@ -129,6 +129,24 @@ TEST(GraphicsDrawing, RadialGradientFromCentreToEdge) {
   EXPECT_NEAR(qGreen(rgb(img, 60, 20)), 127, 15);
 }
 
+TEST(GraphicsDrawing, RadialGradientRunningInwardsFillsTheBandBetweenItsCircles) {
+  // From the circle of radius 18 in to the one of radius 10: a ring, clear inside and outside.
+  ImageContext ic(Size(40, 40), false, 1);
+  ic.context().drawRadialGradient(kit::Gradient({Color::redColor(), Color::redColor()}), Point(20, 20), 18,
+                                  Point(20, 20), 10);
+  const Image img = ic.image();
+  EXPECT_TRUE(isRed(rgb(img, 20, 6)));  // radius 14: in the band
+  EXPECT_TRUE(isRed(rgb(img, 34, 20)));
+  EXPECT_TRUE(isClear(rgb(img, 20, 20)));  // the middle
+  EXPECT_TRUE(isClear(rgb(img, 1, 1)));    // outside
+  // Extended past its end it fills the middle too.
+  ImageContext filled(Size(40, 40), false, 1);
+  filled.context().drawRadialGradient(kit::Gradient({Color::redColor(), Color::redColor()}), Point(20, 20), 18,
+                                      Point(20, 20), 10, kit::Gradient::DrawsAfterEndLocation);
+  EXPECT_TRUE(isRed(rgb(filled.image(), 20, 20)));
+  EXPECT_TRUE(isClear(rgb(filled.image(), 1, 1)));
+}
+
 TEST(GraphicsDrawing, ImagesDrawUprightOrFlipped) {
   // Top half red, bottom half blue.
   ImageContext source(Size(4, 4), false, 1);

@@ -6,9 +6,11 @@
 // Goal: under 4 ms a frame.
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -62,7 +64,11 @@ void BM_GridLayoutScrollFrame(benchmark::State& state) {
   layout->setPaddingSize(kit::Size(6, 6));
   layout->setHeaderSize(kit::Size(kWidth, 44));
   layout->setFooterSize(kit::Size(kWidth, 30));
-  layout->setCalcCellHeight([](double width) { return width * 1.2; });
+  long passes = 0;
+  layout->setCalcCellHeight([&passes](double width) {
+    ++passes;
+    return width * 1.2;
+  });
   auto source = std::make_shared<Source>();
   auto view = std::make_shared<kit::CollectionView>(kit::Rect(0, 0, kWidth, kHeight), layout);
   view->setBackgroundColor(kit::Color::whiteColor());
@@ -72,6 +78,9 @@ void BM_GridLayoutScrollFrame(benchmark::State& state) {
   view->layoutIfNeeded();
 
   QImage image(int(kWidth * kScale), int(kHeight * kScale), QImage::Format_ARGB32_Premultiplied);
+  passes = 0;
+  long frames = 0;
+  size_t cells = 0;
   const double maxOffset = view->contentSize().height - kHeight;
   double offset = 0;
   for (auto _ : state) {
@@ -90,8 +99,22 @@ void BM_GridLayoutScrollFrame(benchmark::State& state) {
     kit::LayerRenderer::render(*view->layer(), painter, kit::RunLoop::main().now());
     painter.end();
     benchmark::DoNotOptimize(image.constBits());
+    cells += view->visibleCells().size();
+    ++frames;
+  }
+  // What a frame did: layout passes (1 each), cells on screen, and the share of the picture the
+  // tiles cover (their light blue), so a frame that drew nothing shows as 0.
+  long tinted = 0;
+  for (int y = 0; y < image.height(); y += 4) {
+    for (int x = 0; x < image.width(); x += 4) {
+      const QColor c = image.pixelColor(x, y);
+      tinted += c.blue() == 255 && c.red() < 250 && c.red() > 230;
+    }
   }
   state.counters["items"] = double(kItems);
+  state.counters["passes_per_frame"] = double(passes) / double(std::max(1L, frames));
+  state.counters["cells_per_frame"] = double(cells) / double(std::max(1L, frames));
+  state.counters["tile_share"] = double(tinted) / double((image.width() / 4) * (image.height() / 4));
 }
 BENCHMARK(BM_GridLayoutScrollFrame)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <functional>
-
 #include <gtest/gtest.h>
 
 #include "Categories/UIColor_Common.h"
@@ -140,7 +139,8 @@ protected:
 
 TEST_F(WidgetsGallery, CountdownAlert) {
   caption(root(), kit::Rect(10, 30, 340, 16), QStringLiteral("倒计时提示卡 · 弹入"));
-  auto alert = CustomAlertView::initWithTitle(QStringLiteral("今日的签到奖励已发放，稍后将自动返回首页。"), 5, {}, nullptr);
+  auto alert =
+      CustomAlertView::initWithTitle(QStringLiteral("今日的签到奖励已发放，稍后将自动返回首页。"), 5, {}, nullptr);
   alert->show();
   driver.advance(1.0);
   const QImage image = shoot(driver, QStringLiteral("widgets_alert_countdown.png"));
@@ -177,8 +177,9 @@ TEST_F(WidgetsGallery, MessageAlertWithTwoButtons) {
 }
 
 TEST_F(WidgetsGallery, FriendPopup) {
-  auto popup = CustomNoFriendPopShowView::initWithTitle(QString(), QStringLiteral("还没有好友，邀请好友一起赚流量"), {},
-                                                        QString(), {QStringLiteral("去邀请"), QStringLiteral("以后再说")});
+  auto popup =
+      CustomNoFriendPopShowView::initWithTitle(QString(), QStringLiteral("还没有好友，邀请好友一起赚流量"), {},
+                                               QString(), {QStringLiteral("去邀请"), QStringLiteral("以后再说")});
   popup->setStyle(PopupCardView::SlideFromBottom);
   popup->show();
   driver.advance(1.0);
@@ -202,8 +203,8 @@ public:
     return cell;
   }
   std::shared_ptr<kit::CollectionReusableView> viewForSupplementaryElement(kit::CollectionView& view,
-                                                                          const QString& kind,
-                                                                          const kit::IndexPath& path) override {
+                                                                           const QString& kind,
+                                                                           const kit::IndexPath& path) override {
     auto supplementary = view.dequeueReusableSupplementaryView(kind, QStringLiteral("band"), path);
     supplementary->setBackgroundColor(kind == kit::CollectionElementKindSectionHeader ? hex("#3A3A3A")
                                                                                       : hex("#DDDDDD"));
@@ -241,7 +242,7 @@ TEST_F(WidgetsGallery, GridLayout) {
     EXPECT_TRUE(near(colorAt(image, middle), qhex(colours[i % 3]), 6)) << i;
   }
   EXPECT_TRUE(near(colorAt(image, kit::Point(12 + w + 4, 20 + 54 + h / 2)), Qt::white, 4));  // the gap
-  EXPECT_TRUE(near(colorAt(image, kit::Point(180, 20 + 22)), qhex("#3A3A3A"), 4));          // header
+  EXPECT_TRUE(near(colorAt(image, kit::Point(180, 20 + 22)), qhex("#3A3A3A"), 4));           // header
   const double footerTop = 20 + 54 + 3 * h + 2 * 8 + 10;
   EXPECT_TRUE(near(colorAt(image, kit::Point(180, footerTop + 20)), qhex("#DDDDDD"), 4));
 }
@@ -260,9 +261,9 @@ TEST_F(WidgetsGallery, TagLabelsAndPullDownMenu) {
                  QStringLiteral("限时五折"), QStringLiteral("当月有效"), QStringLiteral("智慧豆兑换"),
                  QStringLiteral("签到有礼")});
   root()->addSubview(tags);
-  auto menu = PullDownMenuView::initWithPoint(kit::Point(290, 200), {QStringLiteral("扫一扫"), QStringLiteral("分享给好友"),
-                                                                    QStringLiteral("帮助与反馈")},
-                                              {QStringLiteral("del1"), QStringLiteral("del2"), QStringLiteral("del3")});
+  auto menu = PullDownMenuView::initWithPoint(
+      kit::Point(290, 200), {QStringLiteral("扫一扫"), QStringLiteral("分享给好友"), QStringLiteral("帮助与反馈")},
+      {QStringLiteral("del1"), QStringLiteral("del2"), QStringLiteral("del3")});
   menu->show();
   driver.settle();
   const QImage image = shoot(driver, QStringLiteral("widgets_tags_pulldown.png"));
@@ -314,10 +315,10 @@ TEST_F(WidgetsGallery, DialGaugesAndGuessLikeStrip) {
     return colorAt(image, kit::Point(lowCentre.x + 73 * std::cos(a), lowCentre.y + 73 * std::sin(a)));
   };
   const QColor dark = qhex("#2A2A2A");
-  EXPECT_TRUE(near(onRing(90), dark, 4));                      // the gap at the bottom
-  EXPECT_GT(onRing(0).lightness(), dark.lightness() + 40);      // the track on the right
+  EXPECT_TRUE(near(onRing(90), dark, 4));                          // the gap at the bottom
+  EXPECT_GT(onRing(0).lightness(), dark.lightness() + 40);         // the track on the right
   EXPECT_GT(onRing(180).lightness(), onRing(0).lightness() + 40);  // lit on the left
-  EXPECT_TRUE(near(colorAt(image, lowCentre), dark, 4));       // the middle stays clear
+  EXPECT_TRUE(near(colorAt(image, lowCentre), dark, 4));           // the middle stays clear
   // The readout sits in the middle of the second gauge.
   EXPECT_FALSE(near(colorAt(image, kit::Point(280, 130)), dark, 12));
   // The strip's first picture, the heading picture above its corner and the page dots.
@@ -417,7 +418,7 @@ TEST_F(WidgetsGallery, NoDataLoadingAndLabels) {
   EXPECT_GT(pixelsWhere(image, onScreen(*panel->nodataTipLB()), [](const QColor& c) { return c.green() > 120; }), 30);
   // The loading cover's grey text, shimmering.
   EXPECT_GT(pixelsWhere(image, onScreen(*host), [](const QColor& c) { return c.lightness() < 230; }), 30);
-  EXPECT_GT(pixelsNear(image, onScreen(*idleRow), QColor(152, 152, 152), 40), 30);  // the grey link
+  EXPECT_GT(pixelsNear(image, onScreen(*idleRow), QColor(152, 152, 152), 40), 30);          // the grey link
   EXPECT_GT(pixelsNear(image, kit::Rect(0, 190, 375, 44), QColor(140, 140, 140), 60), 10);  // the spinner
   EXPECT_GT(pixelsNear(image, kit::Rect(10, 460, 355, 50), qhex("#FC8A04"), 30), 20);
   EXPECT_GT(pixelsNear(image, kit::Rect(10, 460, 355, 50), QColor(128, 0, 128), 40), 20);
@@ -507,7 +508,7 @@ TEST_F(WidgetsGallery, ModalTiltAndPopSlide) {
   const QImage image = shoot(driver, QStringLiteral("widgets_modal_drag.png"));
   EXPECT_TRUE(near(colorAt(image, kit::Point(180, 100)), QColor(0, 0, 0), 40) ||
               near(colorAt(image, kit::Point(180, 100)), qhex("#12B7F5"), 80));
-  EXPECT_TRUE(near(colorAt(image, kit::Point(180, 400)), Qt::white, 4));  // the modal, moved down
+  EXPECT_TRUE(near(colorAt(image, kit::Point(180, 400)), Qt::white, 4));               // the modal, moved down
   EXPECT_GT(pixelsNear(image, kit::Rect(0, 0, 375, 150), qhex("#12B7F5"), 70), 1000);  // behind shows above it
   window.touchEnded(1, kit::Point(180, 270));
   driver.advance(1.0);

@@ -1,5 +1,6 @@
 #include "ui/TagItemView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Categories/UIView_Common.h"
@@ -12,9 +13,12 @@
 
 namespace {
 
-// The delete badge's pictures follow the chip's text colour (its red part out of 100).
+// The delete badge's pictures follow the chip's text colour: its red byte, as a bitmap of the
+// colour holds it, out of 100.
 std::pair<QString, QString> deleteImages(const kit::Color& text) {
-  switch (int(text.red() * 100)) {
+  float rgb[3];
+  TagItemView::getRGBComponents(rgb, text);
+  switch (int(rgb[0] * 100.0f)) {
     case 49: return {QStringLiteral("del1.png"), QStringLiteral("delc1.png")};
     case 27: return {QStringLiteral("del2.png"), QStringLiteral("delc2.png")};
     default: return {QStringLiteral("del3.png"), QStringLiteral("delc3.png")};
@@ -22,6 +26,14 @@ std::pair<QString, QString> deleteImages(const kit::Color& text) {
 }
 
 }  // namespace
+
+void TagItemView::getRGBComponents(float components[3], const kit::Color& color) {
+  const double channels[3] = {color.red(), color.green(), color.blue()};
+  for (int i = 0; i < 3; ++i) {
+    const long byte = std::lround(std::clamp(channels[i], 0.0, 1.0) * 255.0);
+    components[i] = float(byte) / 255.0f;
+  }
+}
 
 TagItemView::TagItemView(Key, const kit::Rect& frame) : kit::View(frame) { setUserInteractionEnabled(true); }
 

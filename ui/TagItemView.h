@@ -48,6 +48,9 @@ public:
   void longPress(kit::GestureRecognizer* recognizer);
   void deleteItem();
 
+  // Red, green and blue of the colour as an 8-bit bitmap of it holds them, each out of 1.
+  static void getRGBComponents(float components[3], const kit::Color& color);
+
   // --- Parts ---
   [[nodiscard]] const std::shared_ptr<kit::Label>& titleLabel() const { return titleLabel_; }
   [[nodiscard]] const std::shared_ptr<kit::Button>& deleteButton() const { return deleteButton_; }

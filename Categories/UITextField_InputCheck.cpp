@@ -37,8 +37,10 @@ QString trimSpacesAndTabs(const QString& text) {
   return text.mid(start, end - start);
 }
 
+// With the field as object, as the field itself posts it.
 void postDidChange(kit::TextField& field) {
-  kit::NotificationCenter::defaultCenter().post(kit::TextFieldTextDidChangeNotification, &field);
+  kit::NotificationCenter::defaultCenter().post(kit::TextFieldTextDidChangeNotification,
+                                                std::static_pointer_cast<kit::TextField>(field.sharedView()));
 }
 
 }  // namespace

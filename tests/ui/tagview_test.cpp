@@ -236,9 +236,9 @@ TEST_F(TagViewTest, DeleteBadgesFollowTheTextColour) {
   };
   // By the red byte: 125 to 127 the first pair, 69 to 71 the second; a red between bytes counts
   // by the byte it is stored as (0.28 is byte 71).
-  const Case cases[] = {{126 / 255.0, "del1.png"}, {71 / 255.0, "del2.png"}, {90 / 255.0, "del3.png"},
+  const Case cases[] = {{126 / 255.0, "del1.png"}, {71 / 255.0, "del2.png"},  {90 / 255.0, "del3.png"},
                         {125 / 255.0, "del1.png"}, {127 / 255.0, "del1.png"}, {124 / 255.0, "del3.png"},
-                        {128 / 255.0, "del3.png"}, {69 / 255.0, "del2.png"}, {68 / 255.0, "del3.png"},
+                        {128 / 255.0, "del3.png"}, {69 / 255.0, "del2.png"},  {68 / 255.0, "del3.png"},
                         {72 / 255.0, "del3.png"},  {0.28, "del2.png"},        {0.4995, "del1.png"}};
   for (const Case& c : cases) {
     auto chip = TagItemView::make(kit::Rect(0, 0, 50, 27));

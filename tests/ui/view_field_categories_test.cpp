@@ -226,7 +226,11 @@ TEST_F(InputCheckTest, AMobileFieldGroupsDigitsThreeFourFourAndTakesNoMore) {
   auto f = field(check::kMobile);
   int changes = 0;
   const auto token = kit::NotificationCenter::defaultCenter().addObserver(
-      kit::TextFieldTextDidChangeNotification, [&changes](const kit::Notification&) { ++changes; });
+      kit::TextFieldTextDidChangeNotification, [&changes, &f](const kit::Notification& notification) {
+        // Posted with the field itself as object.
+        const auto* sender = std::any_cast<std::shared_ptr<kit::TextField>>(&notification.object);
+        if (sender && *sender == f) ++changes;
+      });
   ASSERT_TRUE(f->becomeFirstResponder());
   const QString digits = QStringLiteral("13812345678");
   const char* shown[] = {"1",        "13",         "138",         "138 1",        "138 12",       "138 123",

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/CustomAlertViewDelegate.h"
 #include "ui/PopupCardView.h"
 
 namespace kit {
@@ -13,15 +14,6 @@ class Button;
 class Label;
 class Timer;
 }  // namespace kit
-
-class CustomAlertView;
-
-// Told which button dismissed the custom alert.
-class CustomAlertViewDelegate {
-public:
-  virtual ~CustomAlertViewDelegate() = default;
-  virtual void customAlertViewDidDismissWithButtonIndex(CustomAlertView& alertView, long index) = 0;
-};
 
 // A full-screen pop-up over the dimmed window with a drawn card: a countdown card (a mascot and
 // "N秒后返回首页", closing itself when the count runs out) or a message card (title, detail, a

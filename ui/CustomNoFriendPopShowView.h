@@ -5,20 +5,12 @@
 
 #include <memory>
 
+#include "ui/CustomNoFriendPopShowViewDelegate.h"
 #include "ui/PopupCardView.h"
 
 namespace kit {
 class Button;
 }
-
-class CustomNoFriendPopShowView;
-
-// Told which button dismissed the friend pop-up.
-class CustomNoFriendPopShowViewDelegate {
-public:
-  virtual ~CustomNoFriendPopShowViewDelegate() = default;
-  virtual void CustomNoFriendPopShowViewDidDismissWithButtonIndex(CustomNoFriendPopShowView& view, long index) = 0;
-};
 
 // The pop-up that invites the user to add a friend: the custom alert's twin (same transitions,
 // show and hide, same tag) with a fixed 246 x 150 card centred on the screen, a line of text and

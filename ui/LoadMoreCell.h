@@ -3,20 +3,12 @@
 #include <memory>
 
 #include "platform/ui/TableViewCell.h"
+#include "ui/LoadMoreCellDelegate.h"
 
 namespace kit {
 class ActivityIndicatorView;
 class Label;
 }  // namespace kit
-
-class LoadMoreCell;
-
-// Told when the load-more link of a row is tapped.
-class LoadMoreCellDelegate {
-public:
-  virtual ~LoadMoreCellDelegate() = default;
-  virtual void loadMoreClick(LoadMoreCell& cell) = 0;
-};
 
 // A table row that reads as a link to load more rows (a tappable grey label) and turns into a
 // spinner while loading. Built from its interface file. Main thread.

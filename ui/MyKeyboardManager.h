@@ -6,6 +6,7 @@
 #include "platform/foundation/ObserverHandle.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TextFieldDelegate.h"
+#include "ui/MyKeyboardManagerDelegate.h"
 
 namespace kit {
 class GestureRecognizer;
@@ -13,13 +14,6 @@ class ScrollView;
 class TextField;
 struct Notification;
 }  // namespace kit
-
-// Told when Return is pressed in the last field of a form.
-class MyKeyboardManagerDelegate {
-public:
-  virtual ~MyKeyboardManagerDelegate() = default;
-  virtual void onTextFieldReturn(kit::TextField& field) = 0;
-};
 
 // Keeps a form's fields usable while the keyboard is up: the delegate of the form's fields, it
 // gives the scroll view a bottom inset as tall as the keyboard, scrolls the active field into

@@ -46,6 +46,7 @@
 #include "ui/LinePopProgressView.h"
 #include "ui/LoadMoreCell.h"
 #include "ui/LoadingShrimmerView.h"
+#include "ui/MyKeyboardManager.h"
 #include "ui/NoDataView.h"
 #include "ui/PullDownMenuView.h"
 #include "ui/SlidePopMenuView.h"
@@ -454,6 +455,43 @@ TEST_F(WidgetsGallery, SweepingLineAndMobileField) {
   EXPECT_GT(pixelsNear(image, kit::Rect(0, 64, 375, 6), Qt::black, 10), 50);
   EXPECT_GT(pixelsNear(image, kit::Rect(0, 64, 375, 6), qhex("#12B7F5"), 40), 10);
   EXPECT_GT(pixelsNear(image, kit::Rect(20, 420, 335, 40), Qt::black, 60), 60);  // the grouped digits
+}
+
+TEST_F(WidgetsGallery, KeyboardManagerKeepsTheFieldInView) {
+  auto form = std::make_shared<kit::ScrollView>(kit::Rect(0, 20, 375, 647));
+  form->setBackgroundColor(kit::Color::whiteColor());
+  form->setContentSize(kit::Size(375, 900));
+  root()->addSubview(form);
+  std::vector<std::shared_ptr<kit::TextField>> fields;
+  const char* names[] = {"姓名", "手机号码", "身份证号", "收货地址", "邮政编码", "备注"};
+  for (int i = 0; i < 6; ++i) {
+    auto field = std::make_shared<kit::TextField>(kit::Rect(20, 30 + i * 110, 335, 40));
+    field->setBorderStyle(kit::TextField::BorderStyle::RoundedRect);
+    field->setPlaceholder(QString::fromUtf8(names[i]));
+    form->addSubview(field);
+    fields.push_back(field);
+  }
+  auto manager = MyKeyboardManager::make();
+  manager->setScrollView(form);
+  manager->setTextFields(fields);
+  manager->setAutoNext(true);
+  // Return in the fourth field moves on to the fifth, which the keyboard then covers: the
+  // keyboard's coming scrolls it into view.
+  ASSERT_TRUE(fields[3]->becomeFirstResponder());
+  EXPECT_TRUE(manager->textFieldShouldReturn(*fields[3]));
+  driver.advance(1.0);  // the keyboard comes up, then the form scrolls
+  driver.type(QStringLiteral("100086"));
+  driver.advance(0.5);
+  const QImage image = shoot(driver, QStringLiteral("widgets_keyboard_form.png"));
+  ASSERT_TRUE(fields[4]->isFirstResponder());
+  const kit::Rect keyboard = driver.window().keyboardFrame();
+  EXPECT_DOUBLE_EQ(form->contentInset().bottom, keyboard.height());
+  const kit::Rect field = onScreen(*fields[4]);
+  EXPECT_LE(field.maxY(), keyboard.minY() + 1e-6);  // scrolled into view above the keyboard
+  EXPECT_GT(form->contentOffset().y, 0);
+  EXPECT_GT(pixelsNear(image, field, Qt::black, 60), 40);  // the typed text shows
+  // The keyboard itself fills the bottom: none of the form's white there.
+  EXPECT_FALSE(near(colorAt(image, kit::Point(187, keyboard.minY() + 5)), Qt::white, 2));
 }
 
 class DelegateScreen : public kit::ViewController, public kit::TransitioningDelegate {};

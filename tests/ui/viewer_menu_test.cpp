@@ -191,6 +191,21 @@ TEST_F(ViewerTest, AddressesLoadThroughTheCacheAndAFailedOneKeepsItsSpinner) {
   EXPECT_FALSE(viewer->pageCtl()->isHidden());
 }
 
+TEST_F(ViewerTest, TheInterfaceFileConnectsTheDotsAndTheSharedViewerIsOne) {
+  const auto shared = CommicView::sharedInstance();
+  EXPECT_EQ(shared, CommicView::sharedInstance());
+  ASSERT_TRUE(shared->backScrollView());
+  ASSERT_TRUE(shared->pageCtl());
+  EXPECT_EQ(shared->backScrollView()->delegate().get(), shared.get());
+  // The dots' value change scrolls to the page, animated.
+  viewer->loadingImgs(pictures(3));
+  stage.driver.settle();
+  viewer->pageCtl()->setCurrentPage(2);
+  viewer->pageCtl()->sendActionsForControlEvents(kit::ValueChanged);
+  stage.driver.advance(1.0);
+  EXPECT_DOUBLE_EQ(viewer->backScrollView()->contentOffset().x, 2 * w);
+}
+
 TEST_F(ViewerTest, OlderSystemsUseAPageTwentyPointsShorterAndSitTwentyDown) {
   auto old = CommicView::makeForSystem(6);
   old->loadingImgs(pictures(1));

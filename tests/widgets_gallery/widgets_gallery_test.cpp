@@ -18,6 +18,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/host/Driver.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionReusableView.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
@@ -46,6 +47,8 @@
 #include "ui/LinePopProgressView.h"
 #include "ui/LoadMoreCell.h"
 #include "ui/LoadingShrimmerView.h"
+#include "ui/MHDatePicker.h"
+#include "ui/MHSelectPickerView.h"
 #include "ui/MyKeyboardManager.h"
 #include "ui/NoDataView.h"
 #include "ui/PullDownMenuView.h"
@@ -492,6 +495,24 @@ TEST_F(WidgetsGallery, KeyboardManagerKeepsTheFieldInView) {
   EXPECT_GT(pixelsNear(image, field, Qt::black, 60), 40);  // the typed text shows
   // The keyboard itself fills the bottom: none of the form's white there.
   EXPECT_FALSE(near(colorAt(image, kit::Point(187, keyboard.minY() + 5)), Qt::white, 2));
+}
+
+TEST_F(WidgetsGallery, DatePickerSheet) {
+  caption(root(), kit::Rect(10, 30, 300, 16), QStringLiteral("日期选择(底部弹出)"));
+  auto picker = MHDatePicker::make();
+  picker->setDatePickerMode(1);
+  driver.settle();
+  const QImage image = shoot(driver, QStringLiteral("widgets_date_sheet.png"));
+  const auto& sheet = picker->pickerView();
+  ASSERT_TRUE(sheet);
+  const kit::Rect face = onScreen(*sheet);
+  EXPECT_DOUBLE_EQ(face.maxY(), 667);  // up against the bottom edge
+  // The backdrop dims the screen a little; the sheet is white with its grey hairline.
+  EXPECT_TRUE(near(colorAt(image, kit::Point(5, 100)), QColor(201, 201, 201), 8));
+  EXPECT_TRUE(near(colorAt(image, kit::Point(face.midX(), face.minY() + 4)), Qt::white, 4));
+  EXPECT_GT(pixelsNear(image, onScreen(*sheet->line()), qhex("#EEEEEE"), 6), 100);
+  EXPECT_GT(pixelsNear(image, onScreen(*sheet->confirmBtn()), qhex("#12B7F5"), 40), 20);
+  EXPECT_TRUE(driver.isShowing(QStringLiteral("取消")));
 }
 
 class DelegateScreen : public kit::ViewController, public kit::TransitioningDelegate {};

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth openssl
   locales  # the sources localedef compiles for the decimal-comma locale test
+  dbus-daemon  # the private session bus of the desktop-notification test
 )
 
 missing=()

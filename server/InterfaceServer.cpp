@@ -11,6 +11,7 @@
 
 #include "server/ActivityPages.h"
 #include "server/MediaFactory.h"
+#include "server/PushHub.h"
 #include "server/ServerStore.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool InterfaceServer::start(QString* error) {
     return fail(QString::fromUtf8(fault.what()));
   }
 
+  push_ = std::make_unique<PushHub>();
   http_ = std::make_unique<httplib::Server>();
   http_->set_payload_max_length(16 * 1024 * 1024);
   // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
@@ -68,7 +70,11 @@ bool InterfaceServer::start(QString* error) {
   // Browsers keep idle connections open; a short keep-alive lets stop() return promptly.
   http_->set_keep_alive_timeout(1);
   installRoutes();
-  if (options_.testControl) installTestRoutes();
+  installPushRoutes();
+  if (options_.testControl) {
+    installTestRoutes();
+    installPushTestRoutes();
+  }
 
   const std::string host = options_.host.toStdString();
   if (options_.port == 0) {
@@ -93,6 +99,8 @@ bool InterfaceServer::start(QString* error) {
 }
 
 void InterfaceServer::stop() {
+  // Push streams wait on the hub: wake them first, or the HTTP workers could not be joined.
+  if (push_) push_->shutdown();
   if (http_) http_->stop();
   if (thread_.joinable()) thread_.join();
   http_.reset();

@@ -7,11 +7,13 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "core/config/Settings.h"
 #include "server/ServerClock.h"
 #include "server/TestControl.h"
 
+class PushHub;
 class ServerStore;
 class QTemporaryDir;
 namespace httplib {
@@ -21,7 +23,8 @@ struct Response;
 }  // namespace httplib
 
 // The stand-in interface server: HTTP on the loopback address, the command URL with the real
-// request and reply envelopes, the avatar upload URL, activity pages and images, state in SQLite.
+// request and reply envelopes, the avatar upload URL, activity pages and images, the push
+// service's binding and event-stream endpoints (PushEndpoint.cpp), state in SQLite.
 // Tests run it in-process on port 0; the interface-server program runs it in the foreground.
 class InterfaceServer {
 public:
@@ -68,6 +71,32 @@ public:
   // Runs f on the state under the server's lock (tests inspect or prepare data this way).
   void withStore(const std::function<void(ServerStore&)>& f);
 
+  // --- The push service (PushEndpoint.cpp)
+  // Sends a payload to a bound push channel; false (with the reason) for an unknown channel or a
+  // payload that is not JSON-writable.
+  bool sendPush(const QString& channelId, const QVariantMap& payload, QString* error = nullptr);
+  // A message to one user, as the operator's console adds it: stored as an unread single message,
+  // then pushed to the channel the user's app reported ("CustomerPushAccountPost") with the title
+  // as alert text and the unread count as badge. The message's id; none (with the reason) for an
+  // unknown user. A user without a reported channel gets the message without a push.
+  struct NewMessage {
+    QString mobile;
+    QString title;
+    QString content;
+    QString msg;
+    qint64 redirectType = 3;
+    qint64 objId = 0;
+    QString url;
+    qint64 score = 0;
+  };
+  std::optional<qint64> addMessage(const NewMessage& message, bool* pushed = nullptr, QString* error = nullptr);
+  // The push channel and push user id the user's app reported; empty texts before that.
+  [[nodiscard]] std::pair<QString, QString> pushBinding(const QString& mobile);
+  // Streams open on the channel now.
+  [[nodiscard]] int pushStreams(const QString& channelId) const;
+  // Ends the channel's open streams, as a dropped network would; their clients come back.
+  void dropPushStreams(const QString& channelId);
+
 private:
   void installRoutes();
   void installTestRoutes();
@@ -76,6 +105,10 @@ private:
   void handleImage(const httplib::Request& request, httplib::Response& response, bool honourRange);
   void handleAvatar(const httplib::Request& request, httplib::Response& response);
   void handleStoreLookup(const httplib::Request& request, httplib::Response& response);
+  void installPushRoutes();
+  void installPushTestRoutes();
+  void handlePushBind(const httplib::Request& request, httplib::Response& response);
+  void handlePushStream(const httplib::Request& request, httplib::Response& response);
 
   Options options_;
   std::optional<Settings> settings_;
@@ -83,6 +116,7 @@ private:
   TestControl control_;
   std::unique_ptr<QTemporaryDir> temporaryDir_;
   std::unique_ptr<ServerStore> store_;
+  std::unique_ptr<PushHub> push_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   // Serialises every use of the store: commands run one at a time against SQLite.

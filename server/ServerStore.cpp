@@ -78,6 +78,9 @@ CREATE TABLE IF NOT EXISTS play_sms(id INTEGER PRIMARY KEY, user_id INTEGER NOT 
   created TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS avatars(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   png TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS push_channels(channel_id TEXT PRIMARY KEY, api_key TEXT NOT NULL,
+  device_token TEXT NOT NULL, push_user_id TEXT NOT NULL, app_id TEXT NOT NULL, stream_token TEXT NOT NULL,
+  created TEXT NOT NULL, UNIQUE(api_key, device_token));
 CREATE TABLE IF NOT EXISTS sign_ins(user_id INTEGER NOT NULL REFERENCES users(id), day TEXT NOT NULL,
   score INTEGER NOT NULL, PRIMARY KEY(user_id, day));
 )sql";

@@ -16,6 +16,8 @@ Application::~Application() = default;
 
 void Application::setName(const QString& name) { QApplication::setApplicationName(name); }
 
+void Application::setDisplayName(const QString& name) { QGuiApplication::setApplicationDisplayName(name); }
+
 void Application::setVersion(const QString& version) { QApplication::setApplicationVersion(version); }
 
 int Application::exec() { return QApplication::exec(); }

@@ -23,6 +23,8 @@ public:
   Application& operator=(const Application&) = delete;
 
   void setName(const QString& name);
+  // The name the desktop shows for the app (its notifications, for one); the name by default.
+  void setDisplayName(const QString& name);
   void setVersion(const QString& version);
   // Runs the event loop until the application quits; its exit code.
   int exec();

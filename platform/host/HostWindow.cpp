@@ -7,7 +7,10 @@
 
 #include <cmath>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/ApplicationNotifications.h"
+#include "platform/services/ApplicationState.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerRenderer.h"
@@ -63,6 +66,16 @@ void HostWindow::paintEvent(QPaintEvent*) {
   paintedChange_ = Layer::changeCount();
   LayerRenderer::render(*window_->layer(), painter, RunLoop::main().now());
   animating_ = animates(*window_->layer());
+}
+
+void HostWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  const bool active = isActiveWindow();
+  if (ApplicationState::shared().isActive() == active) return;
+  ApplicationState::shared().setActive(active);
+  NotificationCenter::defaultCenter().post(active ? ApplicationDidBecomeActiveNotification
+                                                  : ApplicationWillResignActiveNotification);
 }
 
 void HostWindow::mousePressEvent(QMouseEvent* event) {

@@ -12,7 +12,8 @@ class Window;
 // The desktop window that shows the device screen: one widget pixel per point (sharper on high
 // density displays), repainted whenever a view or an animation changed. The mouse is a finger
 // (press, drag, release); typed text, the IME's committed text, Backspace and Return go to the
-// first responder. It runs on the real clock of the main run loop.
+// first responder. It runs on the real clock of the main run loop. While it is not the active
+// window the app counts as not active (ApplicationState).
 class HostWindow : public QWidget {
 public:
   explicit HostWindow(std::shared_ptr<Window> window, QWidget* parent = nullptr);
@@ -31,6 +32,8 @@ protected:
   void inputMethodEvent(QInputMethodEvent* event) override;
   [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void focusOutEvent(QFocusEvent* event) override;
+  // The window becoming or ceasing to be the active one makes the app active or not (and says so).
+  void changeEvent(QEvent* event) override;
 
 private:
   std::shared_ptr<Window> window_;

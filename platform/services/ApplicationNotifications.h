@@ -10,8 +10,10 @@ inline const QString ApplicationDidEnterBackgroundNotification =
     QStringLiteral("ApplicationDidEnterBackgroundNotification");
 inline const QString ApplicationWillEnterForegroundNotification =
     QStringLiteral("ApplicationWillEnterForegroundNotification");
-// After coming back, once the app is active again (layer animations dropped in the background
-// are started again on it).
+// The app is active again (the host window became the active window; layer animations dropped
+// meanwhile are started again), or is about to stop being it. ApplicationState follows.
 inline const QString ApplicationDidBecomeActiveNotification = QStringLiteral("ApplicationDidBecomeActiveNotification");
+inline const QString ApplicationWillResignActiveNotification =
+    QStringLiteral("ApplicationWillResignActiveNotification");
 
 }  // namespace kit

@@ -1,6 +1,23 @@
 #include "platform/services/RemoteNotifications.h"
 
+#include <QDir>
+#include <QRandomGenerator>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/services/ApplicationState.h"
+#include "platform/services/DesktopNotifications.h"
+
 namespace kit {
+
+namespace {
+
+constexpr qsizetype kTokenBytes = 32;
+
+QString tokenPath() { return QDir(Paths::preferences()).filePath(QStringLiteral("remote-notifications.token")); }
+
+}  // namespace
 
 RemoteNotifications& RemoteNotifications::shared() {
   static RemoteNotifications* instance = new RemoteNotifications;  // for the whole process
@@ -18,8 +35,75 @@ unsigned RemoteNotifications::userNotificationTypes() const {
 }
 
 void RemoteNotifications::registerForRemoteNotifications() {
+  {
+    std::lock_guard lock(mutex_);
+    registered_ = true;
+  }
+  mainQueue().async([this] {
+    RemoteNotificationsDelegate* target = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (!registered_) return;
+      target = delegate_;
+    }
+    if (!target) return;
+    const QByteArray token = deviceToken();
+    if (token.isEmpty()) {
+      log(QStringLiteral("remote notifications: no device token (the app home cannot be written)"));
+      return;
+    }
+    target->didRegisterForRemoteNotificationsWithDeviceToken(token);
+  });
+}
+
+QByteArray RemoteNotifications::deviceToken() {
   std::lock_guard lock(mutex_);
-  registered_ = true;
+  const QString path = tokenPath();
+  QByteArray stored;
+  if (Paths::readFile(path, &stored) && stored.size() == kTokenBytes) return stored;
+  QByteArray made(kTokenBytes, '\0');
+  for (char& byte : made) byte = char(QRandomGenerator::system()->bounded(256));
+  QString why;
+  if (!Paths::writeAtomically(path, made, &why)) {
+    log(QStringLiteral("remote notifications: cannot keep the device token: %1").arg(why));
+    return {};
+  }
+  return made;
+}
+
+void RemoteNotifications::setDelegate(RemoteNotificationsDelegate* delegate) {
+  std::lock_guard lock(mutex_);
+  delegate_ = delegate;
+}
+
+RemoteNotificationsDelegate* RemoteNotifications::delegate() const {
+  std::lock_guard lock(mutex_);
+  return delegate_;
+}
+
+QString RemoteNotifications::alertText(const QVariantMap& payload) {
+  const QVariant alert = payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert"));
+  if (alert.typeId() == QMetaType::QString) return alert.toString();
+  if (alert.typeId() == QMetaType::QVariantMap) {
+    const QVariant body = alert.toMap().value(QStringLiteral("body"));
+    if (body.typeId() == QMetaType::QString) return body.toString();
+  }
+  return {};
+}
+
+void RemoteNotifications::receiveRemoteNotification(const QVariantMap& payload) {
+  const QVariantMap aps = payload.value(QStringLiteral("aps")).toMap();
+  const QVariant badge = aps.value(QStringLiteral("badge"));
+  bool isNumber = false;
+  const long number = badge.typeId() == QMetaType::QString ? 0 : long(badge.toLongLong(&isNumber));
+  if (isNumber && badge.isValid()) setApplicationIconBadgeNumber(number);
+  const QString text = alertText(payload);
+  if (!ApplicationState::shared().isActive() && !text.isEmpty()) {
+    const QVariant title = aps.value(QStringLiteral("alert")).toMap().value(QStringLiteral("title"));
+    DesktopNotifications::shared().notify(title.typeId() == QMetaType::QString ? title.toString() : QString(), text);
+  }
+  RemoteNotificationsDelegate* target = delegate();
+  if (target) target->didReceiveRemoteNotification(payload, [](int) {});
 }
 
 void RemoteNotifications::unregisterForRemoteNotifications() {
@@ -63,6 +147,7 @@ void RemoteNotifications::resetForTesting() {
   registered_ = false;
   badge_ = 0;
   scheduled_.clear();
+  delegate_ = nullptr;
 }
 
 }  // namespace kit

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <mutex>
+
+#include "platform/services/RemoteNotificationsDelegate.h"
 
 namespace kit {
 
 // The platform's side of notifications for the app: the alert kinds the app asked to use,
-// whether it is registered for remote (push) notifications, the number on its icon and the local
-// notifications it has scheduled. The push service that delivers payloads builds on this. Any
-// thread.
+// whether it is registered for remote (push) notifications and this installation's device token,
+// the number on its icon and the local notifications it has scheduled; and what the system does
+// when a push arrives (the badge, the desktop's notification list while the app is not in front,
+// then the app's delegate). The push service that delivers payloads builds on this. Any thread,
+// except where a comment says otherwise.
 class RemoteNotifications {
 public:
   // Kinds of user notification (the platform's bits): 7 is all three.
@@ -23,9 +29,27 @@ public:
   // --- Registration ---
   void registerUserNotificationSettings(unsigned types);
   [[nodiscard]] unsigned userNotificationTypes() const;
+  // Also hands this installation's device token to the delegate, on a later turn of the main queue.
   void registerForRemoteNotifications();
   void unregisterForRemoteNotifications();
   [[nodiscard]] bool isRegisteredForRemoteNotifications() const;
+
+  // 32 random bytes made on first use and kept in the app home (owner-only), so that the push
+  // service sees one device across launches. Empty when it can be neither read nor made.
+  [[nodiscard]] QByteArray deviceToken();
+
+  // --- The app's delegate (main thread) ---
+  // Who hears of the device token and of pushes; null clears it. Not owned.
+  void setDelegate(RemoteNotificationsDelegate* delegate);
+  [[nodiscard]] RemoteNotificationsDelegate* delegate() const;
+  // A push arrived (main thread): "aps"."badge", when it is a number, becomes the icon's number;
+  // while the app is not active an "aps"."alert" text (or an alert's "body") goes to the desktop's
+  // notification list; then the delegate gets the payload in every state, with a completion that
+  // takes the fetch result.
+  void receiveRemoteNotification(const QVariantMap& payload);
+  // The text a payload's "aps"."alert" shows: the text itself, or the "body" of an alert
+  // dictionary; empty for anything else.
+  [[nodiscard]] static QString alertText(const QVariantMap& payload);
 
   // --- The icon badge ---
   [[nodiscard]] long applicationIconBadgeNumber() const;
@@ -48,6 +72,7 @@ private:
   bool registered_ = false;
   long badge_ = 0;
   QList<QVariantMap> scheduled_;
+  RemoteNotificationsDelegate* delegate_ = nullptr;
 };
 
 }  // namespace kit

@@ -24,6 +24,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Driver.h"
+#include "platform/services/PushService.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
@@ -91,6 +92,8 @@ protected:
     driver.reset();
     Tip::setApplicationWindowProvider({});
     Routing::sharedInstance().resetForTesting();
+    // The push connection goes before the server it is open to.
+    kit::PushService::shared().resetForTesting();
     kit::RunLoop::main().discardPending();
     HttpTransport::closeIdleConnections();
     if (server) server->stop();

@@ -1,0 +1,309 @@
+#include "platform/services/PushService.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Url.h"
+#include "platform/services/PushStream.h"
+#include "platform/services/RemoteNotifications.h"
+
+namespace kit {
+
+namespace {
+
+constexpr double kFirstPause = 0.25;
+constexpr double kLongestPause = 30;
+constexpr long kBindTimeoutSeconds = 20;
+constexpr qsizetype kMaxReplyBytes = 64 * 1024;
+
+struct Reply {
+  long status = 0;
+  QByteArray body;
+};
+
+// POSTs a JSON body; none (with the error) when no answer came.
+std::optional<Reply> postJson(const QString& url, const QByteArray& body, Error* error) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
+  if (!easy) {
+    *error = Error(PushService::kErrorDomain, PushService::Transport, QStringLiteral("cannot start a transfer"));
+    return std::nullopt;
+  }
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
+  const QByteArray address = url.toUtf8();
+  Reply reply;
+  CURL* e = easy.get();
+  curl_easy_setopt(e, CURLOPT_URL, address.constData());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
+  curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.constData());
+  curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(body.size()));
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT, kBindTimeoutSeconds);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* target) -> size_t {
+    auto* into = static_cast<QByteArray*>(target);
+    if (into->size() + qsizetype(size * count) > kMaxReplyBytes) return 0;
+    into->append(data, qsizetype(size * count));
+    return size * count;
+  });
+  const CURLcode result = curl_easy_perform(e);
+  if (result != CURLE_OK) {
+    *error = Error(PushService::kErrorDomain, PushService::Transport,
+                   QStringLiteral("push service: %1").arg(QString::fromUtf8(curl_easy_strerror(result))));
+    return std::nullopt;
+  }
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply.status);
+  return reply;
+}
+
+QString textOf(const QVariantMap& map, const char* key) {
+  const QVariant value = map.value(QString::fromLatin1(key));
+  return value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
+}
+
+}  // namespace
+
+PushService& PushService::shared() {
+  static PushService* service = new PushService;  // for the whole process
+  return *service;
+}
+
+PushService::PushService() = default;
+PushService::~PushService() = default;
+
+double PushService::backoffSeconds(int failures) {
+  if (failures <= 1) return kFirstPause;
+  const double pause = kFirstPause * std::pow(2.0, std::min(failures - 1, 16));
+  return std::min(pause, kLongestPause);
+}
+
+void PushService::setServiceAddress(const QString& address) {
+  std::lock_guard lock(mutex_);
+  address_ = address;
+  while (address_.endsWith(u'/')) address_.chop(1);
+}
+
+QString PushService::serviceAddress() const {
+  std::lock_guard lock(mutex_);
+  return address_;
+}
+
+void PushService::registerChannel(const QVariantMap& launchOptions, const QString& apiKey, int pushMode, bool debug) {
+  std::lock_guard lock(mutex_);
+  apiKey_ = apiKey;
+  pushMode_ = pushMode;
+  debug_ = debug;
+  registered_ = !apiKey.isEmpty();
+}
+
+bool PushService::isRegistered() const {
+  std::lock_guard lock(mutex_);
+  return registered_;
+}
+
+void PushService::registerDeviceToken(const QByteArray& deviceToken) {
+  std::vector<BindCompletion> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    deviceToken_ = deviceToken;
+    if (!deviceToken.isEmpty()) waiting.swap(waitingForToken_);
+  }
+  for (auto& completion : waiting) bindChannel(std::move(completion));
+}
+
+QByteArray PushService::deviceToken() const {
+  std::lock_guard lock(mutex_);
+  return deviceToken_;
+}
+
+QString PushService::channelId() const {
+  std::lock_guard lock(mutex_);
+  return binding_.channelId;
+}
+
+QString PushService::userId() const {
+  std::lock_guard lock(mutex_);
+  return binding_.userId;
+}
+
+QString PushService::appId() const {
+  std::lock_guard lock(mutex_);
+  return binding_.appId;
+}
+
+bool PushService::isConnected() const {
+  std::lock_guard lock(mutex_);
+  return stream_ && stream_->isConnected();
+}
+
+int PushService::connectionCount() const {
+  std::lock_guard lock(mutex_);
+  return stream_ ? stream_->connectionCount() : 0;
+}
+
+void PushService::setPayloadHandler(PayloadHandler handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+void PushService::bindChannel(BindCompletion completion) {
+  {
+    std::lock_guard lock(mutex_);
+    if (registered_ && deviceToken_.isEmpty()) {
+      waitingForToken_.push_back(std::move(completion));
+      return;
+    }
+    ++bindsUnderWay_;
+  }
+  globalQueue().async([this, completion = std::move(completion)] {
+    bindNow(completion);
+    std::lock_guard lock(mutex_);
+    --bindsUnderWay_;
+    bindsDone_.notify_all();
+  });
+}
+
+void PushService::bindNow(const BindCompletion& completion) {
+  auto finish = [&completion](const std::optional<Error>& error) {
+    if (completion) completion(error);
+  };
+  QString address, apiKey;
+  QByteArray token;
+  int mode = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!registered_) {
+      finish(Error(kErrorDomain, NotRegistered, QStringLiteral("the push service was not started")));
+      return;
+    }
+    address = address_;
+    apiKey = apiKey_;
+    token = deviceToken_;
+    mode = pushMode_;
+  }
+  if (token.isEmpty()) {
+    finish(Error(kErrorDomain, NoDeviceToken, QStringLiteral("no device token yet")));
+    return;
+  }
+  if (address.isEmpty()) {
+    finish(Error(kErrorDomain, NoAddress, QStringLiteral("no push service address")));
+    return;
+  }
+  const QVariantMap request{{QStringLiteral("apiKey"), apiKey},
+                            {QStringLiteral("deviceToken"), QString::fromLatin1(token.toHex())},
+                            {QStringLiteral("mode"), mode}};
+  Error error;
+  const auto reply = postJson(address + QStringLiteral("/push/bind"), json::write(request).value_or("{}"), &error);
+  if (!reply) {
+    finish(error);
+    return;
+  }
+  const QVariantMap answer = json::parse(reply->body).toMap();
+  if (reply->status != 200) {
+    const QString reason = textOf(answer, "error");
+    finish(Error(kErrorDomain, reply->status,
+                 reason.isEmpty() ? QStringLiteral("the push service answered HTTP %1").arg(reply->status) : reason));
+    return;
+  }
+  Binding binding;
+  binding.channelId = textOf(answer, "channelId");
+  binding.userId = textOf(answer, "userId");
+  binding.appId = textOf(answer, "appId");
+  binding.streamToken = textOf(answer, "streamToken").toUtf8();
+  // The ids travel into a property list and a query: anything but plain ids is refused.
+  static const auto plain = [](const QString& id) {
+    return std::all_of(id.begin(), id.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u'_'; });
+  };
+  if (!plain(binding.channelId) || !plain(binding.userId) || !plain(binding.appId)) {
+    finish(Error(kErrorDomain, BadReply, QStringLiteral("the push service gave an id that is not plain text")));
+    return;
+  }
+  if (!binding.channelId.isEmpty()) startStream(address, binding);
+  {
+    std::lock_guard lock(mutex_);
+    binding_ = binding;
+  }
+  finish(std::nullopt);
+}
+
+void PushService::startStream(const QString& address, const Binding& binding) {
+  const QString url = address + QStringLiteral("/push/stream?channel=") + url::percentEncode(binding.channelId);
+  std::shared_ptr<PushStream> old;
+  {
+    std::lock_guard lock(mutex_);
+    // The same channel with the same credential: the running connection serves on.
+    if (stream_ && !stream_->hasEnded() && stream_->url() == url && binding_.streamToken == binding.streamToken) return;
+    old = std::move(stream_);
+  }
+  if (old) old->stop();
+  PushStream::Callbacks callbacks;
+  callbacks.event = [this](const ServerSentEvents::Event& event) {
+    if (event.type == QLatin1String("push")) deliver(event.data);
+  };
+  callbacks.failed = [url](const Error& error, bool fatal) {
+    log(QStringLiteral("push service: %1%2").arg(error.description, fatal ? QStringLiteral(" (giving up)") : QString()));
+  };
+  auto stream = std::make_shared<PushStream>(url, binding.streamToken, std::move(callbacks), &backoffSeconds);
+  {
+    std::lock_guard lock(mutex_);
+    stream_ = stream;
+  }
+  stream->start();
+}
+
+void PushService::deliver(const QByteArray& data) {
+  Error error;
+  const QVariant payload = json::parse(data, &error);
+  if (payload.typeId() != QMetaType::QVariantMap) {
+    log(QStringLiteral("push service: a payload that is not a JSON object was dropped"));
+    return;
+  }
+  PayloadHandler handler;
+  bool debug = false;
+  {
+    std::lock_guard lock(mutex_);
+    handler = handler_;
+    debug = debug_;
+  }
+  if (debug) log(QStringLiteral("push service: payload %1").arg(QString::fromUtf8(data)));
+  mainQueue().async([handler, map = payload.toMap()] {
+    if (handler) {
+      handler(map);
+    } else {
+      RemoteNotifications::shared().receiveRemoteNotification(map);
+    }
+  });
+}
+
+void PushService::resetForTesting() {
+  std::shared_ptr<PushStream> old;
+  std::vector<BindCompletion> waiting;
+  {
+    std::unique_lock lock(mutex_);
+    bindsDone_.wait_for(lock, std::chrono::seconds(30), [this] { return bindsUnderWay_ == 0; });
+    waiting.swap(waitingForToken_);
+    old = std::move(stream_);
+    address_.clear();
+    apiKey_.clear();
+    pushMode_ = 0;
+    debug_ = false;
+    registered_ = false;
+    deviceToken_.clear();
+    binding_ = {};
+    handler_ = {};
+  }
+  if (old) old->stop();
+  for (auto& completion : waiting) {
+    if (completion) completion(Error(kErrorDomain, NoDeviceToken, QStringLiteral("no device token came")));
+  }
+}
+
+}  // namespace kit

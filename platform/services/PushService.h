@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+
+namespace kit {
+
+class PushStream;
+
+// The push-notification service as the app's push code sees it on this platform: the app
+// registers with its API key, hands over the device token, and binds, which gets it a channel id
+// and a user id from the service; from then on one long-lived HTTP connection to the service's
+// push endpoint brings the payloads sent to that channel, reconnecting with back-off when it
+// drops, and each payload reaches RemoteNotifications as a received push (on the main queue).
+// Any thread.
+//
+// The service speaks JSON over HTTP: POST <address>/push/bind with {"apiKey", "deviceToken"
+// (hex), "mode"} answers {"channelId", "userId", "appId", "streamToken"}; GET
+// <address>/push/stream?channel=<id> with "Authorization: Bearer <streamToken>" is the event
+// stream whose "push" events carry the payloads as JSON.
+class PushService {
+public:
+  static inline const QString kErrorDomain = QStringLiteral("kit.push");
+  // Failures of our own; an HTTP status from the service is its own code.
+  enum ErrorCode : long { NotRegistered = 1, NoDeviceToken = 2, BadReply = 3, Transport = 4, NoAddress = 5 };
+  using BindCompletion = std::function<void(const std::optional<Error>& error)>;
+  using PayloadHandler = std::function<void(const QVariantMap& payload)>;
+
+  static PushService& shared();
+
+  // --- Set-up ---
+  // Where the service answers ("http://127.0.0.1:8081"); read at each bind.
+  void setServiceAddress(const QString& address);
+  [[nodiscard]] QString serviceAddress() const;
+  // The app's registration: its API key, the push mode (1: production) and debug output (each
+  // payload logged). The launch options are the app's own business.
+  void registerChannel(const QVariantMap& launchOptions, const QString& apiKey, int pushMode, bool debug);
+  [[nodiscard]] bool isRegistered() const;
+  void registerDeviceToken(const QByteArray& deviceToken);
+  [[nodiscard]] QByteArray deviceToken() const;
+
+  // --- Binding ---
+  // Asks the service for this device's channel on a worker; the completion runs there, with no
+  // error once channelId(), userId() and appId() hold the binding and the connection has started
+  // (or moved to the new channel). Without a registration it fails at once; before the device
+  // token has come it waits for it (the platform hands the token over a moment after launch).
+  void bindChannel(BindCompletion completion);
+  [[nodiscard]] QString channelId() const;
+  [[nodiscard]] QString userId() const;
+  [[nodiscard]] QString appId() const;
+
+  // --- The connection ---
+  [[nodiscard]] bool isConnected() const;
+  // Connections opened since the last bind that started one.
+  [[nodiscard]] int connectionCount() const;
+  // The pause before reconnecting after `failures` failures in a row: 0.25 s, doubling, at most 30 s.
+  [[nodiscard]] static double backoffSeconds(int failures);
+  // Where payloads go, on the main queue; by default RemoteNotifications' receiveRemoteNotification.
+  void setPayloadHandler(PayloadHandler handler);
+
+  // Waits for binds under way, then closes the connection and forgets registration, token, binding
+  // and handler (tests).
+  void resetForTesting();
+
+  PushService(const PushService&) = delete;
+  PushService& operator=(const PushService&) = delete;
+  ~PushService();
+
+private:
+  PushService();
+  struct Binding {
+    QString channelId, userId, appId;
+    QByteArray streamToken;
+  };
+  void bindNow(const BindCompletion& completion);
+  void startStream(const QString& address, const Binding& binding);
+  void deliver(const QByteArray& data);
+
+  mutable std::mutex mutex_;
+  QString address_;
+  QString apiKey_;
+  int pushMode_ = 0;
+  bool debug_ = false;
+  bool registered_ = false;
+  QByteArray deviceToken_;
+  Binding binding_;
+  PayloadHandler handler_;
+  std::shared_ptr<PushStream> stream_;
+  int bindsUnderWay_ = 0;
+  std::vector<BindCompletion> waitingForToken_;
+  std::condition_variable bindsDone_;
+};
+
+}  // namespace kit

@@ -1,0 +1,192 @@
+#include "platform/services/PushStream.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+
+namespace kit {
+
+namespace {
+
+void ensureCurlInitialised() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isRefusal(long status) { return status == 401 || status == 403 || status == 404 || status == 410; }
+
+}  // namespace
+
+// What one connection has seen so far; the libcurl callbacks write here.
+struct PushStream::Attempt {
+  PushStream* stream = nullptr;
+  CURL* easy = nullptr;
+  long status = 0;
+  bool opened = false;
+  bool failed = false;
+  bool fatal = false;
+  Error error;
+};
+
+PushStream::PushStream(QString url, QByteArray bearerToken, Callbacks callbacks, Backoff backoff)
+    : url_(std::move(url)),
+      bearer_(std::move(bearerToken)),
+      callbacks_(std::move(callbacks)),
+      backoff_(std::move(backoff)) {}
+
+PushStream::~PushStream() { stop(); }
+
+void PushStream::start() {
+  if (thread_.joinable() || stopping_) return;
+  thread_ = std::thread([this] { run(); });
+}
+
+void PushStream::stop() {
+  ended_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  }
+  wake_.notify_all();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void PushStream::run() {
+  int failures = 0;
+  while (!stopping_) {
+    parser_.reset();
+    Error error;
+    bool fatal = false;
+    const bool opened = connectOnce(&error, &fatal);
+    connected_ = false;
+    if (stopping_) break;
+    if (callbacks_.failed) callbacks_.failed(error, fatal);
+    if (fatal) break;
+    // A connection that was open starts the pauses again from the shortest.
+    failures = opened ? 1 : failures + 1;
+    const double seconds = backoff_ ? backoff_(failures) : 1.0;
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_.load(); });
+  }
+  ended_ = true;
+}
+
+bool PushStream::connectOnce(Error* error, bool* fatal) {
+  ensureCurlInitialised();
+  std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
+  std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(curl_multi_init(), curl_multi_cleanup);
+  if (!easy || !multi) {
+    *error = Error(kErrorDomain, CURLE_FAILED_INIT, QStringLiteral("cannot start a transfer"));
+    return false;
+  }
+
+  Attempt attempt;
+  attempt.stream = this;
+  attempt.easy = easy.get();
+
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Accept: text/event-stream");
+  headers = curl_slist_append(headers, "Cache-Control: no-cache");
+  if (!bearer_.isEmpty()) headers = curl_slist_append(headers, ("Authorization: Bearer " + bearer_).constData());
+  if (!parser_.lastEventId().isEmpty()) {
+    headers = curl_slist_append(headers, ("Last-Event-ID: " + parser_.lastEventId().toUtf8()).constData());
+  }
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
+
+  const QByteArray url = url_.toUtf8();
+  CURL* e = easy.get();
+  curl_easy_setopt(e, CURLOPT_URL, url.constData());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 10L);
+  // A half-open connection shows as silence: the server's comments stop coming.
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kSilenceSeconds);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &attempt);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* context) -> size_t {
+    auto* a = static_cast<Attempt*>(context);
+    const size_t length = size * count;
+    // The empty line ends the headers: the status is known.
+    if (length == 2 && data[0] == '\r' && data[1] == '\n') {
+      curl_easy_getinfo(a->easy, CURLINFO_RESPONSE_CODE, &a->status);
+      if (a->status == 200 && !a->opened) {
+        a->opened = true;
+        a->stream->connected_ = true;
+        ++a->stream->connections_;
+        if (a->stream->callbacks_.connected) a->stream->callbacks_.connected();
+      }
+    }
+    return length;
+  });
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &attempt);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* context) -> size_t {
+    auto* a = static_cast<Attempt*>(context);
+    const size_t length = size * count;
+    if (a->stream->stopping_) return 0;
+    if (!a->opened) {
+      a->failed = true;
+      a->fatal = isRefusal(a->status);
+      a->error = Error(kErrorDomain, a->status,
+                       QStringLiteral("the push service answered HTTP %1: %2")
+                           .arg(a->status)
+                           .arg(QString::fromUtf8(data, qsizetype(std::min<size_t>(length, 200))).trimmed()));
+      return 0;
+    }
+    bool ok = true;
+    const auto events = a->stream->parser_.feed(QByteArray(data, qsizetype(length)), &ok);
+    for (const auto& event : events) {
+      if (a->stream->callbacks_.event) a->stream->callbacks_.event(event);
+    }
+    if (!ok) {
+      a->failed = true;
+      a->error = Error(kErrorDomain, CURLE_WRITE_ERROR, QStringLiteral("the event stream has a line that is too long"));
+      return 0;
+    }
+    return length;
+  });
+
+  curl_multi_add_handle(multi.get(), e);
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+      curl_multi_remove_handle(multi.get(), e);
+      return false;
+    }
+    multi_ = multi.get();
+  }
+  int running = 1;
+  while (running && !stopping_) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+    if (!running) break;
+    curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+  }
+  CURLcode result = CURLE_OK;
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    if (message->msg == CURLMSG_DONE) result = message->data.result;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    multi_ = nullptr;
+  }
+  curl_multi_remove_handle(multi.get(), e);
+
+  if (attempt.failed) {
+    *error = attempt.error;
+    *fatal = attempt.fatal;
+  } else if (!attempt.opened && attempt.status != 0) {
+    // An answer without a body.
+    *fatal = isRefusal(attempt.status);
+    *error = Error(kErrorDomain, attempt.status, QStringLiteral("the push service answered HTTP %1").arg(attempt.status));
+  } else if (result != CURLE_OK) {
+    *error = Error(kErrorDomain, long(result), QString::fromUtf8(curl_easy_strerror(result)));
+  } else {
+    *error = Error(kErrorDomain, 0, QStringLiteral("the push service closed the connection"));
+  }
+  return attempt.opened;
+}
+
+}  // namespace kit

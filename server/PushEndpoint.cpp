@@ -1,0 +1,268 @@
+// The stand-in push service: binding a device to a channel, the event stream that carries the
+// payloads sent to it, and what the operator's side sends (test control, messages).
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <httplib.h>
+
+#include "platform/foundation/Json.h"
+#include "server/InterfaceServer.h"
+#include "server/PushHub.h"
+#include "server/ServerStore.h"
+
+namespace {
+
+// How often an idle stream gets a comment line, so that both ends notice a dead connection.
+constexpr double kKeepAliveSeconds = 15;
+
+void sendJson(httplib::Response& response, const QVariantMap& value, int status = 200) {
+  response.status = status;
+  response.set_content(QJsonDocument(QJsonObject::fromVariantMap(value)).toJson(QJsonDocument::Compact).toStdString(),
+                       "application/json; charset=utf-8");
+}
+
+void sendError(httplib::Response& response, int status, const QString& reason) {
+  sendJson(response, QVariantMap{{QStringLiteral("error"), reason}}, status);
+}
+
+QString decoded(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QVariantMap jsonObject(const std::string& body, bool* ok) {
+  const QVariant value = kit::json::parse(QByteArray::fromStdString(body));
+  *ok = value.typeId() == QMetaType::QVariantMap;
+  return value.toMap();
+}
+
+bool isDeviceToken(const QString& text) {
+  static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+  return hex.match(text).hasMatch();
+}
+
+std::string eventText(const PushHub::Event& event) {
+  return "id: " + std::to_string(event.id) + "\nevent: push\ndata: " + event.data.toStdString() + "\n\n";
+}
+
+}  // namespace
+
+void InterfaceServer::installPushRoutes() {
+  http_->Post("/push/bind", [this](const httplib::Request& request, httplib::Response& response) {
+    handlePushBind(request, response);
+  });
+  http_->Get("/push/stream", [this](const httplib::Request& request, httplib::Response& response) {
+    handlePushStream(request, response);
+  });
+}
+
+void InterfaceServer::handlePushBind(const httplib::Request& request, httplib::Response& response) {
+  // Tests steer the answer as they steer commands: a status, or a reply of their own.
+  if (const auto forced = control_.takeOverride(QStringLiteral("PushBind"))) {
+    if (forced->httpStatus) {
+      response.status = *forced->httpStatus;
+      response.set_content(forced->httpBody.toStdString(), "application/json; charset=utf-8");
+      return;
+    }
+    if (forced->data.isValid()) {
+      sendJson(response, forced->data.toMap());
+      return;
+    }
+  }
+  bool ok = false;
+  const QVariantMap body = jsonObject(request.body, &ok);
+  if (!ok) return sendError(response, 400, QStringLiteral("the body must be a JSON object"));
+  const QString apiKey = body.value(QStringLiteral("apiKey")).toString();
+  const QString expected = settings_->platformKey(QStringLiteral("pushApiKey"));
+  if (expected.isEmpty() || apiKey != expected) return sendError(response, 401, QStringLiteral("unknown API key"));
+  const QString deviceToken = body.value(QStringLiteral("deviceToken")).toString();
+  if (!isDeviceToken(deviceToken)) return sendError(response, 400, QStringLiteral("deviceToken must be 64 hex digits"));
+
+  QVariantMap answer;
+  withStore([&](ServerStore& store) {
+    auto row = store.db().prepare(
+        "SELECT channel_id, push_user_id, app_id, stream_token FROM push_channels WHERE api_key = ? AND "
+        "device_token = ?");
+    row->bind(1, apiKey).bind(2, deviceToken);
+    QString channel, user, app, token;
+    if (row->step()) {
+      channel = row->text(0);
+      user = row->text(1);
+      app = row->text(2);
+      token = row->text(3);
+    } else {
+      // Ids as the service hands them out: long decimal numbers; the stream's credential random.
+      channel = ServerStore::randomDigits(19);
+      user = ServerStore::randomDigits(18);
+      app = QStringLiteral("1") + ServerStore::randomDigits(7);
+      token = ServerStore::randomHex(24);
+      store.db().run(
+          "INSERT INTO push_channels(channel_id, api_key, device_token, push_user_id, app_id, stream_token, created) "
+          "VALUES(?, ?, ?, ?, ?, ?, ?)",
+          {channel, apiKey, deviceToken, user, app, token, store.clock().stamp()});
+    }
+    answer = QVariantMap{{QStringLiteral("channelId"), channel},
+                         {QStringLiteral("userId"), user},
+                         {QStringLiteral("appId"), app},
+                         {QStringLiteral("streamToken"), token}};
+  });
+  sendJson(response, answer);
+}
+
+void InterfaceServer::handlePushStream(const httplib::Request& request, httplib::Response& response) {
+  const QString channel = request.has_param("channel") ? decoded(request.get_param_value("channel")) : QString();
+  const QString authorization = decoded(request.get_header_value("Authorization"));
+  QString token;
+  withStore([&](ServerStore& store) {
+    auto row = store.db().prepare("SELECT stream_token FROM push_channels WHERE channel_id = ?");
+    row->bind(1, channel);
+    if (row->step()) token = row->text(0);
+  });
+  if (token.isEmpty()) return sendError(response, 404, QStringLiteral("no such channel"));
+  if (authorization != QStringLiteral("Bearer ") + token) {
+    return sendError(response, 401, QStringLiteral("the channel's credential is missing or wrong"));
+  }
+  std::optional<qint64> lastEventId;
+  if (request.has_header("Last-Event-ID")) {
+    bool number = false;
+    const qint64 id = decoded(request.get_header_value("Last-Event-ID")).toLongLong(&number);
+    if (number) lastEventId = id;
+  }
+
+  auto subscription = std::make_shared<PushHub::Subscription>(push_->open(channel, lastEventId));
+  auto greeted = std::make_shared<bool>(false);
+  response.set_header("Cache-Control", "no-cache");
+  PushHub* hub = push_.get();
+  response.set_chunked_content_provider(
+      "text/event-stream",
+      [hub, subscription, greeted](size_t, httplib::DataSink& sink) {
+        if (!*greeted) {
+          // The client knows it is connected before the first payload.
+          *greeted = true;
+          return sink.write(": connected\n\n", 13);
+        }
+        std::vector<PushHub::Event> events;
+        switch (hub->waitForEvents(*subscription, kKeepAliveSeconds, &events)) {
+          case PushHub::Wait::Shutdown:
+          case PushHub::Wait::Dropped: return false;
+          case PushHub::Wait::Timeout: return sink.write(": keep-alive\n\n", 14);
+          case PushHub::Wait::Events: break;
+        }
+        for (const PushHub::Event& event : events) {
+          const std::string text = eventText(event);
+          if (!sink.write(text.data(), text.size())) return false;
+          hub->delivered(*subscription, event.id);
+        }
+        return true;
+      },
+      [hub, subscription](bool) { hub->close(*subscription); });
+}
+
+bool InterfaceServer::sendPush(const QString& channelId, const QVariantMap& payload, QString* error) {
+  bool known = false;
+  withStore([&](ServerStore& store) {
+    known = store.db().scalar("SELECT 1 FROM push_channels WHERE channel_id = ?", {channelId}).has_value();
+  });
+  if (!known) {
+    if (error) *error = QStringLiteral("no such channel: %1").arg(channelId);
+    return false;
+  }
+  kit::Error writeError;
+  const auto data = kit::json::write(payload, kit::json::Style::Compact, &writeError);
+  if (!data) {
+    if (error) *error = writeError.description;
+    return false;
+  }
+  push_->publish(channelId, *data);
+  return true;
+}
+
+std::optional<qint64> InterfaceServer::addMessage(const NewMessage& message, bool* pushed, QString* error) {
+  if (pushed) *pushed = false;
+  std::optional<qint64> messageId;
+  QString channel;
+  qint64 unread = 0;
+  withStore([&](ServerStore& store) {
+    const auto user = store.userByMobile(message.mobile);
+    if (!user) return;
+    store.db().run(
+        "INSERT INTO messages(user_id, msg_type, redirect_type, title, content, msg, send_mobile, obj_id, url, "
+        "send_type, created, score) VALUES(?, 1, ?, ?, ?, ?, '10086', ?, ?, 1, ?, ?)",
+        {user->id, message.redirectType, message.title, message.content, message.msg, message.objId, message.url,
+         store.clock().stamp(), message.score});
+    messageId = store.db().lastInsertId();
+    unread = store.unreadSingleMessages(user->id);
+    auto row = store.db().prepare("SELECT push_channel FROM users WHERE id = ?");
+    row->bind(1, user->id);
+    if (row->step()) channel = row->text(0);
+  });
+  if (!messageId) {
+    if (error) *error = QStringLiteral("no user with the number %1").arg(message.mobile);
+    return std::nullopt;
+  }
+  if (!channel.isEmpty()) {
+    const QVariantMap payload{
+        {QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), message.title},
+                                            {QStringLiteral("badge"), unread},
+                                            {QStringLiteral("sound"), QStringLiteral("default")}}},
+        {QStringLiteral("msgId"), *messageId},
+    };
+    const bool sent = sendPush(channel, payload, error);
+    if (pushed) *pushed = sent;
+  }
+  return messageId;
+}
+
+std::pair<QString, QString> InterfaceServer::pushBinding(const QString& mobile) {
+  std::pair<QString, QString> binding;
+  withStore([&](ServerStore& store) {
+    auto row = store.db().prepare("SELECT push_channel, push_machine FROM users WHERE mobile = ?");
+    row->bind(1, mobile);
+    if (row->step()) binding = {row->text(0), row->text(1)};
+  });
+  return binding;
+}
+
+int InterfaceServer::pushStreams(const QString& channelId) const { return push_ ? push_->openStreams(channelId) : 0; }
+
+void InterfaceServer::dropPushStreams(const QString& channelId) {
+  if (push_) push_->drop(channelId);
+}
+
+void InterfaceServer::installPushTestRoutes() {
+  // POST /__test/push?channel=ID with the payload as a JSON object: sends it to the channel.
+  http_->Post("/__test/push", [this](const httplib::Request& request, httplib::Response& response) {
+    bool ok = false;
+    const QVariantMap payload = jsonObject(request.body, &ok);
+    if (!ok) return sendError(response, 400, QStringLiteral("the body must be a JSON object"));
+    const QString channel = request.has_param("channel") ? decoded(request.get_param_value("channel")) : QString();
+    QString error;
+    if (!sendPush(channel, payload, &error)) return sendError(response, 404, error);
+    sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
+  });
+  // POST /__test/message with {"mobile", "title", "content", "msg", "redirectType", "objId", "url",
+  // "score"}: adds a message for the user and pushes it to the user's reported channel.
+  http_->Post("/__test/message", [this](const httplib::Request& request, httplib::Response& response) {
+    bool ok = false;
+    const QVariantMap body = jsonObject(request.body, &ok);
+    if (!ok) return sendError(response, 400, QStringLiteral("the body must be a JSON object"));
+    NewMessage message;
+    message.mobile = body.value(QStringLiteral("mobile")).toString();
+    message.title = body.value(QStringLiteral("title")).toString();
+    message.content = body.value(QStringLiteral("content"), message.title).toString();
+    message.msg = body.value(QStringLiteral("msg"), message.title).toString();
+    message.redirectType = body.value(QStringLiteral("redirectType"), 3).toLongLong();
+    message.objId = body.value(QStringLiteral("objId"), 0).toLongLong();
+    message.url = body.value(QStringLiteral("url")).toString();
+    message.score = body.value(QStringLiteral("score"), 0).toLongLong();
+    if (message.title.trimmed().isEmpty()) return sendError(response, 400, QStringLiteral("title is required"));
+    bool pushed = false;
+    QString error;
+    const auto id = addMessage(message, &pushed, &error);
+    if (!id) return sendError(response, 404, error);
+    sendJson(response, QVariantMap{{QStringLiteral("id"), *id}, {QStringLiteral("pushed"), pushed}});
+  });
+  // POST /__test/push-drop?channel=ID: ends the channel's streams.
+  http_->Post("/__test/push-drop", [this](const httplib::Request& request, httplib::Response& response) {
+    dropPushStreams(request.has_param("channel") ? decoded(request.get_param_value("channel")) : QString());
+    sendJson(response, QVariantMap{{QStringLiteral("ok"), true}});
+  });
+}

@@ -1,0 +1,82 @@
+#include "server/PushHub.h"
+
+#include <chrono>
+
+qint64 PushHub::publish(const QString& channelId, const QByteArray& data) {
+  qint64 id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    Channel& channel = channels_[channelId];
+    id = channel.nextId++;
+    channel.backlog.push_back(Event{id, data});
+    while (channel.backlog.size() > kBacklog) channel.backlog.pop_front();
+  }
+  changed_.notify_all();
+  return id;
+}
+
+PushHub::Subscription PushHub::open(const QString& channelId, std::optional<qint64> lastEventId) {
+  std::lock_guard lock(mutex_);
+  Channel& channel = channels_[channelId];
+  ++channel.open;
+  // A number from the future (another server's) counts as none.
+  const qint64 after = lastEventId && *lastEventId >= 0 && *lastEventId < channel.nextId ? *lastEventId
+                                                                                        : channel.delivered;
+  return Subscription{channelId, after, channel.generation};
+}
+
+void PushHub::close(const Subscription& subscription) {
+  std::lock_guard lock(mutex_);
+  auto found = channels_.find(subscription.channelId);
+  if (found != channels_.end() && found->second.open > 0) --found->second.open;
+}
+
+PushHub::Wait PushHub::waitForEvents(const Subscription& subscription, double seconds, std::vector<Event>* out) {
+  std::unique_lock lock(mutex_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (shutdown_) return Wait::Shutdown;
+    const Channel& channel = channels_[subscription.channelId];
+    if (channel.generation != subscription.generation) return Wait::Dropped;
+    for (const Event& event : channel.backlog) {
+      if (event.id > subscription.after) out->push_back(event);
+    }
+    if (!out->empty()) return Wait::Events;
+    if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) return Wait::Timeout;
+  }
+}
+
+void PushHub::delivered(Subscription& subscription, qint64 id) {
+  std::lock_guard lock(mutex_);
+  subscription.after = std::max(subscription.after, id);
+  Channel& channel = channels_[subscription.channelId];
+  channel.delivered = std::max(channel.delivered, id);
+}
+
+void PushHub::drop(const QString& channelId) {
+  {
+    std::lock_guard lock(mutex_);
+    ++channels_[channelId].generation;
+  }
+  changed_.notify_all();
+}
+
+void PushHub::shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    shutdown_ = true;
+  }
+  changed_.notify_all();
+}
+
+int PushHub::openStreams(const QString& channelId) const {
+  std::lock_guard lock(mutex_);
+  auto found = channels_.find(channelId);
+  return found == channels_.end() ? 0 : found->second.open;
+}
+
+qint64 PushHub::lastPublished(const QString& channelId) const {
+  std::lock_guard lock(mutex_);
+  auto found = channels_.find(channelId);
+  return found == channels_.end() ? 0 : found->second.nextId - 1;
+}

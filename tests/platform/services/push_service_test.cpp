@@ -1,0 +1,364 @@
+// The push service client against a push endpoint of the test's own (so that every answer can be
+// scripted): binding, the stream's credential and resumption, reconnecting with back-off after
+// drops and failures, giving up on a refusal, and payloads reaching the main queue.
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/PushService.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestHome.h"
+
+namespace {
+
+const QByteArray kToken = QByteArray(32, '\x5a');
+
+// A push endpoint whose answers the test scripts.
+class FakePushEndpoint {
+public:
+  FakePushEndpoint() {
+    http_.Post("/push/bind", [this](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard lock(mutex_);
+      bindBodies.push_back(QByteArray::fromStdString(request.body));
+      response.status = bindStatus;
+      response.set_content(bindReply.toStdString(), "application/json");
+    });
+    http_.Get("/push/stream", [this](const httplib::Request& request, httplib::Response& response) {
+      int status = 200;
+      {
+        std::lock_guard lock(mutex_);
+        streamRequests.push_back({QString::fromStdString(request.get_param_value("channel")),
+                                  QString::fromStdString(request.get_header_value("Authorization")),
+                                  QString::fromStdString(request.get_header_value("Last-Event-ID"))});
+        if (!streamStatuses.empty()) {
+          status = streamStatuses.front();
+          streamStatuses.pop_front();
+        }
+      }
+      changed_.notify_all();
+      if (status != 200) {
+        response.status = status;
+        response.set_content("{\"error\":\"scripted\"}", "application/json");
+        return;
+      }
+      auto greeted = std::make_shared<bool>(false);
+      response.set_chunked_content_provider("text/event-stream", [this, greeted](size_t, httplib::DataSink& sink) {
+        if (!*greeted) {
+          *greeted = true;
+          return sink.write(": connected\n\n", 13);
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(200), [this] { return !outbox.empty() || dropAll; });
+        if (dropAll || stopping) {
+          dropAll = false;
+          return false;
+        }
+        while (!outbox.empty()) {
+          const std::string text = outbox.front();
+          outbox.pop_front();
+          if (!sink.write(text.data(), text.size())) return false;
+        }
+        return stopping ? false : true;
+      });
+    });
+    port = http_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { http_.listen_after_bind(); });
+    while (!http_.is_running()) std::this_thread::yield();
+  }
+  ~FakePushEndpoint() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping = true;
+    }
+    changed_.notify_all();
+    http_.stop();
+    thread_.join();
+  }
+
+  [[nodiscard]] QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+  void send(const std::string& text) {
+    {
+      std::lock_guard lock(mutex_);
+      outbox.push_back(text);
+    }
+    changed_.notify_all();
+  }
+  // Ends the open stream, as a dropped network would.
+  void drop() {
+    {
+      std::lock_guard lock(mutex_);
+      dropAll = true;
+    }
+    changed_.notify_all();
+  }
+  [[nodiscard]] size_t streamRequestCount() {
+    std::lock_guard lock(mutex_);
+    return streamRequests.size();
+  }
+
+  struct StreamRequest {
+    QString channel, authorization, lastEventId;
+  };
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int bindStatus = 200;
+  QByteArray bindReply = R"({"channelId":"3851","userId":"77","appId":"1001","streamToken":"tok-1"})";
+  std::vector<QByteArray> bindBodies;
+  std::vector<StreamRequest> streamRequests;
+  std::deque<int> streamStatuses;
+  std::deque<std::string> outbox;
+  bool dropAll = false;
+  bool stopping = false;
+  int port = 0;
+
+private:
+  httplib::Server http_;
+  std::thread thread_;
+};
+
+class PushServiceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    service().resetForTesting();
+    service().setPayloadHandler([this](const QVariantMap& payload) {
+      EXPECT_TRUE(kit::RunLoop::isMainThread());
+      payloads.push_back(payload);
+    });
+  }
+  void TearDown() override {
+    service().resetForTesting();
+    kit::RunLoop::main().discardPending();
+  }
+
+  static kit::PushService& service() { return kit::PushService::shared(); }
+
+  void start(const QString& address) {
+    service().setServiceAddress(address + QStringLiteral("/"));
+    service().registerChannel({}, QStringLiteral("key-24-letters-and-digits"), 1, false);
+    service().registerDeviceToken(kToken);
+  }
+
+  // Binds and waits for the completion; its error, if any.
+  std::optional<kit::Error> bind() {
+    std::mutex m;
+    std::optional<std::optional<kit::Error>> result;
+    service().bindChannel([&](const std::optional<kit::Error>& error) {
+      EXPECT_FALSE(kit::RunLoop::isMainThread());
+      std::lock_guard lock(m);
+      result = error;
+    });
+    EXPECT_TRUE(waitFor([&] {
+      std::lock_guard lock(m);
+      return result.has_value();
+    }));
+    std::lock_guard lock(m);
+    return result ? *result : std::nullopt;
+  }
+
+  static bool waitFor(const std::function<bool()>& done, double seconds = 20) {
+    return kit::RunLoop::main().runUntil(done, seconds);
+  }
+
+  flowtest::TestHome home_;
+  std::vector<QVariantMap> payloads;
+};
+
+TEST_F(PushServiceTest, BindingGetsTheIdsAndOpensTheStreamWithItsCredential) {
+  FakePushEndpoint endpoint;
+  start(endpoint.address());
+  EXPECT_EQ(bind(), std::nullopt);
+  EXPECT_EQ(service().channelId(), QStringLiteral("3851"));
+  EXPECT_EQ(service().userId(), QStringLiteral("77"));
+  EXPECT_EQ(service().appId(), QStringLiteral("1001"));
+
+  ASSERT_EQ(endpoint.bindBodies.size(), 1u);
+  const QVariantMap sent = kit::json::parse(endpoint.bindBodies[0]).toMap();
+  EXPECT_EQ(sent.value(QStringLiteral("apiKey")).toString(), QStringLiteral("key-24-letters-and-digits"));
+  EXPECT_EQ(sent.value(QStringLiteral("deviceToken")).toString(), QString::fromLatin1(kToken.toHex()));
+  EXPECT_EQ(sent.value(QStringLiteral("mode")).toInt(), 1);
+
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  ASSERT_EQ(endpoint.streamRequestCount(), 1u);
+  EXPECT_EQ(endpoint.streamRequests[0].channel, QStringLiteral("3851"));
+  EXPECT_EQ(endpoint.streamRequests[0].authorization, QStringLiteral("Bearer tok-1"));
+  EXPECT_TRUE(endpoint.streamRequests[0].lastEventId.isEmpty());
+
+  // Payloads reach the main queue in order; comments and other event types are not payloads.
+  endpoint.send(": keep-alive\n\n");
+  endpoint.send("id: 1\nevent: push\ndata: {\"aps\":{\"alert\":\"流量到账\",\"badge\":2}}\n\n");
+  endpoint.send("id: 2\nevent: notice\ndata: {\"not\":\"a push\"}\n\n");
+  endpoint.send("id: 3\nevent: push\ndata: {\"aps\":{\"alert\":\"second\"}}\n\n");
+  ASSERT_TRUE(waitFor([&] { return payloads.size() >= 2; }));
+  EXPECT_EQ(payloads[0].value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toString(),
+            QStringLiteral("流量到账"));
+  EXPECT_EQ(payloads[0].value(QStringLiteral("aps")).toMap().value(QStringLiteral("badge")).toInt(), 2);
+  EXPECT_EQ(payloads[1].value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toString(),
+            QStringLiteral("second"));
+
+  // Binding again to the same channel keeps the one connection.
+  EXPECT_EQ(bind(), std::nullopt);
+  EXPECT_EQ(endpoint.streamRequestCount(), 1u);
+  EXPECT_EQ(service().connectionCount(), 1);
+}
+
+TEST_F(PushServiceTest, APayloadThatIsNotAnObjectIsDroppedAndTheStreamGoesOn) {
+  FakePushEndpoint endpoint;
+  start(endpoint.address());
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  flowtest::LogCapture log;
+  endpoint.send("event: push\ndata: [1,2]\n\nevent: push\ndata: not json\n\nevent: push\ndata: {\"k\":1}\n\n");
+  ASSERT_TRUE(waitFor([&] { return !payloads.empty(); }));
+  ASSERT_EQ(payloads.size(), 1u);
+  EXPECT_EQ(payloads[0].value(QStringLiteral("k")).toInt(), 1);
+  EXPECT_EQ(log.count(QStringLiteral("a payload that is not a JSON object was dropped")), 2);
+}
+
+TEST_F(PushServiceTest, BindFailuresReportAndChangeNothing) {
+  struct Case {
+    const char* name;
+    bool registered;
+    bool token;
+    int status;
+    QByteArray reply;
+    long code;
+    QString description;  // a part of it
+  };
+  const Case cases[] = {
+      {"not started", false, true, 200, "{}", kit::PushService::NotRegistered, "not started"},
+      {"refused key", true, true, 401, R"({"error":"unknown API key"})", 401, "unknown API key"},
+      {"server error without text", true, true, 500, "oops", 500, "HTTP 500"},
+      {"an id that is not plain", true, true, 200, R"({"channelId":"3851<script>","userId":"77","streamToken":"t"})",
+       kit::PushService::BadReply, "not plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service().resetForTesting();
+    FakePushEndpoint endpoint;
+    endpoint.bindStatus = c.status;
+    endpoint.bindReply = c.reply;
+    service().setServiceAddress(endpoint.address());
+    if (c.registered) service().registerChannel({}, QStringLiteral("key"), 1, false);
+    if (c.token) service().registerDeviceToken(kToken);
+    const auto error = bind();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->domainText(), kit::PushService::kErrorDomain);
+    EXPECT_EQ(error->code, c.code);
+    EXPECT_TRUE(error->description.contains(c.description)) << error->description.toStdString();
+    EXPECT_TRUE(service().channelId().isEmpty());
+    EXPECT_EQ(endpoint.streamRequestCount(), 0u);
+  }
+  // No service listening at all.
+  service().resetForTesting();
+  int port = 0;
+  {
+    FakePushEndpoint gone;
+    port = gone.port;
+  }
+  service().setServiceAddress(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  service().registerChannel({}, QStringLiteral("key"), 1, false);
+  service().registerDeviceToken(kToken);
+  const auto error = bind();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->code, kit::PushService::Transport);
+}
+
+TEST_F(PushServiceTest, ABindBeforeTheDeviceTokenWaitsForIt) {
+  FakePushEndpoint endpoint;
+  service().setServiceAddress(endpoint.address());
+  service().registerChannel({}, QStringLiteral("key"), 1, false);
+  std::atomic<int> completions{0};
+  std::optional<kit::Error> failure;
+  service().bindChannel([&](const std::optional<kit::Error>& error) {
+    failure = error;
+    ++completions;
+  });
+  // Nothing goes out without a token.
+  EXPECT_TRUE(endpoint.bindBodies.empty());
+  EXPECT_EQ(completions, 0);
+  service().registerDeviceToken(kToken);
+  ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+  EXPECT_EQ(failure, std::nullopt);
+  ASSERT_EQ(endpoint.bindBodies.size(), 1u);
+  EXPECT_EQ(service().channelId(), QStringLiteral("3851"));
+
+  // A bind still waiting when the service goes is told so.
+  service().resetForTesting();
+  service().registerChannel({}, QStringLiteral("key"), 1, false);
+  service().bindChannel([&](const std::optional<kit::Error>& error) {
+    failure = error;
+    ++completions;
+  });
+  service().resetForTesting();
+  EXPECT_EQ(completions, 2);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->code, kit::PushService::NoDeviceToken);
+}
+
+TEST_F(PushServiceTest, ADroppedStreamComesBackAfterFailuresAndResumesAfterTheLastPayload) {
+  FakePushEndpoint endpoint;
+  start(endpoint.address());
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  endpoint.send("id: 5\nevent: push\ndata: {\"n\":5}\n\n");
+  ASSERT_TRUE(waitFor([&] { return payloads.size() == 1; }));
+
+  // The network drops; the next two attempts meet a busy service, the third gets through.
+  {
+    std::lock_guard lock(endpoint.mutex_);
+    endpoint.streamStatuses = {503, 502};
+  }
+  endpoint.drop();
+  ASSERT_TRUE(waitFor([&] { return service().connectionCount() == 2 && service().isConnected(); }));
+  ASSERT_EQ(endpoint.streamRequestCount(), 4u);
+  for (size_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(endpoint.streamRequests[i].lastEventId, QStringLiteral("5"));
+    EXPECT_EQ(endpoint.streamRequests[i].authorization, QStringLiteral("Bearer tok-1"));
+  }
+  endpoint.send("id: 6\nevent: push\ndata: {\"n\":6}\n\n");
+  ASSERT_TRUE(waitFor([&] { return payloads.size() == 2; }));
+  EXPECT_EQ(payloads[1].value(QStringLiteral("n")).toInt(), 6);
+}
+
+TEST_F(PushServiceTest, ARefusedStreamIsNotRetriedUntilTheNextBind) {
+  FakePushEndpoint endpoint;
+  {
+    std::lock_guard lock(endpoint.mutex_);
+    endpoint.streamStatuses = {401};
+  }
+  flowtest::LogCapture log;
+  start(endpoint.address());
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("(giving up)")) == 1; }));
+  EXPECT_EQ(endpoint.streamRequestCount(), 1u);
+  EXPECT_FALSE(service().isConnected());
+  EXPECT_TRUE(log.contains(QStringLiteral("HTTP 401")));
+  // The next sign-in binds again, and the stream starts afresh.
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  EXPECT_EQ(endpoint.streamRequestCount(), 2u);
+}
+
+TEST(PushServiceBackoff, PausesDoubleFromAQuarterSecondUpToHalfAMinute) {
+  const std::pair<int, double> cases[] = {{0, 0.25}, {1, 0.25}, {2, 0.5}, {3, 1},    {4, 2},
+                                          {7, 16},   {8, 30},   {9, 30},  {1000, 30}};
+  for (const auto& [failures, seconds] : cases) {
+    EXPECT_DOUBLE_EQ(kit::PushService::backoffSeconds(failures), seconds) << failures;
+  }
+}
+
+}  // namespace

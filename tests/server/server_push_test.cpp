@@ -1,0 +1,321 @@
+// The stand-in push service: binding a device to a channel, the stream's credential, delivery of
+// what is sent (also while no stream is open, and after a reconnect from the last event read),
+// messages added on the server pushed to the channel the user's app reported, and the test routes.
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/Json.h"
+#include "platform/services/ServerSentEvents.h"
+#include "tests/server/ServerHarness.h"
+
+namespace servertest {
+namespace {
+
+const QString kDevice = QString(64, u'a');
+
+// Reads one push stream on a thread of its own until the server ends it.
+class StreamReader {
+public:
+  StreamReader(int port, const QString& channel, const QString& token, const QString& lastEventId = QString())
+      : client_("127.0.0.1", port) {
+    client_.set_read_timeout(60, 0);
+    httplib::Headers headers{{"Authorization", ("Bearer " + token).toStdString()}};
+    if (!lastEventId.isEmpty()) headers.emplace("Last-Event-ID", lastEventId.toStdString());
+    const std::string path = "/push/stream?channel=" + channel.toStdString();
+    thread_ = std::thread([this, headers, path] {
+      auto result = client_.Get(
+          path, headers,
+          [this](const httplib::Response& response) {
+            status_ = response.status;
+            return true;
+          },
+          [this](const char* data, size_t length) {
+            {
+              std::lock_guard lock(mutex_);
+              raw_.append(data, qsizetype(length));
+              for (auto& event : parser_.feed(QByteArray(data, qsizetype(length)))) events_.push_back(std::move(event));
+            }
+            changed_.notify_all();
+            return true;
+          });
+      if (result) status_ = result->status;
+      done_ = true;
+      changed_.notify_all();
+    });
+  }
+  ~StreamReader() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Waits until the condition on the events holds (at most the seconds, should the server fail).
+  bool waitFor(const std::function<bool(const std::vector<kit::ServerSentEvents::Event>&)>& done, int seconds = 20) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(seconds), [&] { return done(events_); });
+  }
+  bool waitUntilOpen() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return raw_.contains(": connected"); });
+  }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  [[nodiscard]] std::vector<kit::ServerSentEvents::Event> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  [[nodiscard]] QByteArray raw() {
+    std::lock_guard lock(mutex_);
+    return raw_;
+  }
+  [[nodiscard]] int status() const { return status_; }
+  [[nodiscard]] bool done() const { return done_; }
+
+private:
+  httplib::Client client_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  QByteArray raw_;
+  kit::ServerSentEvents parser_;
+  std::vector<kit::ServerSentEvents::Event> events_;
+  std::atomic<int> status_{0};
+  std::atomic<bool> done_{false};
+};
+
+class PushServerTest : public ServerFixture {
+protected:
+  struct Bound {
+    int status = 0;
+    QVariantMap reply;
+  };
+  Bound bind(const QVariantMap& body) {
+    auto http = client();
+    const auto result =
+        http.Post("/push/bind", QJsonDocument(QJsonObject::fromVariantMap(body)).toJson().toStdString(),
+                  "application/json");
+    if (!result) return {};
+    return {result->status, kit::json::parse(QByteArray::fromStdString(result->body)).toMap()};
+  }
+  Bound bindDevice(const QString& device = kDevice) {
+    return bind({{QStringLiteral("apiKey"), testSettings().platformKey(QStringLiteral("pushApiKey"))},
+                 {QStringLiteral("deviceToken"), device},
+                 {QStringLiteral("mode"), 1}});
+  }
+  static QString field(const Bound& bound, const char* key) {
+    return bound.reply.value(QString::fromLatin1(key)).toString();
+  }
+  static QVariantMap payload(const kit::ServerSentEvents::Event& event) { return kit::json::parse(event.data).toMap(); }
+  static QVariantMap alert(const QString& text) {
+    return {{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), text}}}};
+  }
+};
+
+TEST_F(PushServerTest, BindingNeedsTheAppsKeyAndADeviceTokenAndGivesStableIds) {
+  const QString key = testSettings().platformKey(QStringLiteral("pushApiKey"));
+  struct Case {
+    const char* name;
+    QVariantMap body;
+    int status;
+  };
+  const Case cases[] = {
+      {"no key", {{QStringLiteral("deviceToken"), kDevice}}, 401},
+      {"wrong key", {{QStringLiteral("apiKey"), QStringLiteral("other")}, {QStringLiteral("deviceToken"), kDevice}}, 401},
+      {"no token", {{QStringLiteral("apiKey"), key}}, 400},
+      {"short token", {{QStringLiteral("apiKey"), key}, {QStringLiteral("deviceToken"), QStringLiteral("abc")}}, 400},
+      {"upper-case hex", {{QStringLiteral("apiKey"), key}, {QStringLiteral("deviceToken"), QString(64, u'A')}}, 400},
+      {"quote in token",
+       {{QStringLiteral("apiKey"), key}, {QStringLiteral("deviceToken"), QString(63, u'a') + QStringLiteral("'")}},
+       400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bound bound = bind(c.body);
+    EXPECT_EQ(bound.status, c.status);
+    EXPECT_FALSE(field(bound, "error").isEmpty());
+    EXPECT_TRUE(field(bound, "channelId").isEmpty());
+  }
+  auto http = client();
+  EXPECT_EQ(http.Post("/push/bind", "not json", "application/json")->status, 400);
+
+  const Bound first = bindDevice();
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(field(first, "channelId").size(), 19);
+  EXPECT_EQ(field(first, "userId").size(), 18);
+  EXPECT_FALSE(field(first, "appId").isEmpty());
+  EXPECT_FALSE(field(first, "streamToken").isEmpty());
+  // The same device again: the same channel; another device: its own.
+  const Bound again = bindDevice();
+  EXPECT_EQ(again.reply, first.reply);
+  const Bound other = bindDevice(QString(64, u'b'));
+  EXPECT_NE(field(other, "channelId"), field(first, "channelId"));
+  EXPECT_NE(field(other, "streamToken"), field(first, "streamToken"));
+}
+
+TEST_F(PushServerTest, TheStreamNeedsTheChannelsCredential) {
+  const Bound bound = bindDevice();
+  const QString channel = field(bound, "channelId");
+  const QString token = field(bound, "streamToken");
+  struct Case {
+    const char* name;
+    QString channel;
+    QString token;
+    int status;
+  };
+  const Case cases[] = {
+      {"unknown channel", QStringLiteral("123"), token, 404},
+      {"no channel", QString(), token, 404},
+      {"no credential", channel, QString(), 401},
+      {"another channel's credential", channel, QStringLiteral("0") + token.mid(1), 401},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamReader reader(server->port(), c.channel, c.token);
+    reader.join();
+    EXPECT_EQ(reader.status(), c.status);
+    EXPECT_TRUE(reader.events().empty());
+  }
+  StreamReader open(server->port(), channel, token);
+  ASSERT_TRUE(open.waitUntilOpen());
+  EXPECT_EQ(open.status(), 200);
+  EXPECT_EQ(server->pushStreams(channel), 1);
+  server->dropPushStreams(channel);
+  open.join();
+}
+
+TEST_F(PushServerTest, WhatIsSentArrivesOnceInOrderAlsoAcrossAReconnect) {
+  const Bound bound = bindDevice();
+  const QString channel = field(bound, "channelId");
+  const QString token = field(bound, "streamToken");
+
+  // Sent while nobody listens: it waits for the first stream.
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("one"))));
+  auto reader = std::make_unique<StreamReader>(server->port(), channel, token);
+  ASSERT_TRUE(reader->waitFor([](const auto& events) { return events.size() == 1; }));
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("two"))));
+  ASSERT_TRUE(reader->waitFor([](const auto& events) { return events.size() == 2; }));
+  auto events = reader->events();
+  EXPECT_EQ(events[0].type, QStringLiteral("push"));
+  EXPECT_EQ(events[0].id, QStringLiteral("1"));
+  EXPECT_EQ(payload(events[0]), alert(QStringLiteral("one")));
+  EXPECT_EQ(events[1].id, QStringLiteral("2"));
+
+  // The network drops; two more are sent meanwhile; the client comes back with the last id it read.
+  server->dropPushStreams(channel);
+  reader->join();
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("three"))));
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("four"))));
+  reader = std::make_unique<StreamReader>(server->port(), channel, token, QStringLiteral("2"));
+  ASSERT_TRUE(reader->waitFor([](const auto& events) { return events.size() == 2; }));
+  events = reader->events();
+  EXPECT_EQ(payload(events[0]), alert(QStringLiteral("three")));
+  EXPECT_EQ(payload(events[1]), alert(QStringLiteral("four")));
+  EXPECT_EQ(events[1].id, QStringLiteral("4"));
+  server->dropPushStreams(channel);
+  reader->join();
+
+  // A stream without an id starts after what some stream already took; nothing is repeated.
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("five"))));
+  reader = std::make_unique<StreamReader>(server->port(), channel, token);
+  ASSERT_TRUE(reader->waitFor([](const auto& events) { return !events.empty(); }));
+  events = reader->events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(payload(events[0]), alert(QStringLiteral("five")));
+  server->dropPushStreams(channel);
+  reader->join();
+
+  QString error;
+  EXPECT_FALSE(server->sendPush(QStringLiteral("999"), alert(QStringLiteral("x")), &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("no such channel")));
+}
+
+TEST_F(PushServerTest, AMessageAddedOnTheServerIsPushedToTheChannelTheAppReported) {
+  signIn(QStringLiteral("13900001111"));
+  InterfaceServer::NewMessage message;
+  message.mobile = QStringLiteral("13900001111");
+  message.title = QStringLiteral("您的流量包已到账");
+  message.content = QStringLiteral("30M省内流量包已到账,请查收。");
+
+  // Before the app reported a channel: stored, not pushed.
+  bool pushed = true;
+  const auto first = server->addMessage(message, &pushed);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(pushed);
+
+  const Bound bound = bindDevice();
+  const QString channel = field(bound, "channelId");
+  const Reply report = call(QStringLiteral("CustomerPushAccountPost"),
+                            {{QStringLiteral("channel"), channel}, {QStringLiteral("machine"), field(bound, "userId")}});
+  ASSERT_EQ(report.code(), 0);
+  EXPECT_EQ(server->pushBinding(QStringLiteral("13900001111")), std::make_pair(channel, field(bound, "userId")));
+
+  StreamReader reader(server->port(), channel, field(bound, "streamToken"));
+  ASSERT_TRUE(reader.waitUntilOpen());
+  const auto second = server->addMessage(message, &pushed);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_TRUE(pushed);
+  ASSERT_TRUE(reader.waitFor([](const auto& events) { return !events.empty(); }));
+  const QVariantMap received = payload(reader.events()[0]);
+  const QVariantMap aps = received.value(QStringLiteral("aps")).toMap();
+  EXPECT_EQ(aps.value(QStringLiteral("alert")).toString(), message.title);
+  // The badge counts the user's unread single messages, the two new ones among them.
+  qint64 unread = 0;
+  server->withStore([&](ServerStore& store) {
+    unread = store.unreadSingleMessages(store.userByMobile(QStringLiteral("13900001111"))->id);
+  });
+  EXPECT_EQ(aps.value(QStringLiteral("badge")).toLongLong(), unread);
+  EXPECT_GE(unread, 2);
+  EXPECT_EQ(received.value(QStringLiteral("msgId")).toLongLong(), *second);
+
+  QString error;
+  message.mobile = QStringLiteral("13900002222");
+  EXPECT_FALSE(server->addMessage(message, &pushed, &error).has_value());
+  EXPECT_TRUE(error.contains(QStringLiteral("13900002222")));
+  server->dropPushStreams(channel);
+}
+
+TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {
+  const Bound bound = bindDevice();
+  const QString channel = field(bound, "channelId");
+  auto http = client();
+  const std::string path = "/__test/push?channel=" + channel.toStdString();
+  EXPECT_EQ(http.Post(path, R"({"aps":{"alert":"x"}})", "application/json")->status, 404);
+
+  restartWithTestControl();
+  const Bound again = bindDevice();
+  const QString channel2 = field(again, "channelId");
+  StreamReader reader(server->port(), channel2, field(again, "streamToken"));
+  ASSERT_TRUE(reader.waitUntilOpen());
+  auto http2 = client();
+  EXPECT_EQ(http2.Post("/__test/push?channel=" + channel2.toStdString(), R"({"aps":{"alert":"经由测试"}})",
+                       "application/json")
+                ->status,
+            200);
+  EXPECT_EQ(http2.Post("/__test/push?channel=" + channel2.toStdString(), "[1]", "application/json")->status, 400);
+  EXPECT_EQ(http2.Post("/__test/push?channel=nope", "{}", "application/json")->status, 404);
+  ASSERT_TRUE(reader.waitFor([](const auto& events) { return events.size() == 1; }));
+  EXPECT_EQ(payload(reader.events()[0]), alert(QStringLiteral("经由测试")));
+
+  signIn(QStringLiteral("13900003333"));
+  ASSERT_EQ(call(QStringLiteral("CustomerPushAccountPost"),
+                 {{QStringLiteral("channel"), channel2}, {QStringLiteral("machine"), field(again, "userId")}})
+                .code(),
+            0);
+  const auto added = http2.Post("/__test/message", R"({"mobile":"13900003333","title":"新消息标题"})", "application/json");
+  ASSERT_EQ(added->status, 200);
+  const QVariantMap answer = kit::json::parse(QByteArray::fromStdString(added->body)).toMap();
+  EXPECT_TRUE(answer.value(QStringLiteral("pushed")).toBool());
+  ASSERT_TRUE(reader.waitFor([](const auto& events) { return events.size() == 2; }));
+  EXPECT_EQ(payload(reader.events()[1]).value(QStringLiteral("msgId")), answer.value(QStringLiteral("id")));
+  EXPECT_EQ(http2.Post("/__test/message", R"({"mobile":"13900003333"})", "application/json")->status, 400);
+  EXPECT_EQ(http2.Post("/__test/message", R"({"mobile":"13900009999","title":"t"})", "application/json")->status,
+            404);
+  server->dropPushStreams(channel2);
+}
+
+}  // namespace
+}  // namespace servertest

@@ -16,6 +16,7 @@
 #include "platform/web/WebEngine.h"
 #include "shell/AboutUsViewController.h"
 #include "shell/Home_ViewController.h"
+#include "shell/MyBaiduPush.h"
 #include "shell/SessionUIImpl.h"
 #include "shell/SystemSetting.h"
 #include "shell/TarnixGuideView.h"
@@ -28,7 +29,10 @@ AppDelegate::Connectors& AppDelegate::connectors() {
 
 AppDelegate::AppDelegate(std::shared_ptr<kit::Window> window) : window_(std::move(window)) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+  kit::RemoteNotifications& notifications = kit::RemoteNotifications::shared();
+  if (notifications.delegate() == this) notifications.setDelegate(nullptr);
+}
 
 // --- Start-up ---
 
@@ -40,6 +44,8 @@ bool AppDelegate::applicationdidFinishLaunchingWithOptions(const LaunchOptions& 
   Tip::setApplicationWindowProvider([] { return std::static_pointer_cast<kit::View>(kit::Window::keyWindow()); });
   SessionUIImpl::install([] { return kit::Window::keyWindow(); });
   AboutUsViewController::registerWithRouting();
+  // The device token and every push from now on come here.
+  kit::RemoteNotifications::shared().setDelegate(this);
 
   // 1. Keyboard avoidance.
   kit::KeyboardManager& keyboard = kit::KeyboardManager::sharedManager();
@@ -97,11 +103,7 @@ void AppDelegate::initBaiduPush(const LaunchOptions& launchOptions) {
   if (SystemSetting::sharedInstance().isAllowPushNotify()) {
     notifications.registerUserNotificationSettings(kNotificationTypes);
     notifications.registerForRemoteNotifications();
-    if (connectors().pushSetup) {
-      connectors().pushSetup(launchOptions);
-    } else {
-      kit::log(QStringLiteral("push service: not available yet"));
-    }
+    MyBaiduPush::sharedInstance().setupWithLaunchOption(launchOptions);
   } else {
     notifications.unregisterForRemoteNotifications();
   }
@@ -137,11 +139,15 @@ void AppDelegate::ShowNotify(const QVariantMap& userInfo) {
 }
 
 void AppDelegate::applicationdidRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken) {
-  if (connectors().pushDeviceToken) {
-    connectors().pushDeviceToken(deviceToken);
-  } else {
-    kit::log(QStringLiteral("push service: not available yet (device token not handed over)"));
-  }
+  MyBaiduPush::sharedInstance().registerDeviceToken(deviceToken);
+}
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken) {
+  applicationdidRegisterForRemoteNotificationsWithDeviceToken(deviceToken);
+}
+
+void AppDelegate::didReceiveRemoteNotification(const QVariantMap& payload, FetchCompletion completion) {
+  applicationdidReceiveRemoteNotificationfetchCompletionHandler(payload, std::move(completion));
 }
 
 bool AppDelegate::applicationhandleOpenURL(const QUrl& url) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/services/RemoteNotificationsDelegate.h"
+
 namespace kit {
 class DrawerController;
 class NavigationController;
@@ -21,7 +23,7 @@ class Home_ViewController;
 // screen at launch, registers the social share, shows the first-run guide once, sets up push by
 // the user's preference, clears the badge and extends the web user agent; afterwards it forwards
 // what the system delivers (device token, push payloads, URLs from other apps). Main thread.
-class AppDelegate {
+class AppDelegate : public kit::RemoteNotificationsDelegate {
 public:
   using LaunchOptions = QVariantMap;
   using FetchCompletionHandler = std::function<void(int result)>;
@@ -43,13 +45,9 @@ public:
   // The system's "new data" answer to a background fetch.
   static constexpr int kFetchResultNewData = 0;
 
-  // What start-up reaches in parts that come later (the push service). Each may stay unset: the
+  // What start-up reaches in parts that come later (the social share). Each may stay unset: the
   // step is then logged as not available and skipped, and nothing else changes.
   struct Connectors {
-    // Starts the push service with the launch options.
-    std::function<void(const LaunchOptions& options)> pushSetup;
-    // Hands the device token to the push service.
-    std::function<void(const QByteArray& token)> pushDeviceToken;
     // The social-share platforms' URL handler; true when it took the URL.
     std::function<bool(const QUrl& url, const QString& sourceApplication, const QVariant& annotation)> openURL;
   };
@@ -57,7 +55,7 @@ public:
 
   // A window given here (the host's, or a test driver's) is used at launch instead of a new one.
   explicit AppDelegate(std::shared_ptr<kit::Window> window = nullptr);
-  ~AppDelegate();
+  ~AppDelegate() override;
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -87,6 +85,10 @@ public:
   // Clears the icon badge.
   void applicationDidBecomeActive();
   void applicationWillTerminate() {}
+
+  // --- What the platform's remote notifications deliver (from launch on) ---
+  void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken) override;
+  void didReceiveRemoteNotification(const QVariantMap& payload, FetchCompletion completion) override;
 
   // --- The structure built at launch ---
   [[nodiscard]] const std::shared_ptr<kit::Window>& window() const { return window_; }

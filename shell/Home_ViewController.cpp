@@ -23,6 +23,7 @@
 #include "platform/ui/ScrollView.h"
 #include "shell/HomePopupContainer.h"
 #include "shell/HomeRingView.h"
+#include "shell/MyBaiduPush.h"
 #include "ui/Tip.h"
 
 namespace {
@@ -145,7 +146,7 @@ void Home_ViewController::LoginSuccess() {
   if (hooks().bindPush) {
     hooks().bindPush();
   } else {
-    kit::log(QStringLiteral("push binding not available yet"));
+    MyBaiduPush::sharedInstance().bind();
   }
   installDrawers();
 }

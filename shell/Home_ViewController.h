@@ -65,7 +65,8 @@ public:
   // they are set the drawers stay empty.
   using DrawerFactory = std::function<std::shared_ptr<kit::ViewController>()>;
   static void setDrawerFactories(DrawerFactory left, DrawerFactory right);
-  // Binds the push channel after each sign-in; until it is set nothing is bound.
+  // Binds the push channel after each sign-in: MyBaiduPush's bind unless another binder is set
+  // (tests); an empty binder goes back to it.
   static void setPushBinder(std::function<void()> binder);
 
   // ---- Lifecycle and the session gate (Home_ViewController.cpp) ----

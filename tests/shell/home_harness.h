@@ -32,6 +32,7 @@
 #include "server/InterfaceServer.h"
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
+#include "shell/MyBaiduPush.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/TestHome.h"
@@ -106,6 +107,9 @@ protected:
   }
 
   void TearDown() override {
+    // The push binding of the last sign-in ends before the next test's home is set.
+    kit::PushService::shared().resetForTesting();
+    MyBaiduPush::sharedInstance().waitForReports();
     kit::RunLoop::main().runUntilIdle();
     app.reset();
     driver.reset();

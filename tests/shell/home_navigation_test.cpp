@@ -19,6 +19,9 @@ protected:
     HomeTest::SetUp();
     storeSession(0);
     answer(QStringLiteral("Home"), 0, homePayload(QStringLiteral("1"), QStringLiteral("2")));
+    // No push binding here: its reply carries the server's unread count, which would overwrite the
+    // counts the badge cases set (the binding has its own tests).
+    Home_ViewController::setPushBinder([] {});
   }
 
   void launchHome() {

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Driver.h"
+#include "platform/services/PushService.h"
 #include "platform/services/RemoteNotifications.h"
 #include "platform/ui/DrawerController.h"
 #include "platform/ui/ImageView.h"
@@ -41,6 +42,7 @@ protected:
     UserProfile::resetForTesting();
     Routing::sharedInstance().resetForTesting();
     kit::RemoteNotifications::shared().resetForTesting();
+    kit::PushService::shared().resetForTesting();
     AppDelegate::connectors() = {};
     Home_ViewController::setDrawerFactories({}, {});
     Home_ViewController::setPushBinder({});
@@ -54,6 +56,7 @@ protected:
     SessionUI::registerShared(nullptr);
     Tip::setApplicationWindowProvider({});
     AppDelegate::connectors() = {};
+    kit::PushService::shared().resetForTesting();
     Routing::sharedInstance().resetForTesting();
     kit::RunLoop::main().discardPending();
     UserProfile::resetForTesting();
@@ -225,19 +228,22 @@ TEST_F(Startup, PushFollowsThePreferenceAndTheBadgeIsClearedEitherWay) {
     notifications.resetForTesting();
     notifications.registerForRemoteNotifications();  // left over from an earlier run
     notifications.setApplicationIconBadgeNumber(5);
-    std::vector<AppDelegate::LaunchOptions> setups;
-    AppDelegate::connectors().pushSetup = [&](const AppDelegate::LaunchOptions& options) { setups.push_back(options); };
+    kit::PushService::shared().resetForTesting();
 
     const AppDelegate::LaunchOptions options{{QStringLiteral("source"), QStringLiteral("test")}};
     launch(kit::Size(375, 667), options);
     EXPECT_EQ(notifications.isRegisteredForRemoteNotifications(), c.registered);
     EXPECT_EQ(notifications.applicationIconBadgeNumber(), 0);
+    // The push service is started with the settings' API key only when push is allowed.
+    EXPECT_EQ(kit::PushService::shared().isRegistered(), c.registered);
     if (c.registered) {
       EXPECT_EQ(notifications.userNotificationTypes(), 7u);
-      ASSERT_EQ(setups.size(), 1u);
-      EXPECT_EQ(setups.front(), options);
+      // The device token reaches the push service on the next turn of the main queue.
+      kit::RunLoop::main().runUntilIdle();
+      EXPECT_EQ(kit::PushService::shared().deviceToken().size(), 32);
+      EXPECT_EQ(kit::PushService::shared().deviceToken(), notifications.deviceToken());
     } else {
-      EXPECT_TRUE(setups.empty());
+      EXPECT_TRUE(kit::PushService::shared().deviceToken().isEmpty());
     }
     // The first run writes every preference as on.
     if (!c.stored) {
@@ -252,11 +258,29 @@ TEST_F(Startup, PushFollowsThePreferenceAndTheBadgeIsClearedEitherWay) {
   }
 }
 
-TEST_F(Startup, WithoutThePushServiceTheStepIsLoggedAndSkipped) {
+TEST_F(Startup, TheDeviceTokenIsOneForTheInstallationAndReachesThePushService) {
   launch();
-  EXPECT_TRUE(kit::RemoteNotifications::shared().isRegisteredForRemoteNotifications());
-  EXPECT_TRUE(lines.contains(QStringLiteral("push service: not available yet")));
+  kit::RunLoop::main().runUntilIdle();
+  const QByteArray first = kit::PushService::shared().deviceToken();
+  ASSERT_EQ(first.size(), 32);
   EXPECT_TRUE(lines.contains(QStringLiteral("social share: registration not available yet")));
+  // A second launch in the same home hands over the same token.
+  app.reset();
+  driver.reset();
+  kit::PushService::shared().resetForTesting();
+  launch();
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(kit::PushService::shared().deviceToken(), first);
+  // Another installation (home) has a token of its own.
+  app.reset();
+  driver.reset();
+  flowtest::TestHome other;
+  kit::PushService::shared().resetForTesting();
+  kit::UserDefaults::resetForTesting();
+  launch();
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(kit::PushService::shared().deviceToken().size(), 32);
+  EXPECT_NE(kit::PushService::shared().deviceToken(), first);
 }
 
 TEST_F(Startup, ALaunchFromAPushCancelsLocalNotificationsAndOpensNoScreen) {

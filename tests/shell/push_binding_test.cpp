@@ -1,0 +1,219 @@
+// The push binding: after a bind the service's channel id and push user id are kept in
+// "baiduPush.plist" and reported to the interface server; a bind without both ids, or a failed one,
+// changes nothing and reports nothing; only "channelId" is read back at start; other keys of the
+// file are kept; changes from several threads leave the file as memory has it.
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/PushService.h"
+#include "platform/services/RemoteNotifications.h"
+#include "shell/MyBaiduPush.h"
+#include "tests/support/ScreenTest.h"
+
+namespace {
+
+const QString kMobile = QStringLiteral("13800138000");
+
+class PushBindingTest : public flowtest::ScreenTest {
+protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    signIn();
+    startService();
+  }
+  void TearDown() override {
+    // Nothing may write into the next test's home.
+    kit::PushService::shared().resetForTesting();
+    push().waitForReports();
+    ScreenTest::TearDown();
+  }
+
+  // A session through the real "SmsVcode" and "Authc" exchange.
+  void signIn() {
+    std::atomic<int> step{0};
+    WebService& ws = WebService::sharedInstance();
+    ws.asyncGetVcode(
+        kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
+    ASSERT_TRUE(waitFor([&] { return step != 0; }));
+    ASSERT_EQ(step, 1);
+    UserProfile::sharedInstance().setMobile(kMobile);
+    ws.asyncLoginWithvcode(
+        *server->lastSmsCode(kMobile), QString(), [&](const LoginResponse&) { step = 2; },
+        [&](const kit::Error&) { step = -2; });
+    ASSERT_TRUE(waitFor([&] { return step != 1; }));
+    ASSERT_EQ(step, 2);
+    server->control().clearRequests();
+  }
+
+  // What start-up does when push is allowed.
+  void startService() {
+    push().setupWithLaunchOption({});
+    push().registerDeviceToken(kit::RemoteNotifications::shared().deviceToken());
+  }
+
+  // Binds and waits until the service has answered and the bind report has run.
+  void bindAndSettle() {
+    push().bind();
+    kit::PushService::shared().resetForTesting();
+    startService();
+  }
+
+  static MyBaiduPush& push() { return MyBaiduPush::sharedInstance(); }
+  static QString file() { return QDir(kit::Paths::documents()).filePath(QStringLiteral("baiduPush.plist")); }
+  static QVariantMap stored() {
+    const auto read = kit::PropertyList::readFile(file());
+    return read ? read->toMap() : QVariantMap();
+  }
+  bool waitForStored(const QString& key, const QString& value) {
+    return waitFor([&] { return stored().value(key).toString() == value; });
+  }
+};
+
+TEST_F(PushBindingTest, ABindKeepsBothIdsAndReportsThemToTheServer) {
+  push().bind();
+  ASSERT_TRUE(waitFor([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
+  const auto [channel, machine] = server->pushBinding(kMobile);
+  EXPECT_EQ(channel, kit::PushService::shared().channelId());
+  EXPECT_EQ(machine, kit::PushService::shared().userId());
+  ASSERT_TRUE(waitForStored(QStringLiteral("userid"), machine));
+  EXPECT_EQ(stored(), (QVariantMap{{QStringLiteral("channelId"), channel}, {QStringLiteral("userid"), machine}}));
+  EXPECT_EQ(push().channelId(), channel);
+  EXPECT_EQ(push().userId(), machine);
+  const auto reports = requests(QStringLiteral("CustomerPushAccountPost"));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].params.value(QStringLiteral("channel")).toString(), channel);
+  EXPECT_EQ(reports[0].params.value(QStringLiteral("machine")).toString(), machine);
+
+  // Every sign-in binds and reports again, also with the same ids.
+  push().bind();
+  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("CustomerPushAccountPost")).size() == 2; }));
+}
+
+TEST_F(PushBindingTest, AtStartOnlyTheChannelIdIsReadBackAndOtherKeysAreKept) {
+  const QVariantMap earlier{{QStringLiteral("channelId"), QStringLiteral("4000000000000000001")},
+                            {QStringLiteral("userid"), QStringLiteral("900000000000000001")},
+                            {QStringLiteral("installedBy"), QStringLiteral("an earlier version")},
+                            {QStringLiteral("launches"), 7}};
+  ASSERT_TRUE(kit::PropertyList::writeFile(file(), earlier));
+  push().reloadForTesting();
+  EXPECT_EQ(push().channelId(), QStringLiteral("4000000000000000001"));
+  EXPECT_TRUE(push().userId().isEmpty());
+
+  push().bind();
+  const QString machine = [&] {
+    waitFor([&] { return !server->pushBinding(kMobile).second.isEmpty(); });
+    return server->pushBinding(kMobile).second;
+  }();
+  ASSERT_TRUE(waitForStored(QStringLiteral("userid"), machine));
+  const QVariantMap now = stored();
+  EXPECT_EQ(now.value(QStringLiteral("channelId")).toString(), server->pushBinding(kMobile).first);
+  EXPECT_EQ(now.value(QStringLiteral("installedBy")).toString(), QStringLiteral("an earlier version"));
+  EXPECT_EQ(now.value(QStringLiteral("launches")).toInt(), 7);
+}
+
+TEST_F(PushBindingTest, AFileThatIsNotAPropertyListIsAnEmptyBinding) {
+  QFile broken(file());
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  broken.write("not a property list");
+  broken.close();
+  push().reloadForTesting();
+  EXPECT_TRUE(push().channelId().isEmpty());
+}
+
+TEST_F(PushBindingTest, ABindWithoutBothIdsOrWithAnErrorChangesAndReportsNothing) {
+  const QVariantMap earlier{{QStringLiteral("channelId"), QStringLiteral("kept")},
+                            {QStringLiteral("other"), QStringLiteral("also kept")}};
+  struct Case {
+    const char* name;
+    QVariantMap reply;  // the service's answer; empty: an HTTP failure
+  };
+  const auto reply = [](const QString& channel, const QString& user) {
+    return QVariantMap{{QStringLiteral("channelId"), channel},
+                       {QStringLiteral("userId"), user},
+                       {QStringLiteral("appId"), QStringLiteral("1")},
+                       {QStringLiteral("streamToken"), QStringLiteral("t")}};
+  };
+  const Case cases[] = {
+      {"empty user id", reply(QStringLiteral("5000000000000000001"), QString())},
+      {"blank channel id", reply(QStringLiteral(" "), QStringLiteral("600000000000000001"))},
+      {"no ids at all", QVariantMap{{QStringLiteral("appId"), QStringLiteral("1")}}},
+      {"the service fails", QVariantMap()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(kit::PropertyList::writeFile(file(), earlier));
+    push().reloadForTesting();
+    QByteArray before;
+    ASSERT_TRUE(kit::Paths::readFile(file(), &before));
+    TestControl::Override forced;
+    forced.times = 1;
+    if (c.reply.isEmpty()) {
+      forced.httpStatus = 503;
+      forced.httpBody = R"({"error":"busy"})";
+    } else {
+      forced.data = c.reply;
+    }
+    server->control().setOverride(QStringLiteral("PushBind"), forced);
+    bindAndSettle();
+    QByteArray after;
+    ASSERT_TRUE(kit::Paths::readFile(file(), &after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(push().channelId(), QStringLiteral("kept"));
+    EXPECT_TRUE(push().userId().isEmpty());
+  }
+  // A good bind afterwards is the only one reported.
+  push().bind();
+  ASSERT_TRUE(waitFor([&] { return !requests(QStringLiteral("CustomerPushAccountPost")).empty(); }));
+  for (const auto& report : requests(QStringLiteral("CustomerPushAccountPost"))) {
+    EXPECT_EQ(report.params.value(QStringLiteral("channel")).toString(), kit::PushService::shared().channelId());
+  }
+}
+
+TEST_F(PushBindingTest, ARefusedReportLeavesTheIdsOfTheBindWithoutAMessage) {
+  answer(QStringLiteral("CustomerPushAccountPost"), 9999, QVariant(), QStringLiteral("系统繁忙"));
+  flowtest::ToastLog log;
+  push().bind();
+  ASSERT_TRUE(waitFor([&] { return !requests(QStringLiteral("CustomerPushAccountPost")).empty(); }));
+  const QVariantMap now = stored();
+  EXPECT_EQ(now.value(QStringLiteral("channelId")).toString(), kit::PushService::shared().channelId());
+  EXPECT_EQ(now.value(QStringLiteral("userid")).toString(), kit::PushService::shared().userId());
+  EXPECT_EQ(log.allErrorToasts(), 0);
+}
+
+TEST_F(PushBindingTest, WithoutTheServiceStartedABindDoesNothing) {
+  kit::PushService::shared().resetForTesting();
+  flowtest::LogCapture log;
+  push().bind();
+  ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("push channel not bound")); }));
+  EXPECT_FALSE(QFile::exists(file()));
+  EXPECT_TRUE(requests(QStringLiteral("CustomerPushAccountPost")).empty());
+}
+
+TEST_F(PushBindingTest, ChangesFromSeveralThreadsLeaveTheFileAsMemoryHasIt) {
+  ASSERT_TRUE(kit::PropertyList::writeFile(file(), QVariantMap{{QStringLiteral("other"), 1}}));
+  push().reloadForTesting();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 15; ++i) {
+        push().setChannelId(QStringLiteral("c-%1-%2").arg(t).arg(i));
+        if (i % 5 == 0) push().setUserId(QStringLiteral("u-%1").arg(t));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const QVariantMap now = stored();
+  EXPECT_EQ(now.value(QStringLiteral("channelId")).toString(), push().channelId());
+  EXPECT_EQ(now.value(QStringLiteral("other")).toInt(), 1);
+  // Setting the same id again writes nothing.
+  QFile::remove(file());
+  push().setChannelId(push().channelId());
+  EXPECT_FALSE(QFile::exists(file()));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// A push from the stand-in server to the screen, over loopback: after sign-in the app binds, reports
+// its channel and holds the push connection; what the server sends to the channel (or a message it
+// adds for the user) shows as the home screen's banner and sets the badge; while the window is not
+// active it also goes to the desktop's list; a dropped connection comes back without losing or
+// repeating a push; with push switched off nothing is bound.
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/ApplicationState.h"
+#include "platform/services/DesktopNotifications.h"
+#include "platform/services/PushService.h"
+#include "platform/services/RemoteNotifications.h"
+#include "platform/ui/Button.h"
+#include "shell/HomePushBanner.h"
+#include "shell/SystemSetting.h"
+#include "tests/shell/home_harness.h"
+
+namespace hometest {
+namespace {
+
+class PushDeliveryTest : public HomeTest {
+protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    registerHomeRoutes();
+    storeSession(0);
+    answer(QStringLiteral("Home"), 0, homePayload(QStringLiteral("1"), QStringLiteral("2")));
+    kit::RemoteNotifications::shared().resetForTesting();
+    kit::DesktopNotifications::shared().clearHistory();
+    received_ = kit::NotificationCenter::defaultCenter().observe(
+        AppDelegate::kRemoteNotification, [this](const kit::Notification& n) { posted.push_back(n.userInfo); });
+  }
+  void TearDown() override {
+    received_ = {};
+    kit::ApplicationState::shared().setActive(true);
+    kit::DesktopNotifications::shared().waitUntilSent();
+    kit::DesktopNotifications::shared().clearHistory();
+    HomePushBanner::setTapHandler({});
+    HomeTest::TearDown();
+    kit::RemoteNotifications::shared().resetForTesting();
+  }
+
+  // Launches signed in and waits until the binding is reported and the push connection is open.
+  void launchBound() {
+    SystemSetting::sharedInstance().reloadForTesting();
+    launch();
+    ASSERT_TRUE(waitForHome());
+    ASSERT_TRUE(waitUntil([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return kit::PushService::shared().isConnected(); }));
+    channel = server->pushBinding(kMobile).first;
+    ASSERT_EQ(channel, kit::PushService::shared().channelId());
+    driver->settle();
+  }
+
+  bool waitForBanner(const QString& text) {
+    return waitUntil([&] { return HomePushBanner::current() && HomePushBanner::current()->text() == text; });
+  }
+
+  static QVariantMap alert(const QString& text, const QVariant& badge = QVariant()) {
+    QVariantMap aps{{QStringLiteral("alert"), text}};
+    if (badge.isValid()) aps.insert(QStringLiteral("badge"), badge);
+    return {{QStringLiteral("aps"), aps}};
+  }
+
+  QString channel;
+  std::vector<QVariantMap> posted;
+  kit::ObserverHandle received_;
+};
+
+TEST_F(PushDeliveryTest, APushSentByTheServerShowsTheBannerAndSetsTheBadge) {
+  launchBound();
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("您的流量即将用完"), 3)));
+  ASSERT_TRUE(waitForBanner(QStringLiteral("您的流量即将用完")));
+  EXPECT_EQ(kit::RemoteNotifications::shared().applicationIconBadgeNumber(), 3);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0], alert(QStringLiteral("您的流量即将用完"), 3));
+  driver->settle();
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("您的流量即将用完")));
+  // In front: nothing for the desktop's list.
+  kit::DesktopNotifications::shared().waitUntilSent();
+  EXPECT_TRUE(kit::DesktopNotifications::shared().history().empty());
+  // The tap leads to the message centre.
+  ASSERT_TRUE(driver->tap(*HomePushBanner::current()->tapArea()));
+  driver->settle();
+  EXPECT_EQ(topScreen(), routed.back());
+  EXPECT_EQ(routed.back()->route, Routing::Route::Messages);
+}
+
+TEST_F(PushDeliveryTest, AMessageAddedOnTheServerArrivesAsABanner) {
+  launchBound();
+  InterfaceServer::NewMessage message;
+  message.mobile = kMobile;
+  message.title = QStringLiteral("30M流量包已到账");
+  bool pushed = false;
+  ASSERT_TRUE(server->addMessage(message, &pushed).has_value());
+  EXPECT_TRUE(pushed);
+  ASSERT_TRUE(waitForBanner(QStringLiteral("30M流量包已到账")));
+  EXPECT_GE(kit::RemoteNotifications::shared().applicationIconBadgeNumber(), 1);
+}
+
+TEST_F(PushDeliveryTest, WhileTheWindowIsNotActiveThePushAlsoGoesToTheDesktopList) {
+  launchBound();
+  kit::ApplicationState::shared().setActive(false);
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("后台收到的推送"))));
+  ASSERT_TRUE(waitForBanner(QStringLiteral("后台收到的推送")));
+  kit::DesktopNotifications::shared().waitUntilSent();
+  const auto history = kit::DesktopNotifications::shared().history();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].body, QStringLiteral("后台收到的推送"));
+}
+
+TEST_F(PushDeliveryTest, ADroppedConnectionComesBackWithoutLosingOrRepeatingAPush) {
+  launchBound();
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("first"))));
+  ASSERT_TRUE(waitForBanner(QStringLiteral("first")));
+  // The network drops; the server sends before the app is back.
+  server->dropPushStreams(channel);
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("while away"))));
+  ASSERT_TRUE(waitForBanner(QStringLiteral("while away")));
+  EXPECT_EQ(kit::PushService::shared().connectionCount(), 2);
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("after"))));
+  ASSERT_TRUE(waitForBanner(QStringLiteral("after")));
+  ASSERT_EQ(posted.size(), 3u);
+  EXPECT_EQ(posted[1], alert(QStringLiteral("while away")));
+}
+
+TEST_F(PushDeliveryTest, WithPushSwitchedOffNothingIsBoundOrReported) {
+  kit::UserDefaults::standard().setBool(false, SystemSetting::kIsAllowPushNotify);
+  LogCapture log;
+  SystemSetting::sharedInstance().reloadForTesting();
+  launch();
+  ASSERT_TRUE(waitForHome());
+  ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("push channel not bound")); }));
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+  EXPECT_TRUE(requests(QStringLiteral("CustomerPushAccountPost")).empty());
+  EXPECT_TRUE(server->pushBinding(kMobile).first.isEmpty());
+}
+
+}  // namespace
+}  // namespace hometest

@@ -4,15 +4,14 @@
 
 #include "core/config/Settings.h"
 #include "core/service/WebService.h"
+#include "core/util/CommonUtil.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/PushService.h"
 
 namespace {
-
-// None, zero length, or only blanks and line breaks.
-bool isEmptyText(const QString& text) { return text.trimmed().isEmpty(); }
 
 QString platformKey(const QString& name) {
   try {
@@ -25,11 +24,11 @@ QString platformKey(const QString& name) {
 }  // namespace
 
 MyBaiduPush& MyBaiduPush::sharedInstance() {
-  static MyBaiduPush* instance = new MyBaiduPush;  // for the whole process
+  static kit::NoDestructor<MyBaiduPush> instance(Key{});  // for the whole process
   return *instance;
 }
 
-MyBaiduPush::MyBaiduPush() {
+MyBaiduPush::MyBaiduPush(Key) {
   std::lock_guard lock(mutex_);
   loadLocked();
 }
@@ -121,7 +120,7 @@ void MyBaiduPush::innerBind() {
 
 void MyBaiduPush::handleBindResult(bool failed, const QString& channelId, const QString& userId) {
   if (failed) return;
-  if (isEmptyText(channelId) || isEmptyText(userId)) return;
+  if (CommonUtil::stringIsEmpty(channelId) || CommonUtil::stringIsEmpty(userId)) return;
   {
     std::lock_guard lock(mutex_);
     followHomeLocked();

@@ -58,7 +58,12 @@ public:
   MyBaiduPush& operator=(const MyBaiduPush&) = delete;
 
 private:
-  MyBaiduPush();
+  struct Key {};
+
+public:
+  explicit MyBaiduPush(Key);
+
+private:
   // Caller holds mutex_ for these.
   void loadLocked();
   void followHomeLocked();

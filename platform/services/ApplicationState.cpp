@@ -1,9 +1,11 @@
 #include "platform/services/ApplicationState.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace kit {
 
 ApplicationState& ApplicationState::shared() {
-  static ApplicationState* state = new ApplicationState;  // for the whole process
+  static NoDestructor<ApplicationState> state(Key{});  // for the whole process
   return *state;
 }
 

@@ -18,7 +18,12 @@ public:
   void setActive(bool active) { active_ = active; }
 
 private:
-  ApplicationState() = default;
+  struct Key {};
+
+public:
+  explicit ApplicationState(Key) {}
+
+private:
   std::atomic<bool> active_{true};
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/host/Application.h"
 
 namespace kit {
@@ -19,11 +20,11 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 }  // namespace
 
 DesktopNotifications& DesktopNotifications::shared() {
-  static DesktopNotifications* notifications = new DesktopNotifications;  // for the whole process
+  static NoDestructor<DesktopNotifications> notifications(Key{});  // its queue outlives the toolkit
   return *notifications;
 }
 
-DesktopNotifications::DesktopNotifications() : queue_(makeSerialQueue()) {}
+DesktopNotifications::DesktopNotifications(Key) : queue_(makeSerialQueue()) {}
 
 void DesktopNotifications::setBusAddress(const QString& address) {
   std::lock_guard lock(mutex_);

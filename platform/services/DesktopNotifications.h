@@ -39,7 +39,12 @@ public:
   void clearHistory();
 
 private:
-  DesktopNotifications();
+  struct Key {};
+
+public:
+  explicit DesktopNotifications(Key);
+
+private:
   void send(Sent sent, const QString& busAddress);
 
   mutable std::mutex mutex_;

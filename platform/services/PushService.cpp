@@ -1,13 +1,13 @@
 #include "platform/services/PushService.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
+#include <curl/curl.h>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Url.h"
 #include "platform/services/PushStream.h"
 #include "platform/services/RemoteNotifications.h"
@@ -48,12 +48,13 @@ std::optional<Reply> postJson(const QString& url, const QByteArray& body, Error*
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_TIMEOUT, kBindTimeoutSeconds);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* target) -> size_t {
-    auto* into = static_cast<QByteArray*>(target);
-    if (into->size() + qsizetype(size * count) > kMaxReplyBytes) return 0;
-    into->append(data, qsizetype(size * count));
-    return size * count;
-  });
+  curl_easy_setopt(
+      e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* target) -> size_t {
+        auto* into = static_cast<QByteArray*>(target);
+        if (into->size() + qsizetype(size * count) > kMaxReplyBytes) return 0;
+        into->append(data, qsizetype(size * count));
+        return size * count;
+      });
   const CURLcode result = curl_easy_perform(e);
   if (result != CURLE_OK) {
     *error = Error(PushService::kErrorDomain, PushService::Transport,
@@ -72,11 +73,11 @@ QString textOf(const QVariantMap& map, const char* key) {
 }  // namespace
 
 PushService& PushService::shared() {
-  static PushService* service = new PushService;  // for the whole process
+  static NoDestructor<PushService> service(Key{});  // its stream must not be torn down after the toolkit
   return *service;
 }
 
-PushService::PushService() = default;
+PushService::PushService(Key) {}
 PushService::~PushService() = default;
 
 double PushService::backoffSeconds(int failures) {
@@ -249,7 +250,8 @@ void PushService::startStream(const QString& address, const Binding& binding) {
     if (event.type == QLatin1String("push")) deliver(event.data);
   };
   callbacks.failed = [url](const Error& error, bool fatal) {
-    log(QStringLiteral("push service: %1%2").arg(error.description, fatal ? QStringLiteral(" (giving up)") : QString()));
+    log(QStringLiteral("push service: %1%2")
+            .arg(error.description, fatal ? QStringLiteral(" (giving up)") : QString()));
   };
   auto stream = std::make_shared<PushStream>(url, binding.streamToken, std::move(callbacks), &backoffSeconds);
   {

@@ -77,7 +77,12 @@ public:
   ~PushService();
 
 private:
-  PushService();
+  struct Key {};
+
+public:
+  explicit PushService(Key);
+
+private:
   struct Binding {
     QString channelId, userId, appId;
     QByteArray streamToken;

@@ -1,8 +1,7 @@
 #include "platform/services/PushStream.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
+#include <curl/curl.h>
 #include <memory>
 
 namespace kit {
@@ -106,47 +105,50 @@ bool PushStream::connectOnce(Error* error, bool* fatal) {
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kSilenceSeconds);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &attempt);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* context) -> size_t {
-    auto* a = static_cast<Attempt*>(context);
-    const size_t length = size * count;
-    // The empty line ends the headers: the status is known.
-    if (length == 2 && data[0] == '\r' && data[1] == '\n') {
-      curl_easy_getinfo(a->easy, CURLINFO_RESPONSE_CODE, &a->status);
-      if (a->status == 200 && !a->opened) {
-        a->opened = true;
-        a->stream->connected_ = true;
-        ++a->stream->connections_;
-        if (a->stream->callbacks_.connected) a->stream->callbacks_.connected();
-      }
-    }
-    return length;
-  });
+  curl_easy_setopt(
+      e, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* context) -> size_t {
+        auto* a = static_cast<Attempt*>(context);
+        const size_t length = size * count;
+        // The empty line ends the headers: the status is known.
+        if (length == 2 && data[0] == '\r' && data[1] == '\n') {
+          curl_easy_getinfo(a->easy, CURLINFO_RESPONSE_CODE, &a->status);
+          if (a->status == 200 && !a->opened) {
+            a->opened = true;
+            a->stream->connected_ = true;
+            ++a->stream->connections_;
+            if (a->stream->callbacks_.connected) a->stream->callbacks_.connected();
+          }
+        }
+        return length;
+      });
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &attempt);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* context) -> size_t {
-    auto* a = static_cast<Attempt*>(context);
-    const size_t length = size * count;
-    if (a->stream->stopping_) return 0;
-    if (!a->opened) {
-      a->failed = true;
-      a->fatal = isRefusal(a->status);
-      a->error = Error(kErrorDomain, a->status,
-                       QStringLiteral("the push service answered HTTP %1: %2")
-                           .arg(a->status)
-                           .arg(QString::fromUtf8(data, qsizetype(std::min<size_t>(length, 200))).trimmed()));
-      return 0;
-    }
-    bool ok = true;
-    const auto events = a->stream->parser_.feed(QByteArray(data, qsizetype(length)), &ok);
-    for (const auto& event : events) {
-      if (a->stream->callbacks_.event) a->stream->callbacks_.event(event);
-    }
-    if (!ok) {
-      a->failed = true;
-      a->error = Error(kErrorDomain, CURLE_WRITE_ERROR, QStringLiteral("the event stream has a line that is too long"));
-      return 0;
-    }
-    return length;
-  });
+  curl_easy_setopt(
+      e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* context) -> size_t {
+        auto* a = static_cast<Attempt*>(context);
+        const size_t length = size * count;
+        if (a->stream->stopping_) return 0;
+        if (!a->opened) {
+          a->failed = true;
+          a->fatal = isRefusal(a->status);
+          a->error = Error(kErrorDomain, a->status,
+                           QStringLiteral("the push service answered HTTP %1: %2")
+                               .arg(a->status)
+                               .arg(QString::fromUtf8(data, qsizetype(std::min<size_t>(length, 200))).trimmed()));
+          return 0;
+        }
+        bool ok = true;
+        const auto events = a->stream->parser_.feed(QByteArray(data, qsizetype(length)), &ok);
+        for (const auto& event : events) {
+          if (a->stream->callbacks_.event) a->stream->callbacks_.event(event);
+        }
+        if (!ok) {
+          a->failed = true;
+          a->error =
+              Error(kErrorDomain, CURLE_WRITE_ERROR, QStringLiteral("the event stream has a line that is too long"));
+          return 0;
+        }
+        return length;
+      });
 
   curl_multi_add_handle(multi.get(), e);
   {
@@ -180,7 +182,8 @@ bool PushStream::connectOnce(Error* error, bool* fatal) {
   } else if (!attempt.opened && attempt.status != 0) {
     // An answer without a body.
     *fatal = isRefusal(attempt.status);
-    *error = Error(kErrorDomain, attempt.status, QStringLiteral("the push service answered HTTP %1").arg(attempt.status));
+    *error =
+        Error(kErrorDomain, attempt.status, QStringLiteral("the push service answered HTTP %1").arg(attempt.status));
   } else if (result != CURLE_OK) {
     *error = Error(kErrorDomain, long(result), QString::fromUtf8(curl_easy_strerror(result)));
   } else {

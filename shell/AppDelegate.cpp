@@ -18,6 +18,7 @@
 #include "shell/Home_ViewController.h"
 #include "shell/MyBaiduPush.h"
 #include "shell/SessionUIImpl.h"
+#include "shell/SettingViewController.h"
 #include "shell/SystemSetting.h"
 #include "shell/TarnixGuideView.h"
 #include "ui/Tip.h"
@@ -44,6 +45,7 @@ bool AppDelegate::applicationdidFinishLaunchingWithOptions(const LaunchOptions& 
   Tip::setApplicationWindowProvider([] { return std::static_pointer_cast<kit::View>(kit::Window::keyWindow()); });
   SessionUIImpl::install([] { return kit::Window::keyWindow(); });
   AboutUsViewController::registerWithRouting();
+  SettingViewController::registerWithRouting();
   // The device token and every push from now on come here.
   kit::RemoteNotifications::shared().setDelegate(this);
 

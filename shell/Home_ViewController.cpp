@@ -23,7 +23,9 @@
 #include "platform/ui/ScrollView.h"
 #include "shell/HomePopupContainer.h"
 #include "shell/HomeRingView.h"
+#include "shell/Left_ViewController.h"
 #include "shell/MyBaiduPush.h"
+#include "shell/Right_ViewController.h"
 #include "ui/Tip.h"
 
 namespace {
@@ -155,13 +157,11 @@ void Home_ViewController::installDrawers() {
   const auto drawer = drawerController();
   if (!drawer) return;
   // New screens each time, so that the drawers show the signed-in user afresh.
-  if (hooks().right) {
-    if (auto right = hooks().right()) drawer->setRightDrawerViewController(kit::NavigationController::make(right));
-  }
-  if (hooks().left) {
-    if (auto left = hooks().left()) drawer->setLeftDrawerViewController(left);
-  }
-  if (!hooks().left || !hooks().right) kit::log(QStringLiteral("drawer screens not available yet"));
+  std::shared_ptr<kit::ViewController> right =
+      hooks().right ? hooks().right() : std::make_shared<Right_ViewController>();
+  if (right) drawer->setRightDrawerViewController(kit::NavigationController::make(right));
+  std::shared_ptr<kit::ViewController> left = hooks().left ? hooks().left() : std::make_shared<Left_ViewController>();
+  if (left) drawer->setLeftDrawerViewController(left);
 }
 
 void Home_ViewController::request() {

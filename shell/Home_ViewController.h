@@ -59,10 +59,10 @@ public:
   Home_ViewController();
   ~Home_ViewController() override;
 
-  // ---- What later parts of the app provide ----
-  // The screens of the two drawers (the menu on the left, the data usage on the right), made anew
-  // after each sign-in; the right one is put inside a navigation controller of its own. Until
-  // they are set the drawers stay empty.
+  // ---- What may stand in for the shell's own parts (tests) ----
+  // The screens of the two drawers, made anew after each sign-in: the menu (Left_ViewController)
+  // and the data usage (Right_ViewController), unless other factories are set; an empty factory
+  // goes back to the shell's own. The right one is put inside a navigation controller of its own.
   using DrawerFactory = std::function<std::shared_ptr<kit::ViewController>()>;
   static void setDrawerFactories(DrawerFactory left, DrawerFactory right);
   // Binds the push channel after each sign-in: MyBaiduPush's bind unless another binder is set

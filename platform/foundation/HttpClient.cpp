@@ -58,6 +58,18 @@ bool isHttpAddress(const QString& url) {
 }  // namespace
 
 std::optional<HttpClient::Response> HttpClient::get(const QString& url, const Options& options, Error* error) {
+  return perform(url, nullptr, options, error);
+}
+
+std::optional<HttpClient::Response> HttpClient::post(const QString& url, const QByteArray& body,
+                                                     const QByteArray& contentType, const Options& options,
+                                                     Error* error) {
+  const Upload upload{body, contentType};
+  return perform(url, &upload, options, error);
+}
+
+std::optional<HttpClient::Response> HttpClient::perform(const QString& url, const Upload* upload,
+                                                        const Options& options, Error* error) {
   auto fail = [error](long code, const QString& text) -> std::optional<Response> {
     if (error) *error = Error(kErrorDomain, code, text);
     return std::nullopt;
@@ -80,7 +92,15 @@ std::optional<HttpClient::Response> HttpClient::get(const QString& url, const Op
   curl_easy_setopt(curl, CURLOPT_URL, address.constData());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
+  if (upload) {
+    headers.reset(curl_slist_append(nullptr, ("Content-Type: " + upload->contentType).constData()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, upload->body.constData());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(upload->body.size()));
+  } else {
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  }
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");

@@ -10,9 +10,9 @@
 
 namespace kit {
 
-// Synchronous HTTP GETs (libcurl) for the platform's URL loading: image downloads and small JSON
-// look-ups. Blocks the calling thread, so it belongs on a worker (globalQueue or a serial queue),
-// never on the main thread. Any thread; requests run in parallel.
+// Synchronous HTTP GETs and POSTs (libcurl) for the platform's URL loading: image downloads, small
+// JSON look-ups and requests to platform services. Blocks the calling thread, so it belongs on a worker (globalQueue or
+// a serial queue), never on the main thread. Any thread; requests run in parallel.
 class HttpClient {
 public:
   // Transport failures: this domain, libcurl's result code and its message.
@@ -43,6 +43,18 @@ public:
   [[nodiscard]] static std::optional<Response> get(const QString& url, Error* error = nullptr) {
     return get(url, Options(), error);
   }
+  // POSTs the body with its content type, on the same terms as get (redirects are not followed).
+  [[nodiscard]] static std::optional<Response> post(const QString& url, const QByteArray& body,
+                                                    const QByteArray& contentType, const Options& options,
+                                                    Error* error = nullptr);
+
+private:
+  struct Upload {
+    QByteArray body;
+    QByteArray contentType;
+  };
+  [[nodiscard]] static std::optional<Response> perform(const QString& url, const Upload* upload, const Options& options,
+                                                       Error* error);
 };
 
 }  // namespace kit

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <curl/curl.h>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
@@ -20,50 +20,6 @@ constexpr double kFirstPause = 0.25;
 constexpr double kLongestPause = 30;
 constexpr long kBindTimeoutSeconds = 20;
 constexpr qsizetype kMaxReplyBytes = 64 * 1024;
-
-struct Reply {
-  long status = 0;
-  QByteArray body;
-};
-
-// POSTs a JSON body; none (with the error) when no answer came.
-std::optional<Reply> postJson(const QString& url, const QByteArray& body, Error* error) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
-  if (!easy) {
-    *error = Error(PushService::kErrorDomain, PushService::Transport, QStringLiteral("cannot start a transfer"));
-    return std::nullopt;
-  }
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
-  const QByteArray address = url.toUtf8();
-  Reply reply;
-  CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, address.constData());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
-  curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.constData());
-  curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(body.size()));
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT, kBindTimeoutSeconds);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(
-      e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* target) -> size_t {
-        auto* into = static_cast<QByteArray*>(target);
-        if (into->size() + qsizetype(size * count) > kMaxReplyBytes) return 0;
-        into->append(data, qsizetype(size * count));
-        return size * count;
-      });
-  const CURLcode result = curl_easy_perform(e);
-  if (result != CURLE_OK) {
-    *error = Error(PushService::kErrorDomain, PushService::Transport,
-                   QStringLiteral("push service: %1").arg(QString::fromUtf8(curl_easy_strerror(result))));
-    return std::nullopt;
-  }
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply.status);
-  return reply;
-}
 
 QString textOf(const QVariantMap& map, const char* key) {
   const QVariant value = map.value(QString::fromLatin1(key));
@@ -201,10 +157,14 @@ void PushService::bindNow(const BindCompletion& completion) {
   const QVariantMap request{{QStringLiteral("apiKey"), apiKey},
                             {QStringLiteral("deviceToken"), QString::fromLatin1(token.toHex())},
                             {QStringLiteral("mode"), mode}};
+  HttpClient::Options options;
+  options.timeoutSeconds = kBindTimeoutSeconds;
+  options.maxBodyBytes = kMaxReplyBytes;
   Error error;
-  const auto reply = postJson(address + QStringLiteral("/push/bind"), json::write(request).value_or("{}"), &error);
+  const auto reply = HttpClient::post(address + QStringLiteral("/push/bind"), json::write(request).value_or("{}"),
+                                      "application/json", options, &error);
   if (!reply) {
-    finish(error);
+    finish(Error(kErrorDomain, Transport, QStringLiteral("push service: %1").arg(error.description)));
     return;
   }
   const QVariantMap answer = json::parse(reply->body).toMap();

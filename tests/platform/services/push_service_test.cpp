@@ -32,6 +32,7 @@ public:
     http_.Post("/push/bind", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
       bindBodies.push_back(QByteArray::fromStdString(request.body));
+      bindTypes.push_back(QString::fromStdString(request.get_header_value("Content-Type")));
       response.status = bindStatus;
       response.set_content(bindReply.toStdString(), "application/json");
     });
@@ -117,6 +118,7 @@ public:
   int bindStatus = 200;
   QByteArray bindReply = R"({"channelId":"3851","userId":"77","appId":"1001","streamToken":"tok-1"})";
   std::vector<QByteArray> bindBodies;
+  std::vector<QString> bindTypes;
   std::vector<StreamRequest> streamRequests;
   std::deque<int> streamStatuses;
   std::deque<std::string> outbox;
@@ -185,6 +187,7 @@ TEST_F(PushServiceTest, BindingGetsTheIdsAndOpensTheStreamWithItsCredential) {
   EXPECT_EQ(service().appId(), QStringLiteral("1001"));
 
   ASSERT_EQ(endpoint.bindBodies.size(), 1u);
+  EXPECT_EQ(endpoint.bindTypes[0], QStringLiteral("application/json"));
   const QVariantMap sent = kit::json::parse(endpoint.bindBodies[0]).toMap();
   EXPECT_EQ(sent.value(QStringLiteral("apiKey")).toString(), QStringLiteral("key-24-letters-and-digits"));
   EXPECT_EQ(sent.value(QStringLiteral("deviceToken")).toString(), QString::fromLatin1(kToken.toHex()));

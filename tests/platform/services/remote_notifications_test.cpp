@@ -36,8 +36,8 @@ public:
   }
 
 public slots:
-  uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
-              const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout) {
+  uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary, const QString& body,
+              const QStringList& actions, const QVariantMap& hints, int timeout) {
     std::lock_guard lock(mutex_);
     calls_.push_back(Call{appName, icon, summary, body, replacesId, actions, timeout});
     return uint(calls_.size()) + 100;
@@ -92,8 +92,8 @@ protected:
 
   // A private session bus; its address.
   QString startBus() {
-    bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--print-address")});
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
     EXPECT_TRUE(bus_.waitForStarted(10000)) << "dbus-daemon is needed (scripts/install-deps.sh installs it)";
     QByteArray line;
     while (!line.contains('\n') && bus_.waitForReadyRead(10000)) line += bus_.readAllStandardOutput();
@@ -174,8 +174,8 @@ TEST_F(RemoteNotificationsTest, OnlyAPushWhileTheAppIsNotActiveGoesToTheDesktopL
   kit::ApplicationState::shared().setActive(false);
   notifications().receiveRemoteNotification(push(QStringLiteral("您有一条新消息"), 1));
   notifications().receiveRemoteNotification(push(QVariant(), 5));
-  notifications().receiveRemoteNotification(
-      push(QVariantMap{{QStringLiteral("title"), QStringLiteral("流量提醒")}, {QStringLiteral("body"), QStringLiteral("剩余不足10%")}}));
+  notifications().receiveRemoteNotification(push(QVariantMap{{QStringLiteral("title"), QStringLiteral("流量提醒")},
+                                                             {QStringLiteral("body"), QStringLiteral("剩余不足10%")}}));
   kit::DesktopNotifications::shared().waitUntilSent();
 
   const auto calls = service_->calls();

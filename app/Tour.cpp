@@ -8,17 +8,25 @@
 #include "app/TourAccount.h"
 #include "base/Routing.h"
 #include "core/service/WebService.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Driver.h"
+#include "platform/services/PushService.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DrawerController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/HomePopupContainer.h"
+#include "shell/HomePushBanner.h"
 #include "shell/Home_ViewController.h"
+#include "shell/Left_ViewController.h"
 #include "shell/LoginViewController.h"
+#include "shell/SettingViewController.h"
 #include "shell/TarnixGuideView.h"
 
 namespace {
@@ -139,6 +147,67 @@ int Tour::run() {
         *driver_, navigation, [this](const QString& name) { return shot(name); },
         [this](const std::function<bool()>& done, double seconds) { return waitFor(done, seconds); });
   }
+  drawerAndSettings();
+  pushedBanner();
   say(QStringLiteral("tour: done, %1 pictures in %2").arg(written_.size()).arg(directory_));
   return 0;
+}
+
+void Tour::drawerAndSettings() {
+  auto drawer = app_->drawerController();
+  auto menu = drawer ? std::dynamic_pointer_cast<Left_ViewController>(drawer->leftDrawerViewController()) : nullptr;
+  if (!menu) {
+    say(QStringLiteral("tour: no drawer menu"));
+    return;
+  }
+  drawer->openDrawerSide(kit::DrawerSide::Left, true);
+  driver_->settle();
+  // The avatar comes from the server.
+  waitFor([&] { return menu->HeadView()->image().name().isEmpty(); }, 5);
+  driver_->settle();
+  shot(QStringLiteral("drawer"));
+
+  // "系统设置" opens the settings screen while the drawer slides away.
+  driver_->tapText(QStringLiteral("系统设置"));
+  driver_->settle();
+  auto navigation = app_->centerNavigationController();
+  if (!navigation || !std::dynamic_pointer_cast<SettingViewController>(navigation->topViewController())) {
+    say(QStringLiteral("tour: the settings screen did not open"));
+    return;
+  }
+  shot(QStringLiteral("settings"));
+  navigation->popToRootViewController(true);
+  driver_->settle();
+}
+
+void Tour::pushedBanner() {
+  // The stand-in server adds a message for the user and pushes it (its test control, which
+  // scripts/run turns on); the home screen shows it in its banner.
+  if (!waitFor([] { return kit::PushService::shared().isConnected(); }, 10)) {
+    say(QStringLiteral("tour: no push connection; no pushed banner"));
+    return;
+  }
+  const QString title = QStringLiteral("您的30M省内流量包已到账");
+  const QByteArray body =
+      kit::json::write(QVariantMap{{QStringLiteral("mobile"), kMobile},
+                                   {QStringLiteral("title"), title},
+                                   {QStringLiteral("content"), QStringLiteral("30M省内流量包已到账,当月有效。")},
+                                   {QStringLiteral("redirectType"), 3}})
+          .value_or("{}");
+  kit::Error error;
+  const auto reply =
+      kit::HttpClient::post(WebService::sharedInstance().serverAddress() + QStringLiteral("/__test/message"), body,
+                            "application/json", kit::HttpClient::Options(), &error);
+  if (!reply || reply->status != 200) {
+    say(QStringLiteral("tour: the stand-in server sends no push (start it with --test-control): %1")
+            .arg(reply ? QStringLiteral("HTTP %1 %2").arg(reply->status).arg(QString::fromUtf8(reply->body))
+                       : error.description));
+    return;
+  }
+  if (!waitFor([&] { return HomePushBanner::current() && HomePushBanner::current()->text() == title; }, 10)) {
+    say(QStringLiteral("tour: the pushed message did not show"));
+    return;
+  }
+  driver_->advance(0.5);  // the banner has slid in
+  shot(QStringLiteral("home-push"));
 }

@@ -16,7 +16,8 @@ class AppDelegate;
 
 // A first run of the app, driven headless the way a person would use it: through the guide,
 // sign-in with the code the stand-in server reveals (started with --reveal-codes), then the home
-// screen; a PNG of each screen it reaches goes into the tour's folder. The app's home for the
+// screen, the drawer menu, settings and a pushed message (the server's test control, started with
+// --test-control); a PNG of each screen it reaches goes into the tour's folder. The app's home for the
 // run is a fresh folder inside it, so that every tour is a first launch.
 class Tour {
 public:
@@ -37,6 +38,10 @@ private:
   bool shot(const QString& name);
   bool waitFor(const std::function<bool()>& done, double seconds);
   int fail(const QString& why);
+  // The drawer menu opened over the home screen, then the settings screen opened from it.
+  void drawerAndSettings();
+  // A message the stand-in server pushes, in the home screen's banner.
+  void pushedBanner();
 
   QString directory_;
   kit::DeviceOptions device_;

@@ -13,10 +13,12 @@
 #include "app/Tour.h"
 #include "core/config/Settings.h"
 #include "earn/QRCodeHelper.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
+#include "platform/services/ApplicationNotifications.h"
 #include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/FeedBack_ViewController.h"
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
   kit::WebView::registerSchemes();
   kit::Application application(argc, argv, headless);
   application.setName(QStringLiteral("flowapp"));
+  // What the desktop shows for the app (its notifications among them).
+  application.setDisplayName(QStringLiteral("雾岚星语站"));
   application.setVersion(QStringLiteral(FLOW_APP_VERSION));
   // The shell cannot see the earning screens; the executable, which links both, introduces them.
   QRCodeHelper::registerWithRouting();
@@ -153,6 +157,14 @@ int main(int argc, char** argv) {
   if (options.offscreen) return application.exec();
 
   kit::HostWindow host(app.window());
+  // The window coming to the front or going behind another is the app becoming active or not.
+  kit::NotificationCenter& centre = kit::NotificationCenter::defaultCenter();
+  const kit::ObserverHandle becameActive =
+      centre.observe(kit::ApplicationDidBecomeActiveNotification,
+                     [&app](const kit::Notification&) { app.applicationDidBecomeActive(); });
+  const kit::ObserverHandle resignsActive =
+      centre.observe(kit::ApplicationWillResignActiveNotification,
+                     [&app](const kit::Notification&) { app.applicationWillResignActive(); });
   host.setWindowTitle(QStringLiteral("雾岚星语站"));
   host.show();
   return application.exec();

@@ -94,8 +94,8 @@ void BM_PushToBanner(benchmark::State& state) {
       state.SkipWithError("the send failed");
       return;
     }
-    const bool shown = waitFor(
-        [&] { return HomePushBanner::current() && HomePushBanner::current()->text() == text; }, 10);
+    const bool shown =
+        waitFor([&] { return HomePushBanner::current() && HomePushBanner::current()->text() == text; }, 10);
     const auto end = std::chrono::steady_clock::now();
     if (!shown) {
       state.SkipWithError("no banner");

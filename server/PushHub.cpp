@@ -20,8 +20,8 @@ PushHub::Subscription PushHub::open(const QString& channelId, std::optional<qint
   Channel& channel = channels_[channelId];
   ++channel.open;
   // A number from the future (another server's) counts as none.
-  const qint64 after = lastEventId && *lastEventId >= 0 && *lastEventId < channel.nextId ? *lastEventId
-                                                                                        : channel.delivered;
+  const qint64 after =
+      lastEventId && *lastEventId >= 0 && *lastEventId < channel.nextId ? *lastEventId : channel.delivered;
   return Subscription{channelId, after, channel.generation};
 }
 

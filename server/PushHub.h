@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The stand-in push service's delivery side: for each channel, the payloads sent to it (the latest

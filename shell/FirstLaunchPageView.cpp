@@ -65,8 +65,8 @@ void FirstLaunchPageView::build() {
   pager->setShowsVerticalScrollIndicator(false);
   pager->setContentSize(kit::Size(kPageCount * size.width, 0));
   pager->setPagingEnabled(true);
-  pager->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(
-      std::static_pointer_cast<FirstLaunchPageView>(sharedView())));
+  pager->setDelegate(
+      std::static_pointer_cast<kit::ScrollViewDelegate>(std::static_pointer_cast<FirstLaunchPageView>(sharedView())));
   addSubview(pager);
   backScrollView_ = pager;
 
@@ -224,9 +224,8 @@ void FirstLaunchPageView::addToWindowAnimated(bool animated) {
   window->addSubview(sharedView());
   if (animated) {
     auto self = sharedView();
-    kit::ViewAnimation::animate(kSlideSeconds, [self, y, width] {
-      self->setFrame(kit::Rect(0, y, width, self->frame().height()));
-    });
+    kit::ViewAnimation::animate(kSlideSeconds,
+                                [self, y, width] { self->setFrame(kit::Rect(0, y, width, self->frame().height())); });
   }
   window->bringSubviewToFront(this);
 }
@@ -338,5 +337,7 @@ void FirstLaunchPageView::timerFired(kit::Timer&) {
   const kit::Rect from = picture->frame();
   kit::ViewAnimation::animate(
       kDriftSeconds, [picture, from] { picture->setFrame(from.offsetBy(kDriftPoints, 0)); },
-      [picture, from](bool) { kit::ViewAnimation::animate(kDriftSeconds, [picture, from] { picture->setFrame(from); }); });
+      [picture, from](bool) {
+        kit::ViewAnimation::animate(kDriftSeconds, [picture, from] { picture->setFrame(from); });
+      });
 }

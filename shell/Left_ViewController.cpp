@@ -99,8 +99,8 @@ void Left_ViewController::creatHeaderView() {
   header->addSubview(button);
   headerButton_ = button;
 
-  Doulab_ = std::make_shared<kit::Label>(kit::Rect(HeadView_->frame().maxX() + 10, Tellab_->frame().maxY() + 2,
-                                                   kTextWidth, 20));
+  Doulab_ = std::make_shared<kit::Label>(
+      kit::Rect(HeadView_->frame().maxX() + 10, Tellab_->frame().maxY() + 2, kTextWidth, 20));
   Doulab_->setFont(kit::Font::systemFont(16));
   Doulab_->setTextColor(kit::Color::whiteColor());
   header->addSubview(Doulab_);
@@ -137,8 +137,8 @@ void Left_ViewController::viewWillAppear(bool animated) {
     const auto current = signedInUser();
     kit::Image fallback;
     if (current && current->headImage && !current->headImage->isEmpty()) {
-      fallback = kit::Image::fromData(QByteArray::fromBase64(current->headImage->toLatin1()),
-                                      kit::Screen::main().scale());
+      fallback =
+          kit::Image::fromData(QByteArray::fromBase64(current->headImage->toLatin1()), kit::Screen::main().scale());
     }
     view->setImage(fallback.isNull() ? kit::Image::named(kPlaceholder) : fallback);
   });
@@ -155,7 +155,8 @@ std::optional<double> Left_ViewController::heightForRow(kit::TableView&, const k
 
 std::shared_ptr<kit::TableViewCell> Left_ViewController::cellForRow(kit::TableView& tableView,
                                                                     const kit::IndexPath& indexPath) {
-  auto cell = std::static_pointer_cast<Left_ViewTableViewCell>(tableView.dequeueReusableCell(kReuseIdentifier, indexPath));
+  auto cell =
+      std::static_pointer_cast<Left_ViewTableViewCell>(tableView.dequeueReusableCell(kReuseIdentifier, indexPath));
   // Set for every row, so that a reused cell never carries the line to another row.
   cell->line()->setHidden(indexPath.row != kLineRow);
   const MenuRow& row = menuRows().at(size_t(indexPath.row));

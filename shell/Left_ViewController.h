@@ -21,9 +21,7 @@ class View;
 // count) above six rows. A tap on a row or on the user opens the chosen screen on the centre
 // navigation controller without animation and closes the drawer, so the drawer is seen sliding
 // away from the new screen. The header follows the user each time the drawer is about to show.
-class Left_ViewController : public kit::ViewController,
-                            public kit::TableViewDataSource,
-                            public kit::TableViewDelegate {
+class Left_ViewController : public kit::ViewController, public kit::TableViewDataSource, public kit::TableViewDelegate {
 public:
   // One menu row: its title, its icon and the screen it opens.
   struct MenuRow {

@@ -5,9 +5,9 @@
 #include "base/BaseViewController.h"
 
 // The right drawer: hosts the data-usage screen of the routing place (when one is registered, from
-// the drawer's first opening) inside the drawer's own navigation controller, shows its title and right bar items, and its back
-// button closes the drawer instead of going back. Screens the usage screen pushes go onto the
-// drawer's navigation controller.
+// the drawer's first opening) inside the drawer's own navigation controller, shows its title and right bar items, and
+// its back button closes the drawer instead of going back. Screens the usage screen pushes go onto the drawer's
+// navigation controller.
 class Right_ViewController : public BaseViewController {
 public:
   Right_ViewController();

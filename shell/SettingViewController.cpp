@@ -42,9 +42,8 @@ SettingViewController::SettingViewController() = default;
 SettingViewController::~SettingViewController() = default;
 
 void SettingViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::Settings, [](const Routing::Params&) {
-    return std::make_shared<SettingViewController>();
-  });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::Settings, [](const Routing::Params&) { return std::make_shared<SettingViewController>(); });
 }
 
 std::shared_ptr<SettingViewController> SettingViewController::sharedSettings() {
@@ -150,11 +149,11 @@ void SettingViewController::initCells() {
     return cell;
   };
   sections_.clear();
-  sections_.push_back({switchRow(QStringLiteral("接收推送通知"), settings.isAllowPushNotify(),
-                                 &SettingViewController::allowNotifyChanged),
-                       switchRow(QStringLiteral("声音"), settings.isPlaySoundNotify(),
-                                 &SettingViewController::playSoundChanged),
-                       switchRow(QStringLiteral("振动"), settings.isVibrateNotify(), &SettingViewController::vibrateChanged)});
+  sections_.push_back(
+      {switchRow(QStringLiteral("接收推送通知"), settings.isAllowPushNotify(),
+                 &SettingViewController::allowNotifyChanged),
+       switchRow(QStringLiteral("声音"), settings.isPlaySoundNotify(), &SettingViewController::playSoundChanged),
+       switchRow(QStringLiteral("振动"), settings.isVibrateNotify(), &SettingViewController::vibrateChanged)});
   sections_.push_back(
       {createIndicatorCellWithTitle(QStringLiteral("好评")), createIndicatorCellWithTitle(QStringLiteral("清除缓存"))});
   // Decided once, when the screen loads.
@@ -169,7 +168,8 @@ long SettingViewController::numberOfRows(kit::TableView&, long section) {
   return section >= 0 && section < long(sections_.size()) ? long(sections_[size_t(section)].size()) : 0;
 }
 
-std::shared_ptr<kit::TableViewCell> SettingViewController::cellForRow(kit::TableView&, const kit::IndexPath& indexPath) {
+std::shared_ptr<kit::TableViewCell> SettingViewController::cellForRow(kit::TableView&,
+                                                                      const kit::IndexPath& indexPath) {
   auto cell = sections_.at(size_t(indexPath.section)).at(size_t(indexPath.row));
   if (indexPath.section == 0) cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
   return cell;
@@ -183,9 +183,7 @@ std::shared_ptr<kit::View> SettingViewController::viewForHeader(kit::TableView&,
   return gap;
 }
 
-std::optional<double> SettingViewController::heightForRow(kit::TableView&, const kit::IndexPath&) {
-  return kRowHeight;
-}
+std::optional<double> SettingViewController::heightForRow(kit::TableView&, const kit::IndexPath&) { return kRowHeight; }
 
 void SettingViewController::didSelectRow(kit::TableView& tableView, const kit::IndexPath& indexPath) {
   if (indexPath.section == 1 && indexPath.row == 1) {
@@ -194,13 +192,12 @@ void SettingViewController::didSelectRow(kit::TableView& tableView, const kit::I
     Routing::sharedInstance().openExternalURL(appStoreAddress());
   } else if (indexPath.section == 2 && indexPath.row == 0 && UseLoginManagerd::isLogin()) {
     std::weak_ptr<SettingViewController> weak = sharedSettings();
-    MyUIAlertView::sharedInstance().alertTitle(
-        QString(), kSignOutQuestion,
-        [weak](long index) {
-          if (index != 1) return;
-          if (auto self = weak.lock()) self->signOutConfirmed();
-        },
-        false, {QStringLiteral("取消"), QStringLiteral("确定")});
+    MyUIAlertView::sharedInstance().alertTitle(QString(), kSignOutQuestion,
+                                               [weak](long index) {
+                                                 if (index != 1) return;
+                                                 if (auto self = weak.lock()) self->signOutConfirmed();
+                                               },
+                                               false, {QStringLiteral("取消"), QStringLiteral("确定")});
   }
   tableView.deselectRow(indexPath, true);
 }
@@ -362,10 +359,9 @@ void SettingViewController::signOutFailed(const kit::Error& error) {
 void SettingViewController::presentSignIn() {
   std::weak_ptr<SettingViewController> weak = sharedSettings();
   UseLoginManagerd::presentInCtrl(
-      sharedController(), MainThread::bind(weak, [](SettingViewController& self, const LoginResponse&) {
-        self.returnToHome();
-      }),
-      [] {}, [](const kit::Error&) {});
+      sharedController(),
+      MainThread::bind(weak, [](SettingViewController& self, const LoginResponse&) { self.returnToHome(); }), [] {},
+      [](const kit::Error&) {});
 }
 
 void SettingViewController::returnToHome() {

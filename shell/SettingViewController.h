@@ -60,7 +60,7 @@ public:
   [[nodiscard]] std::shared_ptr<kit::TableViewCell> createSwitchCellWithTitle(const QString& title);
   // A row with a second text at the right (no row of the screen uses it).
   [[nodiscard]] std::shared_ptr<kit::TableViewCell> createLabelCellWithTitle(const QString& title,
-                                                                              const QString& labelTitle);
+                                                                             const QString& labelTitle);
   [[nodiscard]] std::shared_ptr<kit::TableViewCell> createCellWithTitleMiddle(const QString& title);
   [[nodiscard]] std::shared_ptr<kit::TableViewCell> createIndicatorCellWithTitle(const QString& title);
   // The rows, by section: the switches, rating and cache, and sign-out while signed in.

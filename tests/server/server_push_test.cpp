@@ -95,9 +95,8 @@ protected:
   };
   Bound bind(const QVariantMap& body) {
     auto http = client();
-    const auto result =
-        http.Post("/push/bind", QJsonDocument(QJsonObject::fromVariantMap(body)).toJson().toStdString(),
-                  "application/json");
+    const auto result = http.Post("/push/bind", QJsonDocument(QJsonObject::fromVariantMap(body)).toJson().toStdString(),
+                                  "application/json");
     if (!result) return {};
     return {result->status, kit::json::parse(QByteArray::fromStdString(result->body)).toMap()};
   }
@@ -124,7 +123,9 @@ TEST_F(PushServerTest, BindingNeedsTheAppsKeyAndADeviceTokenAndGivesStableIds) {
   };
   const Case cases[] = {
       {"no key", {{QStringLiteral("deviceToken"), kDevice}}, 401},
-      {"wrong key", {{QStringLiteral("apiKey"), QStringLiteral("other")}, {QStringLiteral("deviceToken"), kDevice}}, 401},
+      {"wrong key",
+       {{QStringLiteral("apiKey"), QStringLiteral("other")}, {QStringLiteral("deviceToken"), kDevice}},
+       401},
       {"no token", {{QStringLiteral("apiKey"), key}}, 400},
       {"short token", {{QStringLiteral("apiKey"), key}, {QStringLiteral("deviceToken"), QStringLiteral("abc")}}, 400},
       {"upper-case hex", {{QStringLiteral("apiKey"), key}, {QStringLiteral("deviceToken"), QString(64, u'A')}}, 400},
@@ -248,8 +249,9 @@ TEST_F(PushServerTest, AMessageAddedOnTheServerIsPushedToTheChannelTheAppReporte
 
   const Bound bound = bindDevice();
   const QString channel = field(bound, "channelId");
-  const Reply report = call(QStringLiteral("CustomerPushAccountPost"),
-                            {{QStringLiteral("channel"), channel}, {QStringLiteral("machine"), field(bound, "userId")}});
+  const Reply report =
+      call(QStringLiteral("CustomerPushAccountPost"),
+           {{QStringLiteral("channel"), channel}, {QStringLiteral("machine"), field(bound, "userId")}});
   ASSERT_EQ(report.code(), 0);
   EXPECT_EQ(server->pushBinding(QStringLiteral("13900001111")), std::make_pair(channel, field(bound, "userId")));
 
@@ -291,10 +293,11 @@ TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {
   StreamReader reader(server->port(), channel2, field(again, "streamToken"));
   ASSERT_TRUE(reader.waitUntilOpen());
   auto http2 = client();
-  EXPECT_EQ(http2.Post("/__test/push?channel=" + channel2.toStdString(), R"({"aps":{"alert":"经由测试"}})",
-                       "application/json")
-                ->status,
-            200);
+  EXPECT_EQ(
+      http2
+          .Post("/__test/push?channel=" + channel2.toStdString(), R"({"aps":{"alert":"经由测试"}})", "application/json")
+          ->status,
+      200);
   EXPECT_EQ(http2.Post("/__test/push?channel=" + channel2.toStdString(), "[1]", "application/json")->status, 400);
   EXPECT_EQ(http2.Post("/__test/push?channel=nope", "{}", "application/json")->status, 404);
   ASSERT_TRUE(reader.waitFor([](const auto& events) { return events.size() == 1; }));
@@ -305,15 +308,15 @@ TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {
                  {{QStringLiteral("channel"), channel2}, {QStringLiteral("machine"), field(again, "userId")}})
                 .code(),
             0);
-  const auto added = http2.Post("/__test/message", R"({"mobile":"13900003333","title":"新消息标题"})", "application/json");
+  const auto added =
+      http2.Post("/__test/message", R"({"mobile":"13900003333","title":"新消息标题"})", "application/json");
   ASSERT_EQ(added->status, 200);
   const QVariantMap answer = kit::json::parse(QByteArray::fromStdString(added->body)).toMap();
   EXPECT_TRUE(answer.value(QStringLiteral("pushed")).toBool());
   ASSERT_TRUE(reader.waitFor([](const auto& events) { return events.size() == 2; }));
   EXPECT_EQ(payload(reader.events()[1]).value(QStringLiteral("msgId")), answer.value(QStringLiteral("id")));
   EXPECT_EQ(http2.Post("/__test/message", R"({"mobile":"13900003333"})", "application/json")->status, 400);
-  EXPECT_EQ(http2.Post("/__test/message", R"({"mobile":"13900009999","title":"t"})", "application/json")->status,
-            404);
+  EXPECT_EQ(http2.Post("/__test/message", R"({"mobile":"13900009999","title":"t"})", "application/json")->status, 404);
   server->dropPushStreams(channel2);
 }
 

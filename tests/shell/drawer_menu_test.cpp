@@ -131,8 +131,8 @@ TEST_F(DrawerTest, SignInInstallsTheMenuWithTheUsersHeaderAndSixRows) {
 
 TEST_F(DrawerTest, RowsOpenTheirScreenAtOnceWhileTheDrawerSlidesAway) {
   // Screens of other folders stand in by route; the shell's own are the real ones.
-  registerRoutedScreens({Routing::Route::PlayRecords, Routing::Route::BeanHistory, Routing::Route::Feedback,
-                         Routing::Route::Profile});
+  registerRoutedScreens(
+      {Routing::Route::PlayRecords, Routing::Route::BeanHistory, Routing::Route::Feedback, Routing::Route::Profile});
   WebViewController::registerWithRouting();
   launchHome();
   struct Case {
@@ -177,7 +177,8 @@ TEST_F(DrawerTest, RowsOpenTheirScreenAtOnceWhileTheDrawerSlidesAway) {
     EXPECT_DOUBLE_EQ(drawer()->centerOffset(), 0);
     EXPECT_FALSE(menu()->tableView()->indexPathForSelectedRow().has_value());
     // Back returns to the home screen, which opens drawers by gesture again.
-    auto back = std::dynamic_pointer_cast<kit::Button>(topScreen()->navigationItem()->leftBarButtonItem()->customView());
+    auto back =
+        std::dynamic_pointer_cast<kit::Button>(topScreen()->navigationItem()->leftBarButtonItem()->customView());
     ASSERT_TRUE(back);
     ASSERT_TRUE(driver->tap(*back));
     driver->settle();

@@ -54,7 +54,7 @@ protected:
 };
 
 TEST(FirstLaunchNames, PicturesFollowTheScreensHeightAndSystem) {
-  const std::pair<double, const char*> classes[] = {{480, "i4"}, {481, "i5"}, {568, "i5"},  {569, "i6"},
+  const std::pair<double, const char*> classes[] = {{480, "i4"}, {481, "i5"},  {568, "i5"}, {569, "i6"},
                                                     {667, "i6"}, {668, "i6s"}, {736, "i6s"}};
   for (const auto& [height, name] : classes) EXPECT_EQ(FirstLaunchPageView::screenClass(height), name) << height;
   struct Mask {
@@ -63,9 +63,12 @@ TEST(FirstLaunchNames, PicturesFollowTheScreensHeightAndSystem) {
     const char* name;
   };
   const Mask masks[] = {
-      {736, 12, "LaunchImage-800-Portrait-736h"}, {667, 6, "LaunchImage-800-667h"},
-      {568, 7, "LaunchImage-700-568h"},           {568, 6, "LaunchImage-568h"},
-      {480, 7, "LaunchImage-700"},                {480, 6, "LaunchImage"},
+      {736, 12, "LaunchImage-800-Portrait-736h"},
+      {667, 6, "LaunchImage-800-667h"},
+      {568, 7, "LaunchImage-700-568h"},
+      {568, 6, "LaunchImage-568h"},
+      {480, 7, "LaunchImage-700"},
+      {480, 6, "LaunchImage"},
   };
   for (const Mask& m : masks) {
     SCOPED_TRACE(m.name);
@@ -143,8 +146,8 @@ TEST_F(FirstLaunchPageTest, EachButtonClosesTheGuideAndAnnouncesItsChoice) {
     SCOPED_TRACE(c.notification.toStdString());
     show();
     QStringList posted;
-    kit::ObserverHandle observer = kit::NotificationCenter::defaultCenter().observe(
-        QString(), [&](const kit::Notification& n) {
+    kit::ObserverHandle observer =
+        kit::NotificationCenter::defaultCenter().observe(QString(), [&](const kit::Notification& n) {
           if (n.name.startsWith(QStringLiteral("FirstLaunch"))) posted << n.name;
         });
     guide->LoadLaunchBgImg();

@@ -7,8 +7,8 @@
 
 #include "Categories/UIColor_Common.h"
 #include "core/config/Settings.h"
-#include "core/service/UseLoginManagerd.h"
 #include "core/service/SessionUI.h"
+#include "core/service/UseLoginManagerd.h"
 #include "platform/graphics/ImageCache.h"
 #include "platform/services/RemoteNotifications.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -188,8 +188,8 @@ TEST_F(SettingsTest, TheRatingRowOpensTheStorePageOfTheApp) {
   tapRow(1, 0);
   const Settings& config = Settings::shared();
   ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened[0], QStringLiteral("https://%1/cn/app/id%2?mt=8")
-                           .arg(config.appStoreProductPageHost(), config.appStoreId()));
+  EXPECT_EQ(opened[0],
+            QStringLiteral("https://%1/cn/app/id%2?mt=8").arg(config.appStoreProductPageHost(), config.appStoreId()));
   EXPECT_FALSE(settings->tableView()->indexPathForSelectedRow().has_value());
 }
 

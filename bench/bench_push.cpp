@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -86,6 +87,7 @@ bool prepare() {
 void BM_PushToBanner(benchmark::State& state) {
   Setup& s = setup();
   int n = 0;
+  double slowest = 0;
   for (auto _ : state) {
     const QString text = QStringLiteral("您的流量包已到账 %1").arg(++n);
     const QVariantMap payload{{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), text}}}};
@@ -101,10 +103,13 @@ void BM_PushToBanner(benchmark::State& state) {
       state.SkipWithError("no banner");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    slowest = std::max(slowest, seconds);
+    state.SetIterationTime(seconds);
     // Off the clock: the slide ends, as between two real pushes.
     s.driver->settle();
   }
+  state.counters["slowest_ms"] = slowest * 1000;
   state.counters["connections"] = kit::PushService::shared().connectionCount();
 }
 BENCHMARK(BM_PushToBanner)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -41,6 +41,7 @@ void say(const QString& line) {
 Tour::Tour(QString directory, kit::DeviceOptions device) : directory_(std::move(directory)), device_(device) {}
 
 Tour::~Tour() {
+  kit::PushService::shared().disconnect();
   app_.reset();
   driver_.reset();
 }

@@ -19,6 +19,7 @@
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
 #include "platform/services/ApplicationNotifications.h"
+#include "platform/services/PushService.h"
 #include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/FeedBack_ViewController.h"
@@ -147,14 +148,24 @@ int main(int argc, char** argv) {
     Tour tour(tourDirectory, *device);
     return tour.run();
   }
-  if (options.startupProbe) return StartupProbe::run(sinceStart);
+  if (options.startupProbe) {
+    const int status = StartupProbe::run(sinceStart);
+    kit::PushService::shared().disconnect();
+    return status;
+  }
 
   AppDelegate app;
   // Handed out without ownership: the delegate lives as long as main().
   kit::Application::setDelegate(std::shared_ptr<AppDelegate>(std::shared_ptr<void>(), &app));
   app.applicationdidFinishLaunchingWithOptions({});
   app.applicationDidBecomeActive();
-  if (options.offscreen) return application.exec();
+  // The push connection's thread ends before the toolkit and the app's objects go.
+  const auto run = [&application] {
+    const int status = application.exec();
+    kit::PushService::shared().disconnect();
+    return status;
+  };
+  if (options.offscreen) return run();
 
   kit::HostWindow host(app.window());
   // The window coming to the front or going behind another is the app becoming active or not.
@@ -167,5 +178,5 @@ int main(int argc, char** argv) {
                      [&app](const kit::Notification&) { app.applicationWillResignActive(); });
   host.setWindowTitle(QStringLiteral("雾岚星语站"));
   host.show();
-  return application.exec();
+  return run();
 }

@@ -245,6 +245,15 @@ void PushService::deliver(const QByteArray& data) {
   });
 }
 
+void PushService::disconnect() {
+  std::shared_ptr<PushStream> old;
+  {
+    std::lock_guard lock(mutex_);
+    old = std::move(stream_);
+  }
+  if (old) old->stop();
+}
+
 void PushService::resetForTesting() {
   std::shared_ptr<PushStream> old;
   std::vector<BindCompletion> waiting;

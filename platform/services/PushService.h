@@ -65,6 +65,8 @@ public:
   [[nodiscard]] int connectionCount() const;
   // The pause before reconnecting after `failures` failures in a row: 0.25 s, doubling, at most 30 s.
   [[nodiscard]] static double backoffSeconds(int failures);
+  // Closes the connection (the app is quitting); the next bind opens it again.
+  void disconnect();
   // Where payloads go, on the main queue; by default RemoteNotifications' receiveRemoteNotification.
   void setPayloadHandler(PayloadHandler handler);
 

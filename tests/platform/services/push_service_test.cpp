@@ -215,6 +215,14 @@ TEST_F(PushServiceTest, BindingGetsTheIdsAndOpensTheStreamWithItsCredential) {
   EXPECT_EQ(bind(), std::nullopt);
   EXPECT_EQ(endpoint.streamRequestCount(), 1u);
   EXPECT_EQ(service().connectionCount(), 1);
+
+  // The app quits: the connection closes; a later bind opens it again.
+  service().disconnect();
+  EXPECT_FALSE(service().isConnected());
+  EXPECT_EQ(service().channelId(), QStringLiteral("3851"));
+  EXPECT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  EXPECT_EQ(endpoint.streamRequestCount(), 2u);
 }
 
 TEST_F(PushServiceTest, APayloadThatIsNotAnObjectIsDroppedAndTheStreamGoesOn) {

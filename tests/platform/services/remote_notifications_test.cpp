@@ -77,6 +77,7 @@ protected:
     kit::DesktopNotifications::shared().clearHistory();
     notifications().resetForTesting();
     kit::RunLoop::main().discardPending();
+    if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
     if (serviceThread_.isRunning()) {
       serviceThread_.quit();
       serviceThread_.wait();
@@ -105,7 +106,9 @@ protected:
     service_ = std::make_unique<FakeNotificationService>();
     service_->moveToThread(&serviceThread_);
     serviceThread_.start();
-    QDBusConnection connection = QDBusConnection::connectToBus(address, QStringLiteral("fake-notifications"));
+    static int made = 0;
+    connectionName_ = QStringLiteral("fake-notifications-%1").arg(++made);
+    QDBusConnection connection = QDBusConnection::connectToBus(address, connectionName_);
     ASSERT_TRUE(connection.isConnected());
     ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), service_.get(),
                                           QDBusConnection::ExportAllSlots));
@@ -123,6 +126,7 @@ protected:
   Delegate delegate;
   QProcess bus_;
   QThread serviceThread_;
+  QString connectionName_;
   std::unique_ptr<FakeNotificationService> service_;
 };
 

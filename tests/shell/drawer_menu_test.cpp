@@ -5,11 +5,15 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "Categories/UIColor_Common.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "shell/AboutUsViewController.h"
@@ -48,9 +52,12 @@ protected:
   [[nodiscard]] std::shared_ptr<Left_ViewTableViewCell> row(long index) const {
     return std::dynamic_pointer_cast<Left_ViewTableViewCell>(menu()->tableView()->cellForRow(kit::IndexPath(0, index)));
   }
-  // Waits for the avatar's load to end (the loader reports on the main queue).
+  // The avatar once its loads have ended: the downloads on the worker pool, then what they
+  // report on the main queue.
   bool avatarIs(const std::function<bool(const kit::Image&)>& test) {
-    return waitUntil([&] { return test(menu()->HeadView()->image()); });
+    if (!waitUntil([] { return kit::globalQueueIsIdleForTesting(); })) return false;
+    kit::RunLoop::main().runUntilIdle();
+    return test(menu()->HeadView()->image());
   }
   static QString pngBase64(int width, int height) {
     QImage picture(width, height, QImage::Format_ARGB32);
@@ -118,10 +125,15 @@ TEST_F(DrawerTest, SignInInstallsTheMenuWithTheUsersHeaderAndSixRows) {
     EXPECT_EQ(cell->line()->isHidden(), i != 2);
     EXPECT_TRUE(cell->RedPointView()->isHidden());
   }
-  // The header: a round avatar with a light blue border, 60/320 of the screen.
-  const double side = 375.0 * 60 / 320;
-  EXPECT_EQ(menu()->HeadView()->frame(), kit::Rect(20, side, side, side));
-  EXPECT_DOUBLE_EQ(menu()->HeadView()->layer()->cornerRadius(), side / 2);
+  // The header: a round avatar with a light blue border, 60 design points (70.3125 on a 375-point
+  // screen) a side, as far from the top.
+  ASSERT_EQ(kit::Screen::main().size().width, 375);
+  EXPECT_EQ(menu()->HeadView()->frame(), kit::Rect(20, 70.3125, 70.3125, 70.3125));
+  EXPECT_DOUBLE_EQ(menu()->HeadView()->layer()->cornerRadius(), 35.15625);
+  EXPECT_EQ(menu()->HeadView()->layer()->borderColor(), UIColor_Common::colorFromHexString(QStringLiteral("#6DCAF7")));
+  // The nickname and the count 10 points right of the avatar.
+  EXPECT_EQ(menu()->Tellab()->frame(), kit::Rect(100.3125, 80.3125, 180, 25));
+  EXPECT_DOUBLE_EQ(menu()->Doulab()->frame().y(), 107.3125);
   // The bean icon sits 5 points after the count, whose width follows its text.
   const kit::Rect count = menu()->Doulab()->frame();
   EXPECT_LT(count.width(), 180);
@@ -256,14 +268,13 @@ TEST_F(DrawerTest, TheAvatarFallsBackToTheStoredCopyThenToThePlaceholder) {
 TEST_F(DrawerTest, PullingTheMenuDownStretchesTheHeaderBackground) {
   launchHome();
   openMenu();
-  const double width = 375 - 70;
-  const double height = 375.0 * 155 / 320;
-  EXPECT_EQ(menu()->backgroundImage()->frame(), kit::Rect(0, 0, width, height));
+  // The drawer's width (the screen less 70) by 155 design points.
+  EXPECT_EQ(menu()->backgroundImage()->frame(), kit::Rect(0, 0, 305, 181.640625));
   menu()->tableView()->setContentOffset(kit::Point(0, -40));
-  EXPECT_EQ(menu()->backgroundImage()->frame(), kit::Rect(-20, -40, width + 40, height + 40));
+  EXPECT_EQ(menu()->backgroundImage()->frame(), kit::Rect(-20, -40, 345, 221.640625));
   menu()->tableView()->setContentOffset(kit::Point(0, -0.5));
   menu()->tableView()->setContentOffset(kit::Point(0, 0));
-  EXPECT_EQ(menu()->backgroundImage()->frame(), kit::Rect(0, 0, width, height));
+  EXPECT_EQ(menu()->backgroundImage()->frame(), kit::Rect(0, 0, 305, 181.640625));
 }
 
 TEST_F(DrawerTest, EachSignInInstallsNewDrawers) {

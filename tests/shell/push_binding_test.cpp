@@ -6,8 +6,10 @@
 #include <QFile>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/PushService.h"
@@ -160,6 +162,9 @@ TEST_F(PushBindingTest, ABindWithoutBothIdsOrWithAnErrorChangesAndReportsNothing
     }
     server->control().setOverride(QStringLiteral("PushBind"), forced);
     bindAndSettle();
+    // A report, had one been sent, would be on the worker pool or done by now.
+    ASSERT_TRUE(waitFor([] { return kit::globalQueueIsIdleForTesting(); }));
+    EXPECT_TRUE(requests(QStringLiteral("CustomerPushAccountPost")).empty());
     QByteArray after;
     ASSERT_TRUE(kit::Paths::readFile(file(), &after));
     EXPECT_EQ(after, before);
@@ -197,16 +202,27 @@ TEST_F(PushBindingTest, WithoutTheServiceStartedABindDoesNothing) {
 TEST_F(PushBindingTest, ChangesFromSeveralThreadsLeaveTheFileAsMemoryHasIt) {
   ASSERT_TRUE(kit::PropertyList::writeFile(file(), QVariantMap{{QStringLiteral("other"), 1}}));
   push().reloadForTesting();
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 10;      // each thread changes the id at least this often ...
+  constexpr int kMaxRounds = 400;  // ... and on until changes overlapped often enough
+  constexpr int kOverlapsWanted = 20;
+  std::atomic<int> inside{0};    // threads inside a change now
+  std::atomic<int> overlaps{0};  // changes that began while another was under way
+  std::latch start(kThreads);
   std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([t] {
-      for (int i = 0; i < 15; ++i) {
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kRounds || (overlaps.load() < kOverlapsWanted && i < kMaxRounds); ++i) {
+        if (inside.fetch_add(1) > 0) ++overlaps;
         push().setChannelId(QStringLiteral("c-%1-%2").arg(t).arg(i));
         if (i % 5 == 0) push().setUserId(QStringLiteral("u-%1").arg(t));
+        --inside;
       }
     });
   }
   for (auto& thread : threads) thread.join();
+  EXPECT_GE(overlaps.load(), kOverlapsWanted) << "the changes never overlapped";
   const QVariantMap now = stored();
   EXPECT_EQ(now.value(QStringLiteral("channelId")).toString(), push().channelId());
   EXPECT_EQ(now.value(QStringLiteral("other")).toInt(), 1);

@@ -208,8 +208,9 @@ TEST_F(SettingsTest, ClearingTheCacheRunsTheBannerSequenceAndEmptiesTheImageCach
     ASSERT_TRUE(banner);
     const kit::Rect hidden = settings->bannerHiddenFrame();
     const kit::Rect shown = settings->bannerShownFrame();
-    EXPECT_EQ(hidden, kit::Rect(0, 667 - 60, 375, 32));
-    EXPECT_EQ(shown, kit::Rect(0, 667 - 92, 375, 32));
+    // 60 points above the screen's bottom (below the view under the bar), and 32 higher.
+    EXPECT_EQ(hidden, kit::Rect(0, 607, 375, 32));
+    EXPECT_EQ(shown, kit::Rect(0, 575, 375, 32));
 
     // Up it comes with the spinner (the tap's settle ran the 0.4 s slide).
     EXPECT_EQ(banner->frame(), shown);

@@ -20,6 +20,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Driver.h"
+#include "platform/services/PushService.h"
 #include "platform/ui/DrawerController.h"
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
@@ -44,7 +45,8 @@ protected:
     Routing::sharedInstance().resetForTesting();
     AppDelegate::connectors() = {};
     Home_ViewController::setDrawerFactories({}, {});
-    Home_ViewController::setPushBinder({});
+    // No push binding: its report, answered after an expiry, would be one more expired reply.
+    Home_ViewController::setPushBinder([] {});
     server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
     QString error;
     ASSERT_TRUE(server->start(&error)) << error.toStdString();
@@ -66,6 +68,8 @@ protected:
     SessionUI::registerShared(nullptr);
     Tip::setApplicationWindowProvider({});
     Routing::sharedInstance().resetForTesting();
+    Home_ViewController::setPushBinder({});
+    kit::PushService::shared().resetForTesting();
     kit::RunLoop::main().discardPending();
     HttpTransport::closeIdleConnections();
     server->stop();

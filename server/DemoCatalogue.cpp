@@ -359,9 +359,6 @@ void populateUser(ServerStore& store, qint64 userId) {
       {userId, QStringLiteral("邀请好友赚流量"), QStringLiteral("邀请好友一起玩,查看您的邀请记录。"),
        QStringLiteral("邀请记录"), now});
 
-  // A picture for the drawer's and the profile's avatar until the user uploads one.
-  db.run("UPDATE users SET icon_path = '/images/avatar_default.png' WHERE id = ? AND icon_path = ''", {userId});
-
   // A renewal reward waiting to be claimed.
   db.run("INSERT INTO order_rewards(user_id, kind, score) VALUES(?, 2, 20)", {userId});
 

@@ -17,8 +17,10 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "shell/AboutUsViewController.h"
+#include "shell/FeedBack_ViewController.h"
 #include "shell/Left_ViewController.h"
 #include "shell/Left_ViewTableViewCell.h"
+#include "shell/MyInfo_ViewController.h"
 #include "shell/Right_ViewController.h"
 #include "shell/SettingViewController.h"
 #include "shell/WebViewController.h"
@@ -143,9 +145,10 @@ TEST_F(DrawerTest, SignInInstallsTheMenuWithTheUsersHeaderAndSixRows) {
 
 TEST_F(DrawerTest, RowsOpenTheirScreenAtOnceWhileTheDrawerSlidesAway) {
   // Screens of other folders stand in by route; the shell's own are the real ones.
-  registerRoutedScreens(
-      {Routing::Route::PlayRecords, Routing::Route::BeanHistory, Routing::Route::Feedback, Routing::Route::Profile});
+  registerRoutedScreens({Routing::Route::PlayRecords, Routing::Route::BeanHistory});
   WebViewController::registerWithRouting();
+  FeedBack_ViewController::registerWithRouting();
+  MyInfo_ViewController::registerWithRouting();
   launchHome();
   struct Case {
     long row;  // -1: the user header
@@ -165,10 +168,10 @@ TEST_F(DrawerTest, RowsOpenTheirScreenAtOnceWhileTheDrawerSlidesAway) {
          return web && web->urlString() == kGift;
        }},
       {2, routedTo(Routing::Route::BeanHistory)},
-      {3, routedTo(Routing::Route::Feedback)},
+      {3, [](const kit::ViewController& screen) { return dynamic_cast<const FeedBack_ViewController*>(&screen); }},
       {4, [](const kit::ViewController& screen) { return dynamic_cast<const SettingViewController*>(&screen); }},
       {5, [](const kit::ViewController& screen) { return dynamic_cast<const AboutUsViewController*>(&screen); }},
-      {-1, routedTo(Routing::Route::Profile)},
+      {-1, [](const kit::ViewController& screen) { return dynamic_cast<const MyInfo_ViewController*>(&screen); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);

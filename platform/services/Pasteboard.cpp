@@ -1,0 +1,26 @@
+#include "platform/services/Pasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace kit {
+
+Pasteboard& Pasteboard::generalPasteboard() {
+  static Pasteboard* pasteboard = new Pasteboard;  // lives as long as the process
+  return *pasteboard;
+}
+
+QString Pasteboard::string() const {
+  if (auto* clipboard =
+          qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr) {
+    return clipboard->text();
+  }
+  return fallback_;
+}
+
+void Pasteboard::setString(const QString& text) {
+  fallback_ = text;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::clipboard()->setText(text);
+}
+
+}  // namespace kit

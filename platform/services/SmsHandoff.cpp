@@ -1,0 +1,95 @@
+#include "platform/services/SmsHandoff.h"
+
+#include <QProcess>
+#include <QUrlQuery>
+
+#include "platform/foundation/Log.h"
+#include "platform/host/Application.h"
+#include "platform/services/DesktopSmsHandoff.h"
+#include "platform/services/RecordingSmsHandoff.h"
+
+namespace kit {
+
+namespace {
+
+std::mutex& slotMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+std::shared_ptr<SmsHandoff>& slot() {
+  static auto* handoff = new std::shared_ptr<SmsHandoff>;
+  return *handoff;
+}
+
+}  // namespace
+
+std::shared_ptr<SmsHandoff> SmsHandoff::current() {
+  std::lock_guard lock(slotMutex());
+  if (!slot()) slot() = std::make_shared<DesktopSmsHandoff>();
+  return slot();
+}
+
+void SmsHandoff::setCurrent(std::shared_ptr<SmsHandoff> handoff) {
+  std::lock_guard lock(slotMutex());
+  slot() = std::move(handoff);
+}
+
+QUrl SmsHandoff::address(const QStringList& recipients, const QString& body) {
+  QUrl url;
+  url.setScheme(QStringLiteral("sms"));
+  url.setPath(recipients.join(u','));
+  if (!body.isEmpty()) {
+    // Every reserved character of the body is escaped, so that "&", "=" and "#" stay text.
+    url.setQuery(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(body)), QUrl::StrictMode);
+  }
+  return url;
+}
+
+// --- The desktop's program ---
+
+bool DesktopSmsHandoff::canSend() const {
+  if (Application::isHeadless()) return false;
+  std::lock_guard lock(mutex_);
+  if (!hasHandler_) {
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/sms")});
+    const bool answered = query.waitForFinished(3000) && query.exitStatus() == QProcess::NormalExit;
+    hasHandler_ = answered && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+    log(QStringLiteral("sms: the desktop %1 a program for sms: addresses").arg(*hasHandler_ ? "has" : "has no"));
+  }
+  return *hasHandler_;
+}
+
+bool DesktopSmsHandoff::send(const QUrl& address) { return canSend() && Application::openURL(address); }
+
+// --- The stand-in ---
+
+bool RecordingSmsHandoff::canSend() const {
+  std::lock_guard lock(mutex_);
+  return canSend_;
+}
+
+bool RecordingSmsHandoff::send(const QUrl& address) {
+  std::lock_guard lock(mutex_);
+  sent_ << address;
+  return succeeds_;
+}
+
+void RecordingSmsHandoff::setCanSend(bool on) {
+  std::lock_guard lock(mutex_);
+  canSend_ = on;
+}
+
+void RecordingSmsHandoff::setHandOverSucceeds(bool on) {
+  std::lock_guard lock(mutex_);
+  succeeds_ = on;
+}
+
+QList<QUrl> RecordingSmsHandoff::sent() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+}  // namespace kit

@@ -287,6 +287,23 @@ std::optional<Settings> Settings::fromMap(const QVariantMap& map, QString* error
     }
   }
 
+  if (map.contains(QStringLiteral("sharing"))) {
+    const QVariant sharing = map.value(QStringLiteral("sharing"));
+    if (sharing.typeId() != QMetaType::QVariantMap) {
+      fail(error, QStringLiteral("settings: sharing must be an object of texts"));
+      return std::nullopt;
+    }
+    const QVariantMap sharingMap = sharing.toMap();
+    for (auto it = sharingMap.cbegin(); it != sharingMap.cend(); ++it) {
+      const auto text = textValue(it.value());
+      if (!text) {
+        fail(error, QStringLiteral("settings: sharing.%1 must be a text").arg(it.key()));
+        return std::nullopt;
+      }
+      settings.sharing_.insert(it.key(), *text);
+    }
+  }
+
   if (map.contains(QStringLiteral("appStore"))) {
     const QVariant store = map.value(QStringLiteral("appStore"));
     if (store.typeId() != QMetaType::QVariantMap) {

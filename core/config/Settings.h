@@ -62,6 +62,10 @@ public:
   [[nodiscard]] const QVariantMap& platformKeys() const { return platformKeys_; }
   // One platform key by name ("wechatAppId", "pushApiKey", ...); empty when absent.
   [[nodiscard]] QString platformKey(const QString& name) const;
+  // How shares leave the app, read from the object of texts "sharing": which connector carries
+  // them ("connector": "desktop" or "recording", and "recordingState"), the platforms' web share
+  // address templates and the parts of the SMS invitation's download link. Empty when absent.
+  [[nodiscard]] const QVariantMap& sharing() const { return sharing_; }
 
   // The application store: the application's store identifier, the address of the store's
   // look-up service ("/lookup?id=" is asked there; the server address when the file names none)
@@ -84,6 +88,7 @@ private:
   int appVersion_ = 0;
   QStringList operatorOrigins_;
   QVariantMap platformKeys_;
+  QVariantMap sharing_;
   QString appStoreId_;
   QString appStoreLookupAddress_;
   QString appStoreProductPageHost_;

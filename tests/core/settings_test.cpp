@@ -69,6 +69,7 @@ TEST(Settings, ReadsTheAppsOwnFile) {
   EXPECT_EQ(settings->platformKey(QStringLiteral("pushApiKey")), QStringLiteral("local-push-key"));
   EXPECT_EQ(settings->platformKey(QStringLiteral("noSuchKey")), QString());
   EXPECT_TRUE(settings->operatorOrigins().isEmpty());
+  EXPECT_EQ(settings->sharing().value(QStringLiteral("connector")).toString(), QStringLiteral("desktop"));
 }
 
 TEST(Settings, ReadsAGivenMap) {
@@ -149,6 +150,12 @@ TEST(Settings, RefusesBadFormsNamingTheFieldNotTheValue) {
          m.insert("platformKeys", QVariantMap{{"qqAppId", 5}});
        },
        "platformKeys.qqAppId", ""},
+      {"sharing not an object", [](QVariantMap& m) { m.insert("sharing", "desktop"); }, "sharing", ""},
+      {"a sharing value a number",
+       [](QVariantMap& m) {
+         m.insert("sharing", QVariantMap{{"invitationPort", 8180}});
+       },
+       "sharing.invitationPort", ""},
   };
   for (const Case& c : cases) {
     QVariantMap map = validMap();

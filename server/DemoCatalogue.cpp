@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "server/DemoEarnHistory.h"
 #include "server/ServerStore.h"
 
 namespace DemoCatalogue {
@@ -299,6 +300,9 @@ void populate(ServerStore& store) {
       {QStringLiteral("智慧豆兑换上新"), QStringLiteral("10M流量只需100智慧豆,每月限兑2次。"),
        QStringLiteral("兑换上新"), store.clock().stamp()});
   populateMessages(store, std::nullopt);
+
+  // The earning screens' own part of the catalogue.
+  DemoEarnHistory::populateCatalogue(store);
 }
 
 void populateUser(ServerStore& store, qint64 userId) {

@@ -58,6 +58,7 @@ bool InterfaceServer::start(QString* error) {
   }
   try {
     store_ = std::make_unique<ServerStore>(databasePath, clock_);
+    store_->setUserHistory(options_.userHistory);
   } catch (const std::exception& fault) {
     return fail(QString::fromUtf8(fault.what()));
   }

@@ -43,6 +43,9 @@ public:
     QString configPath;
     // Settings given directly win over configPath.
     std::optional<Settings> settings;
+    // Each new user starts with a month of use (sign-ins, bean history, play records), as the
+    // demo shows it; off, new users start fresh (most tests).
+    bool userHistory = false;
   };
 
   explicit InterfaceServer(Options options);

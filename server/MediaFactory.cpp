@@ -38,7 +38,38 @@ QColor colourFor(const QString& stem) {
   return QColor::fromHsv(static_cast<quint8>(digest[0]) * 359 / 255, 150, 230);
 }
 
+// A follow task's QR picture: three finder squares and modules from the name's hash, in black on
+// white, as a phone would scan it in the demo (it carries no message).
+QImage drawQrLike(const QString& stem) {
+  constexpr int kModules = 25;
+  constexpr int kModule = 12;
+  QImage image(kModules * kModule + 2 * kModule, kModules * kModule + 2 * kModule, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.translate(kModule, kModule);
+  const QByteArray digest = QCryptographicHash::hash(stem.toUtf8(), QCryptographicHash::Sha256);
+  const auto finder = [](int x, int y) {
+    return (x < 8 && y < 8) || (x >= kModules - 8 && y < 8) || (x < 8 && y >= kModules - 8);
+  };
+  for (int y = 0; y < kModules; ++y) {
+    for (int x = 0; x < kModules; ++x) {
+      if (finder(x, y)) continue;
+      const int bit = (y * kModules + x) % (digest.size() * 8);
+      if ((static_cast<quint8>(digest[bit / 8]) >> (bit % 8)) & 1) {
+        painter.fillRect(x * kModule, y * kModule, kModule, kModule, Qt::black);
+      }
+    }
+  }
+  for (const QPoint corner : {QPoint(0, 0), QPoint(kModules - 7, 0), QPoint(0, kModules - 7)}) {
+    painter.fillRect(corner.x() * kModule, corner.y() * kModule, 7 * kModule, 7 * kModule, Qt::black);
+    painter.fillRect((corner.x() + 1) * kModule, (corner.y() + 1) * kModule, 5 * kModule, 5 * kModule, Qt::white);
+    painter.fillRect((corner.x() + 2) * kModule, (corner.y() + 2) * kModule, 3 * kModule, 3 * kModule, Qt::black);
+  }
+  return image;
+}
+
 QImage drawPicture(const QString& stem) {
+  if (stem.startsWith(QLatin1String("qr_"))) return drawQrLike(stem);
   const QSize size = sizeFor(stem);
   QImage image(size, QImage::Format_RGB32);
   const QColor colour = colourFor(stem);

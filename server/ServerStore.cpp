@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "server/DemoCatalogue.h"
+#include "server/DemoEarnHistory.h"
 
 namespace {
 
@@ -149,7 +150,10 @@ ServerStore::User ServerStore::createUser(const QString& mobile) {
   return *userById(id);
 }
 
-void ServerStore::populateUser(qint64 userId) { DemoCatalogue::populateUser(*this, userId); }
+void ServerStore::populateUser(qint64 userId) {
+  DemoCatalogue::populateUser(*this, userId);
+  if (userHistory_) DemoEarnHistory::populateUser(*this, userId);
+}
 
 QString ServerStore::openSession(qint64 userId) {
   db_.run("DELETE FROM sessions WHERE user_id = ?", {userId});

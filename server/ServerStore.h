@@ -43,6 +43,9 @@ public:
   // Makes the user with a fresh secret, invitation code, welcome messages, coupons and plan, and
   // rewards the friends whose invitations to this number were pending.
   User createUser(const QString& mobile);
+  // Whether a new user starts with a month of demo use (DemoEarnHistory).
+  [[nodiscard]] bool userHistory() const { return userHistory_; }
+  void setUserHistory(bool on) { userHistory_ = on; }
   // A new token for the user; earlier sessions of the user end (one device at a time).
   QString openSession(qint64 userId);
   // The user of a live session, none for an unknown or expired token.
@@ -68,6 +71,7 @@ private:
   void populateUser(qint64 userId);
 
   ServerDatabase db_;
+  bool userHistory_ = false;
   ServerClock& clock_;
   QString baseUrl_ = QStringLiteral("http://127.0.0.1:8081");
 };

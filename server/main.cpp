@@ -35,7 +35,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption testOption(
       QStringLiteral("test-control"),
       QStringLiteral("Offer the /__test routes and keep a log of the latest requests."));
-  parser.addOptions({portOption, dbOption, revealOption, configOption, testOption});
+  const QCommandLineOption freshOption(
+      QStringLiteral("fresh-users"),
+      QStringLiteral("New users start without the demo month of sign-ins, bean history and play records."));
+  parser.addOptions({portOption, dbOption, revealOption, configOption, testOption, freshOption});
   parser.process(app);
 
   bool portOk = false;
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
   options.revealCodes = parser.isSet(revealOption);
   options.configPath = parser.value(configOption);
   options.testControl = parser.isSet(testOption);
+  options.userHistory = !parser.isSet(freshOption);
 
   InterfaceServer server(options);
   QString error;

@@ -409,7 +409,7 @@ TEST_F(StateTest, SharesEarnUpToTheDailyCap) {
   const auto list = ModelMapper::fill<ShareListModel>(
       call(QStringLiteral("ShareList410"), args({{"pageNo", QStringLiteral("1")}})).data());
   EXPECT_EQ(list->shareInfo.elements->front().shareCount, 1532 + 7);
-  EXPECT_EQ(list->shareInfo.totalPages, 2);
+  EXPECT_EQ(list->shareInfo.totalPages, 3);
   EXPECT_EQ(call(QStringLiteral("ShareRecordPost"), args({{"objId", QStringLiteral("1")},
                                                           {"objName", QString()},
                                                           {"sourceCode", QStringLiteral("201")},

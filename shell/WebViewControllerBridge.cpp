@@ -265,8 +265,9 @@ void WebViewController::getUserInfo(const QStringList& args) {
 }
 
 void WebViewController::socialShare(const QStringList& args) {
-  shareWithSourceId(WebViewBridge::int32Value(args[1]), WebViewBridge::int32Value(args[0]), QString(), args[2], args[5],
-                    args[3], args[4]);
+  // The page's shares have an empty object name (not a missing one): it fills "%!obj_name!%" with nothing.
+  shareWithSourceId(WebViewBridge::int32Value(args[1]), WebViewBridge::int32Value(args[0]), QStringLiteral(""), args[2],
+                    args[5], args[3], args[4]);
 }
 
 void WebViewController::addScore(const QStringList& args) {

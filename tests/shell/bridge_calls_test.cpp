@@ -226,6 +226,8 @@ TEST_F(WebViewScreenTest, FunctionsActOnTheApp) {
   EXPECT_EQ(shares[0].sourceId, 208);
   EXPECT_EQ(shares[0].objId, 12);
   EXPECT_EQ(shares[0].objName, QString());
+  // Empty, not missing: the share text's "%!obj_name!%" becomes nothing.
+  EXPECT_FALSE(shares[0].objName.isNull());
   EXPECT_EQ(shares[0].title, QStringLiteral("标题"));
   EXPECT_EQ(shares[0].imageUrl, QStringLiteral("http://x/i.png"));
   EXPECT_EQ(shares[0].content, QStringLiteral("内容 a+b"));

@@ -32,8 +32,11 @@ public:
 
   explicit PagedRecordList(FirstPageGuard guard = FirstPageGuard::Guarded) : paging_(guard) {}
 
-  // Paging (load more) on, pull-to-refresh off; the table is held weakly.
-  void attach(const std::shared_ptr<ProDragTableView>& table) { paging_.attach(table); }
+  // Paging (load more) on, pull-to-refresh off; the table is held weakly. The records' rows are in
+  // the section from `firstRow` on (a fixed first row or a section of totals comes before them).
+  void attach(const std::shared_ptr<ProDragTableView>& table, long section = 0, long firstRow = 0) {
+    paging_.attach(table, section, firstRow);
+  }
 
   // --- Records ---
   [[nodiscard]] const std::vector<Record>& records() const { return records_; }

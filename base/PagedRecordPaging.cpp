@@ -2,8 +2,10 @@
 
 #include "ui/ProDragTableView.h"
 
-void PagedRecordPaging::attach(const std::shared_ptr<ProDragTableView>& table) {
+void PagedRecordPaging::attach(const std::shared_ptr<ProDragTableView>& table, long section, long firstRow) {
   table_ = table;
+  section_ = section;
+  firstRow_ = firstRow;
   if (!table) return;
   table->setPagedEnable(true);
   table->setPermitPull(false);
@@ -22,7 +24,7 @@ bool PagedRecordPaging::beginNextPage() {
 }
 
 void PagedRecordPaging::recordPage(qint64 pageNo, qint64 totalPages, long rows) const {
-  if (auto t = table()) t->adaptWithCurrentPage(pageNo, totalPages, kit::IndexPath(0, rows));
+  if (auto t = table()) t->adaptWithCurrentPage(pageNo, totalPages, kit::IndexPath(section_, firstRow_ + rows));
 }
 
 void PagedRecordPaging::reloadTable() const {
@@ -30,7 +32,7 @@ void PagedRecordPaging::reloadTable() const {
 }
 
 void PagedRecordPaging::insertRows(long from, long to) const {
-  if (auto t = table()) t->insertRowsFromIndex(from, to, 0);
+  if (auto t = table()) t->insertRowsFromIndex(firstRow_ + from, firstRow_ + to, section_);
 }
 
 void PagedRecordPaging::resetTable() const {

@@ -17,8 +17,10 @@ public:
 
   explicit PagedRecordPaging(FirstPageGuard guard = FirstPageGuard::Guarded) : guard_(guard) {}
 
-  // Paging (load more) on and pull-to-refresh off; the table is held weakly.
-  void attach(const std::shared_ptr<ProDragTableView>& table);
+  // Paging (load more) on and pull-to-refresh off; the table is held weakly. The records' rows
+  // are in `section`, from row `firstRow` on (a list with a fixed first row, or with a section of
+  // totals above its records).
+  void attach(const std::shared_ptr<ProDragTableView>& table, long section = 0, long firstRow = 0);
   [[nodiscard]] std::shared_ptr<ProDragTableView> table() const { return table_.lock(); }
 
   [[nodiscard]] bool isLoadingFirstPage() const { return loadingFirst_; }
@@ -46,4 +48,6 @@ private:
   std::weak_ptr<ProDragTableView> table_;
   bool loadingFirst_ = false;
   bool loadingNext_ = false;
+  long section_ = 0;
+  long firstRow_ = 0;
 };

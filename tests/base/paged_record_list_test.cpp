@@ -233,3 +233,76 @@ TEST_F(PagedRecordListTest, RecordsAreKeptWhenTheTableHasGoneAndClearLetsItGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list whose records do not start at the table's first row: a fixed first row above them, or a
+// section of totals before theirs.
+class PlacedRecordsScreen : public kit::ViewController,
+                            public ProDragTableViewDataSource,
+                            public ProDragTableViewDelegate {
+public:
+  PlacedRecordsScreen(long section, long firstRow) : section(section), firstRow(firstRow) {}
+
+  void viewDidLoad() override {
+    table = std::make_shared<ProDragTableView>(view()->bounds());
+    table->registerCell(QStringLiteral("row"), [] {
+      return std::make_shared<kit::TableViewCell>(kit::TableViewCell::Style::Default, QStringLiteral("row"));
+    });
+    view()->addSubview(table);
+    auto self = std::static_pointer_cast<PlacedRecordsScreen>(shared_from_this());
+    table->setDragDataSource(self);
+    table->setDragDelegate(self);
+    records.attach(table, section, firstRow);
+  }
+  long numberOfSectionsInDragTableView(ProDragTableView&) override { return section + 1; }
+  long DragTableViewnumberOfRowsInSection(ProDragTableView&, long s) override {
+    return s == section ? firstRow + records.count() : 1;
+  }
+  double DragTableViewheightForRowAtIndexPath(ProDragTableView&, const kit::IndexPath&) override { return 20; }
+  std::shared_ptr<kit::TableViewCell> DragTableViewcellForRowAtIndexPath(ProDragTableView& t,
+                                                                         const kit::IndexPath& ip) override {
+    auto cell = t.dequeueReusableCell(QStringLiteral("row"), ip);
+    const bool record = ip.section == section && ip.row >= firstRow;
+    cell->textLabel()->setText(record ? records.at(ip.row - firstRow) : QStringLiteral("fixed"));
+    return cell;
+  }
+
+  long section;
+  long firstRow;
+  PagedRecordList<QString> records;
+  std::shared_ptr<ProDragTableView> table;
+};
+
+class PlacedRecords : public flowtest::VirtualClockTest {};
+
+TEST_F(PlacedRecords, LaterPagesAreInsertedAfterTheRowsAboveTheRecords) {
+  const struct {
+    const char* what;
+    long section;
+    long firstRow;
+  } cases[] = {{"a fixed first row", 0, 1}, {"a section of totals before", 1, 0}, {"records first", 0, 0}};
+  for (const auto& c : cases) {
+    kit::testing::Driver driver;
+    auto screen = std::make_shared<PlacedRecordsScreen>(c.section, c.firstRow);
+    driver.setRootViewController(screen);
+    driver.idle();
+    ASSERT_TRUE(screen->records.beginFirstPage());
+    screen->records.firstPageArrived(page(5, QStringLiteral("a")), 1, 2);
+    screen->table->layoutIfNeeded();
+    // The last record of page 1 keeps its row (and its cell) when page 2 comes in below it.
+    const kit::IndexPath lastOfPageOne(c.section, c.firstRow + 4);
+    const auto before = screen->table->cellForRow(lastOfPageOne);
+    ASSERT_NE(before, nullptr) << c.what;
+    ASSERT_TRUE(screen->records.beginNextPage());
+    screen->records.nextPageArrived(page(3, QStringLiteral("b")), 2, 2);
+    screen->table->layoutIfNeeded();
+    EXPECT_EQ(screen->table->numberOfRows(c.section), c.firstRow + 8) << c.what;
+    EXPECT_EQ(screen->table->cellForRow(lastOfPageOne), before) << c.what << ": only the new rows came in";
+    EXPECT_EQ(screen->table->cellForRow(kit::IndexPath(c.section, c.firstRow + 5))->textLabel()->text(),
+              QStringLiteral("b0"))
+        << c.what;
+  }
+}
+
+}  // namespace

@@ -45,7 +45,7 @@ public:
     Profile,         // MyInfo_ViewController
     Messages,        // Message_ViewController
     MessageDetail,   // MsgViewController: msgId
-    WebPage,         // WebViewController: urlString
+    WebPage,         // WebViewController: urlString, enablePanGesture
     Feedback,        // FeedBack_ViewController
     Settings,        // SettingViewController
     About,           // AboutUsViewController
@@ -61,6 +61,8 @@ public:
     std::optional<qint64> agioType;
     std::optional<qint64> msgId;
     std::optional<QString> urlString;
+    // WebPage: swipe back through the page's history.
+    std::optional<bool> enablePanGesture;
     friend bool operator==(const Params&, const Params&) = default;
   };
 

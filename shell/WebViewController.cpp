@@ -45,6 +45,7 @@ void WebViewController::registerWithRouting() {
   Routing::sharedInstance().registerScreen(Routing::Route::WebPage, [](const Routing::Params& params) {
     auto screen = std::make_shared<WebViewController>();
     screen->setUrlString(params.urlString.value_or(QString()));
+    if (params.enablePanGesture) screen->setEnablePanGesture(*params.enablePanGesture);
     return screen;
   });
 }

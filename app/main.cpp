@@ -12,7 +12,8 @@
 #include "app/StartupProbe.h"
 #include "app/Tour.h"
 #include "core/config/Settings.h"
-#include "earn/QRCodeHelper.h"
+#include "earn/EarnRoutes.h"
+#include "earn/SocialShare.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/host/Application.h"
@@ -121,7 +122,11 @@ int main(int argc, char** argv) {
   application.setDisplayName(QStringLiteral("雾岚星语站"));
   application.setVersion(QStringLiteral(FLOW_APP_VERSION));
   // The shell cannot see the earning screens; the executable, which links both, introduces them.
-  QRCodeHelper::registerWithRouting();
+  EarnRoutes::registerWithRouting();
+  // The platforms' programs hand their URLs back to the social share.
+  AppDelegate::connectors().openURL = [](const QUrl& url, const QString&, const QVariant&) {
+    return SocialShare::handleOpenURL(url);
+  };
   WebViewController::registerWithRouting();
   ShowDebugViewController::registerWithRouting();
   MyInfo_ViewController::registerWithRouting();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/EarnTour.h"
 #include "app/TourAccount.h"
 #include "base/Routing.h"
 #include "core/service/WebService.h"
@@ -73,6 +74,7 @@ int Tour::fail(const QString& why) {
 
 int Tour::run() {
   QDir().mkpath(directory_);
+  EarnTour::useRecordingShares();
   driver_ = std::make_unique<kit::testing::Driver>(device_.size, device_.scale);
   app_ = std::make_unique<AppDelegate>(driver_->windowPointer());
   app_->applicationdidFinishLaunchingWithOptions({});
@@ -147,6 +149,14 @@ int Tour::run() {
     TourAccount::run(
         *driver_, navigation, [this](const QString& name) { return shot(name); },
         [this](const std::function<bool()>& done, double seconds) { return waitFor(done, seconds); });
+  }
+  // The earning screens.
+  if (auto navigation = app_->centerNavigationController()) {
+    EarnTour earn(
+        *driver_, navigation, [this](const QString& name) { return shot(name); },
+        [this](const std::function<bool()>& done, double seconds) { return waitFor(done, seconds); });
+    const QString stopped = earn.run();
+    if (!stopped.isEmpty()) return fail(stopped);
   }
   drawerAndSettings();
   pushedBanner();

@@ -25,9 +25,8 @@ kit::Color hex(const char* text) { return UIColor_Common::colorFromHexString(QSt
 DouRecord_ViewController::~DouRecord_ViewController() { records_.clear(); }
 
 void DouRecord_ViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::BeanHistory, [](const Routing::Params&) {
-    return std::make_shared<DouRecord_ViewController>();
-  });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::BeanHistory, [](const Routing::Params&) { return std::make_shared<DouRecord_ViewController>(); });
 }
 
 std::weak_ptr<DouRecord_ViewController> DouRecord_ViewController::weakSelf() {
@@ -46,16 +45,16 @@ void DouRecord_ViewController::viewDidLoad() {
   creatHead();
   requestFirstPage();
   view()->setBackgroundColor(hex("#FBFBFB"));
-  const kit::Size screen = kit::Screen::main().size();
   tableView_ = std::make_shared<ProDragTableView>(
-      kit::Rect(0, kHeadHeight, screen.width, screen.height - 64 - kHeadHeight));
+      kit::Rect(0, kHeadHeight, view()->bounds().width(), view()->bounds().height() - kHeadHeight));
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   const auto self = std::static_pointer_cast<DouRecord_ViewController>(sharedController());
   tableView_->setDragDataSource(std::static_pointer_cast<ProDragTableViewDataSource>(self));
   tableView_->setDragDelegate(std::static_pointer_cast<ProDragTableViewDelegate>(self));
   view()->addSubview(tableView_);
   tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
-  tableView_->registerCell(DouRecTableViewCell::kReuseIdentifier, [] { return std::make_shared<DouRecTableViewCell>(); });
+  tableView_->registerCell(DouRecTableViewCell::kReuseIdentifier,
+                           [] { return std::make_shared<DouRecTableViewCell>(); });
   initTableView();
   auto footer = std::make_shared<kit::View>(kit::Rect());
   footer->setBackgroundColor(kit::Color::clearColor());
@@ -116,9 +115,9 @@ void DouRecord_ViewController::DragTableViewrequestNextPage(ProDragTableView& ta
   auto weak = weakSelf();
   WebService::sharedInstance().asyncReqeutCustomerScoreHistoryPageNo(
       page,
-      MainThread::bind(weak,
-                       [](DouRecord_ViewController& self, const CustomerScoreHistoryModel& model, qint64 pageNo,
-                          qint64 totalPages, qint64) { self.records_.nextPageArrived(model.elements, pageNo, totalPages); }),
+      MainThread::bind(
+          weak, [](DouRecord_ViewController& self, const CustomerScoreHistoryModel& model, qint64 pageNo,
+                   qint64 totalPages, qint64) { self.records_.nextPageArrived(model.elements, pageNo, totalPages); }),
       MainThread::bind(weak, [](DouRecord_ViewController& self, const kit::Error& error) {
         // The footer is not told: it stays loading, as the list has always done.
         self.records_.nextPageFailed();
@@ -138,7 +137,8 @@ long DouRecord_ViewController::DragTableViewnumberOfRowsInSection(ProDragTableVi
 
 std::shared_ptr<kit::TableViewCell> DouRecord_ViewController::DragTableViewcellForRowAtIndexPath(
     ProDragTableView& table, const kit::IndexPath& indexPath) {
-  auto cell = std::static_pointer_cast<DouRecTableViewCell>(table.dequeueReusableCell(DouRecTableViewCell::kReuseIdentifier));
+  auto cell =
+      std::static_pointer_cast<DouRecTableViewCell>(table.dequeueReusableCell(DouRecTableViewCell::kReuseIdentifier));
   cell->setBackgroundColor(hex("#FBFBFB"));
   cell->loadCell(records_.at(indexPath.row));
   return cell;

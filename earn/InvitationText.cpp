@@ -7,7 +7,9 @@
 #include "platform/foundation/Log.h"
 
 QString InvitationText::downloadAddress(const QVariantMap& sharing, const QString& serverAddress) {
-  const auto setting = [&sharing](const char* key) { return sharing.value(QString::fromLatin1(key)).toString().trimmed(); };
+  const auto setting = [&sharing](const char* key) {
+    return sharing.value(QString::fromLatin1(key)).toString().trimmed();
+  };
   QUrl url;
   const QString scheme = setting("invitationScheme");
   url.setScheme(scheme.isEmpty() ? kDefaultScheme : scheme);

@@ -14,9 +14,8 @@
 MyPlayEarnViewController::~MyPlayEarnViewController() { records_.clear(); }
 
 void MyPlayEarnViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::PlayRecords, [](const Routing::Params&) {
-    return std::make_shared<MyPlayEarnViewController>();
-  });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::PlayRecords, [](const Routing::Params&) { return std::make_shared<MyPlayEarnViewController>(); });
 }
 
 std::weak_ptr<MyPlayEarnViewController> MyPlayEarnViewController::weakSelf() {
@@ -26,8 +25,7 @@ std::weak_ptr<MyPlayEarnViewController> MyPlayEarnViewController::weakSelf() {
 void MyPlayEarnViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(kTitle);
-  const kit::Size screen = kit::Screen::main().size();
-  tableView_ = std::make_shared<ProDragTableView>(kit::Rect(0, 0, screen.width, screen.height - 64));
+  tableView_ = std::make_shared<ProDragTableView>(view()->bounds());
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setBackgroundColor(kit::Color::clearColor());
   tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
@@ -63,7 +61,7 @@ void MyPlayEarnViewController::requestFirstPage() {
                          self.records_.firstPageArrived(list, pageNo, totalPages);
                          if (self.records_.isEmpty()) {
                            ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(),
-                                                                                       EarnTexts::kNothingHere);
+                                                                                      EarnTexts::kNothingHere);
                          } else {
                            ErrorTipsView::hideError_viewOnView(self.view());
                          }
@@ -107,7 +105,7 @@ std::shared_ptr<kit::TableViewCell> MyPlayEarnViewController::DragTableViewcellF
 }
 
 void MyPlayEarnViewController::DragTableViewdidSelectRowAtIndexPath(ProDragTableView& table,
-                                                                   const kit::IndexPath& indexPath) {
+                                                                    const kit::IndexPath& indexPath) {
   if (indexPath.row >= records_.count()) return;
   const PlayToListModel& task = records_.at(indexPath.row);
   if (task.status == 1) {

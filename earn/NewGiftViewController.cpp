@@ -125,8 +125,10 @@ void NewGiftViewController::RequestPlayBindFriend(const QString& text) {
   auto weak = weakSelf();
   WebService::sharedInstance().asyncRequestPlayBindWithplayId(
       QStringLiteral("0"), 1, text,
-      MainThread::bind(weak, [text](NewGiftViewController& self, const QVariant& payload) { self.bound(text, payload); }),
-      MainThread::bind(weak, [text](NewGiftViewController& self, const kit::Error& error) { self.refused(text, error); }));
+      MainThread::bind(weak,
+                       [text](NewGiftViewController& self, const QVariant& payload) { self.bound(text, payload); }),
+      MainThread::bind(weak,
+                       [text](NewGiftViewController& self, const kit::Error& error) { self.refused(text, error); }));
 }
 
 void NewGiftViewController::bound(const QString& number, const QVariant& payload) {
@@ -142,8 +144,9 @@ void NewGiftViewController::refused(const QString& number, const kit::Error& err
     return;
   }
   Tip::tipError(kInvitedAlready, view());
-  const QString text = UserProfile::sharedInstance().ios_status() != 0 ? InvitationText::serverTextOrBuiltIn(error.domain)
-                                                                        : InvitationText::builtIn();
+  const QString text = UserProfile::sharedInstance().ios_status() != 0
+                           ? InvitationText::serverTextOrBuiltIn(error.domain)
+                           : InvitationText::builtIn();
   openInvitationLater(number, text);
 }
 

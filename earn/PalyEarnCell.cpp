@@ -17,8 +17,8 @@ PalyEarnCell::PalyEarnCell() : kit::TableViewCell(Style::Default, kReuseIdentifi
   playEarnBtnLabel_->layer()->setCornerRadius(4);
   rule_ = std::make_shared<kit::View>();
   rule_->setBackgroundColor(hex("#EEEEEE"));
-  for (const auto& part : std::initializer_list<std::shared_ptr<kit::View>>{playEarnImg_, playEarnTitle_, playEarnDetail_,
-                                                                            playEarnBtnLabel_, rule_}) {
+  for (const auto& part : std::initializer_list<std::shared_ptr<kit::View>>{
+           playEarnImg_, playEarnTitle_, playEarnDetail_, playEarnBtnLabel_, rule_}) {
     contentView()->addSubview(part);
   }
 }

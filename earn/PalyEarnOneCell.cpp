@@ -26,8 +26,9 @@ PalyEarnOneCell::PalyEarnOneCell() : kit::TableViewCell(Style::Default, kReuseId
 
 void PalyEarnOneCell::loadCell(const std::optional<QString>& award) {
   PalyOneImg_->setImage(kit::Image::named(QStringLiteral("AboutUs_Logo")));
-  PalyOneTitle_->setText(!award || CommonHelper::stringIsEmpty(*award) ? QStringLiteral("邀请好友，成功后可得%1").arg(0)
-                                                                       : QStringLiteral("邀请好友，成功后可得%1").arg(*award));
+  PalyOneTitle_->setText(!award || CommonHelper::stringIsEmpty(*award)
+                             ? QStringLiteral("邀请好友，成功后可得%1").arg(0)
+                             : QStringLiteral("邀请好友，成功后可得%1").arg(*award));
 }
 
 void PalyEarnOneCell::layoutSubviews() {

@@ -18,8 +18,8 @@ void PalyFollowHistoryController::registerRecordCell(ProDragTableView& table) {
 
 std::shared_ptr<kit::TableViewCell> PalyFollowHistoryController::recordCell(ProDragTableView& table,
                                                                             const PlayInfoModel& model) {
-  auto cell =
-      std::static_pointer_cast<PlayFollowHistoryCell>(table.dequeueReusableCell(PlayFollowHistoryCell::kReuseIdentifier));
+  auto cell = std::static_pointer_cast<PlayFollowHistoryCell>(
+      table.dequeueReusableCell(PlayFollowHistoryCell::kReuseIdentifier));
   cell->loadCell(model);
   return cell;
 }

@@ -63,8 +63,7 @@ void PlayFollowViewController::viewDidLoad() {
   initNav();
   const QString title = titleFor(doType_);
   if (!title.isNull()) setTitle(title);
-  const kit::Size screen = kit::Screen::main().size();
-  tableView_ = std::make_shared<ProDragTableView>(kit::Rect(0, 0, screen.width, screen.height - 64));
+  tableView_ = std::make_shared<ProDragTableView>(view()->bounds());
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setBackgroundColor(kit::Color::clearColor());
   tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
@@ -99,7 +98,7 @@ void PlayFollowViewController::requestFirstPage() {
                          self.records_.firstPageArrived(list, pageNo, totalPages);
                          if (self.records_.isEmpty()) {
                            ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(),
-                                                                                       EarnTexts::kNothingHere);
+                                                                                      EarnTexts::kNothingHere);
                          } else {
                            ErrorTipsView::hideError_viewOnView(self.view());
                          }
@@ -143,7 +142,7 @@ std::shared_ptr<kit::TableViewCell> PlayFollowViewController::DragTableViewcellF
 }
 
 void PlayFollowViewController::DragTableViewdidSelectRowAtIndexPath(ProDragTableView& table,
-                                                                   const kit::IndexPath& indexPath) {
+                                                                    const kit::IndexPath& indexPath) {
   if (indexPath.row >= records_.count()) return;
   auto binding = std::make_shared<SearchFriendViewController>();
   binding->setFollowModel(records_.at(indexPath.row));

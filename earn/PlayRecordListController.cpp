@@ -20,8 +20,7 @@ void PlayRecordListController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   const QString title = titleForKind();
   if (!title.isNull()) setTitle(title);
-  const kit::Size screen = kit::Screen::main().size();
-  tableView_ = std::make_shared<ProDragTableView>(kit::Rect(0, 0, screen.width, screen.height - 64));
+  tableView_ = std::make_shared<ProDragTableView>(view()->bounds());
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setBackgroundColor(kit::Color::clearColor());
   tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
@@ -67,7 +66,7 @@ void PlayRecordListController::requestFirstPage() {
                          }
                          if (self.records_.isEmpty()) {
                            ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(),
-                                                                                       EarnTexts::kNothingHere);
+                                                                                      EarnTexts::kNothingHere);
                          } else {
                            ErrorTipsView::hideError_viewOnView(self.view());
                          }
@@ -107,15 +106,15 @@ long PlayRecordListController::DragTableViewnumberOfRowsInSection(ProDragTableVi
 }
 
 double PlayRecordListController::DragTableViewheightForRowAtIndexPath(ProDragTableView& table,
-                                                                     const kit::IndexPath& indexPath) {
+                                                                      const kit::IndexPath& indexPath) {
   return indexPath.section == 0 ? PlayFollowHistoryOneCell::kHeight : recordRowHeight();
 }
 
 std::shared_ptr<kit::TableViewCell> PlayRecordListController::DragTableViewcellForRowAtIndexPath(
     ProDragTableView& table, const kit::IndexPath& indexPath) {
   if (indexPath.section == 0) {
-    auto totals =
-        std::static_pointer_cast<PlayFollowHistoryOneCell>(table.dequeueReusableCell(PlayFollowHistoryOneCell::kReuseIdentifier));
+    auto totals = std::static_pointer_cast<PlayFollowHistoryOneCell>(
+        table.dequeueReusableCell(PlayFollowHistoryOneCell::kReuseIdentifier));
     totals->loadCell(tempAllCount_, tempMonthCount_, tempWeekCount_);
     return totals;
   }

@@ -36,9 +36,8 @@ bool showsInvitation() { return UserProfile::sharedInstance().ios_status() != 0;
 }  // namespace
 
 void Play_Earn_ViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::PlayHome, [](const Routing::Params&) {
-    return std::make_shared<Play_Earn_ViewController>();
-  });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::PlayHome, [](const Routing::Params&) { return std::make_shared<Play_Earn_ViewController>(); });
 }
 
 std::weak_ptr<Play_Earn_ViewController> Play_Earn_ViewController::weakSelf() {
@@ -67,8 +66,7 @@ void Play_Earn_ViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(kTitle);
   initNav();
-  const kit::Size screen = kit::Screen::main().size();
-  tableView_ = std::make_shared<kit::TableView>(kit::Rect(0, 0, screen.width, screen.height - 64));
+  tableView_ = std::make_shared<kit::TableView>(view()->bounds());
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
   tableView_->setBackgroundColor(kit::Color::clearColor());
@@ -119,14 +117,15 @@ std::optional<double> Play_Earn_ViewController::heightForRow(kit::TableView& tab
 }
 
 std::shared_ptr<kit::TableViewCell> Play_Earn_ViewController::cellForRow(kit::TableView& tableView,
-                                                                        const kit::IndexPath& indexPath) {
+                                                                         const kit::IndexPath& indexPath) {
   if (indexPath.section == 0) {
     if (!showsInvitation()) {
       auto empty = std::make_shared<kit::TableViewCell>();
       empty->setBackgroundColor(kit::Color::clearColor());
       return empty;
     }
-    auto invitation = std::static_pointer_cast<PalyEarnOneCell>(tableView.dequeueReusableCell(PalyEarnOneCell::kReuseIdentifier));
+    auto invitation =
+        std::static_pointer_cast<PalyEarnOneCell>(tableView.dequeueReusableCell(PalyEarnOneCell::kReuseIdentifier));
     invitation->loadCell(playHomeModel_ ? playHomeModel_->awardTxt : std::nullopt);
     return invitation;
   }

@@ -38,10 +38,9 @@ void QxShare::registerWithRouting() {
   Routing::sharedInstance().setShareHandler([](const std::shared_ptr<BaseViewController>& screen,
                                                const Routing::ShareRequest& request,
                                                std::function<void()> shareSuccess) {
-    sharedInstance().shareWithBaseViewController(screen, request.sourceId, request.objId, present(request.objName),
-                                                 present(request.title), present(request.imageUrl),
-                                                 present(request.content), present(request.url),
-                                                 std::move(shareSuccess));
+    sharedInstance().shareWithBaseViewController(
+        screen, request.sourceId, request.objId, present(request.objName), present(request.title),
+        present(request.imageUrl), present(request.content), present(request.url), std::move(shareSuccess));
   });
 }
 
@@ -53,9 +52,7 @@ void QxShare::resetForTesting() {
   sheet_.reset();
 }
 
-std::shared_ptr<kit::View> QxShare::screenView() const {
-  return baseController_ ? baseController_->view() : nullptr;
-}
+std::shared_ptr<kit::View> QxShare::screenView() const { return baseController_ ? baseController_->view() : nullptr; }
 
 // --- The share road ---
 
@@ -84,9 +81,8 @@ void QxShare::showPopup() {
   WebService::sharedInstance().ShareTypeListWithSourceCode(
       quint64(qint64(shareSourceId_)), shareObjId_,
       MainThread::bind(weak, [](QxShare& self, const ShareTypeListResponse& reply) { self.waysArrived(reply); }),
-      MainThread::bind(weak, [](QxShare& self, const kit::Error& error) {
-        Tip::tipError(error.description, self.screenView());
-      }));
+      MainThread::bind(
+          weak, [](QxShare& self, const kit::Error& error) { Tip::tipError(error.description, self.screenView()); }));
 }
 
 void QxShare::waysArrived(const ShareTypeListResponse& reply) {
@@ -94,8 +90,7 @@ void QxShare::waysArrived(const ShareTypeListResponse& reply) {
   Tip::tipImmediateHideOnView(screenView());
   QStringList names;
   for (const ShareContentType& way : shareTypeArray_) names << way.shareTypeName.value_or(QString());
-  const QString title =
-      reply.score >= 1 ? QStringLiteral("分享可得%1智慧豆").arg(reply.score) : QStringLiteral("分享");
+  const QString title = reply.score >= 1 ? QStringLiteral("分享可得%1智慧豆").arg(reply.score) : QStringLiteral("分享");
   const std::shared_ptr<kit::View> window = Tip::applicationWindow();
   if (!window) {
     kit::log(QStringLiteral("share: no window to show the share sheet over"));

@@ -41,8 +41,7 @@ void RecommendFollowViewController::viewDidLoad() {
 
 // What the screen's interface file holds: the table and its four fixed rows.
 void RecommendFollowViewController::buildCells() {
-  const kit::Size screen = kit::Screen::main().size();
-  tableView_ = std::make_shared<kit::TableView>(kit::Rect(0, 0, screen.width, screen.height - 64));
+  tableView_ = std::make_shared<kit::TableView>(view()->bounds());
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
   tableView_->setBackgroundColor(kit::Color::clearColor());
@@ -174,8 +173,8 @@ void RecommendFollowViewController::imagePickerControllerDidCancel(kit::ImagePic
   picker.dismissViewController(true);
 }
 
-void RecommendFollowViewController::imagePickerControllerdidFinishPickingMediaWithInfo(kit::ImagePickerController& picker,
-                                                                                      const MediaInfo& info) {
+void RecommendFollowViewController::imagePickerControllerdidFinishPickingMediaWithInfo(
+    kit::ImagePickerController& picker, const MediaInfo& info) {
   if (info.mediaType != kit::ImagePickerController::kMediaTypeImage) return;
   const kit::Image fitted = CacheImagePlist::fitted(info.originalImage);
   auto weak = weakSelf();

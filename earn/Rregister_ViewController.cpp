@@ -46,9 +46,8 @@ kit::Font digitFont() {
 }  // namespace
 
 void Rregister_ViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::DailySignIn, [](const Routing::Params&) {
-    return std::make_shared<Rregister_ViewController>();
-  });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::DailySignIn, [](const Routing::Params&) { return std::make_shared<Rregister_ViewController>(); });
 }
 
 std::weak_ptr<Rregister_ViewController> Rregister_ViewController::weakSelf() {
@@ -169,7 +168,8 @@ void Rregister_ViewController::layoutCounters() {
 
   const double total = fittedWidth(*label2_);
   label2_->setFrame(kit::Rect((width - total) / 2, top, total, line));
-  beanIcon1_->setFrame(kit::Rect(label2_->frame().maxX() + 2, label2_->frame().midY() - 4.5 * unit, 7 * unit, 9 * unit));
+  beanIcon1_->setFrame(
+      kit::Rect(label2_->frame().maxX() + 2, label2_->frame().midY() - 4.5 * unit, 7 * unit, 9 * unit));
   const double caption = fittedWidth(*totalCaption_);
   totalCaption_->setFrame(kit::Rect((width - caption) / 2, label2_->frame().maxY(), caption, line));
 
@@ -186,7 +186,8 @@ void Rregister_ViewController::layoutCounters() {
   beansCaption_->setFrame(kit::Rect(rightX, timesCaption_->frame().maxY() - line, width - 20 - rightX, line));
   const double beans = fittedWidth(*label6_);
   label6_->setFrame(kit::Rect(beansCaption_->frame().midX() - beans / 2, top, beans, line));
-  beanIcon2_->setFrame(kit::Rect(label6_->frame().maxX() + 2, label2_->frame().midY() - 4.5 * unit, 7 * unit, 9 * unit));
+  beanIcon2_->setFrame(
+      kit::Rect(label6_->frame().maxX() + 2, label2_->frame().midY() - 4.5 * unit, 7 * unit, 9 * unit));
   label8_->setFrame(kit::Rect(0, leftSeparator_->frame().maxY() + 20, width, 25 * unit));
 }
 
@@ -198,7 +199,8 @@ void Rregister_ViewController::request() {
   WebService::sharedInstance().asyncDailySignInfosuccess(
       MainThread::bind(weak, [](Rregister_ViewController& self, const DailySignInfo& info) { self.fill(info); }),
       // Nothing is said: the page keeps what it showed.
-      MainThread::bind(weak, [](Rregister_ViewController& self, const kit::Error&) { Tip::tipHideOnView(self.view()); }));
+      MainThread::bind(weak,
+                       [](Rregister_ViewController& self, const kit::Error&) { Tip::tipHideOnView(self.view()); }));
 }
 
 void Rregister_ViewController::fill(const DailySignInfo& info) {

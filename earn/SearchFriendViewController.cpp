@@ -56,17 +56,18 @@ void SearchFriendViewController::viewDidLoad() {
   searchFileld_->setKeyboardType(kit::KeyboardType::NumberPad);
   searchFileld_->setClearButtonMode(kit::TextField::ViewMode::WhileEditing);
   auto weak = weakSelf();
-  textChanges_ = kit::NotificationCenter::defaultCenter().observe(
-      kit::TextFieldTextDidChangeNotification, [weak](const kit::Notification& notification) {
-        if (auto self = weak.lock()) self->tfChanged(notification);
-      });
+  textChanges_ = kit::NotificationCenter::defaultCenter().observe(kit::TextFieldTextDidChangeNotification,
+                                                                  [weak](const kit::Notification& notification) {
+                                                                    if (auto self = weak.lock())
+                                                                      self->tfChanged(notification);
+                                                                  });
 }
 
 // What the screen's interface file holds: the list, the number field with the submit button on
 // top, and the clear button under the history.
 void SearchFriendViewController::buildViews() {
   const kit::Size screen = kit::Screen::main().size();
-  tableView_ = std::make_shared<kit::TableView>(kit::Rect(0, 0, screen.width, screen.height - 64));
+  tableView_ = std::make_shared<kit::TableView>(view()->bounds());
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setBackgroundColor(kit::Color::clearColor());
   tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
@@ -184,19 +185,21 @@ void SearchFriendViewController::refused(const kit::Error& error) {
   if (error.code == kWithoutAccountCode) {
     Tip::tipHideOnView(view());
     const QVariant serverText = error.domain;
-    EYTextPopupView::popViewWithTitle(
-        QStringLiteral("温馨提示"), kNotRegistered, kit::StringTable::localizedString(QStringLiteral("取消")),
-        kit::StringTable::localizedString(QStringLiteral("邀请")), false, {},
-        [weak, serverText] {
-          if (auto self = weak.lock()) self->ShareWithMessage(InvitationText::serverTextOrBuiltIn(serverText));
-        },
-        {});
+    EYTextPopupView::popViewWithTitle(QStringLiteral("温馨提示"), kNotRegistered,
+                                      kit::StringTable::localizedString(QStringLiteral("取消")),
+                                      kit::StringTable::localizedString(QStringLiteral("邀请")), false, {},
+                                      [weak, serverText] {
+                                        if (auto self = weak.lock())
+                                          self->ShareWithMessage(InvitationText::serverTextOrBuiltIn(serverText));
+                                      },
+                                      {});
     return;
   }
   if (error.code == kInvitedAlreadyCode) {
     Tip::tipError(kInvitedAlready, view());
-    const QString text = UserProfile::sharedInstance().ios_status() != 0 ? InvitationText::serverTextOrBuiltIn(error.domain)
-                                                                          : InvitationText::builtIn();
+    const QString text = UserProfile::sharedInstance().ios_status() != 0
+                             ? InvitationText::serverTextOrBuiltIn(error.domain)
+                             : InvitationText::builtIn();
     kit::after(kDelaySeconds, [weak, text] {
       auto self = weak.lock();
       const auto navigation = self ? self->navigationController() : nullptr;
@@ -284,7 +287,7 @@ long SearchFriendViewController::numberOfRows(kit::TableView& tableView, long se
 }
 
 std::shared_ptr<kit::TableViewCell> SearchFriendViewController::cellForRow(kit::TableView& tableView,
-                                                                          const kit::IndexPath& indexPath) {
+                                                                           const kit::IndexPath& indexPath) {
   auto cell = std::make_shared<kit::TableViewCell>(kit::TableViewCell::Style::Default, QStringLiteral("cell"));
   cell->textLabel()->setText(SearchHistoryArray_.value(int(indexPath.row)));
   cell->textLabel()->setTextColor(hex("#939393"));

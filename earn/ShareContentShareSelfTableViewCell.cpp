@@ -14,8 +14,7 @@ kit::Color hex(const char* text) { return UIColor_Common::colorFromHexString(QSt
 
 }  // namespace
 
-ShareContentShareSelfTableViewCell::ShareContentShareSelfTableViewCell()
-    : BaseCell(Style::Default, kReuseIdentifier) {
+ShareContentShareSelfTableViewCell::ShareContentShareSelfTableViewCell() : BaseCell(Style::Default, kReuseIdentifier) {
   setBackgroundColor(hex("#EEEEEE"));
   contentView()->setBackgroundColor(hex("#EEEEEE"));
   setSelectionStyle(SelectionStyle::None);

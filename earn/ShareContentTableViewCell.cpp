@@ -17,7 +17,8 @@ kit::Color hex(const char* text) { return UIColor_Common::colorFromHexString(QSt
 
 }  // namespace
 
-ShareContentTableViewCell::ShareContentTableViewCell() : BaseCell(Style::Default, QStringLiteral("ShareContentTableViewCell")) {
+ShareContentTableViewCell::ShareContentTableViewCell()
+    : BaseCell(Style::Default, QStringLiteral("ShareContentTableViewCell")) {
   mainTitleLabel_ = std::make_shared<kit::Label>();
   mainTitleLabel_->setFont(kit::Font::systemFont(14));
   mainTitleLabel_->setTextColor(hex("#BEBEBE"));
@@ -59,15 +60,13 @@ void ShareContentTableViewCell::loadCell(const ShareInfoModel& model) {
   subTitleLabel_->setText(model.content.value_or(QString()));
   mainImageView_->setImage(kit::Image());
   std::weak_ptr<ShareContentTableViewCell> weak = std::static_pointer_cast<ShareContentTableViewCell>(sharedView());
-  kit::ImageLoader::shared().setImage(mainImageView_, model.imgPath.value_or(QString()), QStringLiteral("placeHoldSqure"),
-                                      [weak](const kit::ImageLoader::Result&) {
+  kit::ImageLoader::shared().setImage(mainImageView_, model.imgPath.value_or(QString()),
+                                      QStringLiteral("placeHoldSqure"), [weak](const kit::ImageLoader::Result&) {
                                         if (auto self = weak.lock()) self->setNeedsLayout();
                                       });
 }
 
-double ShareContentTableViewCell::height() {
-  return compressedFittingHeight(kit::Screen::main().bounds().width()) + 1;
-}
+double ShareContentTableViewCell::height() { return compressedFittingHeight(kit::Screen::main().bounds().width()) + 1; }
 
 void ShareContentTableViewCell::layoutContent(double width) {
   mainTitleLabel_->setFrame(kit::Rect(15, 10, width - 100, 20));

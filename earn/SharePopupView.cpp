@@ -208,8 +208,8 @@ void SharePopupView::setupPageControlWithScrollViewonViewPageCount(const std::sh
                                                                    long pageCount) {
   const kit::Size size = kit::PageControl::sizeForNumberOfPages(pageCount);
   const kit::Rect pages = scrollView->frame();
-  pageControl_->setFrame(
-      kit::Rect(pages.x() + (pages.width() - size.width) / 2, pages.maxY() + 20 - size.height, size.width, size.height));
+  pageControl_->setFrame(kit::Rect(pages.x() + (pages.width() - size.width) / 2, pages.maxY() + 20 - size.height,
+                                   size.width, size.height));
   pageControl_->setNumberOfPages(pageCount);
   pageControl_->setCurrentPage(0);
   pageControl_->setHidesForSinglePage(true);

@@ -85,7 +85,8 @@ public:
   [[nodiscard]] double shownTop() const { return shownTop_; }
 
 private:
-  void initContentViewWithSocialListcopyTextbackView(const QStringList& socialList, const std::optional<QString>& copyText,
+  void initContentViewWithSocialListcopyTextbackView(const QStringList& socialList,
+                                                     const std::optional<QString>& copyText,
                                                      const std::shared_ptr<kit::View>& backView);
   void initContentViewWithSocialListbackView(const QStringList& socialList, const std::shared_ptr<kit::View>& backView);
   void makePanel(double height);

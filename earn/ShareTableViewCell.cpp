@@ -54,8 +54,8 @@ ShareTableViewCell::ShareTableViewCell(const QString& reuseIdentifier)
   contentLab_->setNumberOfLines(0);
   Image_ = std::make_shared<kit::ImageView>();
   Image_->setUserInteractionEnabled(true);
-  for (const auto& part : std::initializer_list<std::shared_ptr<kit::View>>{bgView_, numLab_, shareButton_,
-                                                                            contentLab_, Image_}) {
+  for (const auto& part :
+       std::initializer_list<std::shared_ptr<kit::View>>{bgView_, numLab_, shareButton_, contentLab_, Image_}) {
     contentView()->addSubview(part);
   }
   setBottomMargin(0);

@@ -25,8 +25,8 @@ ShareViewController::ShareViewController() = default;
 ShareViewController::~ShareViewController() { records_.clear(); }
 
 void ShareViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::ShareList,
-                                           [](const Routing::Params&) { return std::make_shared<ShareViewController>(); });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::ShareList, [](const Routing::Params&) { return std::make_shared<ShareViewController>(); });
 }
 
 std::shared_ptr<ShareViewController> ShareViewController::sharedSelf() {
@@ -39,8 +39,7 @@ void ShareViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(kTitle);
   view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#EEEEEE")));
-  const kit::Size screen = kit::Screen::main().size();
-  tableView_ = std::make_shared<ProDragTableView>(kit::Rect(0, 0, screen.width, screen.height - 64));
+  tableView_ = std::make_shared<ProDragTableView>(view()->bounds());
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#EEEEEE")));
   tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
@@ -64,7 +63,9 @@ void ShareViewController::requestData() {
   Tip::tipProgress(QStringLiteral(""), view());
   std::weak_ptr<ShareViewController> weak = sharedSelf();
   WebService::sharedInstance().asyncReqeustShareList410WithPageNo(
-      1, MainThread::bind(weak, [](ShareViewController& self, const ShareListModel& reply) { self.firstPageArrived(reply); }),
+      1,
+      MainThread::bind(weak,
+                       [](ShareViewController& self, const ShareListModel& reply) { self.firstPageArrived(reply); }),
       MainThread::bind(weak, [](ShareViewController& self, const kit::Error& error) {
         self.records_.firstPageFailed();
         Tip::tipError(error.description, self.view());
@@ -93,7 +94,9 @@ void ShareViewController::DragTableViewrequestNextPage(ProDragTableView& table, 
   if (!records_.beginNextPage()) return;
   std::weak_ptr<ShareViewController> weak = sharedSelf();
   WebService::sharedInstance().asyncReqeustShareList410WithPageNo(
-      page, MainThread::bind(weak, [](ShareViewController& self, const ShareListModel& reply) { self.nextPageArrived(reply); }),
+      page,
+      MainThread::bind(weak,
+                       [](ShareViewController& self, const ShareListModel& reply) { self.nextPageArrived(reply); }),
       MainThread::bind(weak, [](ShareViewController& self, const kit::Error& error) {
         // The footer is not told: it stays as it is until the next scroll to the end.
         self.records_.nextPageFailed();
@@ -120,7 +123,7 @@ long ShareViewController::DragTableViewnumberOfRowsInSection(ProDragTableView& t
 }
 
 double ShareViewController::DragTableViewheightForRowAtIndexPath(ProDragTableView& table,
-                                                                const kit::IndexPath& indexPath) {
+                                                                 const kit::IndexPath& indexPath) {
   if (indexPath.row == 0) return showsGiftRow() ? ShareContentShareSelfTableViewCell::kHeight : 0;
   const long index = indexPath.row - 1;
   if (index >= records_.count()) return 0;
@@ -139,14 +142,15 @@ std::shared_ptr<kit::TableViewCell> ShareViewController::DragTableViewcellForRow
     empty->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
     return empty;
   }
-  auto cell = std::static_pointer_cast<ShareTableViewCell>(table.dequeueReusableCell(ShareTableViewCell::kReuseIdentifier));
+  auto cell =
+      std::static_pointer_cast<ShareTableViewCell>(table.dequeueReusableCell(ShareTableViewCell::kReuseIdentifier));
   cell->setDelegate(std::static_pointer_cast<ShareTableViewCellDelegate>(sharedSelf()));
   cell->setThreeModel(records_.at(indexPath.row - 1));
   return cell;
 }
 
 void ShareViewController::DragTableViewdidSelectRowAtIndexPath(ProDragTableView& table,
-                                                              const kit::IndexPath& indexPath) {
+                                                               const kit::IndexPath& indexPath) {
   if (indexPath.row != 0 || !showsGiftRow()) return;
   auto gift = std::make_shared<NewGiftViewController>();
   gift->setIsFromShareView(true);

@@ -14,8 +14,8 @@
 #include "platform/services/DesktopShareConnector.h"
 #include "platform/services/RecordingShareConnector.h"
 #include "platform/services/RecordingSmsHandoff.h"
-#include "platform/services/SocialShareService.h"
 #include "platform/services/SmsHandoff.h"
+#include "platform/services/SocialShareService.h"
 #include "ui/Tip.h"
 
 namespace {
@@ -25,8 +25,8 @@ using Service = kit::SocialShareService;
 // Names as the server words them, tested in this order; "QQ空间" is not taken for "QQ好友".
 const std::vector<std::pair<QString, qint32>>& prefixTable() {
   static const std::vector<std::pair<QString, qint32>> table = {
-      {QStringLiteral("新浪微博"), 1}, {QStringLiteral("人人网"), 7},     {QStringLiteral("QQ好友"), 24},
-      {QStringLiteral("QQ空间"), 6},   {QStringLiteral("微信好友"), 22},   {QStringLiteral("微信朋友圈"), 23},
+      {QStringLiteral("新浪微博"), 1}, {QStringLiteral("人人网"), 7},       {QStringLiteral("QQ好友"), 24},
+      {QStringLiteral("QQ空间"), 6},   {QStringLiteral("微信好友"), 22},    {QStringLiteral("微信朋友圈"), 23},
       {QStringLiteral("短信"), 19},    {QStringLiteral("手机通讯录"), 100},
   };
   return table;
@@ -108,7 +108,9 @@ void SocialShare::addWechat() {
   Service::shared().connectPlatform(Service::WeChatTimeline, {appId, QString(), QString()});
 }
 
-void SocialShare::registerWithRouting() { Routing::sharedInstance().setShareRegistration([] { shareInit(); }); }
+void SocialShare::registerWithRouting() {
+  Routing::sharedInstance().setShareRegistration([] { shareInit(); });
+}
 
 void SocialShare::useSharingSettings(const QVariantMap& sharing) {
   QString choice = qEnvironmentVariable("FLOWAPP_SHARE_CONNECTOR");
@@ -143,9 +145,9 @@ std::shared_ptr<kit::RecordingShareConnector> SocialShare::recordingConnector() 
 // --- Sharing ---
 
 void SocialShare::shareContenttitleurlimageUrlsocialNamesucessfailure(const QString& text, const QString& title,
-                                                                     const QString& url, const QString& imageUrl,
-                                                                     const QString& socialName, Success sucess,
-                                                                     Failure failure) {
+                                                                      const QString& url, const QString& imageUrl,
+                                                                      const QString& socialName, Success sucess,
+                                                                      Failure failure) {
   Service::Content content;
   if (!imageUrl.isEmpty()) content.imageUrl = imageUrl;
   content.text = text;
@@ -158,10 +160,10 @@ void SocialShare::shareContenttitleurlimageUrlsocialNamesucessfailure(const QStr
 }
 
 void SocialShare::shareContenttitleurlimageFilePathsocialNamesucessfailure(const QString& text, const QString& title,
-                                                                          const QString& url,
-                                                                          const QString& imageFilePath,
-                                                                          const QString& socialName, Success sucess,
-                                                                          Failure failure) {
+                                                                           const QString& url,
+                                                                           const QString& imageFilePath,
+                                                                           const QString& socialName, Success sucess,
+                                                                           Failure failure) {
   Service::Content content;
   content.imagePath = imageFilePath;
   content.text = text;
@@ -174,10 +176,10 @@ void SocialShare::shareContenttitleurlimageFilePathsocialNamesucessfailure(const
 }
 
 void SocialShare::shareContenttitleurlimagesocialNamesucessfailure(const QString& text, const QString& title,
-                                                                  const QString& url,
-                                                                  const std::optional<kit::Image>& image,
-                                                                  const QString& socialName, Success sucess,
-                                                                  Failure failure) {
+                                                                   const QString& url,
+                                                                   const std::optional<kit::Image>& image,
+                                                                   const QString& socialName, Success sucess,
+                                                                   Failure failure) {
   QString path;
   if (image && !image->isNull()) {
     path = kit::Paths::documents() + QStringLiteral("/upload.jpg");
@@ -188,7 +190,7 @@ void SocialShare::shareContenttitleurlimagesocialNamesucessfailure(const QString
     }
   }
   shareContenttitleurlimageFilePathsocialNamesucessfailure(text, title, url, path, socialName, std::move(sucess),
-                                                          std::move(failure));
+                                                           std::move(failure));
 }
 
 std::optional<qint32> SocialShare::platformTypeForName(const QString& name) {

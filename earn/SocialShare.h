@@ -51,22 +51,22 @@ public:
   // name; the link, or none. Success and failure run on the main queue; a platform name that
   // matches none shows its error and shares nothing.
   static void shareContenttitleurlimageUrlsocialNamesucessfailure(const QString& text, const QString& title,
-                                                                 const QString& url, const QString& imageUrl,
-                                                                 const QString& socialName, Success sucess,
-                                                                 Failure failure);
+                                                                  const QString& url, const QString& imageUrl,
+                                                                  const QString& socialName, Success sucess,
+                                                                  Failure failure);
   // The same with a picture file; the default title is the application's display name and the
   // default link the download page; a failure reports the platform's own description.
   static void shareContenttitleurlimageFilePathsocialNamesucessfailure(const QString& text, const QString& title,
-                                                                      const QString& url,
-                                                                      const QString& imageFilePath,
-                                                                      const QString& socialName, Success sucess,
-                                                                      Failure failure);
+                                                                       const QString& url, const QString& imageFilePath,
+                                                                       const QString& socialName, Success sucess,
+                                                                       Failure failure);
   // Writes the picture as "upload.jpg" (JPEG, quality 0.8) in the documents folder, then shares
   // that file.
   static void shareContenttitleurlimagesocialNamesucessfailure(const QString& text, const QString& title,
-                                                              const QString& url, const std::optional<kit::Image>& image,
-                                                              const QString& socialName, Success sucess,
-                                                              Failure failure);
+                                                               const QString& url,
+                                                               const std::optional<kit::Image>& image,
+                                                               const QString& socialName, Success sucess,
+                                                               Failure failure);
   // The type number for a name by prefix; 99 after an error toast over the window when none
   // matches.
   [[nodiscard]] static qint32 shareTypeOfName(const QString& name);

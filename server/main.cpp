@@ -61,11 +61,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "interface-server: %s\n", qPrintable(error));
     return 1;
   }
-  std::printf("listening on %s\n", qPrintable(server.baseUrl()));
-  std::fflush(stdout);
-
+  // Handlers first: whoever reads the address may ask the server to stop at once.
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  std::printf("listening on %s\n", qPrintable(server.baseUrl()));
+  std::fflush(stdout);
   while (!stopRequested) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -282,6 +282,7 @@ TEST_F(ShareRoad, CancellingTheSheetEndsTheShareSilently) {
 TEST_F(ShareRoad, AnSmsShareCarriesTheWaysOwnTextAndRecordsTypeThree) {
   share(201, 4, QStringLiteral("邀请好友"), QStringLiteral("调用者的内容"));
   pick(QStringLiteral("短信"));
+  driver->settle();
   auto composer = std::dynamic_pointer_cast<kit::MessageComposeViewController>(navigation->presentedViewController());
   ASSERT_NE(composer, nullptr);
   EXPECT_EQ(composer->topNavigationItem()->title(), QStringLiteral("邀请短信"));
@@ -326,6 +327,7 @@ TEST_F(ShareRoad, SmsOutcomesEachSayWhatHappened) {
     const int messagesBefore = log.count(QStringLiteral("tip msg :"));
     share(201, 4, QStringLiteral("x"));
     pick(QStringLiteral("短信"));
+    driver->settle();
     if (auto composer =
             std::dynamic_pointer_cast<kit::MessageComposeViewController>(navigation->presentedViewController())) {
       driver->tap(c.cancel ? *composer->cancelButton() : *composer->sendButton());

@@ -117,6 +117,8 @@ QString Routing::routeName(Route route) {
     case Route::Settings: return QStringLiteral("settings");
     case Route::About: return QStringLiteral("about");
     case Route::DebugLog: return QStringLiteral("debug log");
+    case Route::OrderResult: return QStringLiteral("order result");
+    case Route::UsageDrawer: return QStringLiteral("usage drawer");
   }
   return QStringLiteral("unknown");
 }

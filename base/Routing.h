@@ -50,6 +50,9 @@ public:
     Settings,        // SettingViewController
     About,           // AboutUsViewController
     DebugLog,        // ShowDebugViewController (registered in debug builds only)
+    // The data-plan screens' own entries, beside the shell's.
+    OrderResult,  // AddFlowResultViewController: pageTitle, isSuccessOrFail, mainTitleString, detailString
+    UsageDrawer,  // Right_ViewController: the usage tree as the right drawer's screen
   };
 
   // What a screen is given before it is pushed; each route reads the fields its comment names,
@@ -61,6 +64,11 @@ public:
     std::optional<qint64> agioType;
     std::optional<qint64> msgId;
     std::optional<QString> urlString;
+    // The result page of an order or an exchange.
+    std::optional<QString> pageTitle;
+    std::optional<bool> isSuccessOrFail;
+    std::optional<QString> mainTitleString;
+    std::optional<QString> detailString;
     friend bool operator==(const Params&, const Params&) = default;
   };
 

@@ -21,6 +21,7 @@
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/services/PushService.h"
 #include "platform/web/WebView.h"
+#include "products/ProductScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/FeedBack_ViewController.h"
 #include "shell/Message_ViewController.h"
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
   Message_ViewController::registerWithRouting();
   MsgViewController::registerWithRouting();
   FeedBack_ViewController::registerWithRouting();
+  // The data-plan screens: the home screen's blocks and bar, page ids, advertisements, messages
+  // and the right drawer reach them by route.
+  ProductScreens::registerWithRouting();
 
   QString error;
   const auto device = kit::DeviceOptions::parse(arguments, &error);

@@ -299,6 +299,7 @@ void populate(ServerStore& store) {
       {QStringLiteral("智慧豆兑换上新"), QStringLiteral("10M流量只需100智慧豆,每月限兑2次。"),
        QStringLiteral("兑换上新"), store.clock().stamp()});
   populateMessages(store, std::nullopt);
+  populateDataPlan(store);
 }
 
 void populateUser(ServerStore& store, qint64 userId) {
@@ -365,6 +366,7 @@ void populateUser(ServerStore& store, qint64 userId) {
   populateProfile(store, userId);
   populateMessages(store, userId);
   populateFeedback(store, userId);
+  populateDataPlanUser(store, userId);
 }
 
 }  // namespace DemoCatalogue

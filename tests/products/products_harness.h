@@ -1,0 +1,152 @@
+#pragma once
+
+// What the data-plan screens' tests share, on top of the screen harness: a signed-in subscriber
+// made on the in-process stand-in server (with the demo catalogue's plan, coupons and packages),
+// a navigation controller to push the screen under test on, and small readers of what shows.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/profile/UserProfile.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/host/Driver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "server/ServerStore.h"
+#include "tests/support/ScreenTest.h"
+#include "ui/ErrorTipsView.h"
+#include "ui/ProgressOverlay.h"
+
+namespace productstest {
+
+inline constexpr double kWait = 20;
+inline const QString kMobile = QStringLiteral("13800138000");
+
+inline QVariantMap map(std::initializer_list<std::pair<const char*, QVariant>> pairs) {
+  QVariantMap m;
+  for (const auto& [key, value] : pairs) m.insert(QString::fromLatin1(key), value);
+  return m;
+}
+
+class ProductsTest : public flowtest::ScreenTest {
+protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    signIn();
+    showNavigation();
+    registerRoutedScreens({Routing::Route::WebPage});
+  }
+
+  void TearDown() override {
+    kit::RunLoop::main().runUntilIdle();
+    ScreenTest::TearDown();
+  }
+
+  // The subscriber's account on the server (made with the demo catalogue's share on first use),
+  // a session for it, and the profile the app keeps after a sign-in.
+  void signIn(const QString& mobile = kMobile) {
+    QString token;
+    server->withStore([&](ServerStore& store) {
+      auto user = store.userByMobile(mobile);
+      if (!user) user = store.createUser(mobile);
+      userId = user->id;
+      token = store.openSession(user->id);
+    });
+    UserProfile& profile = UserProfile::sharedInstance();
+    profile.setMobile(mobile);
+    profile.setAccessToken(token);
+    UserInfo info;
+    info.mobile = mobile;
+    info.secret = QStringLiteral("secret");
+    profile.setUserInfo(std::make_shared<const UserInfo>(info));
+    server->control().clearRequests();
+  }
+
+  // Beans on the server and in the profile's memory, as after a reply that brought them.
+  void giveBeans(qint64 beans) {
+    server->withStore([&](ServerStore& store) { store.changeBeans(userId, beans, QStringLiteral("test")); });
+    UserProfile::sharedInstance().addToScore(beans);
+  }
+  [[nodiscard]] static qint64 profileBeans() {
+    const auto user = UserProfile::sharedInstance().userInfo();
+    return user ? user->score : -1;
+  }
+
+  // Pushes the screen without animation and lets it settle (its requests go out).
+  template <class T>
+  std::shared_ptr<T> push(std::shared_ptr<T> screen) {
+    navigation->pushViewController(screen, false);
+    driver->settle();
+    return screen;
+  }
+  [[nodiscard]] std::shared_ptr<kit::ViewController> top() const { return navigation->topViewController(); }
+  template <class T>
+  [[nodiscard]] std::shared_ptr<T> topAs() const {
+    return std::dynamic_pointer_cast<T>(navigation->topViewController());
+  }
+
+  bool waitUntil(const std::function<bool()>& done, double seconds = kWait) {
+    const bool ok = waitFor(done, seconds);
+    driver->settle();
+    return ok;
+  }
+  // Moves the virtual clock (toasts, delayed actions, animations).
+  void advance(double seconds) { driver->advance(seconds); }
+
+  // Answers a command after a delay, so a test can act while its request is on the way.
+  void delay(const QString& cmd, int milliseconds, int times = 1) {
+    TestControl::Override o;
+    o.delayMs = milliseconds;
+    o.times = times;
+    server->control().setOverride(cmd, o);
+  }
+  // Fails a command with the HTTP status (a transport-level failure).
+  void httpFailure(const QString& cmd, int status = 500) {
+    TestControl::Override o;
+    o.httpStatus = status;
+    o.httpBody = QByteArrayLiteral("<html>down</html>");
+    server->control().setOverride(cmd, o);
+  }
+  [[nodiscard]] QVariantMap lastParams(const QString& cmd) const {
+    const auto all = requests(cmd);
+    return all.empty() ? QVariantMap() : all.back().params;
+  }
+  [[nodiscard]] int sent(const QString& cmd) const { return int(requests(cmd).size()); }
+
+  // The overlay that shows on a view now (none when hidden).
+  [[nodiscard]] static std::shared_ptr<ProgressOverlay> overlayOn(const std::shared_ptr<kit::View>& view) {
+    auto overlay = ProgressOverlay::overlayForView(*view);
+    return overlay && overlay->isShowing() ? overlay : nullptr;
+  }
+  // The text of the empty or error panel over a view (none without one).
+  [[nodiscard]] static std::optional<QString> panelText(const std::shared_ptr<kit::View>& view) {
+    auto panel = ErrorTipsView::panelOnView(view);
+    if (!panel || panel->isHidden() || !panel->superview()) return std::nullopt;
+    return panel->tipsLB()->text();
+  }
+
+  // The texts of the labels in a view's tree, back to front.
+  [[nodiscard]] static QStringList textsIn(const std::shared_ptr<kit::View>& view) {
+    QStringList texts;
+    std::function<void(const std::shared_ptr<kit::View>&)> walk = [&](const std::shared_ptr<kit::View>& v) {
+      if (auto label = std::dynamic_pointer_cast<kit::Label>(v)) {
+        if (!label->text().isEmpty()) texts << label->text();
+      }
+      for (const auto& child : v->subviews()) walk(child);
+    };
+    walk(view);
+    return texts;
+  }
+
+  qint64 userId = 0;
+  flowtest::ToastLog toasts;
+};
+
+}  // namespace productstest

@@ -67,9 +67,9 @@ void SureAddFlowViewController::viewDidLoad() {
   view()->addSubview(tableView_);
   buildCells();
 
-  orderButton_ = ProductViews::titledButton(kit::Rect(15, bounds.height() - kButtonBarHeight + 10, bounds.width() - 30, 40),
-                                            QStringLiteral("确认订购"), kit::Color::whiteColor(),
-                                            kit::Font::systemFont(17), hex("#12B7F5"));
+  orderButton_ = ProductViews::titledButton(
+      kit::Rect(15, bounds.height() - kButtonBarHeight + 10, bounds.width() - 30, 40), QStringLiteral("确认订购"),
+      kit::Color::whiteColor(), kit::Font::systemFont(17), hex("#12B7F5"));
   orderButton_->layer()->setCornerRadius(5);
   orderButton_->setAutoresizingMask(kit::FlexibleTopMargin | kit::FlexibleWidth);
   auto weak = weakSelf();
@@ -88,15 +88,16 @@ void SureAddFlowViewController::buildCells() {
   cell0Img_ = std::make_shared<kit::ImageView>(kit::Rect(15, 15, 50, 50));
   cell0Img_->setImage(kit::Image::named(QStringLiteral("placeHoldSqure")));
   cell0->contentView()->addSubview(cell0Img_);
-  cell0Title_ = ProductViews::label(kit::Rect(80, 17, width - 95, 22), QString(), kit::Font::boldSystemFont(16),
-                                    hex("#464646"));
+  cell0Title_ =
+      ProductViews::label(kit::Rect(80, 17, width - 95, 22), QString(), kit::Font::boldSystemFont(16), hex("#464646"));
   cell0->contentView()->addSubview(cell0Title_);
   cell0Price_ =
       ProductViews::label(kit::Rect(80, 43, width - 95, 20), QString(), kit::Font::systemFont(15), hex("#F89800"));
   cell0->contentView()->addSubview(cell0Price_);
 
   cell1 = plainCell(45);
-  cell1->contentView()->addSubview(ProductViews::filled(kit::Rect(0, 0, width, 0.5), hex("#EEEEEE")));
+  // Rules on the cells themselves: the rows' heights follow their content only.
+  cell1->addSubview(ProductViews::filled(kit::Rect(0, 0, width, 0.5), hex("#EEEEEE")));
   cell1->contentView()->addSubview(ProductViews::label(kit::Rect(15, 12, 80, 21), QStringLiteral("手机号码"),
                                                        kit::Font::systemFont(15), hex("#464646")));
   cell1Moblie_ =
@@ -104,7 +105,7 @@ void SureAddFlowViewController::buildCells() {
   cell1->contentView()->addSubview(cell1Moblie_);
 
   cell2 = plainCell(50);
-  cell2->contentView()->addSubview(ProductViews::filled(kit::Rect(0, 0, width, 0.5), hex("#EEEEEE")));
+  cell2->addSubview(ProductViews::filled(kit::Rect(0, 0, width, 0.5), hex("#EEEEEE")));
   cell2->contentView()->addSubview(ProductViews::label(kit::Rect(15, 14, 80, 21), QStringLiteral("验证码"),
                                                        kit::Font::systemFont(15), hex("#464646")));
   cell2TxtYan_ = std::make_shared<kit::TextField>(kit::Rect(95, 9, width - 95 - 15 - 80 - 8 - 50 - 8, 32));
@@ -264,7 +265,7 @@ void SureAddFlowViewController::pushResult(bool success, const QString& mainTitl
 long SureAddFlowViewController::numberOfRows(kit::TableView&, long) { return long(cells_.size()); }
 
 std::shared_ptr<kit::TableViewCell> SureAddFlowViewController::cellForRow(kit::TableView&,
-                                                                         const kit::IndexPath& indexPath) {
+                                                                          const kit::IndexPath& indexPath) {
   return cells_.at(size_t(indexPath.row));
 }
 

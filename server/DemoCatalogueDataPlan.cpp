@@ -55,7 +55,8 @@ void populateDataPlan(ServerStore& store) {
     const char* link;
     int praise;
   } offers[] = {
-      {0, "话费充值满100减5", "/images/agio_charge.png", "话费充值立减,每月限一次", 3560, "/pages/activity/agio4.html", 612},
+      {0, "话费充值满100减5", "/images/agio_charge.png", "话费充值立减,每月限一次", 3560, "/pages/activity/agio4.html",
+       612},
       {0, "新用户专享流量礼包", "/images/agio_gift.jpg", "首次登录即可领取", 1875, "/pages/activity/gift.html", 248},
       {0, "周末电影票半价", "/images/agio_movie.png", "周末观影半价,先到先得", 954, "", 130},
       {1, "阅读会员季卡", "/images/agio_read.png", "海量好书免流量阅读", 621, "/pages/activity/agio5.html", 75},
@@ -67,7 +68,8 @@ void populateDataPlan(ServerStore& store) {
         {o.agioType, QString::fromUtf8(o.title), o.icon, QString::fromUtf8(o.present), o.used, o.link, o.praise});
   }
 
-  // Other subscribers' orders and exchanges, one every few hours back from now.
+  // Other subscribers' orders and exchanges, one every few hours up to now (the records list the
+  // newest first).
   std::vector<qint64> subscribers;
   for (int i = 1; i <= kDemoSubscribers; ++i) {
     const QString mobile = QStringLiteral("1370000%1").arg(i, 4, 10, QChar(u'0'));
@@ -81,11 +83,10 @@ void populateDataPlan(ServerStore& store) {
       {"50M特惠流量包", 1, 14},  {"10M流量", 2, 23},        {"30M流量", 2, 6},
   };
   const QDateTime now = store.clock().now();
-  int step = 0;
   for (const Records& r : records) {
     const qint64 id = packageId(store, QString::fromUtf8(r.package));
     for (int i = 0; i < r.count; ++i) {
-      const QDateTime when = now.addSecs(-qint64(++step) * 3 * 3600 - 600);
+      const QDateTime when = now.addSecs(-qint64(r.count - i) * 5 * 3600 - 600);
       db.run(
           "INSERT INTO orders(user_id, package_id, kind, relation_id, created, created_epoch) VALUES(?, ?, ?, 0, ?, ?)",
           {subscribers[size_t(i) % subscribers.size()], id, r.kind,

@@ -15,15 +15,20 @@
 #include "products/YouHuiFlowViewController.h"
 
 const QString& AddFlowCenterViewController::rulesText() {
-  static const QString text = QStringList{
-      QStringLiteral("1.成功订购流量包，即可在当前页面领取相应智慧豆奖励，如有延迟请稍候再试；"),
-      QStringLiteral("2.续订（即流量包持续在网的用户），亦可在次月和第三月持续领取智慧豆奖励；"),
-      QStringLiteral(" 3.领取智慧豆方式：点击当前页面底部【订购可领：X】或【续订可领：Y】进行领取，领取后智慧豆直接到账；"),
-      QStringLiteral("4.领取智慧豆数量：首月可领取智慧豆数量为X，次月和第三月分别可领智慧豆数量为Y（Y=110%*X，X和Y具体数值见订购页面）"
-                     "。例如：5月订购100M流量包，当月可领取80豆，6月份不退订可领取88智慧豆；7月份不退订可再领取88智慧豆；"),
-      QStringLiteral("5.本活动最终解释权归澄川通信公司所有；"),
-      QStringLiteral("6.所有活动与苹果公司无关"),
-  }.join(u'\n');
+  static const QString text =
+      QStringList{
+          QStringLiteral("1.成功订购流量包，即可在当前页面领取相应智慧豆奖励，如有延迟请稍候再试；"),
+          QStringLiteral("2.续订（即流量包持续在网的用户），亦可在次月和第三月持续领取智慧豆奖励；"),
+          QStringLiteral(
+              " 3.领取智慧豆方式：点击当前页面底部【订购可领：X】或【续订可领：Y】进行领取，领取后智慧豆直接到账；"),
+          QStringLiteral(
+              "4.领取智慧豆数量：首月可领取智慧豆数量为X，次月和第三月分别可领智慧豆数量为Y（Y=110%*"
+              "X，X和Y具体数值见订购页面）"
+              "。例如：5月订购100M流量包，当月可领取80豆，6月份不退订可领取88智慧豆；7月份不退订可再领取88智慧豆；"),
+          QStringLiteral("5.本活动最终解释权归澄川通信公司所有；"),
+          QStringLiteral("6.所有活动与苹果公司无关"),
+      }
+          .join(u'\n');
   return text;
 }
 

@@ -116,7 +116,7 @@ void AddFlowDetailViewController::ClickToDingBUtton() {
 long AddFlowDetailViewController::numberOfRows(kit::TableView&, long) { return long(cells_.size()); }
 
 std::shared_ptr<kit::TableViewCell> AddFlowDetailViewController::cellForRow(kit::TableView&,
-                                                                           const kit::IndexPath& indexPath) {
+                                                                            const kit::IndexPath& indexPath) {
   auto cell = cells_.at(size_t(indexPath.row));
   cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
   return cell;

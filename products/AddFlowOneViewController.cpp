@@ -21,9 +21,8 @@ AddFlowOneViewController::AddFlowOneViewController() = default;
 AddFlowOneViewController::~AddFlowOneViewController() = default;
 
 void AddFlowOneViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::TopUpEntry, [](const Routing::Params&) {
-    return std::make_shared<AddFlowOneViewController>();
-  });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::TopUpEntry, [](const Routing::Params&) { return std::make_shared<AddFlowOneViewController>(); });
 }
 
 bool AddFlowOneViewController::hasBanner() const {
@@ -124,7 +123,7 @@ void AddFlowOneViewController::bannerViewDidSelectItemAtIndex(kit::BannerView&, 
 long AddFlowOneViewController::numberOfRows(kit::TableView&, long) { return long(cells_.size()); }
 
 std::shared_ptr<kit::TableViewCell> AddFlowOneViewController::cellForRow(kit::TableView&,
-                                                                        const kit::IndexPath& indexPath) {
+                                                                         const kit::IndexPath& indexPath) {
   return cells_.at(size_t(indexPath.row));
 }
 

@@ -22,8 +22,8 @@ CLTreeView_LEVEL2_Cell::CLTreeView_LEVEL2_Cell() : kit::TableViewCell(Style::Def
   shengYu_ = ProductViews::label(kit::Rect(width * 0.6, 8, width * 0.4 - 15, 20), QString(), kit::Font::systemFont(13),
                                  hex("#12B7F5"), kit::TextAlignment::Right);
   contentView()->addSubview(shengYu_);
-  signture_ = ProductViews::label(kit::Rect(15, 30, width - 30, 16), QString(), kit::Font::systemFont(12),
-                                  hex("#939393"));
+  signture_ =
+      ProductViews::label(kit::Rect(15, 30, width - 30, 16), QString(), kit::Font::systemFont(12), hex("#939393"));
   contentView()->addSubview(signture_);
   progressView_ = std::make_shared<YSProgressView>(kit::Rect(15, 52, width - 30, kBarHeight));
   progressView_->setProgressHeight(kBarHeight);

@@ -185,7 +185,7 @@ void DuiDetailViewController::pushResult(bool success, const QString& mainTitle,
 long DuiDetailViewController::numberOfRows(kit::TableView&, long) { return long(cells_.size()); }
 
 std::shared_ptr<kit::TableViewCell> DuiDetailViewController::cellForRow(kit::TableView&,
-                                                                       const kit::IndexPath& indexPath) {
+                                                                        const kit::IndexPath& indexPath) {
   return cells_.at(size_t(indexPath.row));
 }
 

@@ -25,7 +25,8 @@ DuiFlowCell::DuiFlowCell() : kit::TableViewCell(Style::Default, kReuseIdentifier
   duiTitle_ = ProductViews::label(kit::Rect(kTextLeft, 12, width - kTextLeft - 90, 22), QString(),
                                   kit::Font::systemFont(15), hex("#464646"));
   contentView()->addSubview(duiTitle_);
-  duiDetail_ = ProductViews::label(kit::Rect(kTextLeft, 40, 0, 18), QString(), kit::Font::systemFont(12), hex("#939393"));
+  duiDetail_ =
+      ProductViews::label(kit::Rect(kTextLeft, 40, 0, 18), QString(), kit::Font::systemFont(12), hex("#939393"));
   contentView()->addSubview(duiDetail_);
   bean_ = std::make_shared<kit::ImageView>(kit::Rect(0, 41, 13, 16));
   bean_->setImage(kit::Image::named(QStringLiteral("Home_dou")));

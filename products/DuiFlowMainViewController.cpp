@@ -28,9 +28,8 @@ DuiFlowMainViewController::DuiFlowMainViewController() = default;
 DuiFlowMainViewController::~DuiFlowMainViewController() = default;
 
 void DuiFlowMainViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::Exchange, [](const Routing::Params&) {
-    return std::make_shared<DuiFlowMainViewController>();
-  });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::Exchange, [](const Routing::Params&) { return std::make_shared<DuiFlowMainViewController>(); });
 }
 
 void DuiFlowMainViewController::viewWillAppear(bool animated) {
@@ -57,13 +56,14 @@ void DuiFlowMainViewController::buildViews() {
   auto bean = std::make_shared<kit::ImageView>(kit::Rect(15, 12, 16, 20));
   bean->setImage(kit::Image::named(QStringLiteral("Home_dou")));
   bar->addSubview(bean);
-  bar->addSubview(ProductViews::label(kit::Rect(37, 12, 80, 20), QStringLiteral("我的智慧豆:"), kit::Font::systemFont(14),
-                                      hex("#464646")));
+  bar->addSubview(ProductViews::label(kit::Rect(37, 12, 80, 20), QStringLiteral("我的智慧豆:"),
+                                      kit::Font::systemFont(14), hex("#464646")));
   topScoreLabel_ = ProductViews::label(kit::Rect(117, 12, 100, 20), QStringLiteral("0"), kit::Font::boldSystemFont(16),
                                        hex("#F89800"));
   bar->addSubview(topScoreLabel_);
-  seeMoreButton_ = ProductViews::titledButton(kit::Rect(bounds.width() - 15 - 100, 7, 100, 30),
-                                              QStringLiteral("淘更多流量>>"), hex("#12B7F5"), kit::Font::systemFont(14));
+  seeMoreButton_ =
+      ProductViews::titledButton(kit::Rect(bounds.width() - 15 - 100, 7, 100, 30), QStringLiteral("淘更多流量>>"),
+                                 hex("#12B7F5"), kit::Font::systemFont(14));
   seeMoreButton_->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Right);
   std::weak_ptr<DuiFlowMainViewController> weak =
       std::static_pointer_cast<DuiFlowMainViewController>(sharedController());
@@ -155,7 +155,7 @@ std::optional<double> DuiFlowMainViewController::heightForRow(kit::TableView&, c
 }
 
 std::shared_ptr<kit::TableViewCell> DuiFlowMainViewController::cellForRow(kit::TableView& tableView,
-                                                                         const kit::IndexPath& indexPath) {
+                                                                          const kit::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<DuiFlowCell>(tableView.dequeueReusableCell(DuiFlowCell::kReuseIdentifier));
   if (!cell) cell = std::make_shared<DuiFlowCell>();
   cell->loadCell(dataArray_.at(size_t(indexPath.section)).flowList->at(size_t(indexPath.row)));

@@ -92,8 +92,8 @@ void FlowDetail_ViewController::viewDidLoad() {
   typeListArray_.clear();
 
   const kit::Size screen = kit::Screen::main().size();
-  myTableView_ = std::make_shared<kit::TableView>(kit::Rect(0, 0, screen.width, screen.height - 64),
-                                                  kit::TableView::Style::Plain);
+  myTableView_ =
+      std::make_shared<kit::TableView>(kit::Rect(0, 0, screen.width, screen.height - 64), kit::TableView::Style::Plain);
   auto self = std::static_pointer_cast<FlowDetail_ViewController>(sharedController());
   myTableView_->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
   myTableView_->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
@@ -126,8 +126,8 @@ void FlowDetail_ViewController::creatHeadView() {
   background->setImage(kit::Image::named(QStringLiteral("Home_bg")));
   headView_->addSubview(background);
 
-  auto caption =
-      ProductViews::label(kit::Rect(10, 10, 0, 20), QStringLiteral("国内/省内/本地剩余:"), kit::Font::systemFont(14), blue);
+  auto caption = ProductViews::label(kit::Rect(10, 10, 0, 20), QStringLiteral("国内/省内/本地剩余:"),
+                                     kit::Font::systemFont(14), blue);
   caption->sizeToFit();
   caption->setFrame(kit::Rect(10, 10, caption->frame().width(), 20));
   headView_->addSubview(caption);
@@ -135,8 +135,8 @@ void FlowDetail_ViewController::creatHeadView() {
   bigNum_ = ProductViews::label(kit::Rect(0, 0, 0, 60), QStringLiteral("0"), kit::Font::systemFont(75),
                                 kit::Color::whiteColor());
   headView_->addSubview(bigNum_);
-  unitLabel_ =
-      ProductViews::label(kit::Rect(0, 0, 25, 60), QStringLiteral("M"), kit::Font::systemFont(24), kit::Color::whiteColor());
+  unitLabel_ = ProductViews::label(kit::Rect(0, 0, 25, 60), QStringLiteral("M"), kit::Font::systemFont(24),
+                                   kit::Color::whiteColor());
   unitLabel_->setTextAlignment(kit::TextAlignment::Left);
   headView_->addSubview(unitLabel_);
   placeBigNum();
@@ -154,10 +154,9 @@ void FlowDetail_ViewController::creatHeadView() {
   usedLab_ = ProductViews::label(kit::Rect(divider->frame().maxX(), dividerTop, width / 2, lineHeight),
                                  QStringLiteral("0M"), kit::Font::systemFont(17), blue, kit::TextAlignment::Center);
   headView_->addSubview(usedLab_);
-  headView_->addSubview(ProductViews::label(kit::Rect(divider->frame().maxX(), usedLab_->frame().maxY(), width / 2,
-                                                      lineHeight),
-                                            QStringLiteral("已用"), kit::Font::systemFont(17), blue,
-                                            kit::TextAlignment::Center));
+  headView_->addSubview(
+      ProductViews::label(kit::Rect(divider->frame().maxX(), usedLab_->frame().maxY(), width / 2, lineHeight),
+                          QStringLiteral("已用"), kit::Font::systemFont(17), blue, kit::TextAlignment::Center));
   headView_->addSubview(ProductViews::label(kit::Rect(0, totalLab_->frame().maxY(), width / 2, lineHeight),
                                             QStringLiteral("总量"), kit::Font::systemFont(17), blue,
                                             kit::TextAlignment::Center));
@@ -170,7 +169,8 @@ void FlowDetail_ViewController::creatHeadView() {
                                          QStringLiteral("已用流量"), kit::Font::systemFont(12), hex("#939393"));
   usedCaption->sizeToFit();
   usedCaption->setFrame(kit::Rect(usedSquare->frame().maxX() + 5, legendTop, usedCaption->frame().width(), 10));
-  auto leftSquare = ProductViews::filled(kit::Rect(usedCaption->frame().maxX() + 20, legendTop, 10, 10), hex("#EEEEEE"));
+  auto leftSquare =
+      ProductViews::filled(kit::Rect(usedCaption->frame().maxX() + 20, legendTop, 10, 10), hex("#EEEEEE"));
   headView_->addSubview(leftSquare);
   headView_->addSubview(usedCaption);
   auto leftCaption = ProductViews::label(kit::Rect(leftSquare->frame().maxX() + 5, legendTop, 0, 10),
@@ -208,11 +208,12 @@ void FlowDetail_ViewController::request() {
   std::weak_ptr<FlowDetail_ViewController> weak =
       std::static_pointer_cast<FlowDetail_ViewController>(sharedController());
   WebService::sharedInstance().asyncFlowDetailPagesuccess(
-      MainThread::bind(weak, [](FlowDetail_ViewController& self, const FlowQueryNewModel& model) {
-        ++self.repliesHandled_;
-        Tip::tipHideOnView(self.view());
-        self.handleReply(model);
-      }),
+      MainThread::bind(weak,
+                       [](FlowDetail_ViewController& self, const FlowQueryNewModel& model) {
+                         ++self.repliesHandled_;
+                         Tip::tipHideOnView(self.view());
+                         self.handleReply(model);
+                       }),
       MainThread::bind(weak, [](FlowDetail_ViewController& self, const kit::Error& error) {
         ++self.repliesHandled_;
         Tip::tipError(error.description, self.view());
@@ -317,7 +318,8 @@ void FlowDetail_ViewController::reloadDataForDisplayArrayChangeAt(long row) {
 void FlowDetail_ViewController::rotateArrow(kit::TableViewCell& cell, double angle) {
   auto arrow = arrowOf(cell);
   if (!arrow) return;
-  kit::ViewAnimation::animate(kArrowSeconds, 0, 0, [&] { arrow->setTransform(kit::AffineTransform::makeRotation(angle)); });
+  kit::ViewAnimation::animate(kArrowSeconds, 0, 0,
+                              [&] { arrow->setTransform(kit::AffineTransform::makeRotation(angle)); });
 }
 
 void FlowDetail_ViewController::plusFlowBtnCkick() {
@@ -333,7 +335,7 @@ long FlowDetail_ViewController::numberOfSections(kit::TableView&) { return 1; }
 long FlowDetail_ViewController::numberOfRows(kit::TableView&, long) { return long(displayArray_.size()); }
 
 std::shared_ptr<kit::TableViewCell> FlowDetail_ViewController::cellForRow(kit::TableView& tableView,
-                                                                         const kit::IndexPath& indexPath) {
+                                                                          const kit::IndexPath& indexPath) {
   const auto& node = displayArray_.at(size_t(indexPath.row));
   const QString identifier = node->type == 0   ? CLTreeView_LEVEL0_Cell::kReuseIdentifier
                              : node->type == 1 ? CLTreeView_LEVEL1_Cell::kReuseIdentifier

@@ -44,8 +44,8 @@ void FlowPackagePageController::viewDidLoad() {
 
 void FlowPackagePageController::buildViews() {
   const kit::Rect bounds = view()->bounds();
-  tabelView_ = std::make_shared<kit::TableView>(
-      kit::Rect(0, 0, bounds.width(), bounds.height() - kClaimBarHeight), kit::TableView::Style::Plain);
+  tabelView_ = std::make_shared<kit::TableView>(kit::Rect(0, 0, bounds.width(), bounds.height() - kClaimBarHeight),
+                                                kit::TableView::Style::Plain);
   tabelView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tabelView_->setBackgroundColor(hex("#FBFBFB"));
   auto self = std::static_pointer_cast<FlowPackagePageController>(sharedController());
@@ -76,8 +76,8 @@ void FlowPackagePageController::buildViews() {
 }
 
 std::shared_ptr<kit::Button> FlowPackagePageController::claimHalf(double x, double width,
-                                                                 std::shared_ptr<kit::Label>& label,
-                                                                 const QString& text) {
+                                                                  std::shared_ptr<kit::Label>& label,
+                                                                  const QString& text) {
   auto button = std::make_shared<kit::Button>(kit::Rect(x, 0, width, kClaimBarHeight), kit::Button::Type::Custom);
   auto bean = std::make_shared<kit::ImageView>(kit::Rect(width / 2 - 62, (kClaimBarHeight - 20) / 2, 16, 20));
   bean->setImage(kit::Image::named(QStringLiteral("Home_dou")));
@@ -126,7 +126,8 @@ void FlowPackagePageController::requestData() {
                          Tip::tipHideOnView(self.view());
                          self.tempFlowListModel = model;
                          self.dataArray_.clear();
-                         for (const FlowTypeListModel& type : model.flowTypeList.value_or(std::vector<FlowTypeListModel>{})) {
+                         for (const FlowTypeListModel& type :
+                              model.flowTypeList.value_or(std::vector<FlowTypeListModel>{})) {
                            if (type.flowList && !type.flowList->empty()) self.dataArray_.push_back(type);
                          }
                          if (model.adInfo.adInfoList && !model.adInfo.adInfoList->empty()) {
@@ -214,7 +215,7 @@ std::optional<double> FlowPackagePageController::heightForRow(kit::TableView&, c
 }
 
 std::shared_ptr<kit::TableViewCell> FlowPackagePageController::cellForRow(kit::TableView& tableView,
-                                                                         const kit::IndexPath& indexPath) {
+                                                                          const kit::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<AddFlowCell>(tableView.dequeueReusableCell(AddFlowCell::kReuseIdentifier));
   if (!cell) cell = std::make_shared<AddFlowCell>();
   cell->loadCell(dataArray_.at(size_t(indexPath.section)).flowList->at(size_t(indexPath.row)));
@@ -232,13 +233,12 @@ void FlowPackagePageController::didSelectRow(kit::TableView& tableView, const ki
 
 std::shared_ptr<kit::View> FlowPackagePageController::viewForHeader(kit::TableView&, long section) {
   const double width = ProductViews::screenWidth();
-  auto header = ProductViews::label(kit::Rect(0, 0, width, kSectionHeaderHeight),
-                                    QStringLiteral("    ") + ProductViews::describe(dataArray_.at(size_t(section)).typeDesc),
-                                    kit::Font::systemFont(14), hex("#939393"));
+  auto header =
+      ProductViews::label(kit::Rect(0, 0, width, kSectionHeaderHeight),
+                          QStringLiteral("    ") + ProductViews::describe(dataArray_.at(size_t(section)).typeDesc),
+                          kit::Font::systemFont(14), hex("#939393"));
   header->setBackgroundColor(hex("#EEEEEE"));
   return header;
 }
 
-std::optional<double> FlowPackagePageController::heightForHeader(kit::TableView&, long) {
-  return kSectionHeaderHeight;
-}
+std::optional<double> FlowPackagePageController::heightForHeader(kit::TableView&, long) { return kSectionHeaderHeight; }

@@ -53,7 +53,8 @@ FlowTicketTableViewCell::FlowTicketTableViewCell(Style style, const QString& reu
 
   angleImage_ = std::make_shared<kit::ImageView>(kit::Rect(0, 0, 40, 35));
   HeadImage_->addSubview(angleImage_);
-  bigNumLab_ = ProductViews::label(kit::Rect(0, 20, 0, 25), QString(), kit::Font::systemFont(32), kit::Color::whiteColor());
+  bigNumLab_ =
+      ProductViews::label(kit::Rect(0, 20, 0, 25), QString(), kit::Font::systemFont(32), kit::Color::whiteColor());
   HeadImage_->addSubview(bigNumLab_);
   unitLab_ = ProductViews::label(kit::Rect(0, 15, 0, 30), QStringLiteral("M"), kit::Font::systemFont(18),
                                  kit::Color::whiteColor());

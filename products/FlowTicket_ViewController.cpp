@@ -37,15 +37,17 @@ double scaled(double k) { return k * ProductViews::screenWidth() / 320.0; }
 }  // namespace
 
 const QString& FlowTicket_ViewController::rulesText() {
-  static const QString text = QStringList{
-      QStringLiteral("流量券的使用规则："),
-      QStringLiteral("1.流量券在有效期内可使用，过期作废;"),
-      QStringLiteral("2.流量券使用后无法撤回;"),
-      QStringLiteral("3.流量券使用后，流量立即到账，当月月底失效;"),
-      QStringLiteral("4.流量券删除后不可找回，未使用流量券不可删除;"),
-      QStringLiteral("5.部分套餐用户如velko卡、个人定制套餐、按时长计费套餐等暂不支持使用流量券。"),
-      QStringLiteral("6.所有活动与苹果公司无关"),
-  }.join(u'\n');
+  static const QString text =
+      QStringList{
+          QStringLiteral("流量券的使用规则："),
+          QStringLiteral("1.流量券在有效期内可使用，过期作废;"),
+          QStringLiteral("2.流量券使用后无法撤回;"),
+          QStringLiteral("3.流量券使用后，流量立即到账，当月月底失效;"),
+          QStringLiteral("4.流量券删除后不可找回，未使用流量券不可删除;"),
+          QStringLiteral("5.部分套餐用户如velko卡、个人定制套餐、按时长计费套餐等暂不支持使用流量券。"),
+          QStringLiteral("6.所有活动与苹果公司无关"),
+      }
+          .join(u'\n');
   return text;
 }
 
@@ -53,9 +55,8 @@ FlowTicket_ViewController::FlowTicket_ViewController() = default;
 FlowTicket_ViewController::~FlowTicket_ViewController() = default;
 
 void FlowTicket_ViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::Coupons, [](const Routing::Params&) {
-    return std::make_shared<FlowTicket_ViewController>();
-  });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::Coupons, [](const Routing::Params&) { return std::make_shared<FlowTicket_ViewController>(); });
 }
 
 std::weak_ptr<FlowTicket_ViewController> FlowTicket_ViewController::weakSelf() {
@@ -75,9 +76,10 @@ const std::vector<ticketListModel>& FlowTicket_ViewController::section(long inde
 void FlowTicket_ViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   auto weak = weakSelf();
-  refreshObserver_ = kit::NotificationCenter::defaultCenter().observe(kRefreshNotification, [weak](const kit::Notification&) {
-    MainThread::post(weak, [](FlowTicket_ViewController& self) { self.receiveNotifi(); });
-  });
+  refreshObserver_ =
+      kit::NotificationCenter::defaultCenter().observe(kRefreshNotification, [weak](const kit::Notification&) {
+        MainThread::post(weak, [](FlowTicket_ViewController& self) { self.receiveNotifi(); });
+      });
   refresh2Observer_ =
       kit::NotificationCenter::defaultCenter().observe(kRefresh2Notification, [weak](const kit::Notification&) {
         MainThread::post(weak, [](FlowTicket_ViewController& self) { self.receiveNotifi2(); });
@@ -111,7 +113,7 @@ void FlowTicket_ViewController::initNav() {
 }
 
 std::shared_ptr<kit::Button> FlowTicket_ViewController::countButton(double x, double width, double height,
-                                                                   const char* image, const QString& title) {
+                                                                    const char* image, const QString& title) {
   auto button = std::make_shared<kit::Button>(kit::Rect(x, 0, width, height), kit::Button::Type::Custom);
   button->setImage(kit::Image::named(QString::fromLatin1(image)), kit::Normal);
   button->setTitle(title, kit::Normal);
@@ -157,7 +159,8 @@ void FlowTicket_ViewController::creatMain() {
   view()->addSubview(emptyText);
 
   myTableView_ = std::make_shared<kit::TableView>(
-      kit::Rect(0, headerHeight + 1, width, height - kAddButtonHeight - headerHeight - 1), kit::TableView::Style::Plain);
+      kit::Rect(0, headerHeight + 1, width, height - kAddButtonHeight - headerHeight - 1),
+      kit::TableView::Style::Plain);
   myTableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   myTableView_->setBackgroundColor(hex("#FBFBFB"));
   myTableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
@@ -181,28 +184,26 @@ void FlowTicket_ViewController::creatMain() {
 void FlowTicket_ViewController::request() {
   Tip::tipProgress(QString(), view());
   WebService::sharedInstance().asyncFlowTicketPagesuccess(
-      MainThread::bind(weakSelf(),
-                       [](FlowTicket_ViewController& self, const TicketListNewModel& model) {
-                         ++self.repliesHandled_;
-                         Tip::tipHideOnView(self.view());
-                         self.AddTicketUrl_ = model.wapUrl;
-                         // The counts are the reply's own, not the lengths of the lists.
-                         self.btn1_->setTitle(kit::text::format(QStringLiteral("%ld张未使用"), model.notUseCount),
-                                              kit::Normal);
-                         self.btn2_->setTitle(kit::text::format(QStringLiteral("%ld张已使用"), model.usedCount),
-                                              kit::Normal);
-                         self.btn3_->setTitle(kit::text::format(QStringLiteral("%ld张已过期"), model.overCount),
-                                              kit::Normal);
-                         for (const groupListModel& group : model.groupList.value_or(std::vector<groupListModel>{})) {
-                           const long section = group.groupName == kSectionNames[0]   ? 0
-                                                : group.groupName == kSectionNames[1] ? 1
-                                                                                      : 2;
-                           self.rows(section) = group.ticketList.value_or(std::vector<ticketListModel>{});
-                         }
-                         const bool any = !self.dataArray1.empty() || !self.dataArray2.empty() || !self.dataArray3.empty();
-                         self.myTableView_->setHidden(!any);
-                         self.myTableView_->reloadData();
-                       }),
+      MainThread::bind(
+          weakSelf(),
+          [](FlowTicket_ViewController& self, const TicketListNewModel& model) {
+            ++self.repliesHandled_;
+            Tip::tipHideOnView(self.view());
+            self.AddTicketUrl_ = model.wapUrl;
+            // The counts are the reply's own, not the lengths of the lists.
+            self.btn1_->setTitle(kit::text::format(QStringLiteral("%ld张未使用"), model.notUseCount), kit::Normal);
+            self.btn2_->setTitle(kit::text::format(QStringLiteral("%ld张已使用"), model.usedCount), kit::Normal);
+            self.btn3_->setTitle(kit::text::format(QStringLiteral("%ld张已过期"), model.overCount), kit::Normal);
+            for (const groupListModel& group : model.groupList.value_or(std::vector<groupListModel>{})) {
+              const long section = group.groupName == kSectionNames[0]   ? 0
+                                   : group.groupName == kSectionNames[1] ? 1
+                                                                         : 2;
+              self.rows(section) = group.ticketList.value_or(std::vector<ticketListModel>{});
+            }
+            const bool any = !self.dataArray1.empty() || !self.dataArray2.empty() || !self.dataArray3.empty();
+            self.myTableView_->setHidden(!any);
+            self.myTableView_->reloadData();
+          }),
       MainThread::bind(weakSelf(), [](FlowTicket_ViewController& self, const kit::Error& error) {
         ++self.repliesHandled_;
         self.myTableView_->setHidden(true);
@@ -273,7 +274,7 @@ std::optional<double> FlowTicket_ViewController::heightForRow(kit::TableView&, c
 }
 
 std::shared_ptr<kit::TableViewCell> FlowTicket_ViewController::cellForRow(kit::TableView& tableView,
-                                                                         const kit::IndexPath& indexPath) {
+                                                                          const kit::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<FlowTicketTableViewCell>(
       tableView.dequeueReusableCell(FlowTicketTableViewCell::kReuseIdentifier));
   if (!cell) cell = std::make_shared<FlowTicketTableViewCell>();
@@ -302,10 +303,9 @@ void FlowTicket_ViewController::didSelectRow(kit::TableView&, const kit::IndexPa
   if (indexPath.row < 0 || size_t(indexPath.row) >= list.size()) return;
   const ticketListModel& coupon = list.at(size_t(indexPath.row));
   if (indexPath.section == 0 && coupon.status == 1 && coupon.isRetry == 0) {
-    EYTextPopupView::popViewWithTitle(
-        QStringLiteral("温馨提示"), QStringLiteral("流量券兑换正在处理中，请耐心等候"),
-        kit::StringTable::localizedString(QStringLiteral("取消")),
-        kit::StringTable::localizedString(QStringLiteral("确定")), true, {}, {}, {});
+    EYTextPopupView::popViewWithTitle(QStringLiteral("温馨提示"), QStringLiteral("流量券兑换正在处理中，请耐心等候"),
+                                      kit::StringTable::localizedString(QStringLiteral("取消")),
+                                      kit::StringTable::localizedString(QStringLiteral("确定")), true, {}, {}, {});
     return;
   }
   auto detail = std::make_shared<TicketDetail_ViewController>();

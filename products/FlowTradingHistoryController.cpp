@@ -89,11 +89,10 @@ void FlowTradingHistoryController::DragTableViewrequestNextPage(ProDragTableView
   if (!records_.beginNextPage()) return;
   WebService::sharedInstance().asyncRequetFlowTradingHistoryListWithId(
       addFlowId_, optType_, page,
-      MainThread::bind(weakSelf(),
-                       [](FlowTradingHistoryController& self, const std::vector<FlowTradingHistoryModel>& list,
-                          qint64 pageNo, qint64 totalPages, qint64) {
-                         self.records_.nextPageArrived(list, pageNo, totalPages);
-                       }),
+      MainThread::bind(
+          weakSelf(),
+          [](FlowTradingHistoryController& self, const std::vector<FlowTradingHistoryModel>& list, qint64 pageNo,
+             qint64 totalPages, qint64) { self.records_.nextPageArrived(list, pageNo, totalPages); }),
       MainThread::bind(weakSelf(), [](FlowTradingHistoryController& self, const kit::Error& error) {
         self.records_.nextPageFailed();
         Tip::tipError(error.description, self.view());
@@ -104,13 +103,12 @@ void FlowTradingHistoryController::DragTableViewrequestNextPage(ProDragTableView
 
 // --- Table ---
 
-std::shared_ptr<kit::View> FlowTradingHistoryController::DragTableViewviewForHeaderInSection(ProDragTableView&,
-                                                                                            long) {
+std::shared_ptr<kit::View> FlowTradingHistoryController::DragTableViewviewForHeaderInSection(ProDragTableView&, long) {
   const double width = ProductViews::screenWidth();
   auto header = ProductViews::filled(kit::Rect(0, 0, width, kHeaderHeight), hex("#EEEEEE"));
   auto count = ProductViews::label(kit::Rect(0, 0, width - 15, kHeaderHeight),
-                                   kit::text::format(QStringLiteral("共 %ld 条"), TotalNumber_), kit::Font::systemFont(16),
-                                   hex("#12B7F5"), kit::TextAlignment::Right);
+                                   kit::text::format(QStringLiteral("共 %ld 条"), TotalNumber_),
+                                   kit::Font::systemFont(16), hex("#12B7F5"), kit::TextAlignment::Right);
   count->setBackgroundColor(hex("#EEEEEE"));
   header->addSubview(count);
   return header;
@@ -132,7 +130,8 @@ double FlowTradingHistoryController::DragTableViewheightForRowAtIndexPath(ProDra
 
 std::shared_ptr<kit::TableViewCell> FlowTradingHistoryController::DragTableViewcellForRowAtIndexPath(
     ProDragTableView& table, const kit::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<AddFlowHistoryCell>(table.dequeueReusableCell(AddFlowHistoryCell::kReuseIdentifier));
+  auto cell =
+      std::dynamic_pointer_cast<AddFlowHistoryCell>(table.dequeueReusableCell(AddFlowHistoryCell::kReuseIdentifier));
   if (!cell) cell = std::make_shared<AddFlowHistoryCell>();
   cell->setSelectionStyle(kit::TableViewCell::SelectionStyle::None);
   cell->loadCell(records_.at(indexPath.row));

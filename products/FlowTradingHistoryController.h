@@ -59,6 +59,7 @@ private:
   qint64 optType_;
   qint64 addFlowId_ = 0;
   std::shared_ptr<ProDragTableView> tableView_;
-  PagedRecordList<FlowTradingHistoryModel> records_{PagedRecordList<FlowTradingHistoryModel>::FirstPageGuard::Unguarded};
+  PagedRecordList<FlowTradingHistoryModel> records_{
+      PagedRecordList<FlowTradingHistoryModel>::FirstPageGuard::Unguarded};
   qint64 TotalNumber_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "Categories/UIColor_Common.h"
 #include "core/model/ProductModels.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/BannerView.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
-#include "platform/foundation/Dispatch.h"
 
 namespace ProductViews {
 

@@ -4,9 +4,8 @@
 #include "platform/ui/DrawerController.h"
 
 void Right_ViewController::registerWithRouting() {
-  Routing::sharedInstance().registerScreen(Routing::Route::UsageDrawer, [](const Routing::Params&) {
-    return std::make_shared<Right_ViewController>();
-  });
+  Routing::sharedInstance().registerScreen(
+      Routing::Route::UsageDrawer, [](const Routing::Params&) { return std::make_shared<Right_ViewController>(); });
 }
 
 void Right_ViewController::back() {

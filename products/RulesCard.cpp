@@ -41,4 +41,6 @@ std::shared_ptr<RulesCard> RulesCard::show(const Geometry& geometry, const QStri
   return made;
 }
 
-void RulesCard::close() { container_->dismiss(true, [] {}); }
+void RulesCard::close() {
+  container_->dismiss(true, [] {});
+}

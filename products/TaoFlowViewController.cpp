@@ -144,7 +144,7 @@ std::optional<double> TaoFlowViewController::heightForRow(kit::TableView&, const
 }
 
 std::shared_ptr<kit::TableViewCell> TaoFlowViewController::cellForRow(kit::TableView& tableView,
-                                                                     const kit::IndexPath& indexPath) {
+                                                                      const kit::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<TaoFlowCell>(tableView.dequeueReusableCell(TaoFlowCell::kReuseIdentifier));
   if (!cell) cell = std::make_shared<TaoFlowCell>();
   cell->setDelegate(std::static_pointer_cast<TaoFlowCellDeleage>(

@@ -25,9 +25,7 @@ namespace {
 constexpr double kBarHeight = 49;
 constexpr long kMobilePattern = 10;
 
-void postRefresh() {
-  kit::NotificationCenter::defaultCenter().post(FlowTicket_ViewController::kRefresh2Notification);
-}
+void postRefresh() { kit::NotificationCenter::defaultCenter().post(FlowTicket_ViewController::kRefresh2Notification); }
 
 // Pops the detail when it is still the top screen of its stack (a reply that comes after the
 // user went back leaves the stack alone).
@@ -36,7 +34,8 @@ void popIfTop(kit::NavigationController& navigation, const std::shared_ptr<Ticke
 }
 
 std::shared_ptr<kit::Button> barButton(const kit::Rect& frame, const QString& title, const char* color) {
-  auto button = ProductViews::titledButton(frame, title, kit::Color::whiteColor(), kit::Font::systemFont(17), hex(color));
+  auto button =
+      ProductViews::titledButton(frame, title, kit::Color::whiteColor(), kit::Font::systemFont(17), hex(color));
   button->layer()->setCornerRadius(5);
   button->setClipsToBounds(true);
   return button;
@@ -45,14 +44,16 @@ std::shared_ptr<kit::Button> barButton(const kit::Rect& frame, const QString& ti
 }  // namespace
 
 const QString& TicketDetail_ViewController::rulesText() {
-  static const QString text = QStringList{
-      QStringLiteral("流量券的使用规则："),
-      QStringLiteral("1.流量券在有效期内可使用，过期作废。"),
-      QStringLiteral("2.流量券使用后无法撤回。"),
-      QStringLiteral("3.流量券使用后，流量立即到账，当月月底失效。"),
-      QStringLiteral("4.流量券删除后不可找回，未使用流量券不可删除。"),
-      QStringLiteral("5.部分套餐用户如velko卡、个人定制套餐、按时长计费套餐等暂不支持使用流量券。"),
-  }.join(u'\n');
+  static const QString text =
+      QStringList{
+          QStringLiteral("流量券的使用规则："),
+          QStringLiteral("1.流量券在有效期内可使用，过期作废。"),
+          QStringLiteral("2.流量券使用后无法撤回。"),
+          QStringLiteral("3.流量券使用后，流量立即到账，当月月底失效。"),
+          QStringLiteral("4.流量券删除后不可找回，未使用流量券不可删除。"),
+          QStringLiteral("5.部分套餐用户如velko卡、个人定制套餐、按时长计费套餐等暂不支持使用流量券。"),
+      }
+          .join(u'\n');
   return text;
 }
 
@@ -91,7 +92,8 @@ void TicketDetail_ViewController::creatMain() {
   const double sizeWidth = sizeLabel_->frame().width();
   sizeLabel_->setFrame(kit::Rect((162 - sizeWidth) / 2, (70 - 35) / 2, sizeWidth, 35));
   couponImage->addSubview(sizeLabel_);
-  auto unit = ProductViews::label(kit::Rect(), QStringLiteral("M"), kit::Font::systemFont(18), kit::Color::whiteColor());
+  auto unit =
+      ProductViews::label(kit::Rect(), QStringLiteral("M"), kit::Font::systemFont(18), kit::Color::whiteColor());
   unit->sizeToFit();
   unit->setFrame(kit::Rect(sizeLabel_->frame().maxX(), sizeLabel_->frame().maxY() - 15, unit->frame().width(), 15));
   couponImage->addSubview(unit);
@@ -102,8 +104,8 @@ void TicketDetail_ViewController::creatMain() {
                                        kit::Font::systemFont(17), hex("#BEBEBE"), kit::TextAlignment::Center);
   validityLabel_->setNumberOfLines(2);
   card->addSubview(validityLabel_);
-  card->addSubview(
-      ProductViews::filled(kit::Rect(right + 10, validityLabel_->frame().maxY(), width - right - 20, 1), hex("#EEEEEE")));
+  card->addSubview(ProductViews::filled(kit::Rect(right + 10, validityLabel_->frame().maxY(), width - right - 20, 1),
+                                        hex("#EEEEEE")));
   remarkLabel_ = ProductViews::label(
       kit::Rect(right, validityLabel_->frame().maxY() + 1, width - right, 90 - validityLabel_->frame().maxY() - 1),
       coupon.remark, kit::Font::systemFont(17), hex("#939393"), kit::TextAlignment::Center);
@@ -165,12 +167,11 @@ void TicketDetail_ViewController::useBtnClick() { UserRetryOrNot(kUse); }
 
 void TicketDetail_ViewController::presentBtnClick() {
   auto weak = weakSelf();
-  EYInputPopupView::popViewWithTitle(
-      QStringLiteral("请输入手机号"), QString(), 0, {},
-      [weak](EYInputPopupView&, const QString& text) {
-        if (auto self = weak.lock()) self->giveTo(text);
-      },
-      {});
+  EYInputPopupView::popViewWithTitle(QStringLiteral("请输入手机号"), QString(), 0, {},
+                                     [weak](EYInputPopupView&, const QString& text) {
+                                       if (auto self = weak.lock()) self->giveTo(text);
+                                     },
+                                     {});
 }
 
 void TicketDetail_ViewController::giveTo(const QString& number) {
@@ -202,7 +203,8 @@ void TicketDetail_ViewController::sendTicketUse(qint64 useType, const QString& s
                            const auto& stack = navigation->viewControllers();
                            // The coupon list below the detail reloads when it shows again.
                            if (stack.size() >= 2 && stack.back().get() == &self) {
-                             if (auto list = std::dynamic_pointer_cast<FlowTicket_ViewController>(stack[stack.size() - 2])) {
+                             if (auto list =
+                                     std::dynamic_pointer_cast<FlowTicket_ViewController>(stack[stack.size() - 2])) {
                                list->setIsNeedFresh(true);
                              }
                            }

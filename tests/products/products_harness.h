@@ -12,13 +12,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/profile/UserProfile.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshFooter.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "server/ServerStore.h"
 #include "tests/support/ScreenTest.h"
 #include "ui/ErrorTipsView.h"
@@ -119,6 +122,44 @@ protected:
     return all.empty() ? QVariantMap() : all.back().params;
   }
   [[nodiscard]] int sent(const QString& cmd) const { return int(requests(cmd).size()); }
+
+  // Taps a row of a table as a finger would (false when it does not show).
+  bool tapRow(kit::TableView& table, const kit::IndexPath& indexPath) {
+    table.layoutIfNeeded();
+    auto cell = table.cellForRow(indexPath);
+    const bool tapped = cell && driver->tap(*cell);
+    driver->settle();
+    return tapped;
+  }
+  template <class Cell>
+  [[nodiscard]] static std::shared_ptr<Cell> cellAt(kit::TableView& table, const kit::IndexPath& indexPath) {
+    table.layoutIfNeeded();
+    return std::dynamic_pointer_cast<Cell>(table.cellForRow(indexPath));
+  }
+  // Scrolls a paged list to its end and drags it up past the end: a person asking for more.
+  void dragPastTheEnd(kit::TableView& table) {
+    table.layoutIfNeeded();
+    table.setContentOffset(table.maximumContentOffset());
+    driver->idle();
+    const kit::Rect shown = driver->visibleRect(table);
+    driver->swipe(kit::Point(shown.midX(), shown.maxY() - 60), kit::Point(shown.midX(), shown.maxY() - 300), 0.4, 16);
+    driver->idle();
+  }
+  [[nodiscard]] static int footersOf(const kit::View& table) {
+    int n = 0;
+    for (const auto& v : table.subviews()) n += dynamic_cast<kit::RefreshFooter*>(v.get()) ? 1 : 0;
+    return n;
+  }
+
+  // The screens the routing place made for web pages (stand-ins), in order.
+  [[nodiscard]] std::vector<QString> webPagesOpened() const {
+    std::vector<QString> urls;
+    for (const auto& screen : routed) {
+      if (screen->route == Routing::Route::WebPage)
+        urls.push_back(screen->params.urlString.value_or(QStringLiteral("<none>")));
+    }
+    return urls;
+  }
 
   // The overlay that shows on a view now (none when hidden).
   [[nodiscard]] static std::shared_ptr<ProgressOverlay> overlayOn(const std::shared_ptr<kit::View>& view) {

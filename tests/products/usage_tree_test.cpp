@@ -71,16 +71,16 @@ TEST(UsageTreeValues, BarFillIsWidthTimesUsedOverTotalByLeadingIntegers) {
     double fill;  // NaN and infinity: a full bar
   };
   const Case cases[] = {
-      {320, "512.8", "1024", 160},   // the fraction is dropped before dividing
-      {375, "100", "300", 125},      {320, "0", "500", 0},
-      {320, "abc", "100", 0},        // no leading number counts 0
-      {320, " 64MB", "128", 160},    // leading white space, trailing text
-      {320, "5", "0", INFINITY},     {320, "0", "0", NAN},
-      {320, "2048", "1024", 640},    // more used than the total: the bar shows at most its width
+      {320, "512.8", "1024", 160},  // the fraction is dropped before dividing
+      {375, "100", "300", 125},    {320, "0", "500", 0},
+      {320, "abc", "100", 0},      // no leading number counts 0
+      {320, " 64MB", "128", 160},  // leading white space, trailing text
+      {320, "5", "0", INFINITY},   {320, "0", "0", NAN},
+      {320, "2048", "1024", 640},  // more used than the total: the bar shows at most its width
   };
   for (const Case& c : cases) {
-    const double fill = FlowDetail_ViewController::progressValueFor(c.width, QString::fromLatin1(c.used),
-                                                                    QString::fromLatin1(c.total));
+    const double fill =
+        FlowDetail_ViewController::progressValueFor(c.width, QString::fromLatin1(c.used), QString::fromLatin1(c.total));
     if (std::isnan(c.fill)) {
       EXPECT_TRUE(std::isnan(fill)) << c.used << "/" << c.total;
     } else {
@@ -130,8 +130,7 @@ TEST_F(UsageTreeTest, TappingATypeOpensItsProductsWithBarsAndTappingAgainClosesT
   advance(1);
   ASSERT_EQ(screen->displayArray().size(), 5u);
   EXPECT_EQ(rowTexts(*screen).mid(0, 3),
-            (QStringList{QStringLiteral("国内流量|剩余430M"),
-                         QStringLiteral("基础套餐国内流量|剩余180M|总量500M"),
+            (QStringList{QStringLiteral("国内流量|剩余430M"), QStringLiteral("基础套餐国内流量|剩余180M|总量500M"),
                          QStringLiteral("流量加油包|剩余250M|总量300M (含100M结转)")}));
   // The arrow of the opened type points down.
   auto opened = std::dynamic_pointer_cast<CLTreeView_LEVEL0_Cell>(table.cellForRow(kit::IndexPath(0, 0)));
@@ -213,8 +212,8 @@ TEST_F(UsageTreeTest, RepliesOfEveryShape) {
       {"types with no or empty product lists get no row", types, {QStringLiteral("国内|剩余7M")}},
   };
   for (const Case& c : cases) {
-    answer(QStringLiteral("FlowQueryNew"), 0, usage(QStringLiteral("12"), QStringLiteral("2048.5"),
-                                                    QStringLiteral("3072"), c.typeList));
+    answer(QStringLiteral("FlowQueryNew"), 0,
+           usage(QStringLiteral("12"), QStringLiteral("2048.5"), QStringLiteral("3072"), c.typeList));
     auto screen = open();
     EXPECT_EQ(screen->bigNum()->text(), QStringLiteral("2048.5")) << c.what;
     EXPECT_EQ(screen->totalLab()->text(), QStringLiteral("3072M")) << c.what;
@@ -228,11 +227,11 @@ TEST_F(UsageTreeTest, RepliesOfEveryShape) {
 TEST_F(UsageTreeTest, ATotalOfZeroFillsTheWholeBar) {
   answer(QStringLiteral("FlowQueryNew"), 0,
          usage(QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0"),
-               QVariantList{map({{"typeName", QStringLiteral("国内")},
-                                 {"typeLeave", QStringLiteral("0")},
-                                 {"proList", QVariantList{product(QStringLiteral("包"), QStringLiteral("0"),
-                                                                  QStringLiteral("0"), QStringLiteral("5"),
-                                                                  QStringLiteral("0"))}}})}));
+               QVariantList{
+                   map({{"typeName", QStringLiteral("国内")},
+                        {"typeLeave", QStringLiteral("0")},
+                        {"proList", QVariantList{product(QStringLiteral("包"), QStringLiteral("0"), QStringLiteral("0"),
+                                                         QStringLiteral("5"), QStringLiteral("0"))}}})}));
   auto screen = open();
   screen->reloadDataForDisplayArrayChangeAt(0);
   advance(1.5);

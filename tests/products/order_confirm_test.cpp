@@ -31,7 +31,8 @@ protected:
   // Package 2 asks for the image code, package 3 does not.
   std::shared_ptr<SureAddFlowViewController> open(qint64 id = 2, qint64 relation = 0) {
     auto screen = std::make_shared<SureAddFlowViewController>();
-    screen->setFlowOrderDetailModel(package(id, id == 2 ? QStringLiteral("100M省内流量包") : QStringLiteral("300M全国流量包")));
+    screen->setFlowOrderDetailModel(
+        package(id, id == 2 ? QStringLiteral("100M省内流量包") : QStringLiteral("300M全国流量包")));
     screen->setRelationId(relation);
     push(screen);
     EXPECT_TRUE(waitUntil([&] { return screen->validationRepliesHandled() >= 1; }));
@@ -147,8 +148,15 @@ TEST_F(OrderConfirmTest, OrderOutcomes) {
     QString detail;
   };
   const Case cases[] = {
-      {"success", 0, "", true, true, QStringLiteral("恭喜订购提交成功"), QStringLiteral("流量到账时间，请以运营商短信为准")},
-      {"9003: the user stays", 9003, "验证码错误,请重新输入", false, false, {}, QStringLiteral("验证码错误,请重新输入")},
+      {"success", 0, "", true, true, QStringLiteral("恭喜订购提交成功"),
+       QStringLiteral("流量到账时间，请以运营商短信为准")},
+      {"9003: the user stays",
+       9003,
+       "验证码错误,请重新输入",
+       false,
+       false,
+       {},
+       QStringLiteral("验证码错误,请重新输入")},
       {"9006: the user stays", 9006, "当日订购次数已达上限", false, false, {}, QStringLiteral("当日订购次数已达上限")},
       {"another code: the failure page", 9005, "系统繁忙", true, false, QStringLiteral("订购失败"),
        QStringLiteral("系统繁忙")},
@@ -238,17 +246,17 @@ class ResultPageTest : public ProductsTest {};
 
 TEST_F(ResultPageTest, ASuccessSharesWithSource205AndAFailureGoesBackOneScreen) {
   std::vector<Routing::ShareRequest> shared;
-  Routing::sharedInstance().setShareHandler(
-      [&](const std::shared_ptr<BaseViewController>&, const Routing::ShareRequest& request, std::function<void()>) {
-        shared.push_back(request);
-      });
+  Routing::sharedInstance().setShareHandler([&](const std::shared_ptr<BaseViewController>&,
+                                                const Routing::ShareRequest& request,
+                                                std::function<void()>) { shared.push_back(request); });
   Routing::Params params;
   params.pageTitle = QStringLiteral("10M流量");
   params.isSuccessOrFail = true;
   params.mainTitleString = QStringLiteral("恭喜提交成功");
   params.detailString = QString();
   AddFlowResultViewController::registerWithRouting();
-  auto success = Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::OrderResult, params}, false);
+  auto success =
+      Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::OrderResult, params}, false);
   driver->settle();
   auto page = std::dynamic_pointer_cast<AddFlowResultViewController>(success);
   ASSERT_TRUE(page);

@@ -37,7 +37,10 @@ QVariantMap page(int pageNo, int totalPages, int totalCount, int rows) {
     elements << map({{"mobile", QStringLiteral("139****%1").arg(i, 4, 10, QChar(u'0'))},
                      {"createTime", QStringLiteral("2026-01-01 10:00:00")}});
   }
-  return map({{"elements", elements}, {"pageNo", pageNo}, {"pageSize", 10}, {"totalPages", totalPages},
+  return map({{"elements", elements},
+              {"pageNo", pageNo},
+              {"pageSize", 10},
+              {"totalPages", totalPages},
               {"totalCount", totalCount}});
 }
 
@@ -92,7 +95,8 @@ TEST_F(PackageDetailTest, TheDetailShowsThePackageItsBeansAndItsTips) {
 }
 
 TEST_F(PackageDetailTest, TipsFollowTheSeparatorsOfTheServersText) {
-  const QString longTip = QStringLiteral("这是一条很长的提示文字,它会在屏幕宽度之内折成两行甚至更多行来显示,好让每一行的高度都是十六点的整数倍");
+  const QString longTip = QStringLiteral(
+      "这是一条很长的提示文字,它会在屏幕宽度之内折成两行甚至更多行来显示,好让每一行的高度都是十六点的整数倍");
   struct Case {
     const char* what;
     QVariant present;
@@ -228,7 +232,8 @@ TEST_F(PackageDetailTest, AnEmptyFirstPageShowsTheEmptyTextAndAsksAgainOnTheNext
   answer(QStringLiteral("FlowTradingHistory"), 0, page(1, 0, 0, 0));
   auto container = open(2);
   auto records = recordsPage(container);
-  ASSERT_TRUE(waitUntil([&] { return sent(QStringLiteral("FlowTradingHistory")) == 1 && !overlayOn(records->view()); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return sent(QStringLiteral("FlowTradingHistory")) == 1 && !overlayOn(records->view()); }));
   EXPECT_EQ(panelText(records->view()), QStringLiteral("这里什么都没有,去别的地方看看吧"));
   EXPECT_EQ(textsIn(records->DragTableViewviewForHeaderInSection(*records->tableView(), 0)),
             QStringList{QStringLiteral("共 0 条")});
@@ -246,7 +251,8 @@ TEST_F(PackageDetailTest, AnEmptyFirstPageAfterRecordsKeepsThem) {
   ASSERT_TRUE(waitUntil([&] { return records->dataArray().size() == 10u; }));
   answer(QStringLiteral("FlowTradingHistory"), 0, page(1, 1, 0, 0));
   records->requestFirstPage();
-  ASSERT_TRUE(waitUntil([&] { return sent(QStringLiteral("FlowTradingHistory")) == 2 && !overlayOn(records->view()); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return sent(QStringLiteral("FlowTradingHistory")) == 2 && !overlayOn(records->view()); }));
   EXPECT_EQ(records->dataArray().size(), 10u);
 }
 

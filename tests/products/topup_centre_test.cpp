@@ -32,7 +32,8 @@ QVariantMap banner(qint64 id, const QString& image) {
 }
 
 QVariantMap adInfo(const QVariantList& entries) {
-  return map({{"placeType", 4}, {"token", QStringLiteral("t")}, {"confId", QStringLiteral("c")}, {"adInfoList", entries}});
+  return map(
+      {{"placeType", 4}, {"token", QStringLiteral("t")}, {"confId", QStringLiteral("c")}, {"adInfoList", entries}});
 }
 
 QVariantMap item(qint64 id, const QString& name, qint64 score, qint64 continueScore,
@@ -65,7 +66,8 @@ TEST_F(TopUpEntryTest, WithBannersTheMonthlyRowOpensTheCentreAndTheTopUpRowItsPa
   EXPECT_DOUBLE_EQ(*entry->heightForRow(*entry->tableView(), kit::IndexPath(0, 1)), 45);
   EXPECT_EQ(entry->bannerView()->imageURLStringsGroup().size(), 2);
   EXPECT_TRUE(entry->bannerView()->autoScroll());
-  EXPECT_EQ(textsIn(entry->cells()[1]), (QStringList{QStringLiteral("流量包月"), QStringLiteral("立即生效,次月自动续订")}));
+  EXPECT_EQ(textsIn(entry->cells()[1]),
+            (QStringList{QStringLiteral("流量包月"), QStringLiteral("立即生效,次月自动续订")}));
   EXPECT_EQ(textsIn(entry->cells()[2]), (QStringList{QStringLiteral("流量充值"), QStringLiteral("立即生效,当月有效")}));
 
   // The banner row itself opens nothing; a tap on the banner follows its advertisement.
@@ -138,8 +140,8 @@ protected:
     auto selected = std::dynamic_pointer_cast<FlowPackagePageController>(centre->pagesView()->selectedController());
     EXPECT_TRUE(selected);
     if (selected) {
-      EXPECT_TRUE(waitUntil(
-          [&] { return selected->listRepliesHandled() >= 1 && selected->scoreRepliesHandled() >= 1; }));
+      EXPECT_TRUE(
+          waitUntil([&] { return selected->listRepliesHandled() >= 1 && selected->scoreRepliesHandled() >= 1; }));
     }
     return selected;
   }
@@ -229,8 +231,8 @@ TEST_F(TopUpCentreTest, ListRepliesOfEveryShape) {
   const Case cases[] = {
       {"empty and missing package lists are dropped", map({{"adInfo", adInfo({})}, {"flowTypeList", types}}), 1, false,
        false, false},
-      {"no category with packages", map({{"adInfo", adInfo({banner(1, icon)})}, {"flowTypeList", QVariantList{types[0]}}}),
-       0, true, true, false},
+      {"no category with packages",
+       map({{"adInfo", adInfo({banner(1, icon)})}, {"flowTypeList", QVariantList{types[0]}}}), 0, true, true, false},
       {"no adInfo: the reply does not fit", map({{"flowTypeList", types}}), 0, false, false, true},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,6 @@
 // order with the image code, the result page, the bean exchange, the discount products and the
 // data coupons, as a subscriber would open them from the home screen.
 #include "app/Tour.h"
-
 #include "platform/host/Driver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -125,9 +124,14 @@ bool Tour::visitDataPlanScreens() {
   driver_->settle();
   driver_->tap(*plain->orderButton());
   if (!waitFor([&] { return plain->orderRepliesHandled() >= 1; }, 20)) return false;
-  settle();
-  if (!topAs<AddFlowResultViewController>(navigation)) return false;
-  shot(QStringLiteral("order-result"));
+  // Without moving the clock past a toast: a refusal's text is what this picture shows.
+  driver_->settle();
+  waitFor([] { return false; }, 1.0);
+  driver_->settle();
+  // A server that kept this number's orders of the day refuses a sixth one (9006): the toast on
+  // the confirmation is what the user sees then.
+  shot(topAs<AddFlowResultViewController>(navigation) ? QStringLiteral("order-result")
+                                                      : QStringLiteral("order-refused"));
 
   // The second entry block: the bean exchange, then a package of it.
   backHome();

@@ -33,8 +33,8 @@ class CouponDetailTest : public ProductsTest {
 protected:
   void SetUp() override {
     ProductsTest::SetUp();
-    refreshes_ = kit::NotificationCenter::defaultCenter().observe(
-        QStringLiteral("RefreshQuan2Notification"), [this](const kit::Notification&) { ++refreshes; });
+    refreshes_ = kit::NotificationCenter::defaultCenter().observe(QStringLiteral("RefreshQuan2Notification"),
+                                                                  [this](const kit::Notification&) { ++refreshes; });
   }
   std::shared_ptr<TicketDetail_ViewController> open(const ticketListModel& model) {
     auto screen = std::make_shared<TicketDetail_ViewController>();
@@ -66,7 +66,7 @@ TEST_F(CouponDetailTest, TheButtonsFollowTheCouponsState) {
     bool enabled;
   };
   const Case cases[] = {
-      {0, 0, false, true}, {0, 1, false, true}, {1, 1, true, true},   {1, 0, false, false},
+      {0, 0, false, true},  {0, 1, false, true},  {1, 1, true, true},    {1, 0, false, false},
       {2, 0, false, false}, {3, 1, false, false}, {-1, 0, false, false},
   };
   for (const Case& c : cases) {

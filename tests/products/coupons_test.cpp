@@ -139,10 +139,12 @@ TEST_F(CouponListTest, ACouponsPicturesFollowItsRegionAndStatusWhateverItsSectio
     const char* stamp;
   };
   const Case cases[] = {
-      {2, 0, "ticket_bg_1", "ticket_guonei_1", ""},         {2, 1, "ticket_bg_1", "ticket_guonei_1", ""},
+      {2, 0, "ticket_bg_1", "ticket_guonei_1", ""},
+      {2, 1, "ticket_bg_1", "ticket_guonei_1", ""},
       {2, 2, "ticket_bg_2", "ticket_guonei_2", "ticket_yishiyong"},
       {2, 3, "ticket_bg_2", "ticket_guonei_2", "ticket_weishiyong"},
-      {1, 0, "ticket_bg_1", "ticket_shengnei_1", ""},       {0, 1, "ticket_bg_1", "ticket_shengnei_1", ""},
+      {1, 0, "ticket_bg_1", "ticket_shengnei_1", ""},
+      {0, 1, "ticket_bg_1", "ticket_shengnei_1", ""},
       {0, 2, "ticket_bg_2", "ticket_shengnei_2", "ticket_yishiyong"},
       {7, 9, "ticket_bg_2", "ticket_shengnei_2", "ticket_weishiyong"},
   };
@@ -202,7 +204,7 @@ TEST_F(CouponListTest, RowTapsOpenTheDetailExceptAnExchangeInProcess) {
 TEST_F(CouponListTest, CountButtonsBringTheirGroupIntoViewAndOpenNothing) {
   answer(QStringLiteral("TicketListNew"), 0,
          tickets({group(QStringLiteral("未使用"), QVariantList{coupon(1, 0, 0), coupon(2, 0, 0), coupon(3, 0, 0),
-                                                             coupon(4, 0, 0), coupon(5, 0, 0)}),
+                                                               coupon(4, 0, 0), coupon(5, 0, 0)}),
                   group(QStringLiteral("已使用"), QVariantList{}),
                   group(QStringLiteral("已过期"), QVariantList{coupon(6, 3, 0)})}));
   auto screen = open();

@@ -77,8 +77,8 @@ TEST_F(ExchangeTest, TheListShowsTheBeansAndEachPackagesState) {
     const char* color;
   };
   const Case cases[] = {
-      {"10M流量", "兑换", "#12B7F5"},   {"30M流量", "兑换中", "#F89800"},  {"50M流量", "已兑换", "#BEBEBE"},
-      {"200M流量", "兑换", "#12B7F5"},  {"500M 4G流量", "兑换", "#12B7F5"},
+      {"10M流量", "兑换", "#12B7F5"},  {"30M流量", "兑换中", "#F89800"},   {"50M流量", "已兑换", "#BEBEBE"},
+      {"200M流量", "兑换", "#12B7F5"}, {"500M 4G流量", "兑换", "#12B7F5"},
   };
   for (const Case& c : cases) {
     auto button = rowButton(*list, QString::fromUtf8(c.name));
@@ -111,8 +111,8 @@ TEST_F(ExchangeTest, ListRepliesWithoutPackagesAndFailures) {
   };
   const QVariantMap ad = map({{"placeType", 2}});
   const Case cases[] = {
-      {"a type without packages keeps its section",
-       0, map({{"adInfo", ad}, {"flowTypeList", QVariantList{map({{"typeName", QStringLiteral("A")}})}}}), 1, false},
+      {"a type without packages keeps its section", 0,
+       map({{"adInfo", ad}, {"flowTypeList", QVariantList{map({{"typeName", QStringLiteral("A")}})}}}), 1, false},
       {"no types", 0, map({{"adInfo", ad}, {"flowTypeList", QVariantList{}}}), 0, true},
       {"a failure", 9999, QVariantMap(), 0, true},
   };
@@ -290,7 +290,8 @@ TEST_F(ExchangeTest, TheRecordsAreTheExchangesOfThePackage) {
             QStringList{QStringLiteral("共 23 条")});
   // A pull would start over from page 1.
   EXPECT_TRUE(records->pullRefreshDragTableView());
-  ASSERT_TRUE(waitUntil([&] { return sent(QStringLiteral("FlowTradingHistory")) == 2 && records->dataArray().size() == 10u; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return sent(QStringLiteral("FlowTradingHistory")) == 2 && records->dataArray().size() == 10u; }));
   EXPECT_EQ(lastParams(QStringLiteral("FlowTradingHistory")).value(QStringLiteral("pageNo")), QStringLiteral("1"));
 }
 

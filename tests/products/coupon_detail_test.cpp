@@ -144,6 +144,7 @@ TEST_F(CouponDetailTest, TheGiveButtonAsksForTheNumberInAPopup) {
   EXPECT_EQ(popup->type(), 0);
   ASSERT_TRUE(driver->tap(*popup->tfContent()));
   driver->type(QStringLiteral("12345"));
+  driver->settle();  // the card has slid up above the keyboard
   ASSERT_TRUE(driver->tap(*popup->rightBtn()));
   driver->settle();
   EXPECT_EQ(toasts.errorToasts(QStringLiteral("请输入正确的手机号")), 1);

@@ -163,10 +163,16 @@ TEST_F(PackageDetailTest, AFailedDetailLeavesItsContainerAfterTheToastButOnlyFro
     bool coveredMeanwhile;
   };
   for (const Case c : {Case{"still on top: it leaves", false}, Case{"covered by another screen: it stays", true}}) {
-    answer(QStringLiteral("FlowOrderDetail"), 9001, QVariant(), QStringLiteral("流量包不存在"));
+    // The reply comes after the push has settled, and the clock moves only from then on.
+    TestControl::Override refusal;
+    refusal.respCode = 9001;
+    refusal.respDesc = QStringLiteral("流量包不存在");
+    refusal.delayMs = 300;
+    server->control().setOverride(QStringLiteral("FlowOrderDetail"), refusal);
     const int before = toasts.errorToasts(QStringLiteral("流量包不存在"));
     auto container = open(99);
-    auto page = detailPage(container);
+    auto page = std::dynamic_pointer_cast<AddFlowDetailViewController>(container->pagesView()->page(0).controller);
+    ASSERT_TRUE(waitFor([&] { return page->repliesHandled() >= 1; }));
     EXPECT_EQ(toasts.errorToasts(QStringLiteral("流量包不存在")), before + 1);
     std::shared_ptr<BaseViewController> cover;
     if (c.coveredMeanwhile) {

@@ -176,12 +176,14 @@ void SureAddFlowViewController::refreshYanZhengImage(bool withOverlay) {
       model_->id,
       MainThread::bind(weakSelf(),
                        [withOverlay](SureAddFlowViewController& self, const QVariant& imageData, qint64, qint64) {
+                         ++self.imageReplies_;
                          self.isBegin_ = false;
                          if (withOverlay) Tip::tipHideOnView(self.view());
                          self.DisplayYanImageData_ = imageData.toString();
                          self.showImage();
                        }),
       MainThread::bind(weakSelf(), [](SureAddFlowViewController& self, const kit::Error& error) {
+        ++self.imageReplies_;
         self.isBegin_ = false;
         Tip::tipError(error.description, self.view());
       }));

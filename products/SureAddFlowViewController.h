@@ -71,6 +71,8 @@ public:
   [[nodiscard]] double bottom() const { return bottom_; }
   [[nodiscard]] int validationRepliesHandled() const { return validationReplies_; }
   [[nodiscard]] int orderRepliesHandled() const { return orderReplies_; }
+  // Replies to the image refreshes after the first validation, successes and failures.
+  [[nodiscard]] int imageRepliesHandled() const { return imageReplies_; }
 
 private:
   void buildCells();
@@ -101,4 +103,5 @@ private:
   double bottom_ = 0;
   int validationReplies_ = 0;
   int orderReplies_ = 0;
+  int imageReplies_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -26,6 +27,9 @@ TaoFlowCell::TaoFlowCell() : kit::TableViewCell(Style::Default, kReuseIdentifier
   const double cardWidth = width - 20;
   const double pictureHeight = card->frame().height() - kStripHeight;
   taoImg_ = std::make_shared<kit::ImageView>(kit::Rect(0, 0, cardWidth, pictureHeight));
+  // The placeholder's emblem sits in the middle of a sand ground; a picture fills the place.
+  taoImg_->setBackgroundColor(hex("#ECE6CF"));
+  taoImg_->setContentMode(kit::ContentMode::Center);
   taoImg_->setImage(kit::Image::named(QStringLiteral("dui_banner")));
   card->addSubview(taoImg_);
   taoTitleLabel_ = ProductViews::label(kit::Rect(10, pictureHeight + 5, cardWidth - 110, 20), QString(),
@@ -61,7 +65,17 @@ void TaoFlowCell::installTaps() {
 void TaoFlowCell::loadCell(const AgioListModel& model) {
   installTaps();
   agioId_ = model.id;
-  ProductViews::loadIcon(taoImg_, model.iconPath, QStringLiteral("dui_banner"));
+  if (model.iconPath) {
+    taoImg_->setContentMode(kit::ContentMode::Center);
+    std::weak_ptr<kit::ImageView> picture = taoImg_;
+    kit::ImageLoader::shared().setImage(taoImg_, *model.iconPath, QStringLiteral("dui_banner"),
+                                        [picture](const kit::ImageLoader::Result& result) {
+                                          const auto view = picture.lock();
+                                          if (view && !result.image.isNull()) {
+                                            view->setContentMode(kit::ContentMode::ScaleToFill);
+                                          }
+                                        });
+  }
   taoTitleLabel_->setText(model.title.value_or(QString()));
   taoCanYuLabel_->setText(kit::text::format(QStringLiteral("%ld人参与"), model.usedNumber));
   taoZhanLabel_->setText(kit::text::format(QStringLiteral("%ld"), model.praiseNumber));

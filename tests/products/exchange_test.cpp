@@ -138,6 +138,7 @@ TEST_F(ExchangeTest, TheListOpensADetailAndTheDiscountProducts) {
   EXPECT_EQ(detail->title(), QStringLiteral("流量详情"));
   EXPECT_EQ(detail->pagesView()->page(0).barName, QStringLiteral("流量包详情"));
   EXPECT_EQ(detail->pagesView()->page(1).barName, QStringLiteral("兑换记录"));
+  ASSERT_TRUE(waitForLoaded(detail));
   navigation->popViewController(false);
   driver->settle();
   advance(6);  // the disclaimer strip is gone
@@ -146,6 +147,7 @@ TEST_F(ExchangeTest, TheListOpensADetailAndTheDiscountProducts) {
   auto discounts = topAs<TaoFlowViewController>();
   ASSERT_TRUE(discounts);
   EXPECT_EQ(discounts->agioType(), 1);
+  EXPECT_TRUE(waitForLoaded(discounts));
 }
 
 TEST_F(ExchangeTest, ASoldOutPackageGreysItsButtonWhateverItsState) {

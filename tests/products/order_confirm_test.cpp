@@ -84,7 +84,8 @@ TEST_F(OrderConfirmTest, WithTheImageCodeFiveRowsAndTheCodeIsSentAsTyped) {
   EXPECT_EQ(result->duiButton()->currentTitle(), QStringLiteral("晒一晒"));
   // Back on the confirmation: an empty field and a fresh code.
   EXPECT_TRUE(screen->cell2TxtYan()->text().isEmpty());
-  EXPECT_TRUE(waitUntil([&] { return sent(QStringLiteral("FlowOrderValidate")) == 2; }));
+  EXPECT_TRUE(waitUntil([&] { return screen->imageRepliesHandled() == 1; }));
+  EXPECT_EQ(sent(QStringLiteral("FlowOrderValidate")), 2);
 }
 
 TEST_F(OrderConfirmTest, TheCodeCheckComesBeforeTheRequest) {
@@ -104,7 +105,7 @@ TEST_F(OrderConfirmTest, TheCodeCheckComesBeforeTheRequest) {
       kit::RunLoop::main().runUntilIdle();
       EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), before) << '"' << c.typed << '"';
     } else {
-      ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1; }));
+      ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1 && screen->imageRepliesHandled() >= 1; }));
       EXPECT_EQ(lastParams(QStringLiteral("FlowOrderPost")).value(QStringLiteral("authCode")),
                 QString::fromLatin1(c.typed))
           << "sent with its spaces";
@@ -127,6 +128,7 @@ TEST_F(OrderConfirmTest, TheImageCodeFlagDecidesTheRowsAndOnlyOneAsksForTheCode)
     if (c.rows == 4) {
       answer(QStringLiteral("FlowOrderPost"), 0, map({{"number", QStringLiteral("QX1")}}));
       order(*screen, 1);
+      ASSERT_TRUE(waitUntil([&] { return screen->imageRepliesHandled() >= 1; }));
       const QVariantMap params = lastParams(QStringLiteral("FlowOrderPost"));
       EXPECT_EQ(params.value(QStringLiteral("authCode")), QString()) << c.isDisplay;
       EXPECT_EQ(params.value(QStringLiteral("verifyType")), QStringLiteral("1")) << "whatever the validation said";
@@ -182,7 +184,8 @@ TEST_F(OrderConfirmTest, OrderOutcomes) {
       EXPECT_EQ(toasts.errorToasts(c.detail), toastsBefore + 1) << c.what;
     }
     // After every order reply the code's picture is fetched again.
-    EXPECT_TRUE(waitUntil([&] { return sent(QStringLiteral("FlowOrderValidate")) >= 2; })) << c.what;
+    EXPECT_TRUE(waitUntil([&] { return screen->imageRepliesHandled() >= 1; })) << c.what;
+    EXPECT_EQ(sent(QStringLiteral("FlowOrderValidate")), 2) << c.what;
     navigation->popToRootViewController(false);
     driver->settle();
     server->control().clearOverrides();
@@ -214,7 +217,7 @@ TEST_F(OrderConfirmTest, ASecondTapWhileTheOrderRunsSendsNothing) {
   auto screen = open(3);
   screen->ClickToDingButton();
   screen->ClickToDingButton();
-  ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1; }));
+  ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1 && screen->imageRepliesHandled() >= 1; }));
   EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), 1);
 }
 

@@ -155,6 +155,7 @@ TEST_F(PackageDetailTest, TheOrderButtonWaitsForTheDetailThenHandsOnTheRelation)
   ASSERT_TRUE(confirmation);
   EXPECT_EQ(confirmation->relationId(), 41);
   EXPECT_EQ(confirmation->flowOrderDetailModel()->id, 2);
+  EXPECT_TRUE(waitForLoaded(confirmation));
 }
 
 TEST_F(PackageDetailTest, AFailedDetailLeavesItsContainerAfterTheToastButOnlyFromTheTop) {

@@ -22,6 +22,19 @@
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TitledPageView.h"
+#include "products/AddFlowCenterViewController.h"
+#include "products/AddFlowDetailCenterController.h"
+#include "products/AddFlowDetailViewController.h"
+#include "products/AddFlowOneViewController.h"
+#include "products/DuiDetailCenterView.h"
+#include "products/DuiDetailViewController.h"
+#include "products/DuiFlowMainViewController.h"
+#include "products/FlowDetail_ViewController.h"
+#include "products/FlowPackagePageController.h"
+#include "products/FlowTicket_ViewController.h"
+#include "products/SureAddFlowViewController.h"
+#include "products/TaoFlowViewController.h"
 #include "server/ServerStore.h"
 #include "tests/support/ScreenTest.h"
 #include "ui/ErrorTipsView.h"
@@ -100,6 +113,30 @@ protected:
     driver->settle();
     return ok;
   }
+  // Until a data-plan screen (for a two-page screen, its selected page) has had the replies it
+  // asked for when it loaded, so that no request is left on the way when a test moves on.
+  bool waitForLoaded(const std::shared_ptr<kit::ViewController>& screen) {
+    std::shared_ptr<kit::ViewController> page = screen;
+    if (auto centre = std::dynamic_pointer_cast<PagedCenterViewController>(screen)) {
+      page = centre->pagesView()->selectedController();
+    }
+    return waitUntil([&] {
+      if (auto s = std::dynamic_pointer_cast<AddFlowOneViewController>(page)) return s->repliesHandled() >= 1;
+      if (auto s = std::dynamic_pointer_cast<FlowPackagePageController>(page)) {
+        return s->listRepliesHandled() >= 1 && s->scoreRepliesHandled() >= 1;
+      }
+      if (auto s = std::dynamic_pointer_cast<AddFlowDetailViewController>(page)) return s->repliesHandled() >= 1;
+      if (auto s = std::dynamic_pointer_cast<DuiDetailViewController>(page)) return s->repliesHandled() >= 1;
+      if (auto s = std::dynamic_pointer_cast<DuiFlowMainViewController>(page)) return s->repliesHandled() >= 1;
+      if (auto s = std::dynamic_pointer_cast<TaoFlowViewController>(page)) return s->listRepliesHandled() >= 1;
+      if (auto s = std::dynamic_pointer_cast<FlowTicket_ViewController>(page)) return s->repliesHandled() >= 1;
+      if (auto s = std::dynamic_pointer_cast<FlowDetail_ViewController>(page)) return s->repliesHandled() >= 1;
+      if (auto s = std::dynamic_pointer_cast<SureAddFlowViewController>(page))
+        return s->validationRepliesHandled() >= 1;
+      return true;
+    });
+  }
+
   // Moves the virtual clock (toasts, delayed actions, animations).
   void advance(double seconds) { driver->advance(seconds); }
 

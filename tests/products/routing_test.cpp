@@ -120,6 +120,7 @@ TEST_F(ProductRoutingTest, PageIdsAndAdvertisementsOpenTheirScreens) {
     c.open(*from);
     driver->settle();
     EXPECT_TRUE(c.expect(top())) << c.what;
+    EXPECT_TRUE(waitForLoaded(top())) << c.what;
     navigation->popToRootViewController(false);
     driver->settle();
   }

@@ -83,6 +83,7 @@ TEST_F(TopUpEntryTest, WithBannersTheMonthlyRowOpensTheCentreAndTheTopUpRowItsPa
   navigation->popToViewController(entry.get(), false);
   ASSERT_TRUE(tapRow(*entry->tableView(), kit::IndexPath(0, 1)));
   EXPECT_TRUE(topAs<AddFlowCenterViewController>());
+  EXPECT_TRUE(waitForLoaded(top()));
 }
 
 TEST_F(TopUpEntryTest, WithoutBannersTheRowsMoveUpAndAnEmptyTopUpAddressOpensNothing) {
@@ -110,6 +111,7 @@ TEST_F(TopUpEntryTest, WithoutBannersTheRowsMoveUpAndAnEmptyTopUpAddressOpensNot
     navigation->popToViewController(entry.get(), false);
     ASSERT_TRUE(tapRow(*entry->tableView(), kit::IndexPath(0, 0))) << c.what;
     EXPECT_TRUE(topAs<AddFlowCenterViewController>()) << c.what;
+    EXPECT_TRUE(waitForLoaded(top())) << c.what;
     navigation->popToRootViewController(false);
     driver->settle();
   }
@@ -209,6 +211,7 @@ TEST_F(TopUpCentreTest, APagesCategoriesHaveHeadersAndRowsThatOpenThePackageWith
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->addFlowId(), 2);
   EXPECT_EQ(detail->relationId(), 0);
+  EXPECT_TRUE(waitForLoaded(detail));
 }
 
 TEST_F(TopUpCentreTest, ListRepliesOfEveryShape) {

@@ -282,7 +282,9 @@ TEST_F(UsageTreeTest, PlusFlowOpensTheTopUpEntry) {
   auto screen = open();
   ASSERT_TRUE(driver->tap(*screen->plusFlowButton()));
   driver->settle();
-  EXPECT_TRUE(topAs<AddFlowOneViewController>());
+  auto entry = topAs<AddFlowOneViewController>();
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(waitUntil([&] { return entry->repliesHandled() >= 1; }));
 }
 
 TEST_F(UsageTreeTest, InTheRightDrawerBackClosesTheDrawerAndTopUpOpensInsideIt) {
@@ -299,7 +301,9 @@ TEST_F(UsageTreeTest, InTheRightDrawerBackClosesTheDrawerAndTopUpOpensInsideIt) 
 
   usageScreen->plusFlowBtnCkick();
   driver->settle();
-  EXPECT_TRUE(std::dynamic_pointer_cast<AddFlowOneViewController>(drawerNavigation->topViewController()));
+  auto entry = std::dynamic_pointer_cast<AddFlowOneViewController>(drawerNavigation->topViewController());
+  ASSERT_TRUE(entry);
+  ASSERT_TRUE(waitUntil([&] { return entry->repliesHandled() >= 1; }));
   drawerNavigation->popViewController(false);
   driver->settle();
 

@@ -11,7 +11,6 @@
 
 #include "app/StartupProbe.h"
 #include "app/Tour.h"
-#include "base/Routing.h"
 #include "core/config/Settings.h"
 #include "earn/QRCodeHelper.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -25,7 +24,6 @@
 #include "products/ProductScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/FeedBack_ViewController.h"
-#include "shell/Home_ViewController.h"
 #include "shell/Message_ViewController.h"
 #include "shell/MsgViewController.h"
 #include "shell/MyInfo_ViewController.h"
@@ -134,11 +132,6 @@ int main(int argc, char** argv) {
   // The data-plan screens: the home screen's blocks and bar, page ids, advertisements, messages
   // and the right drawer reach them by route.
   ProductScreens::registerWithRouting();
-  // The right drawer shows the usage tree (its back closes the drawer); the shell's left drawer
-  // screen joins it when it is registered.
-  Home_ViewController::setDrawerFactories({}, [] {
-    return Routing::sharedInstance().makeScreen(Routing::Target{Routing::Route::UsageDrawer, {}});
-  });
 
   QString error;
   const auto device = kit::DeviceOptions::parse(arguments, &error);

@@ -118,7 +118,6 @@ QString Routing::routeName(Route route) {
     case Route::About: return QStringLiteral("about");
     case Route::DebugLog: return QStringLiteral("debug log");
     case Route::OrderResult: return QStringLiteral("order result");
-    case Route::UsageDrawer: return QStringLiteral("usage drawer");
   }
   return QStringLiteral("unknown");
 }

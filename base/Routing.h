@@ -52,7 +52,6 @@ public:
     DebugLog,        // ShowDebugViewController (registered in debug builds only)
     // The data-plan screens' own entries, beside the shell's.
     OrderResult,  // AddFlowResultViewController: pageTitle, isSuccessOrFail, mainTitleString, detailString
-    UsageDrawer,  // Right_ViewController: the usage tree as the right drawer's screen
   };
 
   // What a screen is given before it is pushed; each route reads the fields its comment names,

@@ -23,7 +23,8 @@ class CLTreeViewNode;
 // The data usage detail ("流量详情"): what is left of the plan, its total and the amount used in
 // a head view, and below it the plan as a tree of usage types that open to their products with
 // usage bars. The refresh button loads it again; "加流量>>" opens the top-up entry. Pushed from
-// the home screen's usage ring, and the right drawer's screen (Right_ViewController).
+// the home screen's usage ring, and hosted by the right drawer, whose navigation controller it
+// then pushes on.
 class FlowDetail_ViewController : public BaseViewController,
                                   public kit::TableViewDataSource,
                                   public kit::TableViewDelegate {

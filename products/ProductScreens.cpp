@@ -8,14 +8,12 @@
 #include "products/DuiFlowMainViewController.h"
 #include "products/FlowDetail_ViewController.h"
 #include "products/FlowTicket_ViewController.h"
-#include "products/Right_ViewController.h"
 #include "products/TaoFlowViewController.h"
 
 namespace ProductScreens {
 
 void registerWithRouting() {
   FlowDetail_ViewController::registerWithRouting();
-  Right_ViewController::registerWithRouting();
   AddFlowOneViewController::registerWithRouting();
   AddFlowCenterViewController::registerWithRouting();
   AddFlowDetailCenterController::registerWithRouting();

@@ -9,7 +9,6 @@
 #include "products/FlowDetail_ViewController.h"
 #include "products/FlowTicket_ViewController.h"
 #include "products/ProductScreens.h"
-#include "products/Right_ViewController.h"
 #include "products/TaoFlowViewController.h"
 #include "tests/products/products_harness.h"
 
@@ -32,8 +31,6 @@ protected:
 TEST_F(ProductRoutingTest, EachRouteMakesItsScreen) {
   flowtest::LogCapture log;
   EXPECT_TRUE(std::dynamic_pointer_cast<FlowDetail_ViewController>(make(Route::UsageDetail)));
-  EXPECT_FALSE(std::dynamic_pointer_cast<Right_ViewController>(make(Route::UsageDetail)));
-  EXPECT_TRUE(std::dynamic_pointer_cast<Right_ViewController>(make(Route::UsageDrawer)));
   EXPECT_TRUE(std::dynamic_pointer_cast<AddFlowOneViewController>(make(Route::TopUpEntry)));
   EXPECT_TRUE(std::dynamic_pointer_cast<AddFlowCenterViewController>(make(Route::TopUpCentre)));
   EXPECT_TRUE(std::dynamic_pointer_cast<DuiFlowMainViewController>(make(Route::Exchange)));

@@ -10,7 +10,6 @@
 #include "products/CLTreeView_LEVEL0_Cell.h"
 #include "products/CLTreeView_LEVEL2_Cell.h"
 #include "products/FlowDetail_ViewController.h"
-#include "products/Right_ViewController.h"
 #include "tests/products/products_harness.h"
 #include "ui/YSProgressView.h"
 
@@ -287,30 +286,28 @@ TEST_F(UsageTreeTest, PlusFlowOpensTheTopUpEntry) {
   EXPECT_TRUE(waitUntil([&] { return entry->repliesHandled() >= 1; }));
 }
 
-TEST_F(UsageTreeTest, InTheRightDrawerBackClosesTheDrawerAndTopUpOpensInsideIt) {
+TEST_F(UsageTreeTest, AsTheRootOfTheDrawersOwnNavigationTopUpOpensInsideIt) {
+  // The right drawer keeps the usage screen in a navigation controller of its own.
   auto centre = std::make_shared<BaseViewController>();
-  auto usageScreen = std::make_shared<Right_ViewController>();
+  auto usageScreen = std::make_shared<FlowDetail_ViewController>();
   auto drawerNavigation = kit::NavigationController::make(usageScreen);
-  auto drawer = kit::DrawerController::make(kit::NavigationController::make(centre), nullptr, drawerNavigation);
+  auto centreNavigation = kit::NavigationController::make(centre);
+  auto drawer = kit::DrawerController::make(centreNavigation, nullptr, drawerNavigation);
   drawer->setMaximumRightDrawerWidth(375);
   driver->setRootViewController(drawer);
   drawer->toggleDrawerSide(kit::DrawerSide::Right, false);
   driver->settle();
   ASSERT_EQ(drawer->openSide(), kit::DrawerSide::Right);
   ASSERT_TRUE(waitUntil([&] { return usageScreen->repliesHandled() >= 1; }));
+  EXPECT_EQ(usageScreen->bigNum()->text(), QStringLiteral("630"));
 
-  usageScreen->plusFlowBtnCkick();
+  ASSERT_TRUE(driver->tap(*usageScreen->plusFlowButton()));
   driver->settle();
   auto entry = std::dynamic_pointer_cast<AddFlowOneViewController>(drawerNavigation->topViewController());
   ASSERT_TRUE(entry);
   ASSERT_TRUE(waitUntil([&] { return entry->repliesHandled() >= 1; }));
-  drawerNavigation->popViewController(false);
-  driver->settle();
-
-  usageScreen->back();
-  driver->settle();
-  EXPECT_EQ(drawer->openSide(), kit::DrawerSide::None);
-  EXPECT_EQ(drawerNavigation->viewControllers().size(), 1u) << "back closes the drawer, it pops nothing";
+  EXPECT_EQ(drawer->openSide(), kit::DrawerSide::Right) << "the drawer stays open";
+  EXPECT_EQ(centreNavigation->viewControllers().size(), 1u) << "nothing is pushed on the centre's stack";
 }
 
 }  // namespace

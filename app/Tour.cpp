@@ -160,6 +160,7 @@ int Tour::run() {
   }
   drawerAndSettings();
   pushedBanner();
+  if (!visitDataPlanScreens()) return fail(QStringLiteral("a data-plan screen did not come up"));
   say(QStringLiteral("tour: done, %1 pictures in %2").arg(written_.size()).arg(directory_));
   return 0;
 }

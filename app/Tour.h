@@ -36,6 +36,9 @@ public:
 
 private:
   bool shot(const QString& name);
+  // From the home screen through the data-plan screens (TourDataPlan.cpp); false when one did not
+  // come up with its data.
+  bool visitDataPlanScreens();
   bool waitFor(const std::function<bool()>& done, double seconds);
   int fail(const QString& why);
   // The drawer menu opened over the home screen, then the settings screen opened from it.

@@ -22,6 +22,7 @@
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/services/PushService.h"
 #include "platform/web/WebView.h"
+#include "products/ProductScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/FeedBack_ViewController.h"
 #include "shell/Message_ViewController.h"
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
   Message_ViewController::registerWithRouting();
   MsgViewController::registerWithRouting();
   FeedBack_ViewController::registerWithRouting();
+  // The data-plan screens: the home screen's blocks and bar, page ids, advertisements, messages
+  // and the right drawer reach them by route.
+  ProductScreens::registerWithRouting();
 
   QString error;
   const auto device = kit::DeviceOptions::parse(arguments, &error);

@@ -117,6 +117,7 @@ QString Routing::routeName(Route route) {
     case Route::Settings: return QStringLiteral("settings");
     case Route::About: return QStringLiteral("about");
     case Route::DebugLog: return QStringLiteral("debug log");
+    case Route::OrderResult: return QStringLiteral("order result");
   }
   return QStringLiteral("unknown");
 }

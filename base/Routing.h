@@ -50,6 +50,8 @@ public:
     Settings,        // SettingViewController
     About,           // AboutUsViewController
     DebugLog,        // ShowDebugViewController (registered in debug builds only)
+    // The data-plan screens' own entries, beside the shell's.
+    OrderResult,  // AddFlowResultViewController: pageTitle, isSuccessOrFail, mainTitleString, detailString
   };
 
   // What a screen is given before it is pushed; each route reads the fields its comment names,
@@ -63,6 +65,11 @@ public:
     std::optional<QString> urlString;
     // WebPage: swipe back through the page's history.
     std::optional<bool> enablePanGesture;
+    // The result page of an order or an exchange.
+    std::optional<QString> pageTitle;
+    std::optional<bool> isSuccessOrFail;
+    std::optional<QString> mainTitleString;
+    std::optional<QString> detailString;
     friend bool operator==(const Params&, const Params&) = default;
   };
 

@@ -303,6 +303,7 @@ void populate(ServerStore& store) {
 
   // The earning screens' own part of the catalogue.
   DemoEarnHistory::populateCatalogue(store);
+  populateDataPlan(store);
 }
 
 void populateUser(ServerStore& store, qint64 userId) {
@@ -369,6 +370,7 @@ void populateUser(ServerStore& store, qint64 userId) {
   populateProfile(store, userId);
   populateMessages(store, userId);
   populateFeedback(store, userId);
+  populateDataPlanUser(store, userId);
 }
 
 }  // namespace DemoCatalogue

@@ -13,4 +13,8 @@ void populate(ServerStore& store);
 // Gives a user just made their plan, coupons, messages and renewal reward.
 void populateUser(ServerStore& store, qint64 userId);
 
+// The data-plan screens' part of each (DemoCatalogueDataPlan.cpp): run at the end of the two above.
+void populateDataPlan(ServerStore& store);
+void populateDataPlanUser(ServerStore& store, qint64 userId);
+
 }  // namespace DemoCatalogue

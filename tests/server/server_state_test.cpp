@@ -193,7 +193,7 @@ TEST_F(StateTest, OrderNeedsTheImageCodeOfTheLastValidation) {
 
   const auto usage = ModelMapper::fill<FlowQueryNewModel>(call(QStringLiteral("FlowQueryNew")).data());
   ASSERT_TRUE(usage.ok());
-  EXPECT_EQ(usage->total, QStringLiteral("1030"));
+  EXPECT_EQ(usage->total, QStringLiteral("1130"));
   const auto history = ModelMapper::fillEach<FlowTradingHistoryModel>(
       call(QStringLiteral("FlowTradingHistory"),
            args({{"pageNo", QStringLiteral("1")}, {"id", QStringLiteral("1")}, {"optType", QStringLiteral("1")}}))
@@ -219,9 +219,9 @@ TEST_F(StateTest, OrdersPerDayAreLimited) {
 
 TEST_F(StateTest, CouponsMoveBetweenStates) {
   const QVariantMap start = ticketsByGroup();
-  EXPECT_EQ(start.value(QStringLiteral("未使用")).toList().size(), 4);
-  EXPECT_EQ(start.value(QStringLiteral("已使用")).toList().size(), 1);
-  EXPECT_EQ(start.value(QStringLiteral("已过期")).toList().size(), 1);
+  EXPECT_EQ(start.value(QStringLiteral("未使用")).toList().size(), 5);
+  EXPECT_EQ(start.value(QStringLiteral("已使用")).toList().size(), 2);
+  EXPECT_EQ(start.value(QStringLiteral("已过期")).toList().size(), 2);
 
   const qint64 unused = ticket(QStringLiteral("未使用"), 0, 0);
   const qint64 processing = ticket(QStringLiteral("未使用"), 1, 0);
@@ -241,12 +241,12 @@ TEST_F(StateTest, CouponsMoveBetweenStates) {
   EXPECT_EQ(use(999999, 0).code(), 9001);
 
   const QVariantMap after = ticketsByGroup();
-  EXPECT_EQ(after.value(QStringLiteral("未使用")).toList().size(), 2);
-  EXPECT_EQ(after.value(QStringLiteral("已使用")).toList().size(), 3);
+  EXPECT_EQ(after.value(QStringLiteral("未使用")).toList().size(), 3);
+  EXPECT_EQ(after.value(QStringLiteral("已使用")).toList().size(), 4);
   const auto counts = ModelMapper::fill<TicketListNewModel>(call(QStringLiteral("TicketListNew")).data());
-  EXPECT_EQ(counts->notUseCount, 2);
-  EXPECT_EQ(counts->usedCount, 3);
-  EXPECT_EQ(counts->overCount, 1);
+  EXPECT_EQ(counts->notUseCount, 3);
+  EXPECT_EQ(counts->usedCount, 4);
+  EXPECT_EQ(counts->overCount, 2);
 }
 
 TEST_F(StateTest, CouponsGoOnlyToRegisteredOtherNumbers) {
@@ -265,7 +265,7 @@ TEST_F(StateTest, CouponsGoOnlyToRegisteredOtherNumbers) {
   token_ = myToken;
   mobile_ = kMobile;
   EXPECT_EQ(give(kFriend).code(), 0);
-  EXPECT_EQ(ticketsByGroup().value(QStringLiteral("未使用")).toList().size(), 3);
+  EXPECT_EQ(ticketsByGroup().value(QStringLiteral("未使用")).toList().size(), 4);
   signIn(kFriend);
   EXPECT_EQ(ticketsByGroup().value(QStringLiteral("未使用")).toList().size(), friendCoupons + 1);
 }

@@ -1,0 +1,287 @@
+// The order confirmation and the result page: the rows by the image-code flag, the code check,
+// the exact order request, the outcomes, the guards and the result page's two buttons.
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TextField.h"
+#include "products/AddFlowResultViewController.h"
+#include "products/SureAddFlowViewController.h"
+#include "server/ServerDatabase.h"
+#include "tests/products/products_harness.h"
+
+using productstest::map;
+using productstest::ProductsTest;
+
+namespace {
+
+FlowOrderDetailModel package(qint64 id, const QString& name) {
+  FlowOrderDetailModel m;
+  m.id = id;
+  m.name = name;
+  m.price = QStringLiteral("5元");
+  m.score = 60;
+  return m;
+}
+
+QVariantMap validation(qint64 isDisplay, qint64 verifyType = 1) {
+  return map({{"imageData", QString()}, {"isDisplay", isDisplay}, {"verifyType", verifyType}});
+}
+
+class OrderConfirmTest : public ProductsTest {
+protected:
+  // Package 2 asks for the image code, package 3 does not.
+  std::shared_ptr<SureAddFlowViewController> open(qint64 id = 2, qint64 relation = 0) {
+    auto screen = std::make_shared<SureAddFlowViewController>();
+    screen->setFlowOrderDetailModel(
+        package(id, id == 2 ? QStringLiteral("100M省内流量包") : QStringLiteral("300M全国流量包")));
+    screen->setRelationId(relation);
+    push(screen);
+    EXPECT_TRUE(waitUntil([&] { return screen->validationRepliesHandled() >= 1; }));
+    return screen;
+  }
+  // The code the server drew for this user's last validation.
+  QString serverCode() {
+    QString code;
+    server->withStore([&](ServerStore& store) {
+      auto row = store.db().prepare("SELECT code FROM image_codes WHERE user_id = ?");
+      row->bind(1, userId);
+      if (row->step()) code = row->text(0);
+    });
+    return code;
+  }
+  void order(SureAddFlowViewController& screen, int replies) {
+    screen.ClickToDingButton();
+    ASSERT_TRUE(waitUntil([&] { return screen.orderRepliesHandled() >= replies; }));
+  }
+};
+
+TEST_F(OrderConfirmTest, WithTheImageCodeFiveRowsAndTheCodeIsSentAsTyped) {
+  auto screen = open(2, 17);
+  EXPECT_EQ(screen->title(), QStringLiteral("确认订购"));
+  EXPECT_EQ(lastParams(QStringLiteral("FlowOrderValidate")).value(QStringLiteral("flowId")), QStringLiteral("2"));
+  ASSERT_EQ(screen->cells().size(), 5u);
+  EXPECT_EQ(screen->isDisplayYanImg(), 1);
+  EXPECT_FALSE(screen->cell2YanImg()->image().isNull()) << "the code's picture shows";
+  EXPECT_EQ(screen->cell0Title()->text(), QStringLiteral("100M省内流量包"));
+  EXPECT_EQ(screen->cell0Price()->text(), QStringLiteral("5元"));
+  EXPECT_EQ(screen->cell1Moblie()->text(), productstest::kMobile);
+  EXPECT_DOUBLE_EQ(*screen->heightForRow(*screen->tableView(), kit::IndexPath(0, 4)), screen->bottom() + 15);
+
+  const QString code = serverCode();
+  ASSERT_EQ(code.size(), 4);
+  screen->cell2TxtYan()->setText(code);
+  order(*screen, 1);
+  const QVariantMap params = lastParams(QStringLiteral("FlowOrderPost"));
+  EXPECT_EQ(params.value(QStringLiteral("flowId")), QStringLiteral("2"));
+  EXPECT_EQ(params.value(QStringLiteral("authCode")), code);
+  EXPECT_EQ(params.value(QStringLiteral("verifyType")), QStringLiteral("1"));
+  EXPECT_EQ(params.value(QStringLiteral("relationId")), QStringLiteral("17"));
+  auto result = topAs<AddFlowResultViewController>();
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->isSuccessOrFail());
+  EXPECT_EQ(result->title(), QStringLiteral("100M省内流量包"));
+  EXPECT_EQ(result->duiSuccesTitleLabel()->text(), QStringLiteral("恭喜订购提交成功"));
+  EXPECT_EQ(result->detailLable()->text(), QStringLiteral("流量到账时间，请以运营商短信为准"));
+  EXPECT_EQ(result->duiButton()->currentTitle(), QStringLiteral("晒一晒"));
+  // Back on the confirmation: an empty field and a fresh code.
+  EXPECT_TRUE(screen->cell2TxtYan()->text().isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return screen->imageRepliesHandled() == 1; }));
+  EXPECT_EQ(sent(QStringLiteral("FlowOrderValidate")), 2);
+}
+
+TEST_F(OrderConfirmTest, TheCodeCheckComesBeforeTheRequest) {
+  struct Case {
+    const char* typed;
+    bool refused;
+  };
+  const Case cases[] = {{"", true}, {"   ", true}, {" \n", true}, {" 12 ", false}};
+  auto screen = open(2);
+  for (const Case& c : cases) {
+    const int before = sent(QStringLiteral("FlowOrderPost"));
+    const int refusals = toasts.errorToasts(QStringLiteral("验证码不能为空"));
+    screen->cell2TxtYan()->setText(QString::fromLatin1(c.typed));
+    screen->ClickToDingButton();
+    if (c.refused) {
+      EXPECT_EQ(toasts.errorToasts(QStringLiteral("验证码不能为空")), refusals + 1) << '"' << c.typed << '"';
+      kit::RunLoop::main().runUntilIdle();
+      EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), before) << '"' << c.typed << '"';
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1 && screen->imageRepliesHandled() >= 1; }));
+      EXPECT_EQ(lastParams(QStringLiteral("FlowOrderPost")).value(QStringLiteral("authCode")),
+                QString::fromLatin1(c.typed))
+          << "sent with its spaces";
+    }
+  }
+}
+
+TEST_F(OrderConfirmTest, TheImageCodeFlagDecidesTheRowsAndOnlyOneAsksForTheCode) {
+  struct Case {
+    qint64 isDisplay;
+    size_t rows;
+  };
+  for (const Case c : {Case{1, 5}, Case{0, 4}, Case{2, 4}, Case{-1, 4}}) {
+    answer(QStringLiteral("FlowOrderValidate"), 0, validation(c.isDisplay, 3));
+    auto screen = open(3);
+    ASSERT_EQ(screen->cells().size(), c.rows) << c.isDisplay;
+    const long tipsRow = long(c.rows) - 1;
+    EXPECT_DOUBLE_EQ(*screen->heightForRow(*screen->tableView(), kit::IndexPath(0, tipsRow)), screen->bottom() + 15)
+        << c.isDisplay << ": the tips row is the last";
+    if (c.rows == 4) {
+      answer(QStringLiteral("FlowOrderPost"), 0, map({{"number", QStringLiteral("QX1")}}));
+      order(*screen, 1);
+      ASSERT_TRUE(waitUntil([&] { return screen->imageRepliesHandled() >= 1; }));
+      const QVariantMap params = lastParams(QStringLiteral("FlowOrderPost"));
+      EXPECT_EQ(params.value(QStringLiteral("authCode")), QString()) << c.isDisplay;
+      EXPECT_EQ(params.value(QStringLiteral("verifyType")), QStringLiteral("1")) << "whatever the validation said";
+    }
+    navigation->popToRootViewController(false);
+    driver->settle();
+    server->control().clearOverrides();
+  }
+}
+
+TEST_F(OrderConfirmTest, OrderOutcomes) {
+  struct Case {
+    const char* what;
+    int code;  // 0: the server's own answer; -1: an HTTP failure
+    const char* desc;
+    bool resultPage;
+    bool success;
+    QString headline;
+    QString detail;
+  };
+  const Case cases[] = {
+      {"success", 0, "", true, true, QStringLiteral("恭喜订购提交成功"),
+       QStringLiteral("流量到账时间，请以运营商短信为准")},
+      {"9003: the user stays",
+       9003,
+       "验证码错误,请重新输入",
+       false,
+       false,
+       {},
+       QStringLiteral("验证码错误,请重新输入")},
+      {"9006: the user stays", 9006, "当日订购次数已达上限", false, false, {}, QStringLiteral("当日订购次数已达上限")},
+      {"another code: the failure page", 9005, "系统繁忙", true, false, QStringLiteral("订购失败"),
+       QStringLiteral("系统繁忙")},
+      {"a transport failure: the failure page", -1, "", true, false, QStringLiteral("订购失败"),
+       QStringLiteral("无法连接到服务器,请检查网络或稍后再试")},
+  };
+  for (const Case& c : cases) {
+    auto screen = open(3);
+    if (c.code > 0) answer(QStringLiteral("FlowOrderPost"), c.code, QVariant(), QString::fromUtf8(c.desc));
+    if (c.code < 0) httpFailure(QStringLiteral("FlowOrderPost"));
+    const int toastsBefore = toasts.errorToasts(c.detail);
+    order(*screen, 1);
+    auto result = topAs<AddFlowResultViewController>();
+    ASSERT_EQ(result != nullptr, c.resultPage) << c.what;
+    if (result) {
+      EXPECT_EQ(result->isSuccessOrFail(), c.success) << c.what;
+      EXPECT_EQ(result->duiSuccesTitleLabel()->text(), c.headline) << c.what;
+      EXPECT_EQ(result->detailLable()->text(), c.detail) << c.what;
+      EXPECT_EQ(result->title(), QStringLiteral("300M全国流量包")) << c.what;
+      EXPECT_EQ(result->duiButton()->currentTitle(), c.success ? QStringLiteral("晒一晒") : QStringLiteral("返回"));
+    } else {
+      EXPECT_EQ(top(), screen) << c.what;
+      EXPECT_EQ(toasts.errorToasts(c.detail), toastsBefore + 1) << c.what;
+    }
+    // After every order reply the code's picture is fetched again.
+    EXPECT_TRUE(waitUntil([&] { return screen->imageRepliesHandled() >= 1; })) << c.what;
+    EXPECT_EQ(sent(QStringLiteral("FlowOrderValidate")), 2) << c.what;
+    navigation->popToRootViewController(false);
+    driver->settle();
+    server->control().clearOverrides();
+    server->control().clearRequests();
+  }
+}
+
+TEST_F(OrderConfirmTest, ARefusedOrdersTextStaysReadableWhileTheNewCodeComes) {
+  answer(QStringLiteral("FlowOrderPost"), 9003, QVariant(), QStringLiteral("验证码错误,请重新输入"));
+  delay(QStringLiteral("FlowOrderValidate"), 400);
+  auto screen = open(2);
+  const QString before = screen->DisplayYanImageData();
+  screen->cell2TxtYan()->setText(QStringLiteral("0000"));
+  order(*screen, 1);
+  // The refresh is on its way: the overlay still shows the error, not a spinner.
+  auto overlay = overlayOn(screen->view());
+  ASSERT_TRUE(overlay);
+  EXPECT_NE(overlay->mode(), ProgressOverlay::Mode::Indeterminate);
+  ASSERT_TRUE(waitUntil([&] { return screen->DisplayYanImageData() != before; }));
+  overlay = overlayOn(screen->view());
+  ASSERT_TRUE(overlay) << "the new code does not take the error away";
+  EXPECT_NE(overlay->mode(), ProgressOverlay::Mode::Indeterminate);
+  advance(2.1);
+  EXPECT_FALSE(overlayOn(screen->view())) << "the error goes after its two seconds";
+}
+
+TEST_F(OrderConfirmTest, ASecondTapWhileTheOrderRunsSendsNothing) {
+  delay(QStringLiteral("FlowOrderPost"), 500);
+  auto screen = open(3);
+  screen->ClickToDingButton();
+  screen->ClickToDingButton();
+  ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1 && screen->imageRepliesHandled() >= 1; }));
+  EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), 1);
+}
+
+TEST_F(OrderConfirmTest, TheImageRefreshIsGuardedAndAFailedOneKeepsTheOldPicture) {
+  auto screen = open(2);
+  const QString first = screen->DisplayYanImageData();
+  delay(QStringLiteral("FlowOrderValidate"), 400);
+  screen->refreshYanZhengImage();
+  screen->refreshYanZhengImage();
+  ASSERT_TRUE(waitUntil([&] { return screen->DisplayYanImageData() != first; }));
+  EXPECT_EQ(sent(QStringLiteral("FlowOrderValidate")), 2);
+  EXPECT_EQ(screen->cells().size(), 5u) << "the rows stay as the first reply set them";
+
+  const QString second = screen->DisplayYanImageData();
+  answer(QStringLiteral("FlowOrderValidate"), 9999, QVariant(), QStringLiteral("图片获取失败"));
+  ASSERT_TRUE(driver->tap(*screen->refreshImageButton()));
+  ASSERT_TRUE(waitUntil([&] { return toasts.errorToasts(QStringLiteral("图片获取失败")) == 1; }));
+  EXPECT_EQ(screen->DisplayYanImageData(), second);
+}
+
+TEST_F(OrderConfirmTest, AFailedValidationLeavesNoRows) {
+  answer(QStringLiteral("FlowOrderValidate"), 9001, QVariant(), QStringLiteral("流量包不存在"));
+  auto screen = open(3);
+  EXPECT_TRUE(screen->cells().empty());
+  EXPECT_EQ(toasts.errorToasts(QStringLiteral("流量包不存在")), 1);
+}
+
+class ResultPageTest : public ProductsTest {};
+
+TEST_F(ResultPageTest, ASuccessSharesWithSource205AndAFailureGoesBackOneScreen) {
+  std::vector<Routing::ShareRequest> shared;
+  Routing::sharedInstance().setShareHandler([&](const std::shared_ptr<BaseViewController>&,
+                                                const Routing::ShareRequest& request,
+                                                std::function<void()>) { shared.push_back(request); });
+  Routing::Params params;
+  params.pageTitle = QStringLiteral("10M流量");
+  params.isSuccessOrFail = true;
+  params.mainTitleString = QStringLiteral("恭喜提交成功");
+  params.detailString = QString();
+  AddFlowResultViewController::registerWithRouting();
+  auto success =
+      Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::OrderResult, params}, false);
+  driver->settle();
+  auto page = std::dynamic_pointer_cast<AddFlowResultViewController>(success);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->title(), QStringLiteral("10M流量"));
+  ASSERT_TRUE(driver->tap(*page->duiButton()));
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].sourceId, 205);
+  EXPECT_EQ(shared[0].objId, 0);
+  EXPECT_EQ(shared[0].objName, QStringLiteral("恭喜提交成功"));
+  EXPECT_TRUE(shared[0].title.isNull() && shared[0].url.isNull() && shared[0].content.isNull());
+
+  auto middle = push(std::make_shared<BaseViewController>());
+  auto failure = std::make_shared<AddFlowResultViewController>();
+  failure->setIsSuccessOrFail(false);
+  failure->setMainTitleString(QStringLiteral("兑换失败"));
+  failure->setDetailString(QStringLiteral("余额不足"));
+  push(failure);
+  EXPECT_EQ(failure->duiButton()->currentTitle(), QStringLiteral("返回"));
+  ASSERT_TRUE(driver->tap(*failure->duiButton()));
+  driver->settle();
+  EXPECT_EQ(top(), middle);
+  EXPECT_EQ(shared.size(), 1u);
+}
+
+}  // namespace

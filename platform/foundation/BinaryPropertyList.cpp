@@ -410,7 +410,7 @@ public:
   explicit Writer(Error* error) : error_(error) {}
 
   std::optional<QByteArray> write(const QVariant& value) {
-    if (!add(value, QString(), 0)) {
+    if (!add(value, 0)) {
       return std::nullopt;
     }
     const quint64 count = objects_.size();
@@ -501,9 +501,9 @@ private:
     return bytes;
   }
 
-  bool add(const QVariant& original, const QString& path, int depth, quint64* index = nullptr) {
+  bool add(const QVariant& original, int depth, quint64* index = nullptr) {
     if (depth > kMaxDepth) {
-      return fail(kTooDeep, QStringLiteral("value nested too deeply at %1").arg(pathText(path)));
+      return fail(kTooDeep, QStringLiteral("value nested too deeply at %1").arg(pathText(path_.text())));
     }
     const QVariant value = plainValue(original);
     quint64 at = 0;
@@ -517,9 +517,11 @@ private:
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
           keys.push_back(scalar(string(it.key())));
           quint64 child = 0;
-          if (!add(it.value(), path.isEmpty() ? it.key() : path + QLatin1Char('.') + it.key(), depth + 1, &child)) {
+          path_.pushKey(it.key());
+          if (!add(it.value(), depth + 1, &child)) {
             return false;
           }
+          path_.pop();
           values.push_back(child);
         }
         keys.insert(keys.end(), values.begin(), values.end());
@@ -534,9 +536,11 @@ private:
         members.reserve(static_cast<size_t>(list.size()));
         for (qsizetype i = 0; i < list.size(); ++i) {
           quint64 child = 0;
-          if (!add(list.at(i), QStringLiteral("%1[%2]").arg(path).arg(i), depth + 1, &child)) {
+          path_.pushIndex(i);
+          if (!add(list.at(i), depth + 1, &child)) {
             return false;
           }
+          path_.pop();
           members.push_back(child);
         }
         objects_[at].refs = std::move(members);
@@ -576,7 +580,7 @@ private:
         at = scalar(bytes);
         break;
       }
-      default: return fail(kUnsupportedValue, refusal(original, path));
+      default: return fail(kUnsupportedValue, refusal(original, path_.text()));
     }
     if (index) {
       *index = at;
@@ -585,6 +589,7 @@ private:
   }
 
   Error* error_;
+  KeyPath path_;
   std::vector<Object> objects_;
   QHash<QByteArray, quint64> scalars_;
 };

@@ -28,6 +28,18 @@ void setError(Error* error, int code, const QString& text) {
 
 QString pathText(const QString& path) { return path.isEmpty() ? QStringLiteral("the top level") : path; }
 
+QString KeyPath::text() const {
+  QString out;
+  for (const Step& step : steps_) {
+    if (step.index >= 0) {
+      out += QStringLiteral("[%1]").arg(step.index);
+    } else {
+      out += out.isEmpty() ? step.key : QLatin1Char('.') + step.key;
+    }
+  }
+  return out;
+}
+
 bool isWritableDate(const QDateTime& date) {
   if (!date.isValid()) {
     return false;
@@ -122,7 +134,7 @@ public:
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n";
-    if (!value_(value, QString(), 0)) {
+    if (!value_(value, 0)) {
       return false;
     }
     out_ += "</plist>\n";
@@ -140,15 +152,16 @@ private:
 
   // XML 1.0 cannot carry most control characters, and UTF-8 no half of a surrogate pair; a
   // carriage return is written as a reference because readers turn a raw one into a line feed.
-  bool escaped(const QString& text, const QString& path, QByteArray* out) {
+  bool escaped(const QString& text, QByteArray* out) {
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
       const QChar c = text[i];
       const char16_t u = c.unicode();
       if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) {
-        return fail(kUnsupportedValue,
-                    QStringLiteral("text at %1 holds a control character XML cannot carry").arg(pathText(path)));
+        return fail(
+            kUnsupportedValue,
+            QStringLiteral("text at %1 holds a control character XML cannot carry").arg(pathText(path_.text())));
       }
       if (c.isSurrogate()) {
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -156,7 +169,8 @@ private:
           result += text[++i];
           continue;
         }
-        return fail(kUnsupportedValue, QStringLiteral("text at %1 holds half of a surrogate pair").arg(pathText(path)));
+        return fail(kUnsupportedValue,
+                    QStringLiteral("text at %1 holds half of a surrogate pair").arg(pathText(path_.text())));
       }
       switch (u) {
         case '&': result += QLatin1String("&amp;"); break;
@@ -182,7 +196,7 @@ private:
     return true;
   }
 
-  bool map_(const QVariantMap& map, const QString& path, int depth) {
+  bool map_(const QVariantMap& map, int depth) {
     if (map.isEmpty()) {
       indent(depth);
       out_ += "<dict/>\n";
@@ -191,22 +205,23 @@ private:
     indent(depth);
     out_ += "<dict>\n";
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-      const QString childPath = path.isEmpty() ? it.key() : path + QLatin1Char('.') + it.key();
+      path_.pushKey(it.key());
       QByteArray key;
-      if (!escaped(it.key(), childPath, &key)) {
+      if (!escaped(it.key(), &key)) {
         return false;
       }
       element("key", key, depth + 1);
-      if (!value_(it.value(), childPath, depth + 1)) {
+      if (!value_(it.value(), depth + 1)) {
         return false;
       }
+      path_.pop();
     }
     indent(depth);
     out_ += "</dict>\n";
     return true;
   }
 
-  bool list_(const QVariantList& list, const QString& path, int depth) {
+  bool list_(const QVariantList& list, int depth) {
     if (list.isEmpty()) {
       indent(depth);
       out_ += "<array/>\n";
@@ -215,26 +230,28 @@ private:
     indent(depth);
     out_ += "<array>\n";
     for (qsizetype i = 0; i < list.size(); ++i) {
-      if (!value_(list.at(i), QStringLiteral("%1[%2]").arg(path).arg(i), depth + 1)) {
+      path_.pushIndex(i);
+      if (!value_(list.at(i), depth + 1)) {
         return false;
       }
+      path_.pop();
     }
     indent(depth);
     out_ += "</array>\n";
     return true;
   }
 
-  bool value_(const QVariant& original, const QString& path, int depth) {
+  bool value_(const QVariant& original, int depth) {
     if (depth > kMaxDepth) {
-      return fail(kTooDeep, QStringLiteral("value nested too deeply at %1").arg(pathText(path)));
+      return fail(kTooDeep, QStringLiteral("value nested too deeply at %1").arg(pathText(path_.text())));
     }
     const QVariant value = plainValue(original);
     switch (value.typeId()) {
-      case QMetaType::QVariantMap: return map_(value.toMap(), path, depth);
-      case QMetaType::QVariantList: return list_(value.toList(), path, depth);
+      case QMetaType::QVariantMap: return map_(value.toMap(), depth);
+      case QMetaType::QVariantList: return list_(value.toList(), depth);
       case QMetaType::QString: {
         QByteArray text;
-        return escaped(value.toString(), path, &text) && element("string", text, depth);
+        return escaped(value.toString(), &text) && element("string", text, depth);
       }
       case QMetaType::QByteArray: {
         const QByteArray base64 = value.toByteArray().toBase64();
@@ -271,12 +288,13 @@ private:
         return element("real", text, depth);
       }
       case QMetaType::QDateTime: return element("date", value.toDateTime().toString(Qt::ISODate).toLatin1(), depth);
-      default: return fail(kUnsupportedValue, refusal(original, path));
+      default: return fail(kUnsupportedValue, refusal(original, path_.text()));
     }
   }
 
   Error* error_;
   QByteArray out_;
+  KeyPath path_;
 };
 
 // ---- reading XML ----

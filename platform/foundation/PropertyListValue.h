@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 #include "platform/foundation/Error.h"
 
 // What the XML and the binary property-list code share: error codes, the depth limit and the
@@ -26,6 +28,24 @@ QVariant plainValue(const QVariant& value);
 
 // Why plainValue refused the value at `path`, for the error text.
 QString refusal(const QVariant& value, const QString& path);
+
+// Where a value sits in a tree being written, kept as steps and spelled out ("a.b[2].c") only when
+// an error names it.
+class KeyPath {
+public:
+  void pushKey(const QString& key) { steps_.push_back({key, -1}); }
+  void pushIndex(qsizetype index) { steps_.push_back({QString(), index}); }
+  void pop() { steps_.pop_back(); }
+  // Empty at the top level.
+  [[nodiscard]] QString text() const;
+
+private:
+  struct Step {
+    QString key;
+    qsizetype index;
+  };
+  std::vector<Step> steps_;
+};
 
 // The dates both forms can carry: years 1 to 9999 (what the XML form's four-digit years hold).
 bool isWritableDate(const QDateTime& date);

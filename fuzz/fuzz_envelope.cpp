@@ -1,5 +1,6 @@
 // The envelopes with the keys of config/app.json. The first byte picks what the rest is:
 //   0  a reply body: deciphered or refused, never a crash; its Base64 reading agrees with Qt's
+//      for padded texts and refuses all others
 //   1  a request envelope: opened or refused with a fault; an opened one composes back to an
 //      envelope that opens to the same fields
 //   2  a request to compose (token, position, version, body): it composes exactly when they fit
@@ -51,9 +52,14 @@ void replyBody(fuzz::Input& in) {
   if (plain && !body.startsWith('{')) {
     FUZZ_CHECK(!plain->contains('\0'), hex(*plain));
   }
-  // Our strict Base64 reading refuses and reads exactly what Qt's strict mode does.
+  // Our strict Base64 reading takes padded texts only, and of those refuses and reads exactly
+  // what Qt's strict mode does.
   const auto ours = base64DecodeStrict(body);
   const auto qt = QByteArray::fromBase64Encoding(body, QByteArray::AbortOnBase64DecodingErrors);
+  if (body.size() % 4 != 0) {
+    FUZZ_CHECK(!ours, QString::fromLatin1(body.left(80)));
+    return;
+  }
   FUZZ_CHECK(ours.has_value() == bool(qt), QString::fromLatin1(body.left(80)));
   if (ours) {
     FUZZ_CHECK(*ours == *qt, QString::fromLatin1(body.left(80)));

@@ -160,6 +160,7 @@ write("envelope", "reply-signed-out.bin", b"\x00" + token_part(None) + reply(Non
 write("envelope", "reply-token.bin", b"\x00" + token_part(TOKEN) + reply(TOKEN, b'{"respCode":0,"data":{"a":1}}'))
 write("envelope", "reply-plain-json.bin", b"\x00" + token_part(None) + b'{"respCode":-1}')
 write("envelope", "reply-bad-base64.bin", b"\x00" + token_part(None) + b"QUJD=RA==\x00")
+write("envelope", "reply-unpadded.bin", b"\x00" + token_part(None) + b"QUJDRA")
 write("envelope", "request-signed-out.bin", b"\x01" + envelope(None, body, 0))
 write("envelope", "request-token.bin", b"\x01" + envelope(TOKEN, body, 20))
 write("envelope", "request-empty-token.bin", b"\x01" + envelope(b"", body, 31))

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the local runs need; skips what is present.
+# With --fuzz, also what scripts/fuzz needs (clang and its libFuzzer and sanitizer runtimes).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev
-  libcurl4-openssl-dev libssl-dev libplist-dev libplist++-dev libsqlite3-dev sqlite3
+  libcurl4-openssl-dev libssl-dev libplist-dev libsqlite3-dev sqlite3
   libspdlog-dev libzxing-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth openssl
   locales  # the sources localedef compiles for the decimal-comma locale test
   dbus-daemon  # the private session bus of the desktop-notification test
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "platform/foundation/Json.h"
 
+#include <QStringDecoder>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -282,6 +283,16 @@ private:
     return extra + 1;
   }
 
+  // The text of checked UTF-8 bytes. QString::fromUtf8 drops a U+FEFF at the start as if it were a
+  // byte-order mark, but inside the document it is a character of the string.
+  static QString text(const QByteArray& bytes) {
+    if (!bytes.startsWith("\xEF\xBB\xBF")) {
+      return QString::fromUtf8(bytes);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+  }
+
   // Collects the string's UTF-8 bytes, already checked, and converts them once at the end.
   bool string(QString& out) {
     ++p_;  // opening quote
@@ -308,7 +319,7 @@ private:
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
         ++p_;
-        out = QString::fromUtf8(bytes);
+        out = text(bytes);
         return true;
       }
       if (c < 0x20) {

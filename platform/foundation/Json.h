@@ -23,7 +23,8 @@ struct ReadOptions {
   int maxDepth = 512;
 };
 
-// Parses UTF-8 JSON text (a leading byte-order mark is skipped). On bad input returns an
+// Parses UTF-8 JSON text (a byte-order mark at the very start of the text is skipped; U+FEFF
+// anywhere else, the start of a string included, is kept). On bad input returns an
 // invalid QVariant and, when asked, an error whose description says what and where.
 [[nodiscard]] QVariant parse(const QByteArray& utf8, Error* error = nullptr, ReadOptions options = {});
 [[nodiscard]] QVariant parse(const QString& text, Error* error = nullptr, ReadOptions options = {});
@@ -36,7 +37,9 @@ enum class Style {
 
 // Writes a value as UTF-8 JSON. Maps (QVariantMap, QVariantHash), lists, texts, booleans,
 // numbers and null (std::nullptr_t or an absent value) are written; anything else, and
-// numbers that are not finite, give none and an error.
+// numbers that are not finite, give none and an error. Reals are written in the shortest form
+// that reads back as the same bits, with ".0" after a whole number (1.0, -0.0), so that parse()
+// gives every written value back with its kind.
 [[nodiscard]] std::optional<QByteArray> write(const QVariant& value, Style style = Style::Compact,
                                               Error* error = nullptr);
 // The same as text.

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "platform/foundation/Json.h"
 
@@ -92,7 +93,13 @@ private:
     }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    out_.append(buffer, result.ptr - buffer);
+    const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    out_.append(text.data(), static_cast<qsizetype>(text.size()));
+    // A whole number keeps a fraction so that it reads back as a real, not an integer; that also
+    // keeps the sign of -0.0.
+    if (text.find_first_of(".e") == std::string_view::npos) {
+      out_ += ".0";
+    }
     return true;
   }
 

@@ -6,26 +6,19 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
-#include <QTimeZone>
 #include <QXmlStreamReader>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <plist/plist++.h>
-#include <string>
-#include <vector>
 
+#include "platform/foundation/BinaryPropertyList.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyListValue.h"
 
 namespace kit {
 
-namespace {
-
-// Deeper trees than this are refused rather than risking the stack on hostile input.
-constexpr int kMaxDepth = 256;
-
-enum ErrorCode { kNotAPropertyList = 1, kUnsupportedValue = 2, kTooDeep = 3, kWriteFailed = 4, kReadFailed = 5 };
+namespace plist_detail {
 
 void setError(Error* error, int code, const QString& text) {
   if (error) {
@@ -34,6 +27,99 @@ void setError(Error* error, int code, const QString& text) {
 }
 
 QString pathText(const QString& path) { return path.isEmpty() ? QStringLiteral("the top level") : path; }
+
+QString KeyPath::text() const {
+  QString out;
+  for (const Step& step : steps_) {
+    if (step.index >= 0) {
+      out += QStringLiteral("[%1]").arg(step.index);
+    } else {
+      out += out.isEmpty() ? step.key : QLatin1Char('.') + step.key;
+    }
+  }
+  return out;
+}
+
+bool isWritableDate(const QDateTime& date) {
+  if (!date.isValid()) {
+    return false;
+  }
+  const int year = date.toUTC().date().year();
+  return year >= 1 && year <= 9999;
+}
+
+QVariant plainValue(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantList:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::Double: return value;
+    case QMetaType::QVariantHash: {
+      const QVariantHash hash = value.toHash();
+      QVariantMap map;
+      for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+        map.insert(it.key(), it.value());
+      }
+      return map;
+    }
+    case QMetaType::QStringList: return value.toList();
+    case QMetaType::QJsonObject: return value.toJsonObject().toVariantMap();
+    case QMetaType::QJsonArray: return value.toJsonArray().toVariantList();
+    case QMetaType::QJsonValue: {
+      const QJsonValue json = value.toJsonValue();
+      return json.isNull() || json.isUndefined() ? QVariant() : plainValue(json.toVariant());
+    }
+    case QMetaType::QJsonDocument: {
+      const QJsonDocument doc = value.toJsonDocument();
+      return doc.isNull() ? QVariant() : plainValue(doc.toVariant());
+    }
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar: return value.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar: {
+      const qulonglong number = value.toULongLong();
+      if (number <= static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+        return static_cast<qlonglong>(number);
+      }
+      return number;
+    }
+    case QMetaType::Float: return value.toDouble();
+    case QMetaType::QDateTime: {
+      const QDateTime date = value.toDateTime();
+      if (!isWritableDate(date)) {
+        return {};
+      }
+      // Both forms carry whole seconds; the fraction is dropped towards the past.
+      const qint64 ms = date.toMSecsSinceEpoch();
+      return QDateTime::fromSecsSinceEpoch(ms / 1000 - (ms % 1000 < 0 ? 1 : 0), Qt::UTC);
+    }
+    default: return {};
+  }
+}
+
+QString refusal(const QVariant& value, const QString& path) {
+  if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid()) {
+    return QStringLiteral("the date at %1 lies outside the years 1 to 9999").arg(pathText(path));
+  }
+  return QStringLiteral("a value of kind %1 at %2 has no property-list form")
+      .arg(value.isValid() && !value.isNull() ? QString::fromLatin1(value.typeName()) : QStringLiteral("none"),
+           pathText(path));
+}
+
+}  // namespace plist_detail
+
+namespace {
+
+using namespace plist_detail;
 
 // ---- writing XML ----
 
@@ -48,7 +134,7 @@ public:
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n";
-    if (!value_(value, QString(), 0)) {
+    if (!value_(value, 0)) {
       return false;
     }
     out_ += "</plist>\n";
@@ -64,17 +150,27 @@ private:
     return false;
   }
 
-  // XML 1.0 cannot carry most control characters; a carriage return is written as a reference
-  // because readers turn a raw one into a line feed.
-  bool escaped(const QString& text, const QString& path, QByteArray* out) {
+  // XML 1.0 cannot carry most control characters, and UTF-8 no half of a surrogate pair; a
+  // carriage return is written as a reference because readers turn a raw one into a line feed.
+  bool escaped(const QString& text, QByteArray* out) {
     QString result;
     result.reserve(text.size());
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QChar c = text[i];
       const char16_t u = c.unicode();
       if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) {
         return fail(
             kUnsupportedValue,
-            QStringLiteral("text at %1 holds a control character a property list cannot carry").arg(pathText(path)));
+            QStringLiteral("text at %1 holds a control character XML cannot carry").arg(pathText(path_.text())));
+      }
+      if (c.isSurrogate()) {
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+          result += c;
+          result += text[++i];
+          continue;
+        }
+        return fail(kUnsupportedValue,
+                    QStringLiteral("text at %1 holds half of a surrogate pair").arg(pathText(path_.text())));
       }
       switch (u) {
         case '&': result += QLatin1String("&amp;"); break;
@@ -100,7 +196,7 @@ private:
     return true;
   }
 
-  bool map_(const QVariantMap& map, const QString& path, int depth) {
+  bool map_(const QVariantMap& map, int depth) {
     if (map.isEmpty()) {
       indent(depth);
       out_ += "<dict/>\n";
@@ -109,22 +205,23 @@ private:
     indent(depth);
     out_ += "<dict>\n";
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-      const QString childPath = path.isEmpty() ? it.key() : path + QLatin1Char('.') + it.key();
+      path_.pushKey(it.key());
       QByteArray key;
-      if (!escaped(it.key(), childPath, &key)) {
+      if (!escaped(it.key(), &key)) {
         return false;
       }
       element("key", key, depth + 1);
-      if (!value_(it.value(), childPath, depth + 1)) {
+      if (!value_(it.value(), depth + 1)) {
         return false;
       }
+      path_.pop();
     }
     indent(depth);
     out_ += "</dict>\n";
     return true;
   }
 
-  bool list_(const QVariantList& list, const QString& path, int depth) {
+  bool list_(const QVariantList& list, int depth) {
     if (list.isEmpty()) {
       indent(depth);
       out_ += "<array/>\n";
@@ -133,50 +230,28 @@ private:
     indent(depth);
     out_ += "<array>\n";
     for (qsizetype i = 0; i < list.size(); ++i) {
-      if (!value_(list.at(i), QStringLiteral("%1[%2]").arg(path).arg(i), depth + 1)) {
+      path_.pushIndex(i);
+      if (!value_(list.at(i), depth + 1)) {
         return false;
       }
+      path_.pop();
     }
     indent(depth);
     out_ += "</array>\n";
     return true;
   }
 
-  bool value_(const QVariant& value, const QString& path, int depth) {
+  bool value_(const QVariant& original, int depth) {
     if (depth > kMaxDepth) {
-      return fail(kTooDeep, QStringLiteral("value nested too deeply at %1").arg(pathText(path)));
+      return fail(kTooDeep, QStringLiteral("value nested too deeply at %1").arg(pathText(path_.text())));
     }
+    const QVariant value = plainValue(original);
     switch (value.typeId()) {
-      case QMetaType::QVariantMap: return map_(value.toMap(), path, depth);
-      case QMetaType::QVariantHash: {
-        const QVariantHash hash = value.toHash();
-        QVariantMap map;
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
-          map.insert(it.key(), it.value());
-        }
-        return map_(map, path, depth);
-      }
-      case QMetaType::QVariantList:
-      case QMetaType::QStringList: return list_(value.toList(), path, depth);
-      case QMetaType::QJsonObject: return map_(value.toJsonObject().toVariantMap(), path, depth);
-      case QMetaType::QJsonArray: return list_(value.toJsonArray().toVariantList(), path, depth);
-      case QMetaType::QJsonValue: {
-        const QJsonValue json = value.toJsonValue();
-        if (json.isNull() || json.isUndefined()) {
-          break;
-        }
-        return value_(json.toVariant(), path, depth);
-      }
-      case QMetaType::QJsonDocument: {
-        const QJsonDocument doc = value.toJsonDocument();
-        if (doc.isNull()) {
-          break;
-        }
-        return value_(doc.toVariant(), path, depth);
-      }
+      case QMetaType::QVariantMap: return map_(value.toMap(), depth);
+      case QMetaType::QVariantList: return list_(value.toList(), depth);
       case QMetaType::QString: {
         QByteArray text;
-        return escaped(value.toString(), path, &text) && element("string", text, depth);
+        return escaped(value.toString(), &text) && element("string", text, depth);
       }
       case QMetaType::QByteArray: {
         const QByteArray base64 = value.toByteArray().toBase64();
@@ -195,27 +270,9 @@ private:
         indent(depth);
         out_ += value.toBool() ? "<true/>\n" : "<false/>\n";
         return true;
-      case QMetaType::Int:
-      case QMetaType::Long:
-      case QMetaType::LongLong:
-      case QMetaType::Short:
-      case QMetaType::Char:
-      case QMetaType::SChar: return element("integer", QByteArray::number(value.toLongLong()), depth);
-      case QMetaType::UInt:
-      case QMetaType::ULong:
-      case QMetaType::ULongLong:
-      case QMetaType::UShort:
-      case QMetaType::UChar: {
-        const qulonglong number = value.toULongLong();
-        if (number > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
-          return fail(
-              kUnsupportedValue,
-              QStringLiteral("integer %1 at %2 is too large for a property list").arg(number).arg(pathText(path)));
-        }
-        return element("integer", QByteArray::number(number), depth);
-      }
-      case QMetaType::Double:
-      case QMetaType::Float: {
+      case QMetaType::LongLong: return element("integer", QByteArray::number(value.toLongLong()), depth);
+      case QMetaType::ULongLong: return element("integer", QByteArray::number(value.toULongLong()), depth);
+      case QMetaType::Double: {
         const double number = value.toDouble();
         QByteArray text;
         if (std::isnan(number)) {
@@ -223,27 +280,21 @@ private:
         } else if (std::isinf(number)) {
           text = number > 0 ? "+infinity" : "-infinity";
         } else {
-          text = QByteArray::number(number, 'g', 17);
+          // The shortest text that reads back as the same bits (the sign of a zero included).
+          char buffer[32];
+          const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+          text = QByteArray(buffer, result.ptr - buffer);
         }
         return element("real", text, depth);
       }
-      case QMetaType::QDateTime: {
-        const QDateTime date = value.toDateTime();
-        if (!date.isValid()) {
-          break;
-        }
-        return element("date", date.toUTC().toString(Qt::ISODate).toLatin1(), depth);
-      }
-      default: break;
+      case QMetaType::QDateTime: return element("date", value.toDateTime().toString(Qt::ISODate).toLatin1(), depth);
+      default: return fail(kUnsupportedValue, refusal(original, path_.text()));
     }
-    return fail(kUnsupportedValue, QStringLiteral("a value of kind %1 at %2 has no property-list form")
-                                       .arg(value.isValid() && !value.isNull() ? QString::fromLatin1(value.typeName())
-                                                                               : QStringLiteral("none"),
-                                            pathText(path)));
   }
 
   Error* error_;
   QByteArray out_;
+  KeyPath path_;
 };
 
 // ---- reading XML ----
@@ -415,11 +466,19 @@ private:
       if (!text(&content)) {
         return false;
       }
-      const QDateTime date = QDateTime::fromString(content.trimmed(), Qt::ISODate);
+      QDateTime date = QDateTime::fromString(content.trimmed(), Qt::ISODate);
       if (!date.isValid()) {
         return fail(QStringLiteral("\"%1\" is not a date").arg(content.left(40)));
       }
-      *out = date.toUTC();
+      // Property-list dates are UTC; one written without a zone is taken as UTC, not local time.
+      if (date.timeSpec() == Qt::LocalTime) {
+        date.setTimeSpec(Qt::UTC);
+      }
+      const QVariant plain = plainValue(date);
+      if (!plain.isValid()) {
+        return fail(QStringLiteral("the date \"%1\" lies outside the years 1 to 9999").arg(content.left(40)));
+      }
+      *out = plain;
       return true;
     }
     return fail(QStringLiteral("unknown element <%1>").arg(name));
@@ -436,21 +495,10 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray& data, Error* er
     setError(error, kNotAPropertyList, QStringLiteral("empty data is not a property list"));
     return std::nullopt;
   }
-  if (!data.startsWith("bplist")) {
-    return XmlReader(data, error).read();
+  if (BinaryPropertyList::hasMagic(data)) {
+    return BinaryPropertyList::read(data, error);
   }
-  if (data.size() > std::numeric_limits<int32_t>::max()) {
-    setError(error, kNotAPropertyList, QStringLiteral("data too large for a property list"));
-    return std::nullopt;
-  }
-  const std::unique_ptr<PList::Structure> root(
-      PList::Structure::FromBin(std::vector<char>(data.constBegin(), data.constEnd())));
-  if (!root) {
-    setError(error, kNotAPropertyList, QStringLiteral("not a binary property list of a dictionary or an array"));
-    return std::nullopt;
-  }
-  const std::string xml = root->ToXml();
-  return XmlReader(QByteArray(xml.data(), static_cast<qsizetype>(xml.size())), error).read();
+  return XmlReader(data, error).read();
 }
 
 std::optional<QByteArray> PropertyList::toXml(const QVariant& value, Error* error) {
@@ -462,23 +510,7 @@ std::optional<QByteArray> PropertyList::toXml(const QVariant& value, Error* erro
 }
 
 std::optional<QByteArray> PropertyList::toBinary(const QVariant& value, Error* error) {
-  if (value.typeId() != QMetaType::QVariantMap && value.typeId() != QMetaType::QVariantHash &&
-      value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList &&
-      value.typeId() != QMetaType::QJsonObject && value.typeId() != QMetaType::QJsonArray) {
-    setError(error, kUnsupportedValue, QStringLiteral("a binary property list holds a dictionary or an array"));
-    return std::nullopt;
-  }
-  const std::optional<QByteArray> xml = toXml(value, error);
-  if (!xml) {
-    return std::nullopt;
-  }
-  const std::unique_ptr<PList::Structure> root(PList::Structure::FromXml(xml->toStdString()));
-  if (!root) {
-    setError(error, kUnsupportedValue, QStringLiteral("cannot write the value as a binary property list"));
-    return std::nullopt;
-  }
-  const std::vector<char> bytes = root->ToBin();
-  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return BinaryPropertyList::write(value, error);
 }
 
 std::optional<QVariant> PropertyList::readFile(const QString& path, Error* error) {

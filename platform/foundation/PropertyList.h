@@ -14,15 +14,17 @@ namespace kit {
 //
 // Kinds: dictionary <-> QVariantMap (QVariantHash and JSON objects are accepted when writing),
 // array <-> QVariantList (QStringList and JSON arrays accepted), string <-> QString (an empty
-// string reads back empty, never null), integer <-> qlonglong, real <-> double, boolean <-> bool,
-// data <-> QByteArray, date <-> QDateTime (UTC, whole seconds), and a keyed-archive uid, which
-// reads as a map {"CF$UID": n}. A value without a property-list form (an empty QVariant, a null,
-// an unsigned integer above the signed 64-bit range, a text with control characters XML cannot
-// carry, any other type) makes writing fail with an error naming its key path.
+// string reads back empty, never null), integer <-> qlonglong (qulonglong above its range, up to
+// 2^64 - 1), real <-> double, boolean <-> bool, data <-> QByteArray, date <-> QDateTime (UTC,
+// whole seconds, years 1 to 9999), and a keyed-archive uid, which reads as a map {"CF$UID": n}.
+// A value without a property-list form (an empty QVariant, a null, a date outside those years,
+// any other type) makes writing fail with an error naming its key path; so does, for XML only,
+// text that XML cannot carry (control characters other than tab, line feed and carriage return,
+// half of a surrogate pair), which the binary form carries as it is.
 //
-// The XML form is read and written here; the binary form goes through libplist++, whose array
-// wrappers (2.2) cannot be walked, so binary data is converted to XML by the library and read back
-// by the XML reader. Binary roots must be a dictionary or an array.
+// Both forms are read and written here (the binary one by BinaryPropertyList). Binary roots must
+// be a dictionary or an array. Whatever is read can be written back in its own form and reads
+// back the same, kinds included.
 class PropertyList {
 public:
   static constexpr const char* kErrorDomain = "PropertyList";

@@ -68,7 +68,13 @@ bool appendUtf8(const QByteArray& bytes, QString& out) {
     if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
       return false;
     }
-    out += QString::fromUcs4(&code, 1);
+    // Appended unit by unit: QString::fromUcs4 would drop a U+FEFF as if it were a byte-order mark.
+    if (code < 0x10000) {
+      out += QChar(static_cast<char16_t>(code));
+    } else {
+      out += QChar(QChar::highSurrogate(code));
+      out += QChar(QChar::lowSurrogate(code));
+    }
     i += extra + 1;
   }
   return true;

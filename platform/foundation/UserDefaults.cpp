@@ -195,8 +195,8 @@ bool UserDefaults::setObject(const QVariant& value, const QString& key) {
     return removeObjectForKey(key);
   }
   Error error;
-  // Refuse a value the file could not hold before it reaches the domain.
-  if (!PropertyList::toBinary(QVariantMap{{key, value}}, &error)) {
+  // Refuse a value the file (an XML property list) could not hold before it reaches the domain.
+  if (!PropertyList::toXml(QVariantMap{{key, value}}, &error)) {
     kit::log(QStringLiteral("user defaults: refused the value for %1: %2").arg(key, error.description));
     return false;
   }

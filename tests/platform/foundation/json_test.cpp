@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -166,6 +167,69 @@ TEST(JsonTest, RoundTripsKeepValuesAndKinds) {
       EXPECT_EQ(json::write(second, style), written);
     }
   }
+}
+
+TEST(JsonTest, RealsAreWrittenSoThatTheyReadBackAsRealsWithTheSameBits) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.0, "[1.0]"},
+      {-0.0, "[-0.0]"},
+      {0.0, "[0.0]"},
+      {100.0, "[100.0]"},
+      {4503599627370496.0, "[4503599627370496.0]"},
+      {1e21, "[1e+21]"},
+      {0.1, "[0.1]"},
+      {-2.5, "[-2.5]"},
+      {5e-324, "[5e-324]"},
+      {1.7976931348623157e308, "[1.7976931348623157e+308]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto written = json::write(QVariantList{c.value});
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, QByteArray(c.text));
+    const QVariant back = json::parse(*written).toList().value(0);
+    ASSERT_EQ(back.typeId(), QMetaType::Double);
+    const double read = back.toDouble();
+    EXPECT_EQ(std::memcmp(&read, &c.value, sizeof read), 0) << read;
+  }
+  // Integers stay integers.
+  EXPECT_EQ(*json::write(QVariantList{qlonglong(1), 0, -7}), QByteArray("[1,0,-7]"));
+}
+
+TEST(JsonTest, OnlyAMarkAtTheVeryStartOfTheTextIsSkipped) {
+  const QString mark(QChar(0xFEFF));
+  struct Case {
+    const char* name;
+    QByteArray text;
+    QVariant value;
+  };
+  const Case cases[] = {
+      {"escaped at the start of a string", R"(["\ufeffa"])", QVariantList{mark + "a"}},
+      {"raw at the start of a string",
+       "[\"\xEF\xBB\xBF"
+       "a\"]",
+       QVariantList{mark + "a"}},
+      {"twice at the start of a string", "[\"\xEF\xBB\xBF\xEF\xBB\xBF\"]", QVariantList{mark + mark}},
+      {"a string of the mark alone", "[\"\xEF\xBB\xBF\"]", QVariantList{mark}},
+      {"at the start of a key", "{\"\xEF\xBB\xBFk\":1}", QVariantMap{{mark + "k", 1LL}}},
+      {"inside a string", "[\"a\xEF\xBB\xBF\"]", QVariantList{"a" + mark}},
+      {"at the start of the text and of a string", "\xEF\xBB\xBF[\"\xEF\xBB\xBF\"]", QVariantList{mark}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::Error error;
+    const QVariant value = json::parse(c.text, &error);
+    ASSERT_TRUE(value.isValid()) << error.description.toStdString();
+    EXPECT_EQ(value, c.value);
+    // And the writer keeps it for the next reader.
+    EXPECT_EQ(json::parse(*json::write(value)), c.value);
+  }
+  // A second mark before the value is not white space.
+  EXPECT_FALSE(json::parse(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[]")).isValid());
 }
 
 TEST(JsonTest, ValuesThatAreNotJsonGiveAWriteError) {

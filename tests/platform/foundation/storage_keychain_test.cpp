@@ -112,6 +112,42 @@ TEST(StorageKeychain, AnUnreadableStoreIsMovedAsideAndAFreshOneBegins) {
   EXPECT_EQ(QDir(home.path()).entryList({"keychain.plist.unreadable-*"}).size(), 1);
 }
 
+TEST(StorageKeychain, StoresOfEveryKindOfDamageLeaveTheProcessRunning) {
+  // The first once aborted the whole process inside the former binary reader, at every start.
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool movedAside;
+  };
+  const Case cases[] = {
+      {"binary, a key holding NUL",
+       QByteArray::fromHex(
+           "62706c6973743030d1010262006100001001080b1000000000000001010000000000000003000000000000000000"
+           "00000000000012"),
+       false},
+      {"binary, cut short", QByteArray::fromHex("62706c6973743030d1010262006100001001080b10"), true},
+      {"binary, items not a list",
+       QByteArray::fromHex("62706c6973743030d10102556974656d731001080b110000000000000101000000000000000300000000000000"
+                           "000000000000000013"),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flowtest::TestHome home;
+    {
+      QFile file(kit::Keychain::filePath());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.bytes);
+    }
+    Status status = Status::Success;
+    EXPECT_FALSE(kit::Keychain::find(query("s", "a"), &status).has_value());
+    EXPECT_EQ(status, Status::ItemNotFound);
+    EXPECT_EQ(kit::Keychain::add(query("s", "a"), "fresh"), Status::Success);
+    EXPECT_EQ(kit::Keychain::find(query("s", "a")).value_or(""), "fresh");
+    EXPECT_EQ(QDir(home.path()).entryList({"keychain.plist.unreadable-*"}).size(), c.movedAside ? 1 : 0);
+  }
+}
+
 TEST(StorageKeychain, ConcurrentAddsOfOneItemLeaveExactlyOne) {
   flowtest::TestHome home;
   std::atomic<int> added{0};

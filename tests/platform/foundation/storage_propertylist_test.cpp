@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "platform/foundation/PropertyList.h"
+#include "tests/platform/foundation/plist_support.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -34,27 +35,7 @@ QVariantMap expectedSample() {
   };
 }
 
-// Compares kind by kind, so that an integer read back as a real or a text as data is caught.
-void expectSameTree(const QVariant& actual, const QVariant& expected, const QString& path = {}) {
-  ASSERT_EQ(actual.typeId(), expected.typeId()) << "at " << path.toStdString();
-  if (expected.typeId() == QMetaType::QVariantMap) {
-    const QVariantMap a = actual.toMap();
-    const QVariantMap e = expected.toMap();
-    ASSERT_EQ(a.keys(), e.keys()) << "at " << path.toStdString();
-    for (auto it = e.cbegin(); it != e.cend(); ++it) {
-      expectSameTree(a.value(it.key()), it.value(), path + "." + it.key());
-    }
-  } else if (expected.typeId() == QMetaType::QVariantList) {
-    const QVariantList a = actual.toList();
-    const QVariantList e = expected.toList();
-    ASSERT_EQ(a.size(), e.size()) << "at " << path.toStdString();
-    for (qsizetype i = 0; i < e.size(); ++i) {
-      expectSameTree(a[i], e[i], path + QStringLiteral("[%1]").arg(i));
-    }
-  } else {
-    EXPECT_EQ(actual, expected) << "at " << path.toStdString();
-  }
-}
+using plisttest::expectSameTree;
 
 QByteArray fixture(const QString& name) {
   QFile file(flowtest::fixturePath("storage/" + name));
@@ -131,7 +112,8 @@ TEST(StoragePropertyList, ValuesWithoutAPlistFormAreRefusedWithTheirPath) {
       {"none at top", QVariant(), "top level"},
       {"null inside a map", QVariantMap{{"a", QVariantMap{{"b", QVariant()}}}}, "a.b"},
       {"unsupported type in a list", QVariantMap{{"l", QVariantList{1, QVariant::fromValue(QPoint(1, 2))}}}, "l[1]"},
-      {"unsigned above int64", QVariantMap{{"u", QVariant::fromValue(std::numeric_limits<quint64>::max())}}, "u"},
+      {"date past the year 9999", QVariantMap{{"d", QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc())}},
+       "d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +173,143 @@ TEST(StoragePropertyList, FilesAreWrittenOwnerOnlyAndReadBack) {
   // A value that cannot be written leaves the good file alone.
   EXPECT_FALSE(kit::PropertyList::writeFile(path, QVariantMap{{"bad", QVariant()}}));
   expectSameTree(*kit::PropertyList::readFile(path), expectedSample());
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the value in the given form and reads it back.
+std::optional<QVariant> roundTrip(const QVariant& value, bool binary, kit::Error* error = nullptr) {
+  const auto bytes = binary ? kit::PropertyList::toBinary(value, error) : kit::PropertyList::toXml(value, error);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return kit::PropertyList::fromData(*bytes, error);
+}
+
+TEST(StoragePropertyList, TextsComeBackExactlyOrXmlRefusesThem) {
+  struct Case {
+    const char* name;
+    QString text;
+    bool xmlCarries;
+  };
+  const Case cases[] = {
+      {"carriage return", QStringLiteral("\r"), true},
+      {"line ends of both kinds", QStringLiteral("a\r\nb\rc\n"), true},
+      {"tab", QStringLiteral("\t"), true},
+      {"byte-order mark first", QStringLiteral("\uFEFFa"), true},
+      {"line separator", QStringLiteral("a\u2028b"), true},
+      {"a pair beyond the basic plane", QStringLiteral("\U0001F600"), true},
+      {"longer than a length nibble", QStringLiteral("0123456789abcdefg"), true},
+      {"markup", QStringLiteral("<a>&amp;</a>"), true},
+      {"NUL", QString(QChar(u'\0')) + "x", false},
+      {"other control character", QStringLiteral("\x01"), false},
+      {"lone high surrogate", QString(QChar(0xD800)), false},
+      {"lone low surrogate", QString(QChar(0xDC00)) + "x", false},
+      {"pair halves in the wrong order", QString(QChar(0xDC00)) + QChar(0xD800), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QVariantMap value{{c.text, QVariantList{c.text}}};
+    const auto binary = roundTrip(value, true);
+    ASSERT_TRUE(binary.has_value());
+    expectSameTree(*binary, value);
+    kit::Error error;
+    const auto xml = roundTrip(value, false, &error);
+    EXPECT_EQ(xml.has_value(), c.xmlCarries) << error.description.toStdString();
+    if (xml) {
+      expectSameTree(*xml, value);
+    } else {
+      EXPECT_EQ(error.code, 2);
+      EXPECT_TRUE(error.description.contains("XML cannot carry") || error.description.contains("surrogate"))
+          << error.description.toStdString();
+    }
+  }
+}
+
+TEST(StoragePropertyList, IntegersOfTheWholeSixtyFourBitRangeComeBackInBothForms) {
+  const QVariantList values{
+      std::numeric_limits<qlonglong>::min(),
+      -1LL,
+      0LL,
+      255LL,
+      256LL,
+      65536LL,
+      4294967296LL,
+      std::numeric_limits<qlonglong>::max(),
+      QVariant::fromValue(qulonglong(1) << 63),
+      QVariant::fromValue(std::numeric_limits<qulonglong>::max()),
+  };
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "xml");
+    const auto back = roundTrip(values, binary);
+    ASSERT_TRUE(back.has_value());
+    expectSameTree(*back, values);
+  }
+  // Smaller unsigned kinds are plain integers once read.
+  const auto small = roundTrip(QVariantList{QVariant::fromValue(quint64(7))}, true);
+  ASSERT_TRUE(small.has_value());
+  expectSameTree(*small, QVariantList{7LL});
+}
+
+TEST(StoragePropertyList, RealsKeepTheirBits) {
+  const QVariantList values{0.0,
+                            -0.0,
+                            1.0,
+                            0.1,
+                            -2.5e-308,
+                            1.7976931348623157e308,
+                            4.9e-324,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "xml");
+    const auto back = roundTrip(values, binary);
+    ASSERT_TRUE(back.has_value());
+    expectSameTree(*back, values);
+  }
+}
+
+TEST(StoragePropertyList, DatesAreWholeSecondsInUtcWithinTheYearsOneTo9999) {
+  const QTimeZone utc = QTimeZone::utc();
+  struct Case {
+    const char* name;
+    QDateTime written;
+    QDateTime read;
+  };
+  const Case cases[] = {
+      {"milliseconds dropped", QDateTime(QDate(2015, 6, 1), QTime(8, 30, 15, 999), utc),
+       QDateTime(QDate(2015, 6, 1), QTime(8, 30, 15), utc)},
+      {"before 1970 still towards the past", QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 500), utc),
+       QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59), utc)},
+      {"another zone", QDateTime(QDate(2020, 1, 1), QTime(8, 0), QTimeZone(8 * 3600)),
+       QDateTime(QDate(2020, 1, 1), QTime(0, 0), utc)},
+      {"first writable second", QDateTime(QDate(1, 1, 1), QTime(0, 0), utc),
+       QDateTime(QDate(1, 1, 1), QTime(0, 0), utc)},
+      {"last writable second", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), utc),
+       QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), utc)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool binary : {false, true}) {
+      SCOPED_TRACE(binary ? "binary" : "xml");
+      const auto back = roundTrip(QVariantList{c.written}, binary);
+      ASSERT_TRUE(back.has_value());
+      const QDateTime date = back->toList().value(0).toDateTime();
+      EXPECT_EQ(date, c.read);
+      EXPECT_EQ(date.timeSpec(), Qt::UTC);
+    }
+  }
+  // A date written without a zone is UTC whatever the machine's zone; one that lands outside the
+  // years 1 to 9999 once in UTC is refused.
+  const auto plain = kit::PropertyList::fromData("<plist><date>2015-06-01T08:30:15</date></plist>");
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->toDateTime(), QDateTime(QDate(2015, 6, 1), QTime(8, 30, 15), utc));
+  kit::Error error;
+  EXPECT_FALSE(kit::PropertyList::fromData("<plist><date>0001-01-01T00:00:00+01:00</date></plist>", &error));
+  EXPECT_TRUE(error.description.contains("outside the years")) << error.description.toStdString();
 }
 
 }  // namespace

@@ -97,8 +97,13 @@ TEST_F(StorageUserDefaults, RefusesValuesWithoutAPlistFormAndKeepsTheOldOne) {
   ASSERT_TRUE(defaults_.setObject("good", "k"));
   EXPECT_FALSE(defaults_.setObject(QVariant::fromValue(QPoint(1, 2)), "k"));
   EXPECT_FALSE(defaults_.setObject(QVariantMap{{"inner", QVariant()}}, "k"));
+  // Texts the file's XML cannot carry: refused here rather than poisoning every later save.
+  EXPECT_FALSE(defaults_.setObject(QStringLiteral("bell\x07"), "k"));
+  EXPECT_FALSE(defaults_.setObject(QVariantList{QString(QChar(0xD800))}, "k"));
   EXPECT_EQ(defaults_.stringForKey("k"), "good");
   EXPECT_EQ(fileContents().value("k"), QVariant("good"));
+  EXPECT_TRUE(defaults_.setObject("later", "other"));
+  EXPECT_EQ(fileContents().value("other"), QVariant("later"));
 }
 
 TEST_F(StorageUserDefaults, FollowsTheHomeWhenATestChangesIt) {

@@ -29,6 +29,10 @@ TEST(UrlTest, PercentDecodingIsStrictUtf8) {
       {"%FF", std::nullopt},
       {"100%", std::nullopt},
       {"%4", std::nullopt},
+      // U+FEFF is a character like any other, first in a run or not (it was dropped there).
+      {"%EF%BB%BFa", QString(QChar(0xFEFF)) + "a"},
+      {"a%EF%BB%BF%EF%BB%BF", QString("a") + QChar(0xFEFF) + QChar(0xFEFF)},
+      {"%F0%9F%98%80", QString::fromUtf8("\xF0\x9F\x98\x80")},
   };
   for (const auto& [input, expected] : cases) {
     EXPECT_EQ(url::percentDecode(QString::fromUtf8(input)), expected) << input;

@@ -116,27 +116,27 @@ TEST(ConstraintSolver, ChangedConstantsGiveWhatAFreshSolveGives) {
   // solver built afresh from the final constants.
   std::mt19937 random(7);
   constexpr int kCount = 60;
-  struct Spec {
+  struct Shape {
     int parent = -1;
     double a = 1, b = 0;
     double pull = 0;
     double bound = 0;
     bool hasBound = false;
   };
-  std::vector<Spec> specs(kCount);
+  std::vector<Shape> shapes(kCount);
   for (int i = 0; i < kCount; ++i) {
-    specs[i].parent = i == 0 ? -1 : int(random() % unsigned(i));
-    specs[i].a = i == 0 ? 1 : (random() % 2 ? 1.0 : 0.5);
-    specs[i].b = double(int(random() % 200) - 100);
-    specs[i].pull = double(random() % 500);
-    specs[i].hasBound = i % 7 == 3;
-    specs[i].bound = double(random() % 300);
+    shapes[i].parent = i == 0 ? -1 : int(random() % unsigned(i));
+    shapes[i].a = i == 0 ? 1 : (random() % 2 ? 1.0 : 0.5);
+    shapes[i].b = double(int(random() % 200) - 100);
+    shapes[i].pull = double(random() % 500);
+    shapes[i].hasBound = i % 7 == 3;
+    shapes[i].bound = double(random() % 300);
   }
   auto build = [&](ConstraintSolver& solver, std::vector<ConstraintSolver::Variable>& vars,
                    std::vector<ConstraintSolver::Handle>& relations, std::vector<ConstraintSolver::Handle>& bounds) {
     for (int i = 0; i < kCount; ++i) vars.push_back(solver.addVariable());
     for (int i = 0; i < kCount; ++i) {
-      const Spec& s = specs[i];
+      const Shape& s = shapes[i];
       // Root: a movable required value; the others hang off their parent.
       Expression e =
           s.parent < 0 ? expr({{vars[i], 1}}, -s.b) : expr({{vars[i], 1}, {vars[size_t(s.parent)], -s.a}}, -s.b);
@@ -153,12 +153,12 @@ TEST(ConstraintSolver, ChangedConstantsGiveWhatAFreshSolveGives) {
   build(incremental, vars, relations, bounds);
   for (int step = 0; step < 200; ++step) {
     const int i = int(random() % kCount);
-    if (specs[i].hasBound && random() % 3 == 0) {
-      specs[i].bound = double(random() % 300);
-      ASSERT_TRUE(incremental.setConstant(bounds[size_t(i)], -specs[i].bound));
+    if (shapes[i].hasBound && random() % 3 == 0) {
+      shapes[i].bound = double(random() % 300);
+      ASSERT_TRUE(incremental.setConstant(bounds[size_t(i)], -shapes[i].bound));
     } else {
-      specs[i].b = double(int(random() % 200) - 100);
-      ASSERT_TRUE(incremental.setConstant(relations[size_t(i)], -specs[i].b));
+      shapes[i].b = double(int(random() % 200) - 100);
+      ASSERT_TRUE(incremental.setConstant(relations[size_t(i)], -shapes[i].b));
     }
   }
   ConstraintSolver fresh;
@@ -173,7 +173,7 @@ TEST(ConstraintSolver, ChangedConstantsGiveWhatAFreshSolveGives) {
   std::vector<double> expected(kCount);
   for (int i = 0; i < kCount; ++i) {
     expected[size_t(i)] =
-        specs[i].parent < 0 ? specs[i].b : specs[i].a * expected[size_t(specs[i].parent)] + specs[i].b;
+        shapes[i].parent < 0 ? shapes[i].b : shapes[i].a * expected[size_t(shapes[i].parent)] + shapes[i].b;
     EXPECT_NEAR(incremental.value(vars[size_t(i)]), expected[size_t(i)], 1e-6);
   }
 }

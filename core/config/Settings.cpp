@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Url.h"
 
 namespace {
@@ -123,13 +124,14 @@ QString executableDir() {
 
 const Settings& Settings::shared() {
   static std::once_flag once;
-  static std::optional<Settings> settings;
-  static QString failure;
-  std::call_once(once, [] { settings = loadFromEnvironment(&failure); });
-  if (!settings) {
-    throw LoadError(failure.toStdString());
+  // Never destroyed: workers read the settings until the process ends.
+  static kit::NoDestructor<std::optional<Settings>> settings;
+  static kit::NoDestructor<QString> failure;
+  std::call_once(once, [] { *settings = loadFromEnvironment(failure.get()); });
+  if (!*settings) {
+    throw LoadError(failure->toStdString());
   }
-  return *settings;
+  return **settings;
 }
 
 std::optional<Settings> Settings::loadFromEnvironment(QString* error) {

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <openssl/evp.h>
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace {
 
 constexpr int kBlock = 16;
@@ -121,8 +123,8 @@ std::mutex& guidMutex() {
 }
 
 QByteArray& guidCopy() {
-  static QByteArray guid;
-  return guid;
+  static kit::NoDestructor<QByteArray> guid;  // read by requests on workers until the process ends
+  return *guid;
 }
 
 // Fetch the position and advance the counter in one step: above 30 it wraps to 0.

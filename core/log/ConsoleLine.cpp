@@ -5,13 +5,15 @@
 #include "core/secrets/SecretMask.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 
 namespace ConsoleLine {
 namespace {
 
 kit::Queue& lineQueue() {
-  static const std::shared_ptr<kit::Queue> queue = kit::makeSerialQueue();
-  return *queue;
+  // Never destroyed: workers write lines until the process ends.
+  static kit::NoDestructor<std::shared_ptr<kit::Queue>> queue(kit::makeSerialQueue());
+  return **queue;
 }
 
 }  // namespace

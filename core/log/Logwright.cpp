@@ -11,6 +11,7 @@
 #include "core/log/CustomDDLogFormatter.h"
 #include "core/secrets/SecretMask.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Text.h"
 
 namespace Logwright {
@@ -29,8 +30,8 @@ std::mutex& registryMutex() {
 }
 
 std::vector<Installed>& registry() {
-  static std::vector<Installed> installed;
-  return installed;
+  static kit::NoDestructor<std::vector<Installed>> installed;  // workers log until the process ends
+  return *installed;
 }
 
 std::atomic<unsigned> gLevel{kLevelAll};

@@ -74,8 +74,8 @@ struct UserProfile::LoadSlot {
 };
 
 UserProfile& UserProfile::sharedInstance() {
-  static UserProfile store;
-  return store;
+  static kit::NoDestructor<UserProfile> store;  // workers may use it while the process exits
+  return *store;
 }
 
 void UserProfile::resetForTesting() {

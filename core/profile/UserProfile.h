@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/model/UserInfo.h"
+#include "platform/foundation/NoDestructor.h"
 
 class BackgroundImageLoader;
 
@@ -132,6 +133,7 @@ public:
   UserProfile& operator=(const UserProfile&) = delete;
 
 private:
+  friend class kit::NoDestructor<UserProfile>;
   struct LoadSlot;
 
   UserProfile();

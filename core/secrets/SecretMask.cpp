@@ -4,18 +4,25 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
+
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Text.h"
 
 namespace SecretMask {
 
-bool isSecretKey(const QString& key) { return kSecretKeys.contains(key, Qt::CaseInsensitive); }
+bool isSecretKey(const QString& key) {
+  return std::any_of(kSecretKeys.begin(), kSecretKeys.end(),
+                     [&key](QLatin1String secret) { return key.compare(secret, Qt::CaseInsensitive) == 0; });
+}
 
 QString maskedText(const QString& text) {
   // The stand-in server can put the SMS code into a reply's description for local runs.
-  static const QRegularExpression smsCode(QStringLiteral("(验证码\\s*[:：]?\\s*)\\d+"));
+  // Never destroyed: workers write masked lines until the process ends.
+  static kit::NoDestructor<const QRegularExpression> smsCode(QStringLiteral("(验证码\\s*[:：]?\\s*)\\d+"));
   if (!text.contains(u"验证码")) return text;
   QString out = text;
-  out.replace(smsCode, QStringLiteral("\\1") + kMasked);
+  out.replace(*smsCode, QStringLiteral("\\1") + kMasked);
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
+
 #include "platform/foundation/Error.h"
 
 // Hides the session's secrets before a value reaches a console line: the access token, the user's
@@ -14,9 +16,11 @@ namespace SecretMask {
 // What a hidden value is written as.
 inline const QString kMasked = QStringLiteral("***");
 
-// The member names whose values are never logged.
-inline const QStringList kSecretKeys{QStringLiteral("accessToken"), QStringLiteral("secret"), QStringLiteral("vcode"),
-                                     QStringLiteral("authCode"), QStringLiteral("password")};
+// The member names whose values are never logged. A constant array: workers still mask lines while
+// the process exits, after any list would have been destroyed.
+inline constexpr std::array<QLatin1String, 5> kSecretKeys{QLatin1String("accessToken"), QLatin1String("secret"),
+                                                          QLatin1String("vcode"), QLatin1String("authCode"),
+                                                          QLatin1String("password")};
 
 // True for the names of kSecretKeys, case ignored ("AccessToken" counts too).
 [[nodiscard]] bool isSecretKey(const QString& key);

@@ -18,8 +18,8 @@ std::optional<QByteArray> currentToken() {
 }  // namespace
 
 EncrypteWrapper& EncrypteWrapper::sharedInstance() {
-  static EncrypteWrapper instance;
-  return instance;
+  static kit::NoDestructor<EncrypteWrapper> instance;  // workers may use it while the process exits
+  return *instance;
 }
 
 EncrypteWrapper::EncrypteWrapper() : settings_(Settings::shared()) {

@@ -7,6 +7,7 @@
 
 #include "core/config/Settings.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/NoDestructor.h"
 
 // The shared cipher of the request and reply envelopes, as the server client reaches it: it reads
 // the access token from the user profile at every call and the keys from the app's settings.
@@ -37,6 +38,7 @@ public:
   EncrypteWrapper& operator=(const EncrypteWrapper&) = delete;
 
 private:
+  friend class kit::NoDestructor<EncrypteWrapper>;
   EncrypteWrapper();
 
   const Settings& settings_;

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace {
 
 void ensureCurlInitialised() {
@@ -32,8 +34,8 @@ using MimeForm = std::unique_ptr<curl_mime, MimeDeleter>;
 class HandlePool {
 public:
   static HandlePool& shared() {
-    static HandlePool pool;
-    return pool;
+    static kit::NoDestructor<HandlePool> pool;  // workers may hand handles back while the process exits
+    return *pool;
   }
 
   EasyHandle take() {

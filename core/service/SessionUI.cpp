@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace {
 
 std::mutex& registryMutex() {
@@ -10,8 +12,8 @@ std::mutex& registryMutex() {
 }
 
 std::shared_ptr<SessionUI>& registered() {
-  static std::shared_ptr<SessionUI> ui;
-  return ui;
+  static kit::NoDestructor<std::shared_ptr<SessionUI>> ui;  // asked for by workers' replies
+  return *ui;
 }
 
 }  // namespace

@@ -25,13 +25,13 @@ const QString kNoToken = QStringLiteral("000000000");
 
 // The device's system version and model do not change while the app runs.
 const QString& osVersion() {
-  static const QString version = QSysInfo::productVersion();
-  return version;
+  static kit::NoDestructor<QString> version(QSysInfo::productVersion());
+  return *version;
 }
 
 const QString& phoneModel() {
-  static const QString model = QSysInfo::kernelType();
-  return model;
+  static kit::NoDestructor<QString> model(QSysInfo::kernelType());
+  return *model;
 }
 
 bool isHttpFailureStatus(long status) { return status == 400 || status == 403 || status == 404 || status == 500; }
@@ -47,8 +47,9 @@ std::optional<QString> nonBlankText(const QVariant& value) {
 }  // namespace
 
 WebService& WebService::sharedInstance() {
-  static WebService instance;
-  return instance;
+  // Never destroyed: a worker may still be finishing a request while the process exits.
+  static kit::NoDestructor<WebService> instance;
+  return *instance;
 }
 
 WebService::WebService() { setServerAddress(Settings::shared().serverAddress()); }

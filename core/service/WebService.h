@@ -12,6 +12,7 @@
 
 #include "core/model/ReplyModels.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/NoDestructor.h"
 
 // The one client of the operator's interface server: one operation per command word, each sending
 // the common parameters, the command word and its own parameters in a request envelope, and the
@@ -198,6 +199,7 @@ public:
   WebService& operator=(const WebService&) = delete;
 
 private:
+  friend class kit::NoDestructor<WebService>;
   WebService();
 
   // The request block of commonAsyncRequestCmd, on a worker.

@@ -8,8 +8,8 @@
 #include "platform/foundation/Json.h"
 
 AppStoreVersionCheck& AppStoreVersionCheck::sharedInstance() {
-  static AppStoreVersionCheck check;
-  return check;
+  static kit::NoDestructor<AppStoreVersionCheck> check;  // its look-ups run on workers
+  return *check;
 }
 
 QString AppStoreVersionCheck::lookupAddress() const {

@@ -8,6 +8,7 @@
 
 #include "core/util/AppStoreVersion.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/NoDestructor.h"
 
 // Asks the application store's look-up service ("<look-up address>/lookup?id=<store id>", the
 // address from the settings) for an application's latest version.
@@ -38,6 +39,7 @@ public:
                      const Failure& failure);
 
 private:
+  friend class kit::NoDestructor<AppStoreVersionCheck>;
   AppStoreVersionCheck() = default;
   mutable std::mutex mutex_;
   QString lookupAddress_;

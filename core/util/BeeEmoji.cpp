@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Regex.h"
 
 namespace BeeEmoji {
@@ -11,19 +12,19 @@ namespace BeeEmoji {
 namespace {
 
 std::map<QString, char32_t>& table() {
-  static std::map<QString, char32_t> codes;
-  return codes;
+  static kit::NoDestructor<std::map<QString, char32_t>> codes;  // read and written by any thread until the process ends
+  return *codes;
 }
 
 std::set<char32_t>& charset() {
-  static std::set<char32_t> emoji;
-  return emoji;
+  static kit::NoDestructor<std::set<char32_t>> emoji;  // read and written by any thread until the process ends
+  return *emoji;
 }
 
 // Emoji to their first code in table order.
 std::map<char32_t, QString>& firstCodes() {
-  static std::map<char32_t, QString> codes;
-  return codes;
+  static kit::NoDestructor<std::map<char32_t, QString>> codes;  // read and written by any thread until the process ends
+  return *codes;
 }
 
 // Lines "code<TAB>hex code point"; "#" starts a comment line.
@@ -108,8 +109,8 @@ QString encodeEmoji(const QString& text) {
 QString decodeEmoji(const QString& text) {
   setupEmojiUnicode();
   setupEmojiCharset();
-  static const kit::Regex codePattern(QStringLiteral(":[A-Za-z0-9]+:"), kit::Regex::CaseInsensitive);
-  const auto matches = codePattern.allMatches(text);
+  static kit::NoDestructor<const kit::Regex> codePattern(QStringLiteral(":[A-Za-z0-9]+:"), kit::Regex::CaseInsensitive);
+  const auto matches = codePattern->allMatches(text);
   if (matches.isEmpty()) return text;
   std::set<QString> distinct;
   for (const auto& match : matches) distinct.insert(match.group(0));

@@ -9,6 +9,7 @@
 
 #include "core/util/KestrunKeyChainUtil.h"
 #include "platform/foundation/Dates.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Regex.h"
 #include "platform/foundation/Text.h"
@@ -54,14 +55,14 @@ const std::array<const char*, 32> kPatterns = {
 
 // Compiled once: the patterns are fixed and the test runs on every number the user types.
 const kit::Regex& compiledPattern(long type) {
-  static const std::vector<kit::Regex> compiled = [] {
+  static kit::NoDestructor<const std::vector<kit::Regex>> compiled([] {
     std::vector<kit::Regex> list;
     for (const char* pattern : kPatterns) list.emplace_back(QString::fromUtf8(pattern));
     list.emplace_back(QString());  // the empty pattern of every other type
     return list;
-  }();
+  }());
   const auto index = static_cast<unsigned long>(type);
-  return compiled[index < kPatterns.size() ? index : kPatterns.size()];
+  return (*compiled)[index < kPatterns.size() ? index : kPatterns.size()];
 }
 
 // The UTF-8 bytes up to the first NUL, as a C string would hand them over.
@@ -174,8 +175,8 @@ QString CommonUtil::sha1(const QString& text) { return digestHex(EVP_sha1(), tex
 // ---- Dates ----
 
 kit::DateFormatter& CommonUtil::sharedDateFormmater() {
-  static kit::DateFormatter formatter(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return formatter;
+  static kit::NoDestructor<kit::DateFormatter> formatter(QStringLiteral("yyyy-MM-dd HH:mm:ss"));  // any thread
+  return *formatter;
 }
 
 std::optional<QString> CommonUtil::descriptionMonth(const QString& month) {

@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Paths.h"
 
 namespace kit {
@@ -19,8 +20,8 @@ std::mutex& bundleMutex() {
 }
 
 QString& cachedPath() {
-  static QString path;
-  return path;
+  static NoDestructor<QString> path;  // read and written by any thread until the process ends
+  return *path;
 }
 
 QString executableFolder() {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -75,8 +76,8 @@ struct ReadStore {
 };
 
 ReadStore& lastRead() {
-  static ReadStore store;
-  return store;
+  static NoDestructor<ReadStore> store;  // read by workers until the process ends
+  return *store;
 }
 
 QVariantList readItems(const QString& path);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NoDestructor.h"
 
 namespace kit {
 
@@ -16,8 +17,9 @@ std::mutex& tablesMutex() {
 }
 
 QHash<QString, QHash<QString, QString>>& tables() {
-  static QHash<QString, QHash<QString, QString>> loaded;
-  return loaded;
+  static NoDestructor<QHash<QString, QHash<QString, QString>>>
+      loaded;  // read and written by any thread until the process ends
+  return *loaded;
 }
 
 // Reads one quoted text starting at text[pos] == '"'; pos ends after the closing quote.

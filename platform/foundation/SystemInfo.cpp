@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace kit {
 
 namespace {
@@ -14,8 +16,8 @@ std::mutex& overrideMutex() {
 }
 
 QString& overrideText() {
-  static QString text;
-  return text;
+  static NoDestructor<QString> text;  // read and written by any thread until the process ends
+  return *text;
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ bool isNumber(const QVariant& value) {
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
-  static UserDefaults instance;
-  return instance;
+  static NoDestructor<UserDefaults> instance;  // workers may use it while the process exits
+  return *instance;
 }
 
 void UserDefaults::resetForTesting() {

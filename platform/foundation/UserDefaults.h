@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace kit {
 
 // Small persistent settings by key: a persistent domain kept in a property-list file in the
@@ -55,6 +57,7 @@ public:
   [[nodiscard]] static QString filePath();
 
 private:
+  friend class NoDestructor<UserDefaults>;
   UserDefaults() = default;
   void loadIfHomeChanged();  // caller holds mutex_
   bool writeLocked();        // caller holds mutex_

@@ -442,6 +442,9 @@ bool RunLoop::runUntil(std::function<bool()> done, double realTimeoutSeconds) {
     }
     if (d_->ensureDriver() != nullptr) {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
+      // A wake handled by Qt runs only the blocks queued before it; run what they queued as well,
+      // so that `done` is looked at with the queue drained, as above, however the work arrived.
+      d_->runUntilIdle();
       if (done()) {
         return true;
       }

@@ -299,6 +299,29 @@ TEST_F(VirtualClockTest, RunUntilWaitsForWorkersWithoutMovingVirtualTime) {
   EXPECT_FALSE(late);
 }
 
+// A reply that arrives while runUntil lets Qt's events run, and queues more work of its own (a
+// screen's reply that hides its overlay): the condition is looked at only once that follow-up ran
+// too, as when the reply arrives while the loop drains its own queue.
+TEST_F(VirtualClockTest, RunUntilLooksAtTheConditionWithFollowUpsDone) {
+  bool replied = false;
+  bool followedUp = false;
+  bool posted = false;
+  EXPECT_TRUE(loop().runUntil(
+      [&] {
+        if (!posted) {
+          // Queued after the loop drained its queue, so that Qt's event processing runs it.
+          posted = true;
+          kit::mainQueue().async([&] {
+            replied = true;
+            kit::mainQueue().async([&] { followedUp = true; });
+          });
+        }
+        return replied;
+      },
+      10));
+  EXPECT_TRUE(followedUp);
+}
+
 // --- Real clock ---
 
 class RealClockTest : public ::testing::Test {

@@ -62,15 +62,19 @@ TEST(GraphicsFont, PlatformNamesMapToInstalledFamilies) {
 }
 
 TEST(GraphicsFont, UnknownNameFallsBackToTheSystemFontAndIsLoggedOnce) {
+  // The process remembers which names it has reported: a name of this run's own, so that a repeated
+  // run does not find it reported already.
+  static int run = 0;
+  const QString name = QStringLiteral("NoSuchFace%1-Bold").arg(++run);
   QStringList lines;
   const auto previous = kit::setLogSink([&](const QString& line) { lines << line; });
-  const Font a = Font::named(QStringLiteral("NoSuchFace-Bold"), 12);
-  const Font b = Font::named(QStringLiteral("NoSuchFace-Bold"), 14);
+  const Font a = Font::named(name, 12);
+  const Font b = Font::named(name, 14);
   kit::setLogSink(previous);
-  EXPECT_FALSE(Font::isKnownName(QStringLiteral("NoSuchFace-Bold")));
+  EXPECT_FALSE(Font::isKnownName(name));
   EXPECT_EQ(a.familyName(), QStringLiteral("DejaVu Sans"));
   EXPECT_EQ(b.pointSize(), 14);
-  EXPECT_EQ(lines.filter(QStringLiteral("NoSuchFace-Bold")).size(), 1);
+  EXPECT_EQ(lines.filter(name).size(), 1);
 }
 
 TEST(GraphicsFont, MetricsAreInPoints) {

@@ -85,6 +85,7 @@ void InterfaceServer::handleCommand(const httplib::Request& request, httplib::Re
   if (override && override->delayMs > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(override->delayMs));
   }
+  if (override && override->hold) override->hold();
   if (override && override->httpStatus) {
     response.status = *override->httpStatus;
     response.set_content(override->httpBody.isEmpty() ? std::string("<html><body>error</body></html>")
@@ -130,6 +131,7 @@ void InterfaceServer::handleUpload(const httplib::Request& request, httplib::Res
   control_.record(TestControl::RecordedRequest{word, QVariantMap(), std::nullopt, raw});
   const auto override = control_.takeOverride(word);
   if (override && override->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(override->delayMs));
+  if (override && override->hold) override->hold();
   if (override && override->httpStatus) {
     response.status = *override->httpStatus;
     response.set_content(override->httpBody.toStdString(), "text/html; charset=utf-8");

@@ -166,6 +166,7 @@ void InterfaceServer::handleImage(const httplib::Request& request, httplib::Resp
 void InterfaceServer::handleStoreLookup(const httplib::Request& request, httplib::Response& response) {
   if (const auto override = control_.takeOverride(QStringLiteral("lookup"))) {
     if (override->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(override->delayMs));
+    if (override->hold) override->hold();
     response.status = override->httpStatus.value_or(200);
     response.set_content(override->httpBody.toStdString(), "text/javascript; charset=utf-8");
     return;

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     QVariant data;
     // Wait this long before answering.
     int delayMs = 0;
+    // Runs on the server's thread before answering: a test's barrier, to keep the answer back
+    // until the test lets it go.
+    std::function<void()> hold;
     // Answer with this HTTP status and body (no envelope).
     std::optional<int> httpStatus;
     QByteArray httpBody;

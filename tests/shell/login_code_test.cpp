@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "tests/shell/login_harness.h"
+#include "tests/support/AnswerGate.h"
 
 namespace logintest {
 namespace {
@@ -13,11 +14,18 @@ namespace {
 TEST_F(LoginTest, RevealedCodeFillsTheFieldAndStartsTheCountdown) {
   present();
   typeInto(login->numFie(), kMobile);
+  // The answer waits at the server until the spinner has been seen.
+  flowtest::AnswerGate answer;
+  TestControl::Override held;
+  held.hold = answer.hold();
+  held.times = 1;
+  server->control().setOverride(QStringLiteral("SmsVcode"), held);
   ASSERT_TRUE(driver->tap(*login->sendButton()));
   driver->idle();
   // The spinner shows while "SmsVcode" is out.
   EXPECT_TRUE(login->isLoadingCode());
   EXPECT_EQ(toast().mode, ProgressOverlay::Mode::Indeterminate);
+  answer.open();
   ASSERT_TRUE(waitForCode());
 
   const std::optional<QString> sent = server->lastSmsCode(kMobile);

@@ -9,6 +9,7 @@
 #include "shell/ModalViewController.h"
 #include "shell/SessionUIImpl.h"
 #include "tests/shell/login_harness.h"
+#include "tests/support/AnswerGate.h"
 
 namespace logintest {
 namespace {
@@ -56,10 +57,17 @@ TEST_F(LoginTest, SigningInStoresTheProfilePostsAndDismisses) {
   driver->advance(Tip::kMessageSeconds + 0.5);
   ASSERT_TRUE(driver->tap(*login->circleBtn()));
 
+  // The answer waits at the server until the spinner has been seen.
+  flowtest::AnswerGate answer;
+  TestControl::Override held;
+  held.hold = answer.hold();
+  held.times = 1;
+  server->control().setOverride(QStringLiteral("Authc"), held);
   ASSERT_TRUE(driver->tap(*login->loginButton()));
   // The number is in the profile before the request goes.
   EXPECT_EQ(UserProfile::sharedInstance().mobile(), kMobile);
   EXPECT_TRUE(login->isLoading());
+  answer.open();
   ASSERT_TRUE(waitForSignIn());
 
   const auto sent = requests(QStringLiteral("Authc"));
@@ -245,13 +253,18 @@ TEST_F(LoginTest, ACodeRequestAndASignInMayOverlap) {
   const QString code = login->secFie()->text();
   driver->advance(31.5);  // the countdown is over
   login->circleBtn()->setSelected(true);
-  delay(QStringLiteral("SmsVcode"), 300);
+  flowtest::AnswerGate answer;
+  TestControl::Override held;
+  held.hold = answer.hold();
+  held.times = 1;
+  server->control().setOverride(QStringLiteral("SmsVcode"), held);
   ASSERT_TRUE(driver->tap(*login->sendButton()));
   ASSERT_TRUE(login->isLoadingCode());
   // The spinner covers the button; the sign-in action does not wait for the code request.
   login->secFie()->setText(code);
   login->LoginBtnClick();
   EXPECT_TRUE(login->isLoading());
+  answer.open();
   ASSERT_TRUE(waitUntil([&] { return !login->isLoading() && !login->isLoadingCode(); }));
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
   EXPECT_EQ(requests(QStringLiteral("SmsVcode")).size(), 2u);

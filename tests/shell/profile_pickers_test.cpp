@@ -20,6 +20,7 @@
 #include "shell/MyInfo_ViewController.h"
 #include "shell/headImage_TableViewCell.h"
 #include "tests/shell/account_harness.h"
+#include "tests/support/AnswerGate.h"
 #include "ui/text_TableViewCell.h"
 
 namespace {
@@ -173,13 +174,16 @@ TEST_F(ProfilePickers, AnythingButAPictureLeavesThePickerUp) {
 
 TEST_F(ProfilePickers, ASecondPictureDuringAnUploadIsDropped) {
   open();
-  TestControl::Override slow;
-  slow.delayMs = 300;
-  server->control().setOverride(QStringLiteral("AvatarUpload"), slow);
+  // The first upload's answer waits at the server until the second picture has come.
+  flowtest::AnswerGate answer;
+  TestControl::Override held;
+  held.hold = answer.hold();
+  server->control().setOverride(QStringLiteral("AvatarUpload"), held);
   const kit::Image picture = MyInfo_ViewController::avatarPicture(kit::Image::named(QStringLiteral("headBG")));
   screen->summitHeaderImg(picture);
   screen->summitHeaderImg(picture);
   EXPECT_TRUE(screen->isLoading());
+  answer.open();
   ASSERT_TRUE(waitFor([&] { return !screen->isLoading(); }));
   EXPECT_EQ(requests(QStringLiteral("AvatarUpload")).size(), 1u);
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace flowtest {
+
+// A barrier for the stand-in server's answers: hold() is what an override's hold runs on the
+// server's thread, and it returns once the test opens the gate (or after a bound, so that a failed
+// test does not hang the server). The gate opens when it goes, too.
+class AnswerGate {
+public:
+  AnswerGate() = default;
+  ~AnswerGate() { open(); }
+  AnswerGate(const AnswerGate&) = delete;
+  AnswerGate& operator=(const AnswerGate&) = delete;
+
+  void open() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->open = true;
+    }
+    state_->changed.notify_all();
+  }
+
+  // For TestControl::Override::hold; it keeps the gate's state alive on its own.
+  [[nodiscard]] std::function<void()> hold(std::chrono::seconds bound = std::chrono::seconds(15)) const {
+    return [state = state_, bound] {
+      std::unique_lock lock(state->mutex);
+      state->changed.wait_for(lock, bound, [&] { return state->open; });
+    };
+  }
+
+private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace flowtest

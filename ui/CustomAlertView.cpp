@@ -1,13 +1,14 @@
 #include "ui/CustomAlertView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Categories/UIColor_Common.h"
-#include "core/util/CommonUtil.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
+#include "platform/graphics/TextMeasure.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -102,7 +103,7 @@ std::shared_ptr<CustomAlertView> CustomAlertView::initWithTitle(const QString& t
   if (!title.isNull()) {
     auto label = cardLabel(kit::Rect(10, cursor, cardWidth - 20, 20), kit::TextAlignment::Left,
                            kit::Color::blackColor(), kit::Font::named(QStringLiteral("Arial"), 14));
-    reSizeLabel(*label, title, 12);
+    reSizeLabel(*label, title);
     card->addSubview(label);
     cursor += label->frame().height() + 6;
   }
@@ -165,7 +166,7 @@ std::shared_ptr<CustomAlertView> CustomAlertView::initWithTitle(const QString& t
   if (!detail.isNull()) {
     auto label = cardLabel(kit::Rect(10, cursor, cardWidth - 20, 20), kit::TextAlignment::Left, textGrey(),
                            kit::Font::named(QStringLiteral("Arial"), 14));
-    reSizeLabel(*label, detail, 16);
+    reSizeLabel(*label, detail);
     card->addSubview(label);
     cursor += label->frame().height() + 6;
   }
@@ -174,7 +175,7 @@ std::shared_ptr<CustomAlertView> CustomAlertView::initWithTitle(const QString& t
   for (const auto& message : messages) {
     auto label = cardLabel(kit::Rect(25, cursor, cardWidth - 35, 20), alignment, textGrey(),
                            kit::Font::named(QStringLiteral("Arial"), 14));
-    reSizeLabel(*label, message, 16);
+    reSizeLabel(*label, message);
     card->addSubview(label);
     const double middle = label->center().y;
 
@@ -230,8 +231,17 @@ std::shared_ptr<CustomAlertView> CustomAlertView::initWithTitle(const QString& t
   return view;
 }
 
-void CustomAlertView::reSizeLabel(kit::Label& label, const QString& text, int rowHeight) {
-  CommonUtil::reSizeLabelWithTextRowHeight(label, text, rowHeight);
+void CustomAlertView::reSizeLabel(kit::Label& label, const QString& text) {
+  label.setText(text);
+  // The lines as the label's own font lays them out (at least one): rows of a fixed height shorter
+  // than the font's line would cut the last line of a wrapped text.
+  double height = label.font().lineHeight();
+  if (!text.isEmpty()) {
+    const kit::Size measured =
+        kit::text::sizeWithFont(text, label.font(), kit::Size(label.bounds().width(), 1000.0), label.lineBreakMode());
+    height = std::max(height, measured.height);
+  }
+  label.setFrame(kit::Rect(label.frame().origin, kit::Size(label.bounds().width(), std::ceil(height))));
 }
 
 void CustomAlertView::hide2() { leave({}); }

@@ -55,8 +55,8 @@ public:
   void closeBtn();
   void tap();
   void verifyTimerTick(kit::Timer& timer);
-  // Sets the text and snaps the label's height to whole rows.
-  static void reSizeLabel(kit::Label& label, const QString& text, int rowHeight);
+  // Sets the text and sizes the label to the whole lines it takes in its font.
+  static void reSizeLabel(kit::Label& label, const QString& text);
 
   [[nodiscard]] std::shared_ptr<CustomAlertViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<CustomAlertViewDelegate> delegate) { delegate_ = std::move(delegate); }

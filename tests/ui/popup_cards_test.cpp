@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Timer.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextMeasure.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -19,6 +22,9 @@
 namespace {
 
 using Calls = std::vector<std::pair<long, QString>>;
+
+// The card's texts are in 14-point Arial; a one-line label is one line of it, in whole points.
+double oneLine() { return std::ceil(kit::Font::named(QStringLiteral("Arial"), 14).lineHeight()); }
 
 class PopupCardsTest : public flowtest::VirtualClockTest {
 protected:
@@ -105,10 +111,11 @@ TEST_F(PopupCardsTest, CountdownCardLayout) {
   const auto& card = alert->backView();
   EXPECT_DOUBLE_EQ(card->frame().width(), 264);
   EXPECT_DOUBLE_EQ(card->frame().x(), (375 - 264) / 2.0);
-  // 12 + 65 + one 12-point row + 6 + 40, and 12 more below the bar.
-  EXPECT_DOUBLE_EQ(card->frame().height(), 12 + 65 + 12 + 6 + 40 + 12);
-  EXPECT_DOUBLE_EQ(card->frame().y(), (667 - (12 + 65 + 12 + 6 + 40) - 4) / 2.0);
-  EXPECT_EQ(alert->countLB()->frame(), kit::Rect(0, 12 + 65 + 12 + 6 + 40 - 28, 263.5, 40));
+  // 12 + 65 + one line + 6 + 40, and 12 more below the bar.
+  const double cursor = 12 + 65 + oneLine() + 6 + 40;
+  EXPECT_DOUBLE_EQ(card->frame().height(), cursor + 12);
+  EXPECT_DOUBLE_EQ(card->frame().y(), (667 - cursor - 4) / 2.0);
+  EXPECT_EQ(alert->countLB()->frame(), kit::Rect(0, cursor - 28, 263.5, 40));
   EXPECT_EQ(alert->closeButton()->frame(), kit::Rect(221, 2, 39, 39));
   // The background is the card's backmost view.
   EXPECT_TRUE(std::dynamic_pointer_cast<kit::ImageView>(card->subviews().front()));
@@ -127,12 +134,12 @@ TEST_F(PopupCardsTest, ButtonsSitSideBySideForTwoTitlesAndStackOtherwise) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.titles.join(QLatin1Char(',')).toStdString());
-    // Only a detail line: the cursor stands at 15 + 16 + 6 - 15 + 8 = 8 + 22 after it; the
-    // frames above are relative to that.
+    // Only a detail line: the cursor stands at 15 + one line + 6 after it; the frames above
+    // are relative to that less 8.
     auto alert = CustomAlertView::initWithTitle(QString(), QStringLiteral("一行"), {}, record(), QString(), c.titles);
     const auto found = buttons(*alert->backView());
     ASSERT_EQ(found.size(), c.frames.size());
-    const double base = 15 + 16 + 6 - 8;
+    const double base = 15 + oneLine() + 6 - 8;
     for (size_t i = 0; i < found.size(); ++i) {
       kit::Rect expected = c.frames[i];
       expected.origin.y += base;
@@ -141,7 +148,7 @@ TEST_F(PopupCardsTest, ButtonsSitSideBySideForTwoTitlesAndStackOtherwise) {
       EXPECT_EQ(alert->buttonTitleAtIndex(long(i)), c.titles[qsizetype(i)]);
     }
     // Without buttons the card ends at the cursor, clipping the bottom bar away.
-    if (c.titles.isEmpty()) EXPECT_DOUBLE_EQ(alert->backView()->frame().height(), 15 + 16 + 6);
+    if (c.titles.isEmpty()) EXPECT_DOUBLE_EQ(alert->backView()->frame().height(), 15 + oneLine() + 6);
     EXPECT_TRUE(alert->closeButton()->isHidden());
   }
 }
@@ -169,6 +176,43 @@ TEST_F(PopupCardsTest, OneMessageIsCentredAndSeveralAreBulletedOnTheLeft) {
     }
     EXPECT_EQ(bullets, c.messages.size());
     EXPECT_EQ(dots, c.messages.size());
+  }
+}
+
+// Each text label is as tall as the lines its text takes, so that no wrapped line is cut: the
+// detail and a message, in one line and wrapped to two.
+TEST_F(PopupCardsTest, TextLabelsAreTallEnoughForEveryLine) {
+  const kit::Font font = kit::Font::named(QStringLiteral("Arial"), 14);
+  const QString shortText = QStringLiteral("一行");
+  const QString twoLines = QStringLiteral("本月流量即将用完，请及时订购流量包以免产生额外费用");
+  struct Case {
+    const char* name;
+    QString detail;
+    QStringList messages;
+    QString text;
+    int lines;
+  };
+  const Case cases[] = {
+      {"one-line detail", shortText, {}, shortText, 1},
+      {"two-line detail", twoLines, {}, twoLines, 2},
+      {"one-line message", QString(), {shortText}, shortText, 1},
+      {"two-line message", QString(), {twoLines, shortText}, twoLines, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto alert = CustomAlertView::initWithTitle(QString(), c.detail, c.messages, record(), QString(), {});
+    std::shared_ptr<kit::Label> label;
+    for (const auto& subview : alert->backView()->subviews()) {
+      if (auto found = std::dynamic_pointer_cast<kit::Label>(subview); found && found->text() == c.text) label = found;
+    }
+    ASSERT_TRUE(label);
+    const kit::Size needed =
+        kit::text::sizeWithFont(c.text, font, kit::Size(label->frame().width(), 1000.0), label->lineBreakMode());
+    // The text really takes that many lines at the label's width (measured in whole points).
+    ASSERT_EQ(std::lround(needed.height / font.lineHeight()), c.lines);
+    EXPECT_GE(label->frame().height(), needed.height);
+    EXPECT_GE(label->frame().height(), c.lines * font.lineHeight());
+    EXPECT_LT(label->frame().height(), (c.lines + 1) * font.lineHeight());
   }
 }
 

@@ -8,11 +8,11 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
+#include "bench/MedianReporter.h"
 #include "core/storage/SQKVHelper.h"
 #include "platform/foundation/Json.h"
 
@@ -86,42 +86,12 @@ void BM_BareSqliteReplace(benchmark::State& state) {
 BENCHMARK(BM_StoreReplace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteReplace)->Unit(benchmark::kMillisecond);
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Iteration && !times_.count(run.run_name.function_name)) {
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  [[nodiscard]] double time(const std::string& name) const {
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-
-private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  if (argc == 1) args.insert(args.end(), {repetitions.data(), interleave.data(), aggregates.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  flowbench::MedianReporter reporter;
+  if (!flowbench::runWithMedians(argc, argv, reporter)) return 1;
   const double ours = reporter.time("BM_StoreReplace");
   const double bare = reporter.time("BM_BareSqliteReplace");
   if (ours > 0 && bare > 0) std::printf("store REPLACE / bare sqlite3 REPLACE = %.2f (goal < 1.2)\n", ours / bare);

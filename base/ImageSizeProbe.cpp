@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <curl/curl.h>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "platform/foundation/CurlEasy.h"
 #include "platform/graphics/Image.h"
 
 namespace {
@@ -47,18 +47,6 @@ ImageSizeProbe::Size jpgFrameSize(const QByteArray& bytes, qsizetype heightOffse
 }
 
 // --- libcurl ---
-
-void ensureCurlInitialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
   static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
@@ -188,11 +176,10 @@ ImageSizeProbe::Size ImageSizeProbe::decodedImageSize(const QByteArray& data) {
 QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
   const QUrl address = fetchableUrl(request.url);
   if (address.isEmpty()) return {};
-  ensureCurlInitialised();
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  const kit::curl::EasyHandle curl = kit::curl::makeEasy();
   if (!curl) return {};
 
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  kit::curl::HeaderList headers;
   for (const auto& [field, value] : request.headers) {
     const QByteArray line = field + ": " + value;
     curl_slist* appended = curl_slist_append(headers.get(), line.constData());
@@ -205,20 +192,15 @@ QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
   QByteArray body;
   CURL* handle = curl.get();
   curl_easy_setopt(handle, CURLOPT_URL, urlText.constData());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  // The platform's time-out counts from the last data received, not from the start; none at all
+  // for a request without one.
+  kit::curl::setTransferDefaults(handle,
+                                 request.timeoutInterval > 0 ? std::max(1L, long(request.timeoutInterval)) : 0L);
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  // The platform's time-out counts from the last data received, not from the start.
-  if (request.timeoutInterval > 0) {
-    const long seconds = std::max(1L, static_cast<long>(request.timeoutInterval));
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, seconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
-  }
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
 

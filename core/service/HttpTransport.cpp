@@ -5,24 +5,13 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/foundation/CurlEasy.h"
 #include "platform/foundation/NoDestructor.h"
 
 namespace {
 
-void ensureCurlInitialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
-
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+using kit::curl::EasyHandle;
+using kit::curl::HeaderList;
 
 struct MimeDeleter {
   void operator()(curl_mime* mime) const { curl_mime_free(mime); }
@@ -47,8 +36,7 @@ public:
         return handle;
       }
     }
-    ensureCurlInitialised();
-    return EasyHandle(curl_easy_init());
+    return kit::curl::makeEasy();
   }
 
   void clear() {
@@ -97,12 +85,7 @@ kit::Error transportError(CURLcode code, const char* buffer) {
 // Settings shared by both kinds of POST; the caller adds the body.
 void prepare(CURL* curl, const QByteArray& url, ReplyBody* body, char* errorBuffer) {
   curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, HttpTransport::kDefaultTimeoutSeconds);
-  // The platform's time-out is one of inactivity: a slow but moving reply goes on.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, HttpTransport::kDefaultTimeoutSeconds);
+  kit::curl::setTransferDefaults(curl, HttpTransport::kDefaultTimeoutSeconds);
   // A reply whose announced length is past the bound ends before its body is read.
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HttpTransport::kMaxReplyBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);

@@ -2,22 +2,13 @@
 
 #include <QUrl>
 
-#include <curl/curl.h>
 #include <memory>
-#include <mutex>
+
+#include "platform/foundation/CurlEasy.h"
 
 namespace kit {
 
 namespace {
-
-void ensureCurlInitialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 
 // What the write and progress callbacks share with the request.
 struct Exchange {
@@ -77,8 +68,7 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   if (!isHttpAddress(url)) return fail(BadAddress, QStringLiteral("not an http or https address: ") + url);
   if (options.cancelled && options.cancelled()) return fail(Cancelled, QStringLiteral("cancelled"));
 
-  ensureCurlInitialised();
-  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+  const curl::EasyHandle handle = curl::makeEasy();
   if (!handle) return fail(CURLE_FAILED_INIT, QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT)));
   CURL* curl = handle.get();
 
@@ -90,7 +80,7 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   const QByteArray address = url.toUtf8();
 
   curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl::setTransferDefaults(curl, options.timeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
   if (upload) {
@@ -102,12 +92,7 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   }
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.timeoutSeconds);
-  // A time-out of inactivity: a slow but moving reply goes on.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.timeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <curl/curl.h>
+#include <memory>
+
+// libcurl as every HTTP client of the app sets it up: the process-wide initialisation, owning
+// handles, and the options they all share.
+namespace kit::curl {
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// A new easy handle after libcurl's one-time global set-up; empty when libcurl cannot make one.
+[[nodiscard]] EasyHandle makeEasy();
+
+// http and https only, no signals (handles run on workers), and the platform's time-out: connecting,
+// or an exchange that stalls, for that many seconds fails; a slow but moving reply goes on. No
+// time-out of our own for 0 or less.
+void setTransferDefaults(CURL* handle, long timeoutSeconds);
+
+}  // namespace kit::curl

@@ -2,11 +2,10 @@
 
 #include "Categories/UIColor_Common.h"
 #include "ui/FlatButtonLook.h"
-#include "ui/PressSpring.h"
 
 using namespace FlatButtonLook;
 
-NormalFlatButton::NormalFlatButton(const kit::Rect& frame) : kit::Button(frame, Type::Custom) {}
+NormalFlatButton::NormalFlatButton(const kit::Rect& frame) : FlatButton(frame, 4.0) {}
 
 std::shared_ptr<NormalFlatButton> NormalFlatButton::button() {
   auto made = std::make_shared<NormalFlatButton>();
@@ -19,32 +18,6 @@ std::shared_ptr<NormalFlatButton> NormalFlatButton::fromInterfaceFile(const kit:
   made->setupFromNib();
   return made;
 }
-
-void NormalFlatButton::setup() {
-  setUpInCode(*this);
-  PressSpring::install(std::static_pointer_cast<NormalFlatButton>(sharedView()));
-}
-
-void NormalFlatButton::setupFromNib() {
-  layer()->setCornerRadius(4.0);
-  PressSpring::install(std::static_pointer_cast<NormalFlatButton>(sharedView()));
-}
-
-void NormalFlatButton::scaleToSmall() { PressSpring::scaleToSmall(*this); }
-void NormalFlatButton::scaleAnimation() { PressSpring::scaleAnimation(*this, kSpringVelocity, kSpringBounciness); }
-void NormalFlatButton::scaleToDefault() { PressSpring::scaleToDefault(*this); }
-
-void NormalFlatButton::redEnable(bool enable) {
-  apply(*this, enable, enable ? redFill() : offGrey(), kit::Color::whiteColor());
-}
-
-void NormalFlatButton::grayInTaskEnable(bool enable) { apply(*this, enable, offGrey(), kit::Color::whiteColor()); }
-
-void NormalFlatButton::grownEnable(bool enable) {
-  apply(*this, enable, enable ? orangeFill() : offGrey(), kit::Color::whiteColor());
-}
-
-void NormalFlatButton::whitBorderEnable(bool enable) { whiteBorder(*this, enable); }
 
 void NormalFlatButton::grayEnable(bool enable) {
   apply(*this, enable, greyFill(), enable ? kit::Color::whiteColor() : kit::Color::blackColor());
@@ -64,5 +37,3 @@ void NormalFlatButton::whiteEnable(bool enable) {
     setTitleColor(kit::Color::blackColor(), kit::Normal);
   }
 }
-
-kit::Size NormalFlatButton::intrinsicContentSize() const { return intrinsicSize(*this); }

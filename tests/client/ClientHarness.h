@@ -34,6 +34,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "server/InterfaceServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ServerOverrides.h"
 #include "tests/support/ServerThread.h"
 #include "tests/support/TestHome.h"
 
@@ -297,12 +298,7 @@ protected:
   // Answers the command with this code, description and payload instead of running it.
   void answer(const QString& cmd, int code, const QVariant& data, const QString& desc = QStringLiteral("ok"),
               int times = -1) {
-    TestControl::Override o;
-    o.respCode = code;
-    o.respDesc = desc;
-    o.data = data;
-    o.times = times;
-    server->control().setOverride(cmd, o);
+    server->control().setOverride(cmd, flowtest::answering(code, desc, data, times));
   }
 
   // Signs in through the real "SmsVcode" and "Authc" exchange, as the sign-in screen does.

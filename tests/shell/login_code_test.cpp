@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "tests/shell/login_harness.h"
-#include "tests/support/AnswerGate.h"
+#include "tests/support/ServerOverrides.h"
 
 namespace logintest {
 namespace {
@@ -16,10 +16,7 @@ TEST_F(LoginTest, RevealedCodeFillsTheFieldAndStartsTheCountdown) {
   typeInto(login->numFie(), kMobile);
   // The answer waits at the server until the spinner has been seen.
   flowtest::AnswerGate answer;
-  TestControl::Override held;
-  held.hold = answer.hold();
-  held.times = 1;
-  server->control().setOverride(QStringLiteral("SmsVcode"), held);
+  server->control().setOverride(QStringLiteral("SmsVcode"), flowtest::heldBy(answer, 1));
   ASSERT_TRUE(driver->tap(*login->sendButton()));
   driver->idle();
   // The spinner shows while "SmsVcode" is out.
@@ -137,17 +134,10 @@ TEST_F(LoginTest, AFailedCodeRequestLeavesTheButtonUsable) {
     TestControl::Override override;
     QString shown;
   };
-  TestControl::Override refused;
-  refused.respCode = 9003;
-  refused.respDesc = QStringLiteral("发送过于频繁");
-  TestControl::Override httpError;
-  httpError.httpStatus = 500;
-  TestControl::Override broken;
-  broken.brokenBody = true;
   const Case cases[] = {
-      {refused, QStringLiteral("发送过于频繁")},
-      {httpError, WebService::kHttpErrorText},
-      {broken, WebService::kUnparsableText},
+      {flowtest::answering(9003, QStringLiteral("发送过于频繁")), QStringLiteral("发送过于频繁")},
+      {flowtest::httpFailure(500), WebService::kHttpErrorText},
+      {flowtest::brokenBody(), WebService::kUnparsableText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());

@@ -31,6 +31,7 @@
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
 #include "shell/LoginViewController.h"
+#include "tests/support/ServerOverrides.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
@@ -118,12 +119,8 @@ protected:
   // Answers the command with this code, description and payload instead of running it.
   void answer(const QString& cmd, int code, const QVariant& data, const QString& desc, int delayMs = 0,
               int times = -1) {
-    TestControl::Override o;
-    o.respCode = code;
-    o.respDesc = desc;
-    o.data = data;
+    TestControl::Override o = flowtest::answering(code, desc, data, times);
     o.delayMs = delayMs;
-    o.times = times;
     server->control().setOverride(cmd, o);
   }
   // Holds the command's answer back for a while, then runs it as usual.

@@ -9,7 +9,7 @@
 #include "shell/ModalViewController.h"
 #include "shell/SessionUIImpl.h"
 #include "tests/shell/login_harness.h"
-#include "tests/support/AnswerGate.h"
+#include "tests/support/ServerOverrides.h"
 
 namespace logintest {
 namespace {
@@ -59,10 +59,7 @@ TEST_F(LoginTest, SigningInStoresTheProfilePostsAndDismisses) {
 
   // The answer waits at the server until the spinner has been seen.
   flowtest::AnswerGate answer;
-  TestControl::Override held;
-  held.hold = answer.hold();
-  held.times = 1;
-  server->control().setOverride(QStringLiteral("Authc"), held);
+  server->control().setOverride(QStringLiteral("Authc"), flowtest::heldBy(answer, 1));
   ASSERT_TRUE(driver->tap(*login->loginButton()));
   // The number is in the profile before the request goes.
   EXPECT_EQ(UserProfile::sharedInstance().mobile(), kMobile);
@@ -158,22 +155,14 @@ TEST_F(LoginTest, AFailedSignInShowsTheErrorAndStays) {
     std::optional<TestControl::Override> override;  // none: the server's own refusal
     QString shown;
   };
-  TestControl::Override busy;
-  busy.respCode = 9006;
-  busy.respDesc = QStringLiteral("系统繁忙");
-  TestControl::Override httpError;
-  httpError.httpStatus = 404;
-  TestControl::Override broken;
-  broken.brokenBody = true;
-  TestControl::Override unfit;  // a payload that is not a sign-in reply
-  unfit.respCode = 0;
-  unfit.respDesc = QStringLiteral("ok");
-  unfit.data = QVariantMap{{QStringLiteral("accessToken"), QStringLiteral("t")}};
+  // The unfit payload is not a sign-in reply.
+  const TestControl::Override unfit =
+      flowtest::answering(0, QStringLiteral("ok"), QVariantMap{{QStringLiteral("accessToken"), QStringLiteral("t")}});
   const Case cases[] = {
       {"wrong code", std::nullopt, QStringLiteral("验证码错误或已过期")},
-      {"result code", busy, QStringLiteral("系统繁忙")},
-      {"http status", httpError, WebService::kHttpErrorText},
-      {"broken reply", broken, WebService::kUnparsableText},
+      {"result code", flowtest::answering(9006, QStringLiteral("系统繁忙")), QStringLiteral("系统繁忙")},
+      {"http status", flowtest::httpFailure(404), WebService::kHttpErrorText},
+      {"broken reply", flowtest::brokenBody(), WebService::kUnparsableText},
       {"unfit payload", unfit, QString()},
   };
   for (const Case& c : cases) {
@@ -254,10 +243,7 @@ TEST_F(LoginTest, ACodeRequestAndASignInMayOverlap) {
   driver->advance(31.5);  // the countdown is over
   login->circleBtn()->setSelected(true);
   flowtest::AnswerGate answer;
-  TestControl::Override held;
-  held.hold = answer.hold();
-  held.times = 1;
-  server->control().setOverride(QStringLiteral("SmsVcode"), held);
+  server->control().setOverride(QStringLiteral("SmsVcode"), flowtest::heldBy(answer, 1));
   ASSERT_TRUE(driver->tap(*login->sendButton()));
   ASSERT_TRUE(login->isLoadingCode());
   // The spinner covers the button; the sign-in action does not wait for the code request.

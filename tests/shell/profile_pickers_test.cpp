@@ -20,7 +20,7 @@
 #include "shell/MyInfo_ViewController.h"
 #include "shell/headImage_TableViewCell.h"
 #include "tests/shell/account_harness.h"
-#include "tests/support/AnswerGate.h"
+#include "tests/support/ServerOverrides.h"
 #include "ui/text_TableViewCell.h"
 
 namespace {
@@ -176,9 +176,7 @@ TEST_F(ProfilePickers, ASecondPictureDuringAnUploadIsDropped) {
   open();
   // The first upload's answer waits at the server until the second picture has come.
   flowtest::AnswerGate answer;
-  TestControl::Override held;
-  held.hold = answer.hold();
-  server->control().setOverride(QStringLiteral("AvatarUpload"), held);
+  server->control().setOverride(QStringLiteral("AvatarUpload"), flowtest::heldBy(answer));
   const kit::Image picture = MyInfo_ViewController::avatarPicture(kit::Image::named(QStringLiteral("headBG")));
   screen->summitHeaderImg(picture);
   screen->summitHeaderImg(picture);
@@ -193,10 +191,8 @@ TEST_F(ProfilePickers, AFailedUploadShowsTheErrorAndKeepsThePicture) {
   ASSERT_TRUE(waitFor([&] { return screen->avatarRow()->HeadImage()->image().name() != QStringLiteral("headBG"); }));
   const kit::Image before = screen->avatarRow()->HeadImage()->image();
   const auto userBefore = UserProfile::sharedInstance().userInfo();
-  TestControl::Override refused;
-  refused.respCode = 1001;
-  refused.respDesc = QStringLiteral("图片格式错误");
-  server->control().setOverride(QStringLiteral("AvatarUpload"), refused);
+  server->control().setOverride(QStringLiteral("AvatarUpload"),
+                                flowtest::answering(1001, QStringLiteral("图片格式错误")));
   screen->summitHeaderImg(MyInfo_ViewController::avatarPicture(kit::Image::named(QStringLiteral("headBG"))));
   ASSERT_TRUE(waitFor([&] { return !screen->isLoading(); }));
   EXPECT_EQ(log.errorToasts(QStringLiteral("图片格式错误")), 1);

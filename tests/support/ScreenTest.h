@@ -29,6 +29,7 @@
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ServerOverrides.h"
 #include "tests/support/TestHome.h"
 #include "ui/Tip.h"
 
@@ -125,12 +126,7 @@ protected:
   // Answers the command with this code, description and payload instead of running it.
   void answer(const QString& cmd, int code, const QVariant& data, const QString& desc = QStringLiteral("ok"),
               int times = -1) {
-    TestControl::Override o;
-    o.respCode = code;
-    o.respDesc = desc;
-    o.data = data;
-    o.times = times;
-    server->control().setOverride(cmd, o);
+    server->control().setOverride(cmd, flowtest::answering(code, desc, data, times));
   }
   [[nodiscard]] std::vector<TestControl::RecordedRequest> requests(const QString& cmd) const {
     return server->control().requests(cmd);

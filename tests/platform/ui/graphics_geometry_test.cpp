@@ -4,27 +4,13 @@
 
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Geometry.h"
+#include "tests/platform/ui/GeometryExpect.h"
 
+using geometrytest::expectNear;
 using kit::AffineTransform;
 using kit::Point;
 using kit::Rect;
 using kit::Size;
-
-namespace {
-
-void expectNear(Point a, Point b, double eps = 1e-9) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-}
-
-void expectNear(const Rect& a, const Rect& b, double eps = 1e-9) {
-  EXPECT_NEAR(a.x(), b.x(), eps);
-  EXPECT_NEAR(a.y(), b.y(), eps);
-  EXPECT_NEAR(a.width(), b.width(), eps);
-  EXPECT_NEAR(a.height(), b.height(), eps);
-}
-
-}  // namespace
 
 TEST(GraphicsGeometry, RectEdgesAndContainment) {
   const Rect r(10, 20, 30, 40);

@@ -3,28 +3,14 @@
 #include <numbers>
 
 #include "platform/ui/View.h"
+#include "tests/platform/ui/GeometryExpect.h"
 
+using geometrytest::expectNear;
 using kit::AffineTransform;
 using kit::Point;
 using kit::Rect;
 using kit::Size;
 using kit::View;
-
-namespace {
-
-void expectNear(Point a, Point b, double eps = 1e-9) {
-  EXPECT_NEAR(a.x, b.x, eps) << "y " << a.y << " vs " << b.y;
-  EXPECT_NEAR(a.y, b.y, eps) << "x " << a.x << " vs " << b.x;
-}
-
-void expectNear(const Rect& a, const Rect& b, double eps = 1e-9) {
-  EXPECT_NEAR(a.x(), b.x(), eps);
-  EXPECT_NEAR(a.y(), b.y(), eps);
-  EXPECT_NEAR(a.width(), b.width(), eps);
-  EXPECT_NEAR(a.height(), b.height(), eps);
-}
-
-}  // namespace
 
 TEST(ViewGeometry, FrameBoundsAndCenterAgree) {
   auto v = std::make_shared<View>(Rect(10, 20, 30, 40));

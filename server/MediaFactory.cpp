@@ -10,6 +10,9 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <vector>
+
+#include "server/PictureArt.h"
 
 namespace MediaFactory {
 
@@ -23,20 +26,6 @@ constexpr quint8 kDigits[10][7] = {
     {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
     {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
 };
-
-// Sizes by the kind of picture the name says it is.
-QSize sizeFor(const QString& stem) {
-  if (stem.startsWith(QLatin1String("banner_"))) return {640, 256};
-  if (stem.startsWith(QLatin1String("popup_"))) return {540, 720};
-  if (stem.startsWith(QLatin1String("share_"))) return {600, 300 + static_cast<int>(qHash(stem) % 4) * 40};
-  if (stem.startsWith(QLatin1String("bottom_"))) return {320, 120};
-  return {160, 160};
-}
-
-QColor colourFor(const QString& stem) {
-  const QByteArray digest = QCryptographicHash::hash(stem.toUtf8(), QCryptographicHash::Md5);
-  return QColor::fromHsv(static_cast<quint8>(digest[0]) * 359 / 255, 150, 230);
-}
 
 // A follow task's QR picture: three finder squares and modules from the name's hash, in black on
 // white, as a phone would scan it in the demo (it carries no message).
@@ -70,19 +59,7 @@ QImage drawQrLike(const QString& stem) {
 
 QImage drawPicture(const QString& stem) {
   if (stem.startsWith(QLatin1String("qr_"))) return drawQrLike(stem);
-  const QSize size = sizeFor(stem);
-  QImage image(size, QImage::Format_RGB32);
-  const QColor colour = colourFor(stem);
-  image.fill(colour);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(colour.lighter(140));
-  const int side = std::min(size.width(), size.height()) / 2;
-  painter.drawEllipse(QRect(size.width() / 2 - side / 2, size.height() / 2 - side / 2, side, side));
-  painter.setBrush(colour.darker(130));
-  painter.drawRect(0, size.height() - size.height() / 8, size.width(), size.height() / 8);
-  return image;
+  return PictureArt::draw(stem);
 }
 
 QByteArray encode(const QImage& image, const char* format, int quality = -1) {
@@ -158,29 +135,28 @@ void appendLittle16(QByteArray& out, int value) {
   out.append(static_cast<char>((value >> 8) & 0xFF));
 }
 
-}  // namespace
-
-QByteArray solidGif(int width, int height, quint8 red, quint8 green, quint8 blue) {
+// A GIF with a global table of 2^(bits) colours and one image of the given indexes.
+QByteArray gifOf(int width, int height, const std::vector<QRgb>& palette, int bits, const QByteArray& indexes) {
   QByteArray gif("GIF89a");
   appendLittle16(gif, width);
   appendLittle16(gif, height);
-  gif.append(static_cast<char>(0x91));  // global table of 4 colours
+  // A global table, colour resolution 8 bits, of 2^bits entries.
+  gif.append(static_cast<char>(0x80 | 0x70 | (bits - 1)));
   gif.append('\0');
   gif.append('\0');
-  const quint8 palette[4][3] = {{red, green, blue}, {255, 255, 255}, {0, 0, 0}, {128, 128, 128}};
-  for (const auto& colour : palette) gif.append(reinterpret_cast<const char*>(colour), 3);
+  for (int i = 0; i < (1 << bits); ++i) {
+    const QRgb colour = i < static_cast<int>(palette.size()) ? palette[size_t(i)] : qRgb(0, 0, 0);
+    gif.append(static_cast<char>(qRed(colour)));
+    gif.append(static_cast<char>(qGreen(colour)));
+    gif.append(static_cast<char>(qBlue(colour)));
+  }
   gif.append(',');
   appendLittle16(gif, 0);
   appendLittle16(gif, 0);
   appendLittle16(gif, width);
   appendLittle16(gif, height);
   gif.append('\0');
-  // A white band across the middle, so the picture is more than one colour.
-  QByteArray indexes(static_cast<qsizetype>(width) * height, '\0');
-  for (int y = height * 2 / 5; y < height * 3 / 5; ++y) {
-    std::fill_n(indexes.begin() + static_cast<qsizetype>(y) * width, width, '\x01');
-  }
-  const int minCodeSize = 2;
+  const int minCodeSize = std::max(2, bits);
   gif.append(static_cast<char>(minCodeSize));
   const QByteArray data = lzw(indexes, minCodeSize);
   for (qsizetype offset = 0; offset < data.size(); offset += 255) {
@@ -191,6 +167,31 @@ QByteArray solidGif(int width, int height, quint8 red, quint8 green, quint8 blue
   gif.append('\0');
   gif.append(';');
   return gif;
+}
+
+// The picture in at most 256 colours (Qt writes no GIF).
+QByteArray encodeGif(const QImage& picture) {
+  const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+  const QList<QRgb> table = indexed.colorTable();
+  const std::vector<QRgb> palette(table.begin(), table.end());
+  QByteArray indexes;
+  indexes.reserve(static_cast<qsizetype>(indexed.width()) * indexed.height());
+  for (int y = 0; y < indexed.height(); ++y) {
+    indexes.append(reinterpret_cast<const char*>(indexed.constScanLine(y)), indexed.width());
+  }
+  return gifOf(indexed.width(), indexed.height(), palette, 8, indexes);
+}
+
+}  // namespace
+
+QByteArray solidGif(int width, int height, quint8 red, quint8 green, quint8 blue) {
+  // A white band across the middle, so the picture is more than one colour.
+  QByteArray indexes(static_cast<qsizetype>(width) * height, '\0');
+  for (int y = height * 2 / 5; y < height * 3 / 5; ++y) {
+    std::fill_n(indexes.begin() + static_cast<qsizetype>(y) * width, width, '\x01');
+  }
+  return gifOf(width, height, {qRgb(red, green, blue), qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(128, 128, 128)}, 2,
+               indexes);
 }
 
 // The drawn images by name, with their names from the least to the most recently used.
@@ -241,11 +242,7 @@ std::optional<Image> imageNamed(const QString& name) {
   if (extension == QLatin1String("png")) {
     image = {encode(drawPicture(stem), "PNG"), "image/png"};
   } else if (extension == QLatin1String("gif")) {
-    const QSize size = sizeFor(stem);
-    const QColor colour = colourFor(stem);
-    image = {solidGif(size.width(), size.height(), static_cast<quint8>(colour.red()),
-                      static_cast<quint8>(colour.green()), static_cast<quint8>(colour.blue())),
-             "image/gif"};
+    image = {encodeGif(drawPicture(stem)), "image/gif"};
   } else {
     image = {encode(drawPicture(stem), "JPEG", 85), "image/jpeg"};
   }

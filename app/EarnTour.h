@@ -29,6 +29,10 @@ public:
            WaitFor waitFor);
   // Empty when every screen was reached; else what stopped the walk.
   QString run();
+  // The picture viewer, the new-user gift and its records, the scanner and the user's QR code, a
+  // follow task's recommendation, the invitation page and the SMS composer (EarnTourMore.cpp);
+  // empty when every one came up, else which did not.
+  QString runMore();
 
 private:
   // Lets toasts, spinners and slides end before a picture.

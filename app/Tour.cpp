@@ -21,12 +21,14 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/HomePopupContainer.h"
 #include "shell/HomePushBanner.h"
 #include "shell/Home_ViewController.h"
 #include "shell/Left_ViewController.h"
 #include "shell/LoginViewController.h"
+#include "shell/ModalViewController.h"
 #include "shell/SettingViewController.h"
 #include "shell/TarnixGuideView.h"
 
@@ -67,6 +69,8 @@ bool Tour::waitFor(const std::function<bool()>& done, double seconds) {
 }
 
 int Tour::fail(const QString& why) {
+  // On stderr too, so that a run whose output is kept short still names the step.
+  std::fprintf(stderr, "tour: FAILED: %s\n", qPrintable(why));
   say(QStringLiteral("tour: stopped: %1").arg(why));
   shot(QStringLiteral("stopped"));
   return 1;
@@ -105,6 +109,23 @@ int Tour::run() {
   auto login = std::dynamic_pointer_cast<LoginViewController>(driver_->presentedViewController());
   if (!login) return fail(QStringLiteral("the sign-in screen is not up"));
   shot(QStringLiteral("sign-in"));
+  // The agreement the sign-in screen presents over itself.
+  driver_->tap(*login->agreementButton());
+  driver_->settle();
+  driver_->advance(1.0);
+  auto agreement = std::dynamic_pointer_cast<ModalViewController>(login->presentedViewController());
+  if (!agreement) return fail(QStringLiteral("the agreement did not open from the sign-in screen"));
+  waitFor(
+      [&] {
+        driver_->idle();
+        return !agreement->webView()->isLoading();
+      },
+      10);
+  driver_->settle();
+  shot(QStringLiteral("agreement"));
+  agreement->tap();
+  driver_->advance(1.0);
+  driver_->settle();
 
   driver_->tap(*login->numFie());
   driver_->type(kMobile);
@@ -139,39 +160,41 @@ int Tour::run() {
   shot(QStringLiteral("home"));
 
   // A pushed screen with the base screen's bar and back button.
-  if (auto navigation = app_->centerNavigationController()) {
-    if (Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::About, {}}, true)) {
-      driver_->settle();
-      shot(QStringLiteral("about"));
-      navigation->popViewController(true);
-      driver_->settle();
-    }
-    TourAccount::run(
-        *driver_, navigation, [this](const QString& name) { return shot(name); },
-        [this](const std::function<bool()>& done, double seconds) { return waitFor(done, seconds); });
+  auto navigation = app_->centerNavigationController();
+  if (!navigation) return fail(QStringLiteral("the home screen has no navigation"));
+  if (!Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::About, {}}, true)) {
+    return fail(QStringLiteral("about: the route opened nothing"));
+  }
+  driver_->settle();
+  shot(QStringLiteral("about"));
+  navigation->popViewController(true);
+  driver_->settle();
+  const auto shoot = [this](const QString& name) { return shot(name); };
+  const auto wait = [this](const std::function<bool()>& done, double seconds) { return waitFor(done, seconds); };
+  if (!TourAccount::run(*driver_, navigation, shoot, wait)) {
+    return fail(QStringLiteral("an account screen (profile, messages, feedback) did not come up"));
   }
   // The earning screens.
-  if (auto navigation = app_->centerNavigationController()) {
-    EarnTour earn(
-        *driver_, navigation, [this](const QString& name) { return shot(name); },
-        [this](const std::function<bool()>& done, double seconds) { return waitFor(done, seconds); });
-    const QString stopped = earn.run();
-    if (!stopped.isEmpty()) return fail(stopped);
+  EarnTour earn(*driver_, navigation, shoot, wait);
+  QString stopped = earn.run();
+  if (stopped.isEmpty()) stopped = earn.runMore();
+  if (stopped.isEmpty()) stopped = drawerAndSettings();
+  if (stopped.isEmpty()) stopped = pushedBanner();
+  if (stopped.isEmpty()) {
+    stopped = visitDataPlanScreens();
+    if (!stopped.isEmpty())
+      stopped = QStringLiteral("data-plan screens: ") + stopped + QStringLiteral(" did not come up");
   }
-  drawerAndSettings();
-  pushedBanner();
-  if (!visitDataPlanScreens()) return fail(QStringLiteral("a data-plan screen did not come up"));
+  if (stopped.isEmpty()) stopped = visitMoreScreens();
+  if (!stopped.isEmpty()) return fail(stopped);
   say(QStringLiteral("tour: done, %1 pictures in %2").arg(written_.size()).arg(directory_));
   return 0;
 }
 
-void Tour::drawerAndSettings() {
+QString Tour::drawerAndSettings() {
   auto drawer = app_->drawerController();
   auto menu = drawer ? std::dynamic_pointer_cast<Left_ViewController>(drawer->leftDrawerViewController()) : nullptr;
-  if (!menu) {
-    say(QStringLiteral("tour: no drawer menu"));
-    return;
-  }
+  if (!menu) return QStringLiteral("no drawer menu");
   drawer->openDrawerSide(kit::DrawerSide::Left, true);
   driver_->settle();
   // The avatar comes from the server.
@@ -184,20 +207,19 @@ void Tour::drawerAndSettings() {
   driver_->settle();
   auto navigation = app_->centerNavigationController();
   if (!navigation || !std::dynamic_pointer_cast<SettingViewController>(navigation->topViewController())) {
-    say(QStringLiteral("tour: the settings screen did not open"));
-    return;
+    return QStringLiteral("the settings screen did not open from the drawer");
   }
   shot(QStringLiteral("settings"));
   navigation->popToRootViewController(true);
   driver_->settle();
+  return {};
 }
 
-void Tour::pushedBanner() {
+QString Tour::pushedBanner() {
   // The stand-in server adds a message for the user and pushes it (its test control, which
   // scripts/run turns on); the home screen shows it in its banner.
   if (!waitFor([] { return kit::PushService::shared().isConnected(); }, 10)) {
-    say(QStringLiteral("tour: no push connection; no pushed banner"));
-    return;
+    return QStringLiteral("pushed banner: no push connection");
   }
   const QString title = QStringLiteral("您的30M省内流量包已到账");
   const QByteArray body =
@@ -211,15 +233,14 @@ void Tour::pushedBanner() {
       kit::HttpClient::post(WebService::sharedInstance().serverAddress() + QStringLiteral("/__test/message"), body,
                             "application/json", kit::HttpClient::Options(), &error);
   if (!reply || reply->status != 200) {
-    say(QStringLiteral("tour: the stand-in server sends no push (start it with --test-control): %1")
-            .arg(reply ? QStringLiteral("HTTP %1 %2").arg(reply->status).arg(QString::fromUtf8(reply->body))
-                       : error.description));
-    return;
+    return QStringLiteral("pushed banner: the stand-in server sends no push (start it with --test-control): %1")
+        .arg(reply ? QStringLiteral("HTTP %1 %2").arg(reply->status).arg(QString::fromUtf8(reply->body))
+                   : error.description);
   }
   if (!waitFor([&] { return HomePushBanner::current() && HomePushBanner::current()->text() == title; }, 10)) {
-    say(QStringLiteral("tour: the pushed message did not show"));
-    return;
+    return QStringLiteral("pushed banner: the pushed message did not show");
   }
   driver_->advance(0.5);  // the banner has slid in
   shot(QStringLiteral("home-push"));
+  return {};
 }

@@ -30,21 +30,27 @@ public:
   // Where the tour keeps the app's state; main() makes it the app home before anything else.
   [[nodiscard]] static QString homeFor(const QString& directory);
 
-  // 0 when it reached the home screen with its data; the PNGs written so far stay either way.
+  // 0 when it reached every screen; else 1, with the step that failed named on stdout and stderr.
+  // The PNGs written so far stay either way.
   int run();
   [[nodiscard]] const QStringList& written() const { return written_; }
 
 private:
   bool shot(const QString& name);
-  // From the home screen through the data-plan screens (TourDataPlan.cpp); false when one did not
-  // come up with its data.
-  bool visitDataPlanScreens();
+  // From the home screen through the data-plan screens (TourDataPlan.cpp); empty when each came up
+  // with its data, else the one that did not.
+  QString visitDataPlanScreens();
+  // The activity page, the right drawer and the screens no entry opens (TourScreens.cpp); empty
+  // when each came up, else which did not.
+  QString visitMoreScreens();
   bool waitFor(const std::function<bool()>& done, double seconds);
   int fail(const QString& why);
-  // The drawer menu opened over the home screen, then the settings screen opened from it.
-  void drawerAndSettings();
-  // A message the stand-in server pushes, in the home screen's banner.
-  void pushedBanner();
+  // The drawer menu opened over the home screen, then the settings screen opened from it; empty
+  // when both came, else which did not.
+  QString drawerAndSettings();
+  // A message the stand-in server pushes, in the home screen's banner; empty when it showed, else
+  // why not.
+  QString pushedBanner();
 
   QString directory_;
   kit::DeviceOptions device_;

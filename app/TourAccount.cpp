@@ -13,6 +13,7 @@
 #include "shell/MsgViewController.h"
 #include "shell/MyInfo_ViewController.h"
 #include "shell/headImage_TableViewCell.h"
+#include "ui/MHDatePicker.h"
 #include "ui/ProDragTableView.h"
 
 namespace TourAccount {
@@ -61,6 +62,19 @@ bool run(kit::testing::Driver& driver, const std::shared_ptr<kit::NavigationCont
   driver.advance(1.0);
   shot(QStringLiteral("profile-province"));
   profile->dismissAddress();
+  driver.settle();
+  // The birthday's date wheels.
+  profile->showBirthdayPicker();
+  driver.settle();
+  driver.advance(1.0);
+  auto dates = driver.findView<MHDatePicker>();
+  if (!dates) {
+    say(QStringLiteral("the birthday wheels did not come"));
+    return false;
+  }
+  shot(QStringLiteral("profile-birthday"));
+  dates->dismissDatePicker();
+  driver.advance(1.0);
   driver.settle();
   back(driver, navigation);
 

@@ -1,12 +1,14 @@
-// The tour's visit of the data-plan screens: the usage tree, the top-up centre, a package and its
-// order with the image code, the result page, the bean exchange, the discount products and the
-// data coupons, as a subscriber would open them from the home screen.
+// The tour's visit of the data-plan screens: the usage tree, the top-up centre and its discount
+// tab, a package and its order with the image code, the result page, the bean exchange and its
+// records, the discount products, the data coupons and the card that gives one away, as a
+// subscriber would open them from the home screen.
 #include "app/Tour.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TitledPageView.h"
 #include "products/AddFlowCenterViewController.h"
 #include "products/AddFlowDetailCenterController.h"
@@ -16,14 +18,17 @@
 #include "products/DuiDetailCenterView.h"
 #include "products/DuiDetailViewController.h"
 #include "products/DuiFlowMainViewController.h"
+#include "products/DuiHistoryViewController.h"
 #include "products/FlowDetail_ViewController.h"
 #include "products/FlowPackagePageController.h"
 #include "products/FlowTicket_ViewController.h"
 #include "products/SureAddFlowViewController.h"
 #include "products/TaoFlowViewController.h"
 #include "products/TicketDetail_ViewController.h"
+#include "products/YouHuiFlowViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
+#include "ui/EYInputPopupView.h"
 
 namespace {
 
@@ -41,10 +46,12 @@ bool tapRow(kit::testing::Driver& driver, kit::TableView& table, const kit::Inde
 
 }  // namespace
 
-bool Tour::visitDataPlanScreens() {
+QString Tour::visitDataPlanScreens() {
   auto navigation = app_->centerNavigationController();
   auto home = app_->homeViewController();
-  if (!navigation || !home) return false;
+  // The screen being opened, named when it does not come up.
+  QString step = QStringLiteral("the home screen");
+  if (!navigation || !home) return step;
   auto settle = [this] {
     // The rows are laid out, then their pictures come over the network in real time.
     driver_->settle();
@@ -58,41 +65,54 @@ bool Tour::visitDataPlanScreens() {
     driver_->settle();
   };
 
+  step = QStringLiteral("usage tree");
   // The usage ring opens the usage tree; the first type is opened.
   home->flowdatailBtn();
   driver_->settle();
   auto usage = topAs<FlowDetail_ViewController>(navigation);
-  if (!usage || !waitFor([&] { return usage->repliesHandled() >= 1; }, 20)) return false;
+  if (!usage || !waitFor([&] { return usage->repliesHandled() >= 1; }, 20)) return step;
   settle();
   if (!usage->displayArray().empty()) tapRow(*driver_, *usage->myTableView(), kit::IndexPath(0, 0));
   settle();
   shot(QStringLiteral("usage-tree"));
 
+  step = QStringLiteral("top-up centre");
   // "加流量>>", the monthly packages: the top-up centre.
   driver_->tap(*usage->plusFlowButton());
   driver_->settle();
   auto entry = topAs<AddFlowOneViewController>(navigation);
-  if (!entry || !waitFor([&] { return entry->repliesHandled() >= 1; }, 20)) return false;
+  if (!entry || !waitFor([&] { return entry->repliesHandled() >= 1; }, 20)) return step;
   settle();
   shot(QStringLiteral("top-up-entry"));
   tapRow(*driver_, *entry->tableView(), kit::IndexPath(0, entry->cells().size() == 3 ? 1 : 0));
   driver_->settle();
   auto centre = topAs<AddFlowCenterViewController>(navigation);
-  if (!centre) return false;
+  if (!centre) return step;
   auto page = std::dynamic_pointer_cast<FlowPackagePageController>(centre->pagesView()->selectedController());
   if (!page || !waitFor([&] { return page->listRepliesHandled() >= 1 && page->scoreRepliesHandled() >= 1; }, 20)) {
-    return false;
+    return step;
   }
   settle();
   shot(QStringLiteral("top-up-centre"));
+  // Its second tab, "流量优惠": the discounted packages.
+  step = QStringLiteral("top-up centre's discount tab");
+  centre->pagesView()->selectPage(1, false);
+  driver_->settle();
+  auto offers = std::dynamic_pointer_cast<YouHuiFlowViewController>(centre->pagesView()->selectedController());
+  if (!offers || !waitFor([&] { return offers->listRepliesHandled() >= 1; }, 20)) return step;
+  settle();
+  shot(QStringLiteral("top-up-offers"));
+  centre->pagesView()->selectPage(0, false);
+  driver_->settle();
 
+  step = QStringLiteral("package detail");
   // A package that asks for the image code, its detail and its order records.
   tapRow(*driver_, *page->tabelView(), kit::IndexPath(0, 1));
   driver_->settle();
   auto detail = topAs<AddFlowDetailCenterController>(navigation);
-  if (!detail) return false;
+  if (!detail) return step;
   auto detailPage = std::dynamic_pointer_cast<AddFlowDetailViewController>(detail->pagesView()->selectedController());
-  if (!detailPage || !waitFor([&] { return detailPage->repliesHandled() >= 1; }, 20)) return false;
+  if (!detailPage || !waitFor([&] { return detailPage->repliesHandled() >= 1; }, 20)) return step;
   settle();
   shot(QStringLiteral("package-detail"));
   detail->pagesView()->selectPage(1, false);
@@ -101,13 +121,15 @@ bool Tour::visitDataPlanScreens() {
   detail->pagesView()->selectPage(0, false);
   driver_->settle();
 
+  step = QStringLiteral("order confirmation");
   driver_->tap(*detailPage->bottomButton());
   driver_->settle();
   auto confirmation = topAs<SureAddFlowViewController>(navigation);
-  if (!confirmation || !waitFor([&] { return confirmation->validationRepliesHandled() >= 1; }, 20)) return false;
+  if (!confirmation || !waitFor([&] { return confirmation->validationRepliesHandled() >= 1; }, 20)) return step;
   settle();
   shot(QStringLiteral("order-confirmation"));
 
+  step = QStringLiteral("order result");
   // A package ordered without a code: the result page.
   backHome();
   auto orderable = std::make_shared<AddFlowDetailCenterController>();
@@ -116,14 +138,14 @@ bool Tour::visitDataPlanScreens() {
   driver_->settle();
   auto orderablePage =
       std::dynamic_pointer_cast<AddFlowDetailViewController>(orderable->pagesView()->selectedController());
-  if (!orderablePage || !waitFor([&] { return orderablePage->repliesHandled() >= 1; }, 20)) return false;
+  if (!orderablePage || !waitFor([&] { return orderablePage->repliesHandled() >= 1; }, 20)) return step;
   driver_->tap(*orderablePage->bottomButton());
   driver_->settle();
   auto plain = topAs<SureAddFlowViewController>(navigation);
-  if (!plain || !waitFor([&] { return plain->validationRepliesHandled() >= 1; }, 20)) return false;
+  if (!plain || !waitFor([&] { return plain->validationRepliesHandled() >= 1; }, 20)) return step;
   driver_->settle();
   driver_->tap(*plain->orderButton());
-  if (!waitFor([&] { return plain->orderRepliesHandled() >= 1; }, 20)) return false;
+  if (!waitFor([&] { return plain->orderRepliesHandled() >= 1; }, 20)) return step;
   // Without moving the clock past a toast: a refusal's text is what this picture shows.
   driver_->settle();
   waitFor([] { return false; }, 1.0);
@@ -133,46 +155,73 @@ bool Tour::visitDataPlanScreens() {
   shot(topAs<AddFlowResultViewController>(navigation) ? QStringLiteral("order-result")
                                                       : QStringLiteral("order-refused"));
 
+  step = QStringLiteral("bean exchange");
   // The second entry block: the bean exchange, then a package of it.
   backHome();
   if (auto block = driver_->findViewWithTag(Home_ViewController::kBlockTagBase + 1)) driver_->tap(*block);
   driver_->settle();
   auto exchange = topAs<DuiFlowMainViewController>(navigation);
-  if (!exchange || !waitFor([&] { return exchange->repliesHandled() >= 1; }, 20)) return false;
+  if (!exchange || !waitFor([&] { return exchange->repliesHandled() >= 1; }, 20)) return step;
   settle();
   shot(QStringLiteral("exchange"));
   tapRow(*driver_, *exchange->tableView(), kit::IndexPath(0, 0));
   driver_->settle();
   auto exchangeDetail = topAs<DuiDetailCenterView>(navigation);
-  if (!exchangeDetail) return false;
+  if (!exchangeDetail) return step;
   auto exchangePage =
       std::dynamic_pointer_cast<DuiDetailViewController>(exchangeDetail->pagesView()->selectedController());
-  if (!exchangePage || !waitFor([&] { return exchangePage->repliesHandled() >= 1; }, 20)) return false;
+  if (!exchangePage || !waitFor([&] { return exchangePage->repliesHandled() >= 1; }, 20)) return step;
   settle();
   shot(QStringLiteral("exchange-detail"));
+  // Its second tab, "兑换记录": who exchanged beans for the package.
+  step = QStringLiteral("exchange records tab");
+  exchangeDetail->pagesView()->selectPage(1, false);
+  driver_->settle();
+  auto exchanged =
+      std::dynamic_pointer_cast<DuiHistoryViewController>(exchangeDetail->pagesView()->selectedController());
+  if (!exchanged || !waitFor([&] { return !exchanged->dataArray().empty(); }, 20)) return step;
+  settle();
+  shot(QStringLiteral("exchange-records"));
 
+  step = QStringLiteral("discount products");
   // The third entry block: discount products.
   backHome();
   if (auto block = driver_->findViewWithTag(Home_ViewController::kBlockTagBase + 2)) driver_->tap(*block);
   driver_->settle();
   auto discounts = topAs<TaoFlowViewController>(navigation);
-  if (!discounts || !waitFor([&] { return discounts->listRepliesHandled() >= 1; }, 20)) return false;
+  if (!discounts || !waitFor([&] { return discounts->listRepliesHandled() >= 1; }, 20)) return step;
   settle();
   shot(QStringLiteral("discounts"));
 
+  step = QStringLiteral("data coupons");
   // The fourth entry block: the data coupons, then an unused coupon.
   backHome();
   if (auto block = driver_->findViewWithTag(Home_ViewController::kBlockTagBase + 3)) driver_->tap(*block);
   driver_->settle();
   auto coupons = topAs<FlowTicket_ViewController>(navigation);
-  if (!coupons || !waitFor([&] { return coupons->repliesHandled() >= 1; }, 20)) return false;
+  if (!coupons || !waitFor([&] { return coupons->repliesHandled() >= 1; }, 20)) return step;
   settle();
   shot(QStringLiteral("coupons"));
   if (!coupons->section(0).empty()) tapRow(*driver_, *coupons->myTableView(), kit::IndexPath(0, 0));
   driver_->settle();
-  if (!topAs<TicketDetail_ViewController>(navigation)) return false;
+  if (!topAs<TicketDetail_ViewController>(navigation)) return step;
   settle();
   shot(QStringLiteral("coupon-detail"));
+  // "赠送" asks for the friend's number in a card.
+  step = QStringLiteral("coupon give card");
+  auto detailScreen = topAs<TicketDetail_ViewController>(navigation);
+  driver_->tap(*detailScreen->giveButton());
+  driver_->settle();
+  auto card = driver_->findView<EYInputPopupView>();
+  if (!card) return step;
+  driver_->tap(*card->tfContent());
+  driver_->type(QStringLiteral("13700000001"));
+  driver_->advance(1.0);
+  driver_->settle();
+  shot(QStringLiteral("coupon-give"));
+  card->leftBtnClicked();
+  driver_->advance(1.0);
+  driver_->settle();
   backHome();
-  return true;
+  return {};
 }

@@ -1,0 +1,115 @@
+// The tour's visit of the screens outside the main walks: an activity page in the web view, the
+// right drawer with the usage tree, and the screens no entry of the app opens (the spare pages,
+// the second agreement page, the older first-launch guide, the debug log), built directly.
+#include "app/Tour.h"
+#include "base/Routing.h"
+#include "core/service/WebService.h"
+#include "platform/host/Driver.h"
+#include "platform/ui/DrawerController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+#include "shell/AppDelegate.h"
+#include "shell/CommonProViewController.h"
+#include "shell/FirstLaunchPageView.h"
+#include "shell/Right_ViewController.h"
+#include "shell/ShowDebugViewController.h"
+#include "shell/WebViewController.h"
+#include "shell/Welfare_ViewController.h"
+#include "shell/XieYiViewController.h"
+
+QString Tour::visitMoreScreens() {
+  auto navigation = app_->centerNavigationController();
+  if (!navigation) return QStringLiteral("no navigation on the home screen");
+  const auto rest = [this](double seconds) {
+    driver_->settle();
+    driver_->advance(seconds);
+    driver_->settle();
+  };
+  const auto backHome = [&] {
+    navigation->popToRootViewController(false);
+    driver_->settle();
+  };
+
+  // An activity page of the operator in the in-app web view.
+  Routing::Params page;
+  page.urlString = WebService::sharedInstance().serverAddress() + QStringLiteral("/pages/activity/sign.html");
+  auto web = std::dynamic_pointer_cast<WebViewController>(
+      Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::WebPage, page}, false));
+  if (!web) return QStringLiteral("activity page: the web page route opened nothing");
+  driver_->settle();
+  if (!waitFor(
+          [&] {
+            driver_->idle();
+            auto view = web->webView();
+            return view && !view->isLoading() && !view->url().isEmpty();
+          },
+          20)) {
+    return QStringLiteral("activity page: did not load");
+  }
+  rest(2.5);
+  shot(QStringLiteral("activity-page"));
+  backHome();
+
+  // The right drawer hosts the usage tree.
+  auto drawer = app_->drawerController();
+  if (!drawer) return QStringLiteral("right drawer: no drawer controller");
+  drawer->openDrawerSide(kit::DrawerSide::Right, true);
+  driver_->settle();
+  // The drawer holds its own navigation controller, with the drawer screen at its root.
+  auto rightNavigation = std::dynamic_pointer_cast<kit::NavigationController>(drawer->rightDrawerViewController());
+  auto right = rightNavigation ? std::dynamic_pointer_cast<Right_ViewController>(rightNavigation->topViewController())
+                               : nullptr;
+  if (!right || !right->usageScreen()) return QStringLiteral("right drawer: no usage tree in it");
+  waitFor([] { return false; }, 1.5);  // the usage replies arrive in real time
+  rest(2.5);
+  shot(QStringLiteral("right-drawer"));
+  drawer->closeDrawer(false);
+  driver_->settle();
+
+  // Screens no entry opens, built as an opener would.
+  auto welfare = std::make_shared<Welfare_ViewController>();
+  navigation->pushViewController(welfare, false);
+  rest(0.5);
+  shot(QStringLiteral("welfare"));
+  backHome();
+
+  auto common = std::make_shared<CommonProViewController>();
+  common->setTitle(QStringLiteral("常见问题"));
+  navigation->pushViewController(common, false);
+  rest(0.5);
+  shot(QStringLiteral("common-page"));
+  backHome();
+
+  auto agreement = std::make_shared<XieYiViewController>();
+  agreement->setNavTitle(QStringLiteral("服务协议"));
+  agreement->setText(QStringLiteral(
+      "<h3>流量服务协议</h3><p>欢迎使用本应用。您订购的流量包在订购成功后生效，当月有效，月底未用完的流量不结转。</p>"
+      "<p>智慧豆可用于兑换流量包和参加活动，不可兑换现金，不可转让。</p>"
+      "<p>流量券可以使用或转赠好友，转赠后不可撤回。</p>"
+      "<p>如有疑问，请在“意见反馈”中联系我们。</p>"));
+  navigation->pushViewController(agreement, false);
+  rest(1.0);
+  shot(QStringLiteral("agreement-page"));
+  backHome();
+
+  // Debug builds reach the log by its route; a release build has no route and the screen is built.
+  auto debugLog = Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::DebugLog, {}}, false);
+  if (!debugLog) navigation->pushViewController(std::make_shared<ShowDebugViewController>(), false);
+  if (!std::dynamic_pointer_cast<ShowDebugViewController>(navigation->topViewController())) {
+    return QStringLiteral("debug log: did not open");
+  }
+  rest(0.5);
+  shot(QStringLiteral("debug-log"));
+  backHome();
+
+  // The older first-launch guide, laid over the window; its launch mask fades first.
+  auto guide = FirstLaunchPageView::make();
+  if (!guide) return QStringLiteral("older first-launch guide: not built");
+  driver_->window().addSubview(guide);
+  rest(3.0);
+  shot(QStringLiteral("first-launch-guide"));
+  guide->removeFromSuperview();
+  driver_->settle();
+  return {};
+}

@@ -58,12 +58,12 @@ TEST(DemoPicturesTest, EachKindHasItsSizeAndFormatAndIsDrawnNotFlat) {
     const char* format;
     QSize size;
   } cases[] = {
-      {"banner_sign.png", "PNG", {640, 256}},   {"banner_invite.jpg", "JPEG", {640, 256}},
-      {"popup_gift.png", "PNG", {540, 720}},    {"bottom_pay.png", "PNG", {320, 120}},
-      {"pkg_30.png", "PNG", {160, 160}},        {"dui_100.png", "PNG", {160, 160}},
-      {"agio_game.jpg", "JPEG", {160, 160}},    {"task_read.png", "PNG", {160, 160}},
-      {"avatar_demo.png", "PNG", {160, 160}},   {"share_invite.gif", "GIF", {}},
-      {"share_sign.jpg", "JPEG", {}},           {"way_sms.png", "PNG", {160, 160}},
+      {"banner_sign.png", "PNG", {640, 256}}, {"banner_invite.jpg", "JPEG", {640, 256}},
+      {"popup_gift.png", "PNG", {540, 720}},  {"bottom_pay.png", "PNG", {320, 120}},
+      {"pkg_30.png", "PNG", {160, 160}},      {"dui_100.png", "PNG", {160, 160}},
+      {"agio_game.jpg", "JPEG", {160, 160}},  {"task_read.png", "PNG", {160, 160}},
+      {"avatar_demo.png", "PNG", {160, 160}}, {"share_invite.gif", "GIF", {}},
+      {"share_sign.jpg", "JPEG", {}},         {"way_sms.png", "PNG", {160, 160}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,7 +98,8 @@ TEST(DemoPicturesTest, TheGifShowsTheSameDrawingAsThePng) {
 }
 
 TEST(DemoPicturesTest, DifferentNamesGiveDifferentPicturesAndTheSameNameTheSame) {
-  const char* stems[] = {"pkg_30", "pkg_1g", "pkg_300", "dui_100", "agio_video", "agio_music", "task_read", "task_follow"};
+  const char* stems[] = {"pkg_30",     "pkg_1g",     "pkg_300",   "dui_100",
+                         "agio_video", "agio_music", "task_read", "task_follow"};
   for (size_t i = 0; i < std::size(stems); ++i) {
     const QImage a = PictureArt::draw(QString::fromLatin1(stems[i]));
     EXPECT_EQ(a, PictureArt::draw(QString::fromLatin1(stems[i]))) << stems[i];
@@ -107,8 +108,9 @@ TEST(DemoPicturesTest, DifferentNamesGiveDifferentPicturesAndTheSameNameTheSame)
     }
   }
   // Avatars differ from one user to the next.
-  EXPECT_GT(meanDifference(PictureArt::draw(QStringLiteral("avatar_demo")), PictureArt::draw(QStringLiteral("avatar_7"))),
-            2.0);
+  EXPECT_GT(
+      meanDifference(PictureArt::draw(QStringLiteral("avatar_demo")), PictureArt::draw(QStringLiteral("avatar_7"))),
+      2.0);
 }
 
 TEST(DemoPicturesTest, CampaignsCarryTheirWords) {

@@ -58,8 +58,8 @@ QString Tour::visitMoreScreens() {
   driver_->settle();
   // The drawer holds its own navigation controller, with the drawer screen at its root.
   auto rightNavigation = std::dynamic_pointer_cast<kit::NavigationController>(drawer->rightDrawerViewController());
-  auto right = rightNavigation ? std::dynamic_pointer_cast<Right_ViewController>(rightNavigation->topViewController())
-                               : nullptr;
+  auto right =
+      rightNavigation ? std::dynamic_pointer_cast<Right_ViewController>(rightNavigation->topViewController()) : nullptr;
   if (!right || !right->usageScreen()) return QStringLiteral("right drawer: no usage tree in it");
   waitFor([] { return false; }, 1.5);  // the usage replies arrive in real time
   rest(2.5);

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <climits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -169,17 +171,59 @@ QByteArray gifOf(int width, int height, const std::vector<QRgb>& palette, int bi
   return gif;
 }
 
-// The picture in at most 256 colours (Qt writes no GIF).
+// The picture in at most 256 colours (Qt writes no GIF): the most common colours at 5 bits a
+// channel make the palette and each pixel takes the nearest one, without dithering, so the
+// smooth grounds of the drawings stay smooth.
 QByteArray encodeGif(const QImage& picture) {
-  const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
-  const QList<QRgb> table = indexed.colorTable();
-  const std::vector<QRgb> palette(table.begin(), table.end());
-  QByteArray indexes;
-  indexes.reserve(static_cast<qsizetype>(indexed.width()) * indexed.height());
-  for (int y = 0; y < indexed.height(); ++y) {
-    indexes.append(reinterpret_cast<const char*>(indexed.constScanLine(y)), indexed.width());
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  const auto keyOf = [](QRgb pixel) {
+    return ((qRed(pixel) >> 3) << 10) | ((qGreen(pixel) >> 3) << 5) | (qBlue(pixel) >> 3);
+  };
+  std::vector<int> counts(1 << 15, 0);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) ++counts[size_t(keyOf(line[x]))];
   }
-  return gifOf(indexed.width(), indexed.height(), palette, 8, indexes);
+  std::vector<int> keys;
+  for (int key = 0; key < (1 << 15); ++key) {
+    if (counts[size_t(key)] > 0) keys.push_back(key);
+  }
+  // Most common first; equal counts by key, so the palette is the same on every run.
+  std::sort(keys.begin(), keys.end(), [&counts](int a, int b) {
+    return counts[size_t(a)] != counts[size_t(b)] ? counts[size_t(a)] > counts[size_t(b)] : a < b;
+  });
+  if (keys.size() > 256) keys.resize(256);
+  const auto colourOf = [](int key) {
+    return qRgb(((key >> 10) & 31) * 255 / 31, ((key >> 5) & 31) * 255 / 31, (key & 31) * 255 / 31);
+  };
+  std::vector<QRgb> palette;
+  for (const int key : keys) palette.push_back(colourOf(key));
+  std::vector<int> nearest(1 << 15, -1);
+  const auto indexOf = [&](int key) {
+    int& found = nearest[size_t(key)];
+    if (found >= 0) return found;
+    const QRgb colour = colourOf(key);
+    int best = 0;
+    int bestDistance = INT_MAX;
+    for (size_t i = 0; i < palette.size(); ++i) {
+      const int dr = qRed(palette[i]) - qRed(colour);
+      const int dg = qGreen(palette[i]) - qGreen(colour);
+      const int db = qBlue(palette[i]) - qBlue(colour);
+      const int distance = dr * dr + dg * dg + db * db;
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = int(i);
+      }
+    }
+    return found = best;
+  };
+  QByteArray indexes;
+  indexes.reserve(static_cast<qsizetype>(image.width()) * image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) indexes.append(static_cast<char>(indexOf(keyOf(line[x]))));
+  }
+  return gifOf(image.width(), image.height(), palette, 8, indexes);
 }
 
 }  // namespace

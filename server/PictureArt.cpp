@@ -137,8 +137,8 @@ void drawWide(QPainter& painter, const QSize& size, const Look& look, quint32 ha
   const double left = size.width() * 0.07;
   const double textWidth = size.width() - radius * 2.9 - left * 1.4;
   const bool tight = h < 160;
-  drawText(painter, look.title, QRectF(left, h * (tight ? 0.14 : 0.2), textWidth, h * 0.3), h * (tight ? 0.3 : 0.2), true,
-           Qt::white, Qt::AlignLeft);
+  drawText(painter, look.title, QRectF(left, h * (tight ? 0.14 : 0.2), textWidth, h * 0.3), h * (tight ? 0.3 : 0.2),
+           true, Qt::white, Qt::AlignLeft);
   drawText(painter, look.subtitle, QRectF(left, h * (tight ? 0.5 : 0.5), textWidth, h * 0.2), h * (tight ? 0.17 : 0.1),
            false, QColor(255, 255, 255, 230), Qt::AlignLeft);
   if (withButton && !tight) {

@@ -110,9 +110,7 @@ void drawBeans(QPainter& painter, const Grid& g, const QColor&, const QColor&) {
   const QColor gold(0xF8, 0xC1, 0x2E);
   const QColor shine(0xFF, 0xE8, 0x9A);
   const QColor edge(0xC9, 0x8A, 0x10);
-  const struct {
-    double x, y, angle;
-  } beans[] = {{34, 60, -25}, {64, 62, 20}, {50, 34, 0}};
+  const struct { double x, y, angle; } beans[] = {{34, 60, -25}, {64, 62, 20}, {50, 34, 0}};
   for (const auto& bean : beans) {
     painter.save();
     painter.translate(g.p(bean.x, bean.y));

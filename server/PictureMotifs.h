@@ -11,8 +11,7 @@ class QPainter;
 // each in a square, in an ink colour with an accent for its details.
 namespace PictureMotifs {
 
-void draw(QPainter& painter, DemoPictures::Motif motif, const QRectF& square, const QColor& ink,
-          const QColor& accent);
+void draw(QPainter& painter, DemoPictures::Motif motif, const QRectF& square, const QColor& ink, const QColor& accent);
 
 // A friendly face with hair and shoulders on a soft ground, filling the square: the demo users'
 // avatars. `variant` picks the hair, the skin and the clothes.

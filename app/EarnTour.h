@@ -33,6 +33,9 @@ public:
   // follow task's recommendation, the invitation page and the SMS composer (EarnTourMore.cpp);
   // empty when every one came up, else which did not.
   QString runMore();
+  // Where runMore keeps the picture the scanner's stand-in camera looks at; none keeps the default
+  // camera.
+  void setCameraPicture(const QString& path) { cameraPicture_ = path; }
 
 private:
   // Lets toasts, spinners and slides end before a picture.
@@ -44,4 +47,5 @@ private:
   std::shared_ptr<kit::NavigationController> navigation_;
   Shot shot_;
   WaitFor waitFor_;
+  QString cameraPicture_;
 };

@@ -3,6 +3,7 @@
 // recommendation page, the invitation page and the SMS invitation to a friend without an account.
 #include "app/EarnTour.h"
 #include "base/Routing.h"
+#include "core/service/WebService.h"
 #include "earn/InvitationText.h"
 #include "earn/InviteFriendViewController.h"
 #include "earn/NewGiftViewController.h"
@@ -15,7 +16,11 @@
 #include "earn/ShareTableViewCell.h"
 #include "earn/ShareViewController.h"
 #include "earn/ShowQRCodeViewController.h"
+#include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/Image.h"
 #include "platform/host/Driver.h"
+#include "platform/services/ImageFileFrameSource.h"
 #include "platform/services/MessageComposeViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -87,9 +92,21 @@ QString EarnTour::runMore() {
   rest();
   shot_(QStringLiteral("invite-records"));
 
-  // The scanner over the camera picture, then "我的二维码" from its bar.
+  // The scanner over the camera picture, then "我的二维码" from its bar. Without a camera the
+  // scanner looks at one of the server's posters, as if held up to a phone (it carries no code).
   navigation_->popToRootViewController(false);
   driver_.settle();
+  if (!cameraPicture_.isEmpty()) {
+    kit::Error error;
+    const auto poster =
+        kit::HttpClient::get(WebService::sharedInstance().serverAddress() + QStringLiteral("/images/popup_gift.png"),
+                             kit::HttpClient::Options(), &error);
+    if (!poster || poster->status != 200 || !kit::Paths::writeAtomically(cameraPicture_, poster->body)) {
+      return QStringLiteral("QR scanner: no poster for the camera picture");
+    }
+    const QString picture = cameraPicture_;
+    kit::CaptureDevice::setDefaultVideoDeviceProvider([picture] { return kit::ImageFileFrameSource::make(picture); });
+  }
   QRCodeHelper::pushQRCodeViewCtrlBaseOnCtrlqrType(navigation_->topViewController(), 0);
   driver_.settle();
   auto scanner = topAs<QRCodeViewController>(navigation_);
@@ -115,10 +132,13 @@ QString EarnTour::runMore() {
   auto recommend = std::make_shared<RecommendFollowViewController>();
   recommend->setFollowModel(task);
   pushScreen(recommend);
+  // The QR picture comes from the server in place of its default.
+  const kit::Image qrDefault = kit::Image::named(QStringLiteral("playEarn_qrdefault"));
   waitFor_(
       [&] {
         driver_.idle();
-        return !recommend->cell3QRImg()->image().isNull();
+        const kit::Image& shown = recommend->cell3QRImg()->image();
+        return !shown.isNull() && !shown.isSameAs(qrDefault);
       },
       10);
   waitForIcons(recommend->view());

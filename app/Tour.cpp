@@ -115,13 +115,7 @@ int Tour::run() {
   driver_->advance(1.0);
   auto agreement = std::dynamic_pointer_cast<ModalViewController>(login->presentedViewController());
   if (!agreement) return fail(QStringLiteral("the agreement did not open from the sign-in screen"));
-  waitFor(
-      [&] {
-        driver_->idle();
-        return !agreement->webView()->isLoading();
-      },
-      10);
-  driver_->settle();
+  if (!waitForWebPage(agreement->webView())) return fail(QStringLiteral("the agreement's text did not show"));
   shot(QStringLiteral("agreement"));
   agreement->tap();
   driver_->advance(1.0);
@@ -176,6 +170,7 @@ int Tour::run() {
   }
   // The earning screens.
   EarnTour earn(*driver_, navigation, shoot, wait);
+  earn.setCameraPicture(QDir(homeFor(directory_)).filePath(QStringLiteral("camera-poster.png")));
   QString stopped = earn.run();
   if (stopped.isEmpty()) stopped = earn.runMore();
   if (stopped.isEmpty()) stopped = drawerAndSettings();

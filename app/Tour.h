@@ -8,6 +8,9 @@
 
 #include "platform/host/DeviceOptions.h"
 
+namespace kit {
+class WebView;
+}
 namespace kit::testing {
 class Driver;
 }
@@ -44,6 +47,8 @@ private:
   // when each came up, else which did not.
   QString visitMoreScreens();
   bool waitFor(const std::function<bool()>& done, double seconds);
+  // Until the web view has loaded and drawn its page; false when it did not in time.
+  bool waitForWebPage(const std::shared_ptr<kit::WebView>& view);
   int fail(const QString& why);
   // The drawer menu opened over the home screen, then the settings screen opened from it; empty
   // when both came, else which did not.

@@ -139,6 +139,8 @@ QString Tour::visitDataPlanScreens() {
   auto orderablePage =
       std::dynamic_pointer_cast<AddFlowDetailViewController>(orderable->pagesView()->selectedController());
   if (!orderablePage || !waitFor([&] { return orderablePage->repliesHandled() >= 1; }, 20)) return step;
+  // The loading card leaves before the button takes taps.
+  settle();
   driver_->tap(*orderablePage->bottomButton());
   driver_->settle();
   auto plain = topAs<SureAddFlowViewController>(navigation);

@@ -18,6 +18,20 @@
 #include "shell/Welfare_ViewController.h"
 #include "shell/XieYiViewController.h"
 
+bool Tour::waitForWebPage(const std::shared_ptr<kit::WebView>& view) {
+  if (!view) return false;
+  // The engine loads and draws on its own, in real time: first the load, then a frame of it.
+  const bool drawn = waitFor(
+      [&] {
+        driver_->idle();
+        return !view->isLoading() && !view->snapshot().isNull();
+      },
+      20);
+  waitFor([] { return false; }, 0.8);  // the page's text and pictures settle into the frame
+  driver_->settle();
+  return drawn;
+}
+
 QString Tour::visitMoreScreens() {
   auto navigation = app_->centerNavigationController();
   if (!navigation) return QStringLiteral("no navigation on the home screen");
@@ -38,15 +52,7 @@ QString Tour::visitMoreScreens() {
       Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::WebPage, page}, false));
   if (!web) return QStringLiteral("activity page: the web page route opened nothing");
   driver_->settle();
-  if (!waitFor(
-          [&] {
-            driver_->idle();
-            auto view = web->webView();
-            return view && !view->isLoading() && !view->url().isEmpty();
-          },
-          20)) {
-    return QStringLiteral("activity page: did not load");
-  }
+  if (!waitForWebPage(web->webView())) return QStringLiteral("activity page: did not load");
   rest(2.5);
   shot(QStringLiteral("activity-page"));
   backHome();
@@ -89,7 +95,9 @@ QString Tour::visitMoreScreens() {
       "<p>流量券可以使用或转赠好友，转赠后不可撤回。</p>"
       "<p>如有疑问，请在“意见反馈”中联系我们。</p>"));
   navigation->pushViewController(agreement, false);
-  rest(1.0);
+  driver_->settle();
+  if (!waitForWebPage(agreement->webView())) return QStringLiteral("second agreement page: its text did not show");
+  rest(0.5);
   shot(QStringLiteral("agreement-page"));
   backHome();
 
@@ -106,7 +114,8 @@ QString Tour::visitMoreScreens() {
   // The older first-launch guide, laid over the window; its launch mask fades first.
   auto guide = FirstLaunchPageView::make();
   if (!guide) return QStringLiteral("older first-launch guide: not built");
-  driver_->window().addSubview(guide);
+  guide->LoadLaunchBgImg();
+  if (!guide->superviewPointer()) return QStringLiteral("older first-launch guide: not on the window");
   rest(3.0);
   shot(QStringLiteral("first-launch-guide"));
   guide->removeFromSuperview();

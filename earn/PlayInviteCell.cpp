@@ -29,9 +29,10 @@ void PlayInviteCell::loadCell(const PlayInfoModel& model) {
 void PlayInviteCell::layoutSubviews() {
   kit::TableViewCell::layoutSubviews();
   const double width = bounds().width();
-  moblieLabel_->setFrame(kit::Rect(15, 9, width * 0.5, 20));
-  timeLabel_->setFrame(kit::Rect(15, 31, width * 0.5, 16));
+  // The number and the date need 36% of the row; the award takes the rest up to the tick.
+  moblieLabel_->setFrame(kit::Rect(15, 9, width * 0.36, 20));
+  timeLabel_->setFrame(kit::Rect(15, 31, width * 0.36, 16));
   selImg_->setFrame(kit::Rect(width - 15 - 22, 17, 22, 22));
-  douLabel_->setFrame(kit::Rect(width * 0.5, 18, width * 0.5 - 15 - 22 - 8, 20));
+  douLabel_->setFrame(kit::Rect(15 + width * 0.36, 18, width * 0.64 - 15 - 15 - 22 - 8, 20));
   rule_->setFrame(kit::Rect(15, bounds().height() - 1, width - 30, 1));
 }

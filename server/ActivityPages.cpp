@@ -11,22 +11,36 @@ struct PageText {
   const char* body;
   // Extra bridge buttons for this page.
   const char* actions;
+  // The campaign's picture across the top of the page; may be empty.
+  const char* picture = "";
 };
 
 const std::map<QString, PageText>& pages() {
   static const std::map<QString, PageText> all{
       {QStringLiteral("activity/sign.html"),
-       {"每日签到", "<p>每天签到领智慧豆,连续签到奖励更多。</p>",
-        "<a class=\"btn\" href=\"jscall://goPage#p#2001#p#\">去签到</a>"}},
+       {"每日签到",
+        "<p>每天签到领智慧豆,连续签到奖励更多。</p><div class=\"rules\"><h2>活动规则</h2><ol>"
+        "<li>每天签到可领10智慧豆。</li><li>连续签到7天起每天多得5智慧豆。</li>"
+        "<li>签到满30天再送100M省内流量。</li><li>智慧豆可在“兑流量”中兑换流量包。</li></ol>"
+        "<p class=\"time\">活动时间:即日起至2027年3月31日</p></div>",
+        "<a class=\"btn\" href=\"jscall://goPage#p#2001#p#\">去签到</a>", "/images/banner_sign.png"}},
       {QStringLiteral("activity/gift.html"),
-       {"新人礼包", "<p>新用户注册即送流量红包,分享给好友还能再得智慧豆。</p>",
+       {"新人礼包",
+        "<p>新用户注册即送流量红包,分享给好友还能再得智慧豆。</p><div class=\"rules\"><h2>活动规则</h2><ol>"
+        "<li>首次登录即可领取流量红包,最高1G。</li><li>红包流量当月有效。</li>"
+        "<li>每位好友通过分享注册,您再得50智慧豆。</li></ol></div>",
         "<a class=\"btn\" "
-        "href=\"jscall://SocialShare#p#0#p#208#p#新人礼包#p#新用户注册即送流量红包#p##p#\">分享给好友</a>"}},
+        "href=\"jscall://SocialShare#p#0#p#208#p#新人礼包#p#新用户注册即送流量红包#p##p#\">分享给好友</a>",
+        "/images/popup_gift.png"}},
       {QStringLiteral("activity/flow.html"),
-       {"流量节", "<p>流量节期间订购任意流量包,额外赠送智慧豆。</p>",
+       {"流量节",
+        "<p>流量节期间订购任意流量包,额外赠送智慧豆。</p><div class=\"rules\"><h2>活动规则</h2><ol>"
+        "<li>订购30M至1G流量包,加送30至200智慧豆。</li><li>续订再送10至50智慧豆。</li>"
+        "<li>赠送的智慧豆24小时内到账。</li></ol></div>",
         "<a class=\"btn\" href=\"jscall://goPage#p#1001#p#\">去充值</a>"
         "<a class=\"btn\" "
-        "href=\"jscall://goPage#p#1002#p#{&quot;addFlowId&quot;:1,&quot;relationId&quot;:0}\">30M流量包</a>"}},
+        "href=\"jscall://goPage#p#1002#p#{&quot;addFlowId&quot;:1,&quot;relationId&quot;:0}\">30M流量包</a>",
+        "/images/banner_flow.png"}},
       {QStringLiteral("activity/pay.html"), {"流量充值", "<p>话费充值、流量充值一站搞定。</p>", ""}},
       {QStringLiteral("activity/red.html"),
        {"流量红包", "<p>每天来抢流量红包。</p>",
@@ -92,15 +106,22 @@ std::optional<QByteArray> page(const QString& path) {
       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
       "<title>%1</title><style>body{font-family:sans-serif;margin:16px;background:#FBFBFB;color:#464646}"
       "h1{color:#12B7F5;font-size:20px}.btn{display:block;margin:12px 0;padding:10px;border-radius:5px;"
-      "background:#12B7F5;color:#fff;text-align:center;text-decoration:none}</style>"
+      "background:#12B7F5;color:#fff;text-align:center;text-decoration:none}"
+      ".hero{display:block;width:100%;border-radius:6px}.rules{background:#fff;border-radius:6px;"
+      "padding:4px 14px 10px;margin:12px 0;font-size:14px;color:#666}.rules h2{font-size:16px;color:#464646}"
+      ".rules ol{padding-left:20px;margin:6px 0}.rules li{margin:4px 0}.time{color:#999;font-size:13px}</style>"
       "<script>var vqz = {ready: true};"
       "function showNick(name){document.getElementById('nick').textContent = name;}</script></head>"
-      "<body><h1>%1</h1><p id=\"nick\"></p>%2%3"
+      "<body>%4<h1>%1</h1><p id=\"nick\"></p>%2%3"
       "<a class=\"btn\" href=\"jscall://openQR#p#showNick\">扫一扫</a>"
       "<script>location.href = 'jscall://setTitle#p#' + encodeURIComponent('%1');"
       "setTimeout(function(){location.href = 'jscall://getUserInfo#p#userInfo.nickName#p#showNick';}, 50);"
       "</script></body></html>\n");
-  html = html.arg(QString::fromUtf8(text.title), QString::fromUtf8(text.body), QString::fromUtf8(text.actions));
+  const QString picture =
+      *text.picture ? QStringLiteral("<img class=\"hero\" src=\"%1\" alt=\"\">").arg(QString::fromUtf8(text.picture))
+                    : QString();
+  html =
+      html.arg(QString::fromUtf8(text.title), QString::fromUtf8(text.body), QString::fromUtf8(text.actions), picture);
   return html.toUtf8();
 }
 

@@ -163,11 +163,14 @@ void populate(ServerStore& store) {
      QStringLiteral("新春红包"));
   ad(store, "bottom", QStringLiteral("流量充值中心"), 1, 3100, "/images/bottom_pay.png", "", 0, QStringLiteral("充值"));
   ad(store, "bottom", QStringLiteral("优惠专区"), 1, 3200, "/images/bottom_agio.png", "", 0, QStringLiteral("优惠"));
+  // The package pages show their banners as a thin strip (5:1), the top-up entry as a banner.
   for (const char* place : {"banner1", "banner2", "banner3", "pay"}) {
-    ad(store, place, QStringLiteral("流量节，订购赢好礼"), 2, 0, "/images/banner_flow.png", "/pages/activity/flow.html",
-       0, QStringLiteral("流量节"));
-    ad(store, place, QStringLiteral("邀请好友一起赚流量"), 1, 3100, "/images/banner_invite.jpg", "", 0,
-       QStringLiteral("邀请有礼"));
+    const bool strip = QByteArray(place) != "pay";
+    ad(store, place, QStringLiteral("流量节，订购赢好礼"), 2, 0,
+       strip ? "/images/strip_flow.png" : "/images/banner_flow.png", "/pages/activity/flow.html", 0,
+       QStringLiteral("流量节"));
+    ad(store, place, QStringLiteral("邀请好友一起赚流量"), 1, 3100,
+       strip ? "/images/strip_invite.jpg" : "/images/banner_invite.jpg", "", 0, QStringLiteral("邀请有礼"));
   }
 
   // Packages: ids 1-6 are ordered (top-up page, category 1; discount page, category 3), ids 7-10 exchanged.

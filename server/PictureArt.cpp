@@ -68,12 +68,27 @@ QFont fitted(const QString& text, double pixels, double width, bool bold) {
   return font;
 }
 
+// Bold words are the regular face's outline stroked a little: the CJK fonts at hand have no bold
+// face, and a synthesised one fills the counters of dense characters.
 void drawText(QPainter& painter, const QString& text, const QRectF& box, double pixels, bool bold, const QColor& colour,
               Qt::Alignment align) {
   if (text.isEmpty()) return;
-  painter.setFont(fitted(text, pixels, box.width(), bold));
-  painter.setPen(colour);
-  painter.drawText(box, static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), text);
+  const double stroke = bold ? std::max(0.8, pixels * 0.018) : 0;
+  QFont font = fitted(text, pixels, box.width() - stroke, bold);
+  font.setBold(false);
+  const QFontMetricsF metrics(font);
+  const double width = metrics.horizontalAdvance(text);
+  double x = box.left() + stroke / 2;
+  if (align & Qt::AlignHCenter) x = box.center().x() - width / 2;
+  if (align & Qt::AlignRight) x = box.right() - width - stroke / 2;
+  const double baseline = box.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+  QPainterPath path;
+  path.addText(QPointF(x, baseline), font, text);
+  painter.save();
+  painter.setPen(bold ? QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) : QPen(Qt::NoPen));
+  painter.setBrush(colour);
+  painter.drawPath(path);
+  painter.restore();
 }
 
 void gradientGround(QPainter& painter, const QRectF& area, int hue, double radius = 0) {
@@ -99,8 +114,11 @@ void decorate(QPainter& painter, const QRectF& area, quint32 hash) {
   painter.setBrush(QColor(255, 255, 255, 150));
   for (int i = 0; i < 6; ++i) {
     const quint32 bits = hash >> (i * 5);
-    const double x = area.left() + area.width() * ((bits % 97) / 97.0);
-    const double y = area.top() + area.height() * (((bits >> 3) % 89) / 89.0);
+    // Along the top and bottom edges and right of the words' column, clear of the words.
+    const double x = area.left() + area.width() * (0.4 + 0.55 * ((bits % 97) / 97.0));
+    const double band = area.height() * 0.06 * (((bits >> 3) % 89) / 89.0);
+    const double y =
+        (i % 2 == 0) ? area.top() + area.height() * 0.02 + band : area.bottom() - area.height() * 0.03 - band;
     painter.drawEllipse(QPointF(x, y), unit * 0.012 + (i % 3), unit * 0.012 + (i % 3));
   }
 }
@@ -174,20 +192,43 @@ void drawIcon(QPainter& painter, const QSize& size, const Look& look) {
            QColor(255, 255, 255, 230), Qt::AlignHCenter);
 }
 
-// A discount product: its drawing on a light ground, its name on a coloured band.
-void drawProduct(QPainter& painter, const QSize& size, const Look& look) {
-  const double s = size.width();
-  QLinearGradient ground(0, 0, 0, s);
-  ground.setColorAt(0, tone(look.hue, 40, 255));
-  ground.setColorAt(1, tone(look.hue, 70, 245));
-  painter.fillRect(QRectF(0, 0, s, s), ground);
-  PictureMotifs::draw(painter, look.motif, QRectF(s * 0.22, s * 0.08, s * 0.56, s * 0.56), tone(look.hue, 200, 220),
-                      tone(look.hue + 30, 90, 255));
-  painter.fillRect(QRectF(0, s * 0.7, s, s * 0.3), tone(look.hue, 200, 215));
-  drawText(painter, look.title, QRectF(s * 0.06, s * 0.71, s * 0.88, s * 0.16), s * 0.14, true, Qt::white,
-           Qt::AlignHCenter);
-  drawText(painter, look.subtitle, QRectF(s * 0.06, s * 0.86, s * 0.88, s * 0.12), s * 0.09, false,
-           QColor(255, 255, 255, 230), Qt::AlignHCenter);
+// A discount product, as wide as the product list's cards: its name and offer on a light ground,
+// the drawing in a disc on the right.
+void drawProduct(QPainter& painter, const QSize& size, const Look& look, quint32 hash) {
+  const double w = size.width();
+  const double h = size.height();
+  QLinearGradient ground(0, 0, w, h);
+  ground.setColorAt(0, tone(look.hue, 30, 255));
+  ground.setColorAt(1, tone(look.hue, 75, 250));
+  painter.fillRect(QRectF(0, 0, w, h), ground);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(tone(look.hue, 60, 255));
+  painter.drawEllipse(QPointF(w * 0.82, h * 0.1), h * 0.7, h * 0.7);
+  painter.setBrush(QColor(255, 255, 255, 120));
+  for (int i = 0; i < 5; ++i) {
+    const quint32 bits = hash >> (i * 6);
+    painter.drawEllipse(QPointF(w * (0.05 + 0.5 * ((bits % 61) / 61.0)), h * (0.88 + 0.08 * (i % 2))), h * 0.02,
+                        h * 0.02);
+  }
+  const double radius = h * 0.34;
+  painter.setBrush(Qt::white);
+  painter.drawEllipse(QPointF(w - radius * 1.5, h / 2), radius, radius);
+  const double side = radius * 1.3;
+  PictureMotifs::draw(painter, look.motif, QRectF(w - radius * 1.5 - side / 2, h / 2 - side / 2, side, side),
+                      tone(look.hue, 200, 215), tone(look.hue + 30, 90, 255));
+  const double left = w * 0.07;
+  const double textWidth = w - radius * 3.2 - left * 1.5;
+  drawText(painter, look.title, QRectF(left, h * 0.2, textWidth, h * 0.26), h * 0.18, true, tone(look.hue, 210, 150),
+           Qt::AlignLeft);
+  if (!look.subtitle.isEmpty()) {
+    const QFont font = fitted(look.subtitle, h * 0.1, textWidth - h * 0.16, false);
+    const double pill = std::min(textWidth, QFontMetricsF(font).horizontalAdvance(look.subtitle) + h * 0.16);
+    const QRectF tag(left, h * 0.56, pill, h * 0.17);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tone(look.hue, 200, 225));
+    painter.drawRoundedRect(tag, tag.height() / 2, tag.height() / 2);
+    drawText(painter, look.subtitle, tag, h * 0.1, false, Qt::white, Qt::AlignHCenter);
+  }
 }
 
 // An application's or account's icon: the drawing in white on a rounded coloured square.
@@ -206,7 +247,10 @@ QSize sizeFor(const QString& stem) {
     case Kind::Banner: return {640, 256};
     case Kind::Popup: return {540, 720};
     case Kind::Share: return {600, 300 + static_cast<int>(hashOf(stem) % 4) * 40};
-    case Kind::Strip: return {320, 120};
+    // The home screen's bottom advertisements are small cards; strips run across a screen (5:1).
+    case Kind::Strip: return stem.startsWith(QLatin1String("strip_")) ? QSize(750, 150) : QSize(320, 120);
+    // The product list's cards (2.3:1).
+    case Kind::Product: return {690, 300};
     default: return {160, 160};
   }
 }
@@ -226,7 +270,7 @@ QImage draw(const QString& stem) {
     case Kind::Strip: drawWide(painter, size, look, hash, false); break;
     case Kind::Popup: drawPopup(painter, size, look, hash); break;
     case Kind::Icon: drawIcon(painter, size, look); break;
-    case Kind::Product: drawProduct(painter, size, look); break;
+    case Kind::Product: drawProduct(painter, size, look, hash); break;
     case Kind::AppIcon: drawAppIcon(painter, size, look); break;
     case Kind::Avatar: PictureMotifs::drawAvatar(painter, QRectF(0, 0, size.width(), size.height()), hash); break;
   }

@@ -27,8 +27,9 @@ size_t colourCount(const QImage& image) {
   return colours.size();
 }
 
-// The mean difference per channel between two pictures of one size, 0-255.
+// The mean difference per channel between two pictures, 0-255; pictures of two sizes differ fully.
 double meanDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 255;
   double sum = 0;
   for (int y = 0; y < a.height(); ++y) {
     for (int x = 0; x < a.width(); ++x) {
@@ -61,9 +62,10 @@ TEST(DemoPicturesTest, EachKindHasItsSizeAndFormatAndIsDrawnNotFlat) {
       {"banner_sign.png", "PNG", {640, 256}}, {"banner_invite.jpg", "JPEG", {640, 256}},
       {"popup_gift.png", "PNG", {540, 720}},  {"bottom_pay.png", "PNG", {320, 120}},
       {"pkg_30.png", "PNG", {160, 160}},      {"dui_100.png", "PNG", {160, 160}},
-      {"agio_game.jpg", "JPEG", {160, 160}},  {"task_read.png", "PNG", {160, 160}},
+      {"agio_game.jpg", "JPEG", {690, 300}},  {"task_read.png", "PNG", {160, 160}},
       {"avatar_demo.png", "PNG", {160, 160}}, {"share_invite.gif", "GIF", {}},
       {"share_sign.jpg", "JPEG", {}},         {"way_sms.png", "PNG", {160, 160}},
+      {"strip_flow.png", "PNG", {750, 150}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

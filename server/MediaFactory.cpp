@@ -99,7 +99,10 @@ private:
 QByteArray lzw(const QByteArray& indexes, int minCodeSize) {
   const int clearCode = 1 << minCodeSize;
   BitWriter out;
-  std::map<std::pair<int, int>, int> table;
+  // The code of each (prefix code, next index) pair, 0 where there is none: a flat table, since a
+  // tree of pairs makes a large picture's encoding several times slower.
+  std::vector<quint16> table(size_t(4096) << minCodeSize, 0);
+  const auto slot = [minCodeSize](int prefix, int next) { return (size_t(prefix) << minCodeSize) | size_t(next); };
   int codeSize = minCodeSize + 1;
   int maxCode = clearCode + 1;
   out.write(clearCode, codeSize);
@@ -110,17 +113,16 @@ QByteArray lzw(const QByteArray& indexes, int minCodeSize) {
       current = next;
       continue;
     }
-    const auto found = table.find({current, next});
-    if (found != table.end()) {
-      current = found->second;
+    if (const quint16 found = table[slot(current, next)]; found != 0) {
+      current = found;
       continue;
     }
     out.write(current, codeSize);
-    table[{current, next}] = ++maxCode;
+    table[slot(current, next)] = quint16(++maxCode);
     if (maxCode >= (1 << codeSize)) ++codeSize;
     if (maxCode == 4095) {
       out.write(clearCode, codeSize);
-      table.clear();
+      std::fill(table.begin(), table.end(), quint16(0));
       codeSize = minCodeSize + 1;
       maxCode = clearCode + 1;
     }

@@ -59,8 +59,13 @@ TEST_F(WebViewScreenTest, FramesOfOtherOriginsCannotCallTheBridge) {
     ASSERT_TRUE(waitFor([&] { return log.count(kFrameRefused) == refusals; }));
   }
   ASSERT_TRUE(sync());
-  // Nothing was answered: no callback ran in the operator page and the token never left.
-  EXPECT_EQ(screen->scriptsSince(scriptsBefore), QStringList());
+  // Nothing was answered: no callback ran in the operator page and the token never left. A load
+  // finishing meanwhile (the page's picture, a frame) makes the screen look at its bridge and title
+  // again; those two reads are no answers.
+  QStringList answered = screen->scriptsSince(scriptsBefore);
+  answered.removeAll(QStringLiteral("typeof vqz == 'object'"));
+  answered.removeAll(QStringLiteral("document.title"));
+  EXPECT_EQ(answered, QStringList());
   EXPECT_EQ(web->stringByEvaluatingJavaScript(QStringLiteral(
                 "[typeof byLocation, typeof byChildFrame, typeof byForgedReport, typeof bySandbox].join()")),
             QStringLiteral("undefined,undefined,undefined,undefined"));

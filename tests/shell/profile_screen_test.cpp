@@ -19,6 +19,7 @@
 #include "shell/headImage_TableViewCell.h"
 #include "shell/sex_TableViewCell.h"
 #include "tests/shell/account_harness.h"
+#include "tests/support/ServerOverrides.h"
 #include "ui/EYInputPopupView.h"
 #include "ui/MHDatePicker.h"
 #include "ui/MHSelectPickerView.h"
@@ -236,11 +237,15 @@ TEST_F(ProfileScreen, LeavingAsksWhenThereAreEdits) {
     screen->back();
     driver->settle();
     ASSERT_TRUE(driver->isShowing(QStringLiteral("是否保存修改信息？")));
+    // The save's answer waits at the server until the screen has been looked at.
+    flowtest::AnswerGate answer;
+    server->control().setOverride(QStringLiteral("CustomerInfoPost"), flowtest::heldBy(answer, 1));
     ASSERT_TRUE(driver->tapText(QString::fromUtf8(c.button)));
     driver->settle();
     // The screen goes at once, without waiting for a save.
     EXPECT_NE(navigation->topViewController(), screen);
     EXPECT_EQ(screen->isload(), c.saves);
+    answer.open();
     if (c.saves) {
       // The reply reaches the user record even though the screen has gone.
       const std::weak_ptr<MyInfo_ViewController> gone = screen;

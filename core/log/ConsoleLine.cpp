@@ -1,33 +1,122 @@
 #include "core/log/ConsoleLine.h"
 
-#include <memory>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "core/secrets/SecretMask.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Text.h"
 
 namespace ConsoleLine {
 namespace {
 
-kit::Queue& lineQueue() {
-  // Never destroyed: workers write lines until the process ends.
-  static kit::NoDestructor<std::shared_ptr<kit::Queue>> queue(kit::makeSerialQueue());
-  return **queue;
+// One queued line: a format with its value, or a finished text.
+struct Entry {
+  QString format;
+  QVariant value;
+  bool hasValue = false;
+};
+
+void writeEntry(const Entry& entry) {
+  if (entry.hasValue) {
+    kit::log(entry.format, SecretMask::masked(entry.value));
+  } else {
+    kit::log(SecretMask::maskedText(entry.format));
+  }
+}
+
+// One thread formats and writes the lines, in the order they were queued. A request thread only
+// appends to a list: waking the writer for every line made it preempt the request it came from,
+// on every request. The writer is woken by the first line after a quiet spell, then gathers what
+// comes for a short while and writes it all at once; flush() cuts the gathering short.
+class Writer {
+public:
+  Writer() {
+    // The formatting keeps statics of its own: made before the exit flush is registered, they are
+    // still there when it runs.
+    (void)kit::text::format(QStringLiteral("%@"),
+                            {SecretMask::masked(QVariantMap{{QStringLiteral("secret"), QStringLiteral("验证码:1")}})});
+    std::thread thread([this] { run(); });
+    thread_ = thread.get_id();
+    thread.detach();
+    // Lines still gathering when the process ends are written, not lost.
+    std::atexit([] { ConsoleLine::flush(); });
+  }
+
+  void push(Entry entry) {
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      pending_.push_back(std::move(entry));
+      ++queued_;
+      wake = idle_;
+      idle_ = false;
+    }
+    if (wake) changed_.notify_all();
+  }
+
+  void flush() {
+    if (std::this_thread::get_id() == thread_) return;  // a sink that flushes: nothing to wait for
+    std::unique_lock lock(mutex_);
+    const quint64 target = queued_;
+    if (written_ >= target) return;
+    ++flushers_;
+    changed_.notify_all();
+    written_changed_.wait(lock, [&] { return written_ >= target; });
+    --flushers_;
+  }
+
+private:
+  // How long the writer gathers lines after the first one of a burst.
+  static constexpr std::chrono::milliseconds kGather{25};
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (pending_.empty()) {
+        idle_ = true;
+        changed_.wait(lock, [&] { return !pending_.empty(); });
+      }
+      changed_.wait_for(lock, kGather, [&] { return flushers_ > 0; });
+      std::deque<Entry> batch;
+      batch.swap(pending_);
+      lock.unlock();
+      for (const Entry& entry : batch) writeEntry(entry);
+      const auto count = quint64(batch.size());
+      batch.clear();  // the values go before the lock is taken again
+      lock.lock();
+      written_ += count;
+      written_changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::condition_variable written_changed_;
+  std::deque<Entry> pending_;
+  quint64 queued_ = 0;
+  quint64 written_ = 0;
+  int flushers_ = 0;
+  // The writer waits for a first line, with nothing else to wake it.
+  bool idle_ = false;
+  std::thread::id thread_;
+};
+
+Writer& writer() {
+  static kit::NoDestructor<Writer> shared;
+  return *shared;
 }
 
 }  // namespace
 
-void write(const QString& format, const QVariant& value) {
-  lineQueue().async([format, value] { kit::log(format, SecretMask::masked(value)); });
-}
+void write(const QString& format, const QVariant& value) { writer().push(Entry{format, value, true}); }
 
-void write(const QString& line) {
-  lineQueue().async([line] { kit::log(SecretMask::maskedText(line)); });
-}
+void write(const QString& line) { writer().push(Entry{line, {}, false}); }
 
-void flush() {
-  lineQueue().sync([] {});
-}
+void flush() { writer().flush(); }
 
 }  // namespace ConsoleLine

@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/DecimalParse.h"
 
@@ -150,7 +152,7 @@ private:
         return fail(QStringLiteral("expected a member name in quotes"));
       }
       QString key;
-      if (!string(key)) return false;
+      if (!memberName(key)) return false;
       skipSpace();
       if (p_ == end_ || *p_ != ':') {
         return fail(QStringLiteral("expected ':' after a member name"));
@@ -159,7 +161,9 @@ private:
       skipSpace();
       QVariant member;
       if (!value(member)) return false;
-      out.insert(key, member);  // a repeated name keeps the last value
+      // Members usually come in order: the end is the right place, found without a search. A
+      // repeated name keeps the last value.
+      out.insert(out.cend(), key, member);
       skipSpace();
       if (p_ < end_ && *p_ == ',') {
         ++p_;
@@ -285,7 +289,7 @@ private:
 
   // The text of checked UTF-8 bytes. QString::fromUtf8 drops a U+FEFF at the start as if it were a
   // byte-order mark, but inside the document it is a character of the string.
-  static QString text(const QByteArray& bytes) {
+  static QString text(QByteArrayView bytes) {
     if (!bytes.startsWith("\xEF\xBB\xBF")) {
       return QString::fromUtf8(bytes);
     }
@@ -293,10 +297,36 @@ private:
     return decoder.decode(bytes);
   }
 
-  // Collects the string's UTF-8 bytes, already checked, and converts them once at the end.
+  // A member name: names repeat from element to element of a list, so the text of a name seen
+  // before is shared instead of made again.
+  bool memberName(QString& out) {
+    const char* start = p_ + 1;
+    const char* q = start;
+    while (q < end_ && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20 &&
+           static_cast<unsigned char>(*q) < 0x80) {
+      ++q;
+    }
+    if (q == end_ || *q != '"' || q - start > kMaxSharedName) return string(out);
+    const QByteArrayView name(start, q - start);
+    for (const auto& [bytes, text] : names_) {
+      if (bytes == name) {
+        out = text;
+        p_ = q + 1;
+        return true;
+      }
+    }
+    out = QString::fromLatin1(name);
+    if (names_.size() < kMaxSharedNames) names_.emplace_back(name, out);
+    p_ = q + 1;
+    return true;
+  }
+
+  // Collects the string's UTF-8 bytes, already checked, and converts them once at the end. A
+  // string without escapes is converted straight from the text.
   bool string(QString& out) {
     ++p_;  // opening quote
     QByteArray bytes;
+    bool escaped = false;
     for (;;) {
       const char* run = p_;
       while (p_ < end_) {
@@ -312,16 +342,22 @@ private:
         if (length == 0) return false;
         p_ += length;
       }
-      bytes.append(run, p_ - run);
       if (p_ == end_) {
         return fail(QStringLiteral("unterminated string"));
       }
       const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"' && !escaped) {
+        out = text(QByteArrayView(run, p_ - run));
+        ++p_;
+        return true;
+      }
+      bytes.append(run, p_ - run);
       if (c == '"') {
         ++p_;
         out = text(bytes);
         return true;
       }
+      escaped = true;
       if (c < 0x20) {
         return fail(QStringLiteral("control character in a string"));
       }
@@ -413,8 +449,13 @@ private:
     return true;
   }
 
+  static constexpr qsizetype kMaxSharedName = 64;
+  static constexpr size_t kMaxSharedNames = 64;
+
   const char* begin_;
   const char* p_;
+  // Member names seen so far (their bytes point into the text) and their texts.
+  std::vector<std::pair<QByteArrayView, QString>> names_;
   const char* end_;
   ReadOptions options_;
   int depth_ = 0;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/foundation/Json.h"
@@ -46,12 +47,9 @@ public:
       case QMetaType::QVariantList:
       case QMetaType::QStringList: return list(value.toList(), depth);
       case QMetaType::QVariantMap: {
-        const QVariantMap map = value.toMap();
-        QList<std::pair<QString, QVariant>> members;
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-          members.append({it.key(), it.value()});
-        }
-        return object(members, depth);
+        // Read in place: a copy of the members would cost an allocation each.
+        const auto* map = static_cast<const QVariantMap*>(value.constData());
+        return object(map->size(), map->cbegin(), depth);
       }
       case QMetaType::QVariantHash: {
         const QVariantHash hash = value.toHash();
@@ -61,7 +59,7 @@ public:
         for (const QString& key : keys) {
           members.append({key, hash.value(key)});
         }
-        return object(members, depth);
+        return object(members.size(), members.cbegin(), depth);
       }
       default:
         return fail(
@@ -83,7 +81,7 @@ private:
   void newline(int depth) {
     if (pretty_) {
       out_ += '\n';
-      out_ += QByteArray(2 * depth, ' ');
+      out_.append(2 * depth, ' ');
     }
   }
 
@@ -104,28 +102,31 @@ private:
   }
 
   void string(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (QChar c : text) {
-      const char16_t u = c.unicode();
+    out_ += '"';
+    const char16_t* run = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = run + text.size();
+    for (const char16_t* p = run; p < end; ++p) {
+      const char16_t u = *p;
+      if (u >= 0x20 && u != u'"' && u != u'\\') continue;
+      // The text before the character as it stands, then the character escaped.
+      out_ += QStringView(run, p).toUtf8();
+      run = p + 1;
       switch (u) {
-        case u'"': escaped += QStringLiteral("\\\""); break;
-        case u'\\': escaped += QStringLiteral("\\\\"); break;
-        case u'\n': escaped += QStringLiteral("\\n"); break;
-        case u'\r': escaped += QStringLiteral("\\r"); break;
-        case u'\t': escaped += QStringLiteral("\\t"); break;
-        case u'\b': escaped += QStringLiteral("\\b"); break;
-        case u'\f': escaped += QStringLiteral("\\f"); break;
-        default:
-          if (u < 0x20) {
-            escaped += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QChar(u'0'));
-          } else {
-            escaped += c;
-          }
+        case u'"': out_ += "\\\""; break;
+        case u'\\': out_ += "\\\\"; break;
+        case u'\n': out_ += "\\n"; break;
+        case u'\r': out_ += "\\r"; break;
+        case u'\t': out_ += "\\t"; break;
+        case u'\b': out_ += "\\b"; break;
+        case u'\f': out_ += "\\f"; break;
+        default: {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(u));
+          out_ += escape;
+        }
       }
     }
-    out_ += '"';
-    out_ += escaped.toUtf8();
+    out_ += QStringView(run, end).toUtf8();
     out_ += '"';
   }
 
@@ -145,23 +146,30 @@ private:
     return true;
   }
 
-  bool object(const QList<std::pair<QString, QVariant>>& members, int depth) {
-    if (members.isEmpty()) {
+  // The members from `it` on, as (key, value) pairs of a map or of a list of pairs.
+  template <typename Iterator>
+  bool object(qsizetype count, Iterator it, int depth) {
+    if (count == 0) {
       out_ += "{}";
       return true;
     }
     out_ += '{';
-    for (qsizetype i = 0; i < members.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i, ++it) {
       if (i > 0) out_ += ',';
       newline(depth + 1);
-      string(members[i].first);
+      string(keyOf(it));
       out_ += pretty_ ? " : " : ":";
-      if (!write(members[i].second, depth + 1)) return false;
+      if (!write(valueOf(it), depth + 1)) return false;
     }
     newline(depth);
     out_ += '}';
     return true;
   }
+
+  static const QString& keyOf(QVariantMap::const_iterator it) { return it.key(); }
+  static const QVariant& valueOf(QVariantMap::const_iterator it) { return it.value(); }
+  static const QString& keyOf(QList<std::pair<QString, QVariant>>::const_iterator it) { return it->first; }
+  static const QVariant& valueOf(QList<std::pair<QString, QVariant>>::const_iterator it) { return it->second; }
 
   bool pretty_;
   QByteArray out_;

@@ -2,6 +2,7 @@
 // that must never crash the reader.
 #include "platform/foundation/Json.h"
 
+#include <QJsonDocument>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -55,6 +56,53 @@ TEST(JsonTest, ParsesStructuresTextsAndLiterals) {
   EXPECT_EQ(elements[3].toString(), QString::fromUtf8("中😀"));
   EXPECT_EQ(map["respDesc"].toString(), QString::fromUtf8("成功\n\"q\""));
   EXPECT_EQ(map["a"], QVariant(qlonglong(2)));  // the last of a repeated name
+}
+
+// Member names repeat from record to record and are shared between them; each record must still
+// get its own names, whatever their order, length, escapes or characters.
+TEST(JsonTest, MemberNamesAreReadRightWhereverTheyRepeat) {
+  const QString longName = QString(70, u'n');
+  struct Case {
+    const char* name;
+    QByteArray text;
+    QVariant expected;
+  };
+  const Case cases[] = {
+      {"names shared by list elements", "[{\"id\":1,\"idx\":2,\"i\":3},{\"i\":4,\"id\":5,\"idx\":6}]",
+       QVariantList{QVariantMap{{"id", 1LL}, {"idx", 2LL}, {"i", 3LL}},
+                    QVariantMap{{"i", 4LL}, {"id", 5LL}, {"idx", 6LL}}}},
+      {"a repeated name out of order keeps the last value", "{\"b\":1,\"a\":2,\"b\":3,\"a\":4,\"c\":5}",
+       QVariantMap{{"a", 4LL}, {"b", 3LL}, {"c", 5LL}}},
+      {"escaped and non-ASCII names beside plain ones",
+       "[{\"q\\\"\":1,\"\\u0041\":2,\"\xE5\x90\x8D\":3,\"A\":4},{\"A\":5,\"q\\\"\":6}]",
+       QVariantList{QVariantMap{{"q\"", 1LL}, {QString::fromUtf8("名"), 3LL}, {"A", 4LL}},
+                    QVariantMap{{"A", 5LL}, {"q\"", 6LL}}}},
+      {"names longer than the shared ones",
+       "[{\"" + longName.toUtf8() + "\":1,\"" + longName.toUtf8() + "x\":2},{\"" + longName.toUtf8() + "\":3}]",
+       QVariantList{QVariantMap{{longName, 1LL}, {longName + "x", 2LL}}, QVariantMap{{longName, 3LL}}}},
+  };
+  for (const Case& c : cases) {
+    kit::Error error;
+    EXPECT_EQ(json::parse(c.text, &error), c.expected) << c.name << ": " << error.description.toStdString();
+  }
+
+  // Many records of many names (more than are shared), against Qt's own reader.
+  std::mt19937 random(7);
+  QVariantList records;
+  for (int r = 0; r < 40; ++r) {
+    QVariantMap record;
+    for (int m = 0; m < 12; ++m) {
+      const int pick = int(random() % 100);
+      const QString name = pick % 7 == 0   ? QStringLiteral("名字%1").arg(pick)
+                           : pick % 5 == 0 ? QStringLiteral("k\"%1").arg(pick)
+                                           : QStringLiteral("key%1").arg(pick);
+      record.insert(name, QStringLiteral("v%1").arg(random() % 1000));
+    }
+    records.append(record);
+  }
+  const QByteArray text = *json::write(records);
+  EXPECT_EQ(json::parse(text), QJsonDocument::fromJson(text).toVariant());
+  EXPECT_EQ(json::parse(text), QVariant(records));
 }
 
 TEST(JsonTest, BadInputGivesAnErrorWithItsPlace) {
@@ -148,6 +196,25 @@ TEST(JsonTest, WritesCompactAndPrettyForms) {
                        "    \"d\" : \"e\"\n"
                        "  }\n"
                        "}"));
+}
+
+TEST(JsonTest, TextsAreEscapedWhereverTheCharacterSits) {
+  struct Case {
+    QString text;
+    QByteArray written;
+  };
+  const Case cases[] = {
+      {QString(), "\"\""},
+      {QStringLiteral("\""), "\"\\\"\""},
+      {QStringLiteral("\nab"), "\"\\nab\""},
+      {QStringLiteral("ab\t"), "\"ab\\t\""},
+      {QString::fromUtf8("\x1f😀\\中\r"), "\"\\u001f\xF0\x9F\x98\x80\\\\\xE4\xB8\xAD\\r\""},
+      {QString::fromUtf8("plain 中文 text"), "\"plain \xE4\xB8\xAD\xE6\x96\x87 text\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(*json::write(QVariantList{c.text}), "[" + c.written + "]") << c.text.toStdString();
+    EXPECT_EQ(*json::write(QVariantMap{{c.text, 1}}), "{" + c.written + ":1}") << c.text.toStdString();
+  }
 }
 
 TEST(JsonTest, RoundTripsKeepValuesAndKinds) {

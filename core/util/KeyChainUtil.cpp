@@ -1,6 +1,9 @@
 #include "core/util/KeyChainUtil.h"
 
+#include <mutex>
+
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PropertyList.h"
 
 kit::Keychain::Query KeyChainUtil::getKeychainQuery(const QString& key) {
@@ -25,10 +28,34 @@ void KeyChainUtil::save(const QString& key, const QVariant& data) {
   kit::Keychain::add(query, *archive);
 }
 
+namespace {
+
+// The last archive unpacked and what it held. The item is still read from the keychain on every
+// load; only unpacking the very same bytes again is skipped (the device identifier is loaded for
+// every request, and unpacking cost more than the rest of the request's parameters).
+struct Unarchived {
+  std::mutex mutex;
+  QString key;
+  QByteArray data;
+  QVariant value;
+};
+
+Unarchived& lastUnarchived() {
+  static kit::NoDestructor<Unarchived> last;  // request workers may still load at exit
+  return *last;
+}
+
+}  // namespace
+
 QVariant KeyChainUtil::load(const QString& key) {
   const std::optional<QByteArray> data = kit::Keychain::find(getKeychainQuery(key));
   if (!data) {
     return {};
+  }
+  Unarchived& last = lastUnarchived();
+  {
+    std::lock_guard lock(last.mutex);
+    if (last.key == key && last.data == *data) return last.value;
   }
   kit::Error error;
   const std::optional<QVariant> value = kit::PropertyList::fromData(*data, &error);
@@ -36,6 +63,10 @@ QVariant KeyChainUtil::load(const QString& key) {
     kit::log("Unarchive of %@ failed: %@", key, error.description);
     return {};
   }
+  std::lock_guard lock(last.mutex);
+  last.key = key;
+  last.data = *data;
+  last.value = *value;
   return *value;
 }
 

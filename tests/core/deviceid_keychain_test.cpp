@@ -87,6 +87,35 @@ TEST(DeviceId, BlankOrWrongStoredValuesAreReplaced) {
   }
 }
 
+// Reads unpack the stored archive only when its bytes differ from the last ones unpacked: an item
+// replaced behind the app's back (here straight through the keychain), even by bytes it held
+// before, is what the next read gives.
+TEST(DeviceId, EveryReadGivesTheItemAsItIsStoredNow) {
+  flowtest::TestHome home;
+  auto archiveOf = [](const QString& guid) {
+    return *kit::PropertyList::toBinary(QVariantMap{{"com.pirun.app.guiddic", guid}});
+  };
+  for (const char* guid : {"AAAA", "BBBB", "AAAA", "CCCC"}) {
+    SCOPED_TRACE(guid);
+    storeRaw(archiveOf(QString::fromLatin1(guid)));
+    EXPECT_EQ(CommonUtil::getGUIDFromKeychain(), QString::fromLatin1(guid));
+    EXPECT_EQ(CommonUtil::getGUIDFromKeychain(), QString::fromLatin1(guid));
+  }
+  // Another app home holds another item.
+  flowtest::TestHome other;
+  storeRaw(archiveOf(QStringLiteral("DDDD")));
+  EXPECT_EQ(CommonUtil::getGUIDFromKeychain(), QStringLiteral("DDDD"));
+}
+
+TEST(DeviceId, DataThatIsNoArchiveIsLoggedOnEveryRead) {
+  flowtest::TestHome home;
+  storeRaw(QByteArray("\x01\x02 not an archive", 18));
+  flowtest::LogCapture log;
+  EXPECT_FALSE(KestrunKeyChainUtil::getGUIDFromKeyChain().isValid());
+  EXPECT_FALSE(KestrunKeyChainUtil::getGUIDFromKeyChain().isValid());
+  EXPECT_EQ(log.count("Unarchive of com.pirun.app.guidinfo failed: "), 2) << log.all().toStdString();
+}
+
 TEST(DeviceId, DataThatIsNoArchiveIsLoggedAndReplaced) {
   flowtest::TestHome home;
   storeRaw(QByteArray("\x01\x02 not an archive", 18));

@@ -9,6 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <openssl/evp.h>
+#include <vector>
+
+#include "platform/foundation/NoDestructor.h"
 
 #include "platform/foundation/NoDestructor.h"
 
@@ -92,6 +95,51 @@ QByteArray md5HexOf(std::initializer_list<QByteArrayView> pieces) {
   QByteArray hex(2 * kMd5Size, Qt::Uninitialized);
   writeHexUpper(digest, kMd5Size, hex.data());
   return hex;
+}
+
+// The digests behind the request and reply keys depend only on the key material (the session's
+// token) and the settings, and each runs MD5 over the kilobyte of salt: every request of a session
+// would work out the same two again. One memo per kind of key keeps its last inputs and digest.
+class DigestMemo {
+public:
+  QByteArray hexOf(std::initializer_list<QByteArrayView> pieces) {
+    {
+      std::lock_guard lock(mutex_);
+      if (holds(pieces)) return hex_;
+    }
+    QByteArray hex = md5HexOf(pieces);
+    if (hex.isEmpty()) return hex;
+    std::lock_guard lock(mutex_);
+    inputs_.clear();
+    for (const QByteArrayView piece : pieces) inputs_.push_back(piece.toByteArray());
+    hex_ = hex;
+    return hex;
+  }
+
+private:
+  bool holds(std::initializer_list<QByteArrayView> pieces) const {
+    if (inputs_.size() != pieces.size()) return false;
+    auto input = inputs_.begin();
+    for (const QByteArrayView piece : pieces) {
+      if (*input++ != piece) return false;
+    }
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::vector<QByteArray> inputs_;
+  QByteArray hex_;
+};
+
+// Kept to the end of the process: request workers may still send at exit.
+DigestMemo& requestKeyDigests() {
+  static kit::NoDestructor<DigestMemo> memo;
+  return *memo;
+}
+
+DigestMemo& responseKeyDigests() {
+  static kit::NoDestructor<DigestMemo> memo;
+  return *memo;
 }
 
 // Value of each Base64 character, -1 for the rest.
@@ -282,7 +330,7 @@ QByteArray deriveRequestKey(QByteArrayView material, int position, QByteArrayVie
                             int appVersion) {
   QByteArray tail = QByteArray::number(clientType);
   appendZeroPadded(tail, appVersion, 5);
-  const QByteArray hex = md5HexOf({salt, material, tail});
+  const QByteArray hex = requestKeyDigests().hexOf({salt, material, tail});
   if (hex.isEmpty()) {
     return QByteArray();
   }
@@ -293,7 +341,9 @@ QByteArray deriveRequestKey(QByteArrayView material, int position, QByteArrayVie
   return hex.mid(start) + hex.left(start - 16);
 }
 
-QByteArray deriveResponseKey(QByteArrayView material, QByteArrayView salt) { return md5HexOf({material, salt}); }
+QByteArray deriveResponseKey(QByteArrayView material, QByteArrayView salt) {
+  return responseKeyDigests().hexOf({material, salt});
+}
 
 QByteArray envelopeHeaderText(int clientType, int appVersion, int position, QByteArrayView headerToken) {
   QByteArray text;

@@ -128,6 +128,33 @@ TEST(EnvelopeCipherKeys, ResponseKeyIsMaterialThenSalt) {
   EXPECT_EQ(deriveResponseKey(fixtureToken(), keys.salt), expected("response_key_token"));
 }
 
+// Each derivation follows all of its inputs from one call to the next, going back to earlier
+// ones included (the digests of the last inputs are kept).
+TEST(EnvelopeCipherKeys, KeysFollowEveryInputFromCallToCall) {
+  const auto& keys = testSettings().envelope();
+  struct Step {
+    QByteArray material;
+    QByteArray salt;
+    int clientType;
+    int version;
+  };
+  const QByteArray otherSalt = QByteArray(keys.salt).replace(0, 1, "f");
+  const Step steps[] = {
+      {fixtureToken(), keys.salt, 4, 410}, {keys.defaultKeyMaterial, keys.salt, 4, 410},
+      {fixtureToken(), keys.salt, 4, 410}, {fixtureToken(), keys.salt, 4, 411},
+      {fixtureToken(), keys.salt, 5, 411}, {fixtureToken(), otherSalt, 5, 411},
+      {QByteArray(), keys.salt, 4, 410},   {fixtureToken(), keys.salt, 4, 410},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.material.left(8).toStdString() + " " + std::to_string(step.version));
+    const QByteArray tail =
+        QByteArray::number(step.clientType) + QByteArray::number(step.version).rightJustified(5, '0');
+    EXPECT_EQ(deriveRequestKey(step.material, 3, step.salt, step.clientType, step.version),
+              md5ToHex(step.salt + step.material + tail).mid(3, 16));
+    EXPECT_EQ(deriveResponseKey(step.material, step.salt), md5ToHex(step.material + step.salt));
+  }
+}
+
 // --- Request envelopes
 
 TEST(EnvelopeCipherRequest, WholeEnvelopesMatchKnownAnswers) {

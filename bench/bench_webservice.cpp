@@ -2,13 +2,17 @@
 // The whole path of one command through the server client (parameters, envelope, HTTP POST to the
 // stand-in server on loopback, decipher, parse, map onto the reply model, callback on a worker)
 // next to a bare libcurl POST of the same envelope bytes to the same server. Both keep their
-// connection open between requests. Prints the ratio of ours to the bare round trip; goal < 1.10.
+// connection open between requests (and both lose it when the server closes it after a few).
+// A command is timed from the call until its callback runs on the request queue; the bare POST
+// until curl_easy_perform returns with the reply. Prints the ratio of ours to the bare round trip;
+// goal < 1.10.
 //
-// Run with stderr sent elsewhere (2>/dev/null): the client's console lines go there, written on a
-// queue of their own while the requests go on.
+// Run with stderr sent elsewhere (2>/dev/null): the client's console lines go there, written by a
+// thread of their own while the requests go on.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
+#include <vector>
 
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
@@ -28,14 +34,21 @@ namespace {
 InterfaceServer* gServer = nullptr;
 QByteArray gEnvelope;  // one "Home" request exactly as the client sent it
 
-// One request through WebService, waited for on this thread.
-bool homeThroughClient() {
+using Clock = std::chrono::steady_clock;
+
+// One "Home" request through WebService. The command ends when its callback runs on the request
+// queue (the client's contract); that moment goes to *ended. *resumed is when this thread, waiting
+// for it, runs again.
+bool homeThroughClient(Clock::time_point* ended = nullptr, Clock::time_point* resumed = nullptr) {
   std::mutex mutex;
   std::condition_variable done;
   bool finished = false;
   bool ok = false;
+  Clock::time_point end;
   auto finish = [&](bool success) {
+    const Clock::time_point now = Clock::now();
     std::lock_guard lock(mutex);
+    end = now;
     ok = success;
     finished = true;
     done.notify_one();
@@ -44,6 +57,8 @@ bool homeThroughClient() {
       0, [&](const homeModel& model) { finish(!model.giftUrl.isEmpty()); }, [&](const kit::Error&) { finish(false); });
   std::unique_lock lock(mutex);
   done.wait(lock, [&] { return finished; });
+  if (ended) *ended = end;
+  if (resumed) *resumed = Clock::now();
   return ok;
 }
 
@@ -85,12 +100,16 @@ private:
   std::string reply_;
 };
 
+// Timed from the call to the callback (manual time).
 void BM_WebServiceHome(benchmark::State& state) {
   for (auto _ : state) {
-    if (!homeThroughClient()) {
+    Clock::time_point ended;
+    const auto started = Clock::now();
+    if (!homeThroughClient(&ended)) {
       state.SkipWithError("request failed");
       break;
     }
+    state.SetIterationTime(std::chrono::duration<double>(ended - started).count());
     if (state.iterations() % 500 == 0) gServer->control().clearRequests();
   }
 }
@@ -106,32 +125,58 @@ void BM_BareCurlPost(benchmark::State& state) {
   }
 }
 
-// Both, one after the other in every iteration, so that a machine whose load changes during the
-// run weighs on both alike; the counters give each one's mean and their ratio.
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+double mean(const std::vector<double>& values) {
+  return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+
+// Both, one after the other in every iteration, taking turns at going first, so that a machine
+// whose load changes during the run, and whatever one leaves behind for the next, weigh on both
+// alike. The counters give each one's median and mean; "ratio" is the ratio of the medians, which
+// the other builds of a busy machine disturb least. "resumed_us" is the client's time until the
+// waiting thread runs again, one thread wake-up after the callback.
 void BM_Interleaved(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   BarePost bare;
-  double bareSeconds = 0;
-  double clientSeconds = 0;
-  for (auto _ : state) {
+  std::vector<double> bareUs, clientUs, resumedUs;
+  bool clientFirst = false;
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+  };
+  auto runBare = [&] {
     const auto t0 = Clock::now();
-    const bool bareOk = bare.run();
-    const auto t1 = Clock::now();
-    const bool clientOk = homeThroughClient();
-    const auto t2 = Clock::now();
-    if (!bareOk || !clientOk) {
+    const bool ok = bare.run();
+    bareUs.push_back(seconds(t0, Clock::now()));
+    return ok;
+  };
+  auto runClient = [&] {
+    Clock::time_point ended, resumed;
+    const auto t0 = Clock::now();
+    const bool ok = homeThroughClient(&ended, &resumed);
+    clientUs.push_back(seconds(t0, ended));
+    resumedUs.push_back(seconds(t0, resumed));
+    return ok;
+  };
+  for (auto _ : state) {
+    const bool ok = clientFirst ? (runClient() && runBare()) : (runBare() && runClient());
+    if (!ok) {
       state.SkipWithError("request failed");
       break;
     }
-    bareSeconds += std::chrono::duration<double>(t1 - t0).count();
-    clientSeconds += std::chrono::duration<double>(t2 - t1).count();
+    clientFirst = !clientFirst;
     if (state.iterations() % 500 == 0) gServer->control().clearRequests();
   }
-  const double n = double(state.iterations());
-  if (n > 0) {
-    state.counters["bare_us"] = bareSeconds / n * 1e6;
-    state.counters["client_us"] = clientSeconds / n * 1e6;
-    state.counters["ratio"] = bareSeconds > 0 ? clientSeconds / bareSeconds : 0;
+  if (!bareUs.empty() && bareUs.size() == clientUs.size()) {
+    state.counters["bare_us"] = median(bareUs);
+    state.counters["client_us"] = median(clientUs);
+    state.counters["resumed_us"] = median(resumedUs);
+    state.counters["ratio"] = median(clientUs) / median(bareUs);
+    state.counters["ratio_mean"] = mean(clientUs) / mean(bareUs);
   }
 }
 
@@ -143,7 +188,7 @@ void BM_CommonParam(benchmark::State& state) {
 
 BENCHMARK(BM_CommonParam);
 BENCHMARK(BM_BareCurlPost)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_WebServiceHome)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_WebServiceHome)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_Interleaved)->UseRealTime()->MinTime(6.0);
 
 // Keeps each benchmark's time per iteration so that the ratio can be printed after the run.
@@ -156,6 +201,7 @@ public:
       const std::string name = run.run_name.function_name;
       times_[name] = run.GetAdjustedRealTime();
       if (auto it = run.counters.find("ratio"); it != run.counters.end()) interleavedRatio_ = it->second.value;
+      if (auto it = run.counters.find("ratio_mean"); it != run.counters.end()) interleavedMeanRatio_ = it->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -167,10 +213,12 @@ public:
   }
 
   [[nodiscard]] double interleavedRatio() const { return interleavedRatio_; }
+  [[nodiscard]] double interleavedMeanRatio() const { return interleavedMeanRatio_; }
 
 private:
   std::map<std::string, double> times_;
   double interleavedRatio_ = 0;
+  double interleavedMeanRatio_ = 0;
 };
 
 }  // namespace
@@ -235,8 +283,9 @@ int main(int argc, char** argv) {
     std::printf("client round trip / bare libcurl POST = %.3f (separate runs)\n", ours / bare);
   }
   if (reporter.interleavedRatio() > 0) {
-    std::printf("client round trip / bare libcurl POST = %.3f (interleaved; goal < 1.10)\n",
+    std::printf("client round trip / bare libcurl POST = %.3f (interleaved, medians; goal < 1.10)\n",
                 reporter.interleavedRatio());
+    std::printf("client round trip / bare libcurl POST = %.3f (interleaved, means)\n", reporter.interleavedMeanRatio());
   }
   benchmark::Shutdown();
   HttpTransport::closeIdleConnections();

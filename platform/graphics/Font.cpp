@@ -84,12 +84,6 @@ Font Font::make(const QString& name, const QStringList& families, double size, W
   qfont.setHintingPreference(QFont::PreferNoHinting);
   qfont.setStyleStrategy(QFont::PreferAntialias);
   data->qfont = QFont(qfont, layoutDevice());
-  const QFontMetricsF metrics(data->qfont, layoutDevice());
-  data->ascender = metrics.ascent();
-  data->descender = -metrics.descent();
-  data->leading = metrics.leading();
-  data->capHeight = metrics.capHeight();
-  data->xHeight = metrics.xHeight();
   return Font(std::shared_ptr<const Data>(std::move(data)));
 }
 
@@ -154,11 +148,23 @@ Font Font::withSize(double size) const {
   return font;
 }
 
-double Font::ascender() const { return d_->ascender; }
-double Font::descender() const { return d_->descender; }
-double Font::leading() const { return d_->leading; }
-double Font::lineHeight() const { return d_->ascender - d_->descender + d_->leading; }
-double Font::capHeight() const { return d_->capHeight; }
-double Font::xHeight() const { return d_->xHeight; }
+const Font::Data::Metrics& Font::metrics() const {
+  std::call_once(d_->measured, [this] {
+    const QFontMetricsF measure(d_->qfont, layoutDevice());
+    d_->metrics.ascender = measure.ascent();
+    d_->metrics.descender = -measure.descent();
+    d_->metrics.leading = measure.leading();
+    d_->metrics.capHeight = measure.capHeight();
+    d_->metrics.xHeight = measure.xHeight();
+  });
+  return d_->metrics;
+}
+
+double Font::ascender() const { return metrics().ascender; }
+double Font::descender() const { return metrics().descender; }
+double Font::leading() const { return metrics().leading; }
+double Font::lineHeight() const { return metrics().ascender - metrics().descender + metrics().leading; }
+double Font::capHeight() const { return metrics().capHeight; }
+double Font::xHeight() const { return metrics().xHeight; }
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class QPaintDevice;
 
@@ -68,9 +69,15 @@ private:
     bool italic = false;
     bool segmentDisplay = false;
     QFont qfont;
-    // Metrics, measured once.
-    double ascender = 0, descender = 0, leading = 0, capHeight = 0, xHeight = 0;
+    // Metrics, measured when first asked for: measuring loads the font, and many fonts made
+    // while screens are built are never drawn or measured.
+    struct Metrics {
+      double ascender = 0, descender = 0, leading = 0, capHeight = 0, xHeight = 0;
+    };
+    mutable std::once_flag measured;
+    mutable Metrics metrics;
   };
+  [[nodiscard]] const Data::Metrics& metrics() const;
   explicit Font(std::shared_ptr<const Data> data) : d_(std::move(data)) {}
   static Font make(const QString& name, const QStringList& families, double size, Weight weight, bool italic);
   std::shared_ptr<const Data> d_;

@@ -182,7 +182,7 @@ QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
   kit::curl::HeaderList headers;
   for (const auto& [field, value] : request.headers) {
     const QByteArray line = field + ": " + value;
-    curl_slist* appended = curl_slist_append(headers.get(), line.constData());
+    curl_slist* appended = kit::Curl::get()->slist_append(headers.get(), line.constData());
     if (!appended) return {};
     (void)headers.release();
     headers.reset(appended);
@@ -191,22 +191,22 @@ QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
   const QByteArray urlText = address.toEncoded();
   QByteArray body;
   CURL* handle = curl.get();
-  curl_easy_setopt(handle, CURLOPT_URL, urlText.constData());
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_URL, urlText.constData());
   // The platform's time-out counts from the last data received, not from the start; none at all
   // for a request without one.
   kit::curl::setTransferDefaults(handle,
                                  request.timeoutInterval > 0 ? std::max(1L, long(request.timeoutInterval)) : 0L);
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_WRITEDATA, &body);
 
-  if (curl_easy_perform(handle) != CURLE_OK) return {};
+  if (kit::Curl::get()->easy_perform(handle) != CURLE_OK) return {};
   long status = 0;
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  kit::Curl::get()->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   // An error page is no picture: its few bytes must not be read as a width and height.
   if (status < 200 || status > 299) return {};
   return body;

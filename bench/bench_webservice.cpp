@@ -1,4 +1,4 @@
-// deps: core interface_server_lib
+// deps: core interface_server_lib CURL::libcurl
 // The whole path of one command through the server client (parameters, envelope, HTTP POST to the
 // stand-in server on loopback, decipher, parse, map onto the reply model, callback on a worker)
 // next to a bare libcurl POST of the same envelope bytes to the same server. Both keep their

@@ -14,7 +14,7 @@ using kit::curl::EasyHandle;
 using kit::curl::HeaderList;
 
 struct MimeDeleter {
-  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+  void operator()(curl_mime* mime) const { kit::Curl::get()->mime_free(mime); }
 };
 using MimeForm = std::unique_ptr<curl_mime, MimeDeleter>;
 
@@ -78,25 +78,25 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
 
 kit::Error transportError(CURLcode code, const char* buffer) {
   QString message = QString::fromUtf8(buffer);
-  if (message.isEmpty()) message = QString::fromUtf8(curl_easy_strerror(code));
+  if (message.isEmpty()) message = QString::fromUtf8(kit::Curl::get()->easy_strerror(code));
   return kit::Error(HttpTransport::kErrorDomain, long(code), message);
 }
 
 // Settings shared by both kinds of POST; the caller adds the body.
 void prepare(CURL* curl, const QByteArray& url, ReplyBody* body, char* errorBuffer) {
-  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_URL, url.constData());
   kit::curl::setTransferDefaults(curl, HttpTransport::kDefaultTimeoutSeconds);
   // A reply whose announced length is past the bound ends before its body is read.
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HttpTransport::kMaxReplyBytes));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HttpTransport::kMaxReplyBytes));
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_WRITEDATA, body);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
   errorBuffer[0] = '\0';
 }
 
 std::optional<HttpTransport::Response> perform(CURL* curl, ReplyBody* body, const char* errorBuffer,
                                                kit::Error* error) {
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = kit::Curl::get()->easy_perform(curl);
   if (body->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     if (error)
       *error =
@@ -108,7 +108,7 @@ std::optional<HttpTransport::Response> perform(CURL* curl, ReplyBody* body, cons
     return std::nullopt;
   }
   HttpTransport::Response response;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  kit::Curl::get()->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   response.body = std::move(body->bytes);
   return response;
 }
@@ -117,7 +117,7 @@ std::optional<HttpTransport::Response> perform(CURL* curl, ReplyBody* body, cons
 // hold a half-used connection, so it is dropped instead.
 void release(EasyHandle handle, bool succeeded) {
   if (!succeeded) return;
-  curl_easy_reset(handle.get());
+  kit::Curl::get()->easy_reset(handle.get());
   HandlePool::shared().give(std::move(handle));
 }
 
@@ -137,13 +137,13 @@ std::optional<HttpTransport::Response> HttpTransport::post(const QString& url, c
 
   // libcurl would otherwise add "Content-Type: application/x-www-form-urlencoded" and, for larger
   // bodies, "Expect: 100-continue", which costs a round trip.
-  curl_slist* raw = curl_slist_append(nullptr, "Content-Type: text/xml");
-  raw = curl_slist_append(raw, "Expect:");
+  curl_slist* raw = kit::Curl::get()->slist_append(nullptr, "Content-Type: text/xml");
+  raw = kit::Curl::get()->slist_append(raw, "Expect:");
   HeaderList headers(raw);
-  curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
-  curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.constData());
-  curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+  kit::Curl::get()->easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+  kit::Curl::get()->easy_setopt(handle.get(), CURLOPT_POST, 1L);
+  kit::Curl::get()->easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.constData());
+  kit::Curl::get()->easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
   auto response = perform(handle.get(), &received, errorBuffer, error);
   headers.reset();
   release(std::move(handle), response.has_value());
@@ -162,16 +162,16 @@ std::optional<HttpTransport::Response> HttpTransport::postForm(const QString& ur
   char errorBuffer[CURL_ERROR_SIZE];
   prepare(handle.get(), urlBytes, &received, errorBuffer);
 
-  MimeForm form(curl_mime_init(handle.get()));
-  curl_mimepart* part = curl_mime_addpart(form.get());
+  MimeForm form(kit::Curl::get()->mime_init(handle.get()));
+  curl_mimepart* part = kit::Curl::get()->mime_addpart(form.get());
   const QByteArray name = partName.toUtf8();
-  curl_mime_name(part, name.constData());
-  curl_mime_data(part, partBody.constData(), size_t(partBody.size()));
-  HeaderList headers(curl_slist_append(nullptr, "Expect:"));
-  curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle.get(), CURLOPT_MIMEPOST, form.get());
+  kit::Curl::get()->mime_name(part, name.constData());
+  kit::Curl::get()->mime_data(part, partBody.constData(), size_t(partBody.size()));
+  HeaderList headers(kit::Curl::get()->slist_append(nullptr, "Expect:"));
+  kit::Curl::get()->easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+  kit::Curl::get()->easy_setopt(handle.get(), CURLOPT_MIMEPOST, form.get());
   auto response = perform(handle.get(), &received, errorBuffer, error);
-  curl_easy_setopt(handle.get(), CURLOPT_MIMEPOST, nullptr);
+  kit::Curl::get()->easy_setopt(handle.get(), CURLOPT_MIMEPOST, nullptr);
   form.reset();
   headers.reset();
   release(std::move(handle), response.has_value());

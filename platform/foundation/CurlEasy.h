@@ -3,17 +3,19 @@
 #include <curl/curl.h>
 #include <memory>
 
-// libcurl as every HTTP client of the app sets it up: the process-wide initialisation, owning
-// handles, and the options they all share.
+#include "platform/foundation/Curl.h"
+
+// libcurl as every HTTP client of the app sets it up: the library loaded on first use (Curl.h),
+// owning handles, and the options they all share. Handles exist only once the library is loaded.
 namespace kit::curl {
 
 struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { kit::Curl::get()->easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { kit::Curl::get()->slist_free_all(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 

@@ -69,7 +69,7 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   if (options.cancelled && options.cancelled()) return fail(Cancelled, QStringLiteral("cancelled"));
 
   const curl::EasyHandle handle = curl::makeEasy();
-  if (!handle) return fail(CURLE_FAILED_INIT, QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT)));
+  if (!handle) return fail(CURLE_FAILED_INIT, QStringLiteral("libcurl is not available"));
   CURL* curl = handle.get();
 
   Exchange exchange;
@@ -79,39 +79,39 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   errorBuffer[0] = '\0';
   const QByteArray address = url.toUtf8();
 
-  curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_URL, address.constData());
   curl::setTransferDefaults(curl, options.timeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
   if (upload) {
-    headers.reset(curl_slist_append(nullptr, ("Content-Type: " + upload->contentType).constData()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, upload->body.constData());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(upload->body.size()));
+    headers.reset(kit::Curl::get()->slist_append(nullptr, ("Content-Type: " + upload->contentType).constData()));
+    kit::Curl::get()->easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    kit::Curl::get()->easy_setopt(curl, CURLOPT_POSTFIELDS, upload->body.constData());
+    kit::Curl::get()->easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(upload->body.size()));
   } else {
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    kit::Curl::get()->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   }
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &progress);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = kit::Curl::get()->easy_perform(curl);
   if (exchange.wasCancelled) return fail(Cancelled, QStringLiteral("cancelled"));
   if (exchange.tooLarge) {
     return fail(TooLarge, QStringLiteral("the reply is larger than %1 bytes").arg(options.maxBodyBytes));
   }
   if (code != CURLE_OK) {
     QString message = QString::fromUtf8(errorBuffer);
-    if (message.isEmpty()) message = QString::fromUtf8(curl_easy_strerror(code));
+    if (message.isEmpty()) message = QString::fromUtf8(kit::Curl::get()->easy_strerror(code));
     return fail(long(code), message);
   }
   Response response;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  kit::Curl::get()->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   response.body = std::move(exchange.body);
   return response;
 }

@@ -8,7 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/services/ImageFileFrameSource.h"
-#include "platform/services/QtCameraFrameSource.h"
+#include "platform/services/MediaLibrary.h"
 
 namespace kit {
 namespace {
@@ -27,7 +27,7 @@ std::shared_ptr<CaptureDevice> CaptureDevice::defaultVideoDevice() {
     provider = gProvider;
   }
   if (provider) return provider();
-  if (auto camera = QtCameraFrameSource::makeDefault()) return camera;
+  if (auto camera = MediaLibrary::makeDefaultCamera()) return camera;
   QString pictures = qEnvironmentVariable("FLOWAPP_SCANNER_IMAGES");
   if (pictures.isEmpty()) pictures = QDir(Paths::home()).filePath(QStringLiteral("scanner"));
   return ImageFileFrameSource::make(pictures);

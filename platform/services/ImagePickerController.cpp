@@ -12,7 +12,8 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Screen.h"
-#include "platform/services/QtCameraFrameSource.h"
+#include "platform/services/CaptureDevice.h"
+#include "platform/services/MediaLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -64,7 +65,7 @@ bool ImagePickerController::isSourceTypeAvailable(SourceType source) {
   switch (source) {
     case SourceType::PhotoLibrary:
     case SourceType::SavedPhotosAlbum: return !photoLibraryPictures().isEmpty();
-    case SourceType::Camera: return QtCameraFrameSource::hasCamera();
+    case SourceType::Camera: return MediaLibrary::hasCamera();
   }
   return false;
 }
@@ -150,7 +151,7 @@ void ImagePickerController::buildCamera(const Rect& area) {
 void ImagePickerController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
   if (sourceType_ != SourceType::Camera || camera_) return;
-  camera_ = QtCameraFrameSource::makeDefault();
+  camera_ = MediaLibrary::makeDefaultCamera();
   Error error;
   if (!camera_ || !camera_->openInput(&error)) {
     log(QStringLiteral("image picker: no camera (%1)").arg(error.description));

@@ -1,17 +1,13 @@
 #include "platform/services/PushStream.h"
 
 #include <chrono>
-#include <curl/curl.h>
 #include <memory>
+
+#include "platform/foundation/Curl.h"
 
 namespace kit {
 
 namespace {
-
-void ensureCurlInitialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool isRefusal(long status) { return status == 401 || status == 403 || status == 404 || status == 410; }
 
@@ -46,7 +42,7 @@ void PushStream::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (multi_) Curl::get()->multi_wakeup(static_cast<CURLM*>(multi_));
   }
   wake_.notify_all();
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
@@ -73,9 +69,13 @@ void PushStream::run() {
 }
 
 bool PushStream::connectOnce(Error* error, bool* fatal) {
-  ensureCurlInitialised();
-  std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
-  std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(curl_multi_init(), curl_multi_cleanup);
+  const Curl* lib = Curl::get();
+  if (!lib) {
+    *error = Error(kErrorDomain, CURLE_FAILED_INIT, QStringLiteral("libcurl cannot be loaded"));
+    return false;
+  }
+  std::unique_ptr<CURL, void (*)(CURL*)> easy(lib->easy_init(), lib->easy_cleanup);
+  std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(lib->multi_init(), lib->multi_cleanup);
   if (!easy || !multi) {
     *error = Error(kErrorDomain, CURLE_FAILED_INIT, QStringLiteral("cannot start a transfer"));
     return false;
@@ -86,32 +86,32 @@ bool PushStream::connectOnce(Error* error, bool* fatal) {
   attempt.easy = easy.get();
 
   curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Accept: text/event-stream");
-  headers = curl_slist_append(headers, "Cache-Control: no-cache");
-  if (!bearer_.isEmpty()) headers = curl_slist_append(headers, ("Authorization: Bearer " + bearer_).constData());
+  headers = lib->slist_append(headers, "Accept: text/event-stream");
+  headers = lib->slist_append(headers, "Cache-Control: no-cache");
+  if (!bearer_.isEmpty()) headers = lib->slist_append(headers, ("Authorization: Bearer " + bearer_).constData());
   if (!parser_.lastEventId().isEmpty()) {
-    headers = curl_slist_append(headers, ("Last-Event-ID: " + parser_.lastEventId().toUtf8()).constData());
+    headers = lib->slist_append(headers, ("Last-Event-ID: " + parser_.lastEventId().toUtf8()).constData());
   }
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, lib->slist_free_all);
 
   const QByteArray url = url_.toUtf8();
   CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, url.constData());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 10L);
+  lib->easy_setopt(e, CURLOPT_URL, url.constData());
+  lib->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
+  lib->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 10L);
   // A half-open connection shows as silence: the server's comments stop coming.
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kSilenceSeconds);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &attempt);
-  curl_easy_setopt(
+  lib->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  lib->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kSilenceSeconds);
+  lib->easy_setopt(e, CURLOPT_HEADERDATA, &attempt);
+  lib->easy_setopt(
       e, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* context) -> size_t {
         auto* a = static_cast<Attempt*>(context);
         const size_t length = size * count;
         // The empty line ends the headers: the status is known.
         if (length == 2 && data[0] == '\r' && data[1] == '\n') {
-          curl_easy_getinfo(a->easy, CURLINFO_RESPONSE_CODE, &a->status);
+          Curl::get()->easy_getinfo(a->easy, CURLINFO_RESPONSE_CODE, &a->status);
           if (a->status == 200 && !a->opened) {
             a->opened = true;
             a->stream->connected_ = true;
@@ -121,8 +121,8 @@ bool PushStream::connectOnce(Error* error, bool* fatal) {
         }
         return length;
       });
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &attempt);
-  curl_easy_setopt(
+  lib->easy_setopt(e, CURLOPT_WRITEDATA, &attempt);
+  lib->easy_setopt(
       e, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* context) -> size_t {
         auto* a = static_cast<Attempt*>(context);
         const size_t length = size * count;
@@ -150,31 +150,31 @@ bool PushStream::connectOnce(Error* error, bool* fatal) {
         return length;
       });
 
-  curl_multi_add_handle(multi.get(), e);
+  lib->multi_add_handle(multi.get(), e);
   {
     std::lock_guard lock(mutex_);
     if (stopping_) {
-      curl_multi_remove_handle(multi.get(), e);
+      lib->multi_remove_handle(multi.get(), e);
       return false;
     }
     multi_ = multi.get();
   }
   int running = 1;
   while (running && !stopping_) {
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+    if (lib->multi_perform(multi.get(), &running) != CURLM_OK) break;
     if (!running) break;
-    curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+    lib->multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
   }
   CURLcode result = CURLE_OK;
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+  while (CURLMsg* message = lib->multi_info_read(multi.get(), &queued)) {
     if (message->msg == CURLMSG_DONE) result = message->data.result;
   }
   {
     std::lock_guard lock(mutex_);
     multi_ = nullptr;
   }
-  curl_multi_remove_handle(multi.get(), e);
+  lib->multi_remove_handle(multi.get(), e);
 
   if (attempt.failed) {
     *error = attempt.error;
@@ -185,7 +185,7 @@ bool PushStream::connectOnce(Error* error, bool* fatal) {
     *error =
         Error(kErrorDomain, attempt.status, QStringLiteral("the push service answered HTTP %1").arg(attempt.status));
   } else if (result != CURLE_OK) {
-    *error = Error(kErrorDomain, long(result), QString::fromUtf8(curl_easy_strerror(result)));
+    *error = Error(kErrorDomain, long(result), QString::fromUtf8(lib->easy_strerror(result)));
   } else {
     *error = Error(kErrorDomain, 0, QStringLiteral("the push service closed the connection"));
   }

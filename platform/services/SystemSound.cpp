@@ -1,17 +1,14 @@
 #include "platform/services/SystemSound.h"
 
-#include <QAudioDevice>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 #include <QtEndian>
 
 #include <atomic>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/services/MediaLibrary.h"
 
 namespace kit {
 namespace {
@@ -52,13 +49,17 @@ double pcmWavDuration(const QByteArray& bytes) {
   return -1;
 }
 
-bool hasAudioOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
+// Asks the media library, which is loaded for it.
+bool hasAudioOutput() {
+  const MediaEntry* media = MediaLibrary::get();
+  return media && media->hasAudioOutput();
+}
 
 }  // namespace
 
-// The Qt player of one sound, on the main thread.
+// The media library's player of one sound, on the main thread.
 struct SystemSound::Player {
-  std::unique_ptr<QSoundEffect> effect;
+  std::shared_ptr<SoundPlayer> sound;
 };
 
 SystemSound::SystemSound(QString path, double duration) : path_(std::move(path)), duration_(duration) {}
@@ -105,39 +106,15 @@ void SystemSound::playOnMain(std::function<void()> completion) {
     return;
   }
   if (!player_) {
+    const MediaEntry* media = MediaLibrary::get();
     player_ = std::make_shared<Player>();
-    player_->effect = std::make_unique<QSoundEffect>();
-    player_->effect->setSource(QUrl::fromLocalFile(path_));
+    if (media) player_->sound = media->makeSoundPlayer(path_);
   }
-  QSoundEffect* effect = player_->effect.get();
-  // The completion comes once: when playing stops, or when the sound cannot be loaded.
-  auto pending = std::make_shared<std::function<void()>>(std::move(completion));
-  // Posted rather than called: the completion usually disposes of the sound, which must not
-  // happen inside the player's own signal.
-  auto finish = [pending] {
-    if (*pending) {
-      mainQueue().async(std::move(*pending));
-      *pending = nullptr;
-    }
-  };
-  auto connection = std::make_shared<QMetaObject::Connection>();
-  auto errorConnection = std::make_shared<QMetaObject::Connection>();
-  *connection =
-      QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect, finish, connection, errorConnection] {
-        if (effect->isPlaying()) return;
-        QObject::disconnect(*connection);
-        QObject::disconnect(*errorConnection);
-        finish();
-      });
-  *errorConnection =
-      QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect, finish, connection, errorConnection] {
-        if (effect->status() != QSoundEffect::Error) return;
-        log(QStringLiteral("system sound: %1 could not be played").arg(effect->source().toLocalFile()));
-        QObject::disconnect(*connection);
-        QObject::disconnect(*errorConnection);
-        finish();
-      });
-  effect->play();
+  if (!player_->sound) {
+    if (completion) mainQueue().async(std::move(completion));
+    return;
+  }
+  player_->sound->play(std::move(completion));
 }
 
 void SystemSound::dispose() {

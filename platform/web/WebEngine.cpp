@@ -1,130 +1,86 @@
 #include "platform/web/WebEngine.h"
 
 #include <QCoreApplication>
-#include <QPointer>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QFileInfo>
 
+#include <dlfcn.h>
 #include <unistd.h>
-#include <vector>
 
-#include "platform/foundation/UserDefaults.h"
-#include "platform/web/NavigationTap.h"
+#include "platform/foundation/Log.h"
+#include "platform/web/WebEngineVersions.h"
 
 namespace kit {
 
 namespace {
 
-// Bridge calls are answered by the page's delegate, never loaded: a load that gets past the
-// delegate (a capitalised scheme, say) fails here instead of reaching anything.
-class RefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-  void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+struct Loaded {
+  bool tried = false;
+  const WebEngineEntry* entry = nullptr;
 };
 
-struct EngineState {
-  QPointer<QWebEngineProfile> profile;
-  QString systemAgent;
-  std::vector<QPointer<QObject>> adopted;
-  bool schemesRegistered = false;
-};
-
-EngineState& state() {
-  static EngineState s;
-  return s;
+Loaded& loaded() {
+  static Loaded state;
+  return state;
 }
 
-// Runs while the application object goes away, before the engine's own clean-up (post routines
-// run in reverse order and ours is added after the engine's): the pages still alive go first, as
-// the engine requires. Their widgets are left to the process's end: Qt Quick, which draws them,
-// is already gone by then and cannot take them down.
-void shutdownEngine() {
-  auto& s = state();
-  for (auto& object : s.adopted) delete object.data();
-  s.adopted.clear();
+// Where the library is: FLOW_WEB_ENGINE_MODULE when set (a moved install), else where the build
+// put it, else beside the program.
+QString modulePath() {
+  const QString set = qEnvironmentVariable("FLOW_WEB_ENGINE_MODULE");
+  if (!set.isEmpty()) return set;
+  const QString built = QStringLiteral(FLOW_WEB_ENGINE_MODULE);
+  if (QFileInfo::exists(built)) return built;
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/") + QFileInfo(built).fileName();
 }
 
 }  // namespace
 
-void WebEngine::registerSchemes() {
-  auto& s = state();
-  if (s.schemesRegistered) return;
-  s.schemesRegistered = true;
+void WebEngine::prepareEnvironment() {
   // The engine's sandbox refuses to run as root (containers, CI).
   if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
   if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  if (QWebEngineUrlScheme::schemeByName(bridgeScheme.toLatin1()).name().isEmpty()) {
-    QWebEngineUrlScheme scheme(bridgeScheme.toLatin1());
-    // Path syntax: the engine keeps "jscall://getUserInfo" as written instead of treating
-    // "getUserInfo" as a host name to lower-case.
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    // Any page may navigate to it (an https page's frame included) whatever its content policy.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
-    QWebEngineUrlScheme::registerScheme(scheme);
-  }
-}
-
-QWebEngineProfile& WebEngine::profile() {
-  auto& s = state();
-  if (!s.profile) {
-    registerSchemes();
-    // No storage name: off the record, nothing of the pages is kept on disk.
-    auto* profile = new QWebEngineProfile(QCoreApplication::instance());
-    s.systemAgent = profile->httpUserAgent();
-    profile->installUrlSchemeHandler(bridgeScheme.toLatin1(), new RefusingSchemeHandler(profile));
-    QWebEngineScript tap;
-    tap.setName(QStringLiteral("kit-navigation-tap"));
-    tap.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    tap.setWorldId(QWebEngineScript::MainWorld);
-    tap.setRunsOnSubFrames(true);
-    tap.setSourceCode(NavigationTap::script());
-    profile->scripts()->insert(tap);
-    s.profile = profile;
-    qAddPostRoutine(&shutdownEngine);
-  }
-  return *s.profile;
 }
 
 QString WebEngine::userAgentFromVersions() {
   return QStringLiteral(
              "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
              "QtWebEngine/%1 Chrome/%2 Safari/537.36")
-      .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
+      .arg(QStringLiteral(FLOW_QTWEBENGINE_VERSION), QStringLiteral(FLOW_CHROMIUM_VERSION));
 }
 
-QString WebEngine::systemUserAgent() {
-  profile();
-  return state().systemAgent;
+bool WebEngine::load() {
+  Loaded& state = loaded();
+  if (state.tried) return state.entry != nullptr;
+  state.tried = true;
+  prepareEnvironment();
+  const QByteArray path = modulePath().toLocal8Bit();
+  // Kept for the process's life: the engine's objects live until the application object goes.
+  void* library = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    log(QStringLiteral("web engine: cannot load %1: %2")
+            .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(::dlerror())));
+    return false;
+  }
+  using EntryFunction = const WebEngineEntry* (*)();
+  auto entryFunction = reinterpret_cast<EntryFunction>(::dlsym(library, "flow_web_engine_entry"));
+  const WebEngineEntry* entry = entryFunction ? entryFunction() : nullptr;
+  if (!entry || entry->version != WebEngineEntry::kVersion) {
+    log(QStringLiteral("web engine: %1 is not this build's engine library").arg(QString::fromLocal8Bit(path)));
+    return false;
+  }
+  entry->registerSchemes();
+  state.entry = entry;
+  return true;
 }
 
-void WebEngine::applyUserAgentDefault() {
-  QWebEngineProfile& p = profile();
-  const QString registered = UserDefaults::standard().stringForKey(QStringLiteral("UserAgent"));
-  const QString agent = registered.isEmpty() ? state().systemAgent : registered;
-  if (p.httpUserAgent() != agent) p.setHttpUserAgent(agent);
+bool WebEngine::isLoaded() { return loaded().entry != nullptr; }
+
+std::shared_ptr<WebViewEngine> WebEngine::makeEngine(WebView& owner) {
+  return load() ? loaded().entry->makeEngine(owner) : nullptr;
 }
 
-bool WebEngine::isLoadableScheme(const QString& scheme) {
-  static const QStringList builtIn = {QStringLiteral("http"), QStringLiteral("https"),     QStringLiteral("file"),
-                                      QStringLiteral("data"), QStringLiteral("about"),     QStringLiteral("blob"),
-                                      QStringLiteral("qrc"),  QStringLiteral("filesystem")};
-  const QString lower = scheme.toLower();
-  if (builtIn.contains(lower)) return true;
-  return !QWebEngineUrlScheme::schemeByName(lower.toLatin1()).name().isEmpty();
-}
-
-void WebEngine::adopt(QObject* engineObject) {
-  auto& adopted = state().adopted;
-  std::erase_if(adopted, [](const QPointer<QObject>& p) { return p.isNull(); });
-  adopted.emplace_back(engineObject);
-}
+QString WebEngine::systemUserAgent() { return load() ? loaded().entry->systemUserAgent() : QString(); }
 
 }  // namespace kit

@@ -2,44 +2,51 @@
 
 #include <QString>
 
-class QObject;
-class QWebEngineProfile;
+#include <memory>
 
 namespace kit {
 
-// The browser engine shared by every web view of the process: the custom schemes, the engine's
-// environment, one off-the-record profile with the bridge scheme refused and the navigation tap
-// script installed, and an orderly shutdown before Qt takes the engine down.
+class WebView;
+class WebViewEngine;
+
+// The browser engine, loaded when first used. QtWebEngine and our code over it form a library of
+// their own (flow_webengine, in engine/), opened when the first web view is made or the engine is
+// first asked something: a start-up that shows no web page never loads it. The library takes the
+// process's own copy of the toolkit (the programs that may load it export their symbols).
 class WebEngine {
 public:
-  // Registers the "jscall" scheme (path syntax, so the text after "//" keeps its case) and sets
-  // the engine's environment: running as root needs QTWEBENGINE_DISABLE_SANDBOX=1, which is set
-  // when it is unset. Safe to call more than once; meant to be called in main() before the
-  // QApplication is made, and called again (harmlessly) before the first web view.
-  static void registerSchemes();
+  // What the engine needs in place before the application object is made: running as root needs
+  // QTWEBENGINE_DISABLE_SANDBOX=1 (set when unset), and its drawing contexts are shared. Loads
+  // nothing; call in main(). The engine's "jscall" scheme is registered when the library loads,
+  // before any engine object exists.
+  static void prepareEnvironment();
 
-  // The shared profile (main thread; made on first use).
-  static QWebEngineProfile& profile();
+  // The engine's user agent made from its version numbers, without loading it.
+  [[nodiscard]] static QString userAgentFromVersions();
 
-  // The engine's own user agent, before any "UserAgent" default replaced it.
-  static QString systemUserAgent();
-  // The same agent text made from the engine's version numbers, without starting the engine.
-  static QString userAgentFromVersions();
-  // Makes the profile send the registered "UserAgent" default of the user defaults when there is
-  // one, else the engine's own agent.
-  static void applyUserAgentDefault();
+  // Loads the engine library when it is not loaded yet. False when it cannot be loaded (logged
+  // once, with the reason); web views then show nothing and fail every load.
+  static bool load();
+  [[nodiscard]] static bool isLoaded();
 
-  // Schemes the engine loads itself; navigations to any other scheme are never handed to the
-  // desktop.
-  [[nodiscard]] static bool isLoadableScheme(const QString& scheme);
+  // The engine side of a new web view (main thread); null when the engine cannot be loaded.
+  [[nodiscard]] static std::shared_ptr<WebViewEngine> makeEngine(WebView& owner);
+  // The engine's own user agent (loads the engine); empty when it cannot be loaded.
+  [[nodiscard]] static QString systemUserAgent();
 
   // The scheme of bridge calls.
   static inline const QString bridgeScheme = QStringLiteral("jscall");
+};
 
-  // For WebView: a page deleted before the engine shuts down when it is still alive then (a web
-  // view that lives longer than the application object, or one whose page waited for the event
-  // loop to delete it).
-  static void adopt(QObject* page);
+// What the engine library hands over when it is loaded: its exported C function
+// "flow_web_engine_entry" returns this.
+struct WebEngineEntry {
+  // Must equal kVersion: a library of another build is not used.
+  int version = 0;
+  static constexpr int kVersion = 1;
+  void (*registerSchemes)() = nullptr;
+  std::shared_ptr<WebViewEngine> (*makeEngine)(WebView& owner) = nullptr;
+  QString (*systemUserAgent)() = nullptr;
 };
 
 }  // namespace kit

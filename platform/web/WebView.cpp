@@ -1,644 +1,98 @@
+// WebView hands its calls to its engine side (engine/WebViewCore), which the browser engine
+// library makes; without the library, loads fail and nothing is drawn.
 #include "platform/web/WebView.h"
 
-#include <QByteArray>
-#include <QEvent>
-#include <QEventLoop>
 #include <QJsonDocument>
-#include <QPixmap>
-#include <QTimer>
-#include <QWebEngineHistory>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
+#include <QLocale>
 
 #include <cmath>
 
-#include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Url.h"
-#include "platform/graphics/Color.h"
-#include "platform/graphics/DrawingContext.h"
-#include "platform/graphics/Image.h"
-#include "platform/graphics/Screen.h"
-#include "platform/ui/GestureRecognizerDelegate.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebError.h"
-#include "platform/web/WebViewCore.h"
+#include "platform/web/WebViewEngine.h"
 
 namespace kit {
 
+WebView::WebView(const Rect& frame) : View(frame), engine_(WebEngine::makeEngine(*this)) {}
+
+WebView::~WebView() {
+  if (engine_) engine_->detach();
+}
+
+void WebView::registerSchemes() { WebEngine::prepareEnvironment(); }
+
+QString WebView::systemUserAgent() { return WebEngine::systemUserAgent(); }
+
+std::shared_ptr<WebViewDelegate> WebView::delegate() const { return delegate_.lock(); }
+void WebView::setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+std::shared_ptr<WebViewPanDelegate> WebView::panDelegate() const { return panDelegate_.lock(); }
+void WebView::setPanDelegate(std::weak_ptr<WebViewPanDelegate> delegate) { panDelegate_ = std::move(delegate); }
+
 namespace {
 
-// The engine turns HTML text without an address into a data: address, which it cannot take
-// beyond this size (after percent-encoding).
-constexpr qsizetype kHtmlTextLimit = 2 * 1024 * 1024;
-
-// Tells the web view when the engine painted a new frame, so the window draws again.
-class PaintWatcher : public QObject {
-public:
-  PaintWatcher(QObject* parent, std::function<void()> painted) : QObject(parent), painted_(std::move(painted)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted_();
-    return false;
-  }
-
-private:
-  std::function<void()> painted_;
-};
-
-WebNavigationType navigationType(QWebEnginePage::NavigationType type) {
-  switch (type) {
-    case QWebEnginePage::NavigationTypeLinkClicked: return WebNavigationType::LinkClicked;
-    case QWebEnginePage::NavigationTypeFormSubmitted: return WebNavigationType::FormSubmitted;
-    case QWebEnginePage::NavigationTypeBackForward: return WebNavigationType::BackForward;
-    case QWebEnginePage::NavigationTypeReload: return WebNavigationType::Reload;
-    default: return WebNavigationType::Other;
-  }
-}
-
-// A name of token characters and a value on one line: a field cannot smuggle in another.
-bool isHeaderField(const QString& name, const QString& value) {
-  static const QString separators = QStringLiteral("()<>@,;:\\\"/[]?={} \t");
-  if (name.isEmpty()) return false;
-  for (QChar c : name) {
-    if (c.unicode() <= 0x20 || c.unicode() >= 0x7f || separators.contains(c)) return false;
-  }
-  for (QChar c : value) {
-    if (c == u'\r' || c == u'\n' || c == u'\0') return false;
-  }
-  return true;
-}
-
-Error engineError(const QWebEngineLoadingInfo& info) {
-  const long code = info.errorCode() != 0 ? info.errorCode() : -1;
-  QString text = info.errorString();
-  if (text.isEmpty()) text = QStringLiteral("The page could not be loaded.");
-  return web_error::make(code, text);
+// Without the engine a load starts and fails at once, from the event loop, as a load would.
+void failWithoutEngine(WebView& view) {
+  std::weak_ptr<View> weak = view.sharedView();
+  mainQueue().async([weak] {
+    auto self = std::static_pointer_cast<WebView>(weak.lock());
+    if (!self) return;
+    if (auto d = self->delegate()) d->didStartLoad(*self);
+    if (auto d = self->delegate()) {
+      d->didFailLoad(*self,
+                     web_error::make(web_error::UnsupportedURL, QStringLiteral("The web engine is not available.")));
+    }
+  });
 }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Core
-
-void WebView::Core::perform(std::function<void()> command) {
-  if (filterDepth > 0) {
-    post(std::move(command));
-  } else {
-    command();
-  }
-}
-
-void WebView::Core::post(std::function<void()> block) {
-  if (!context) return;
-  outbox.push_back(std::move(block));
-  if (outboxArmed) return;
-  outboxArmed = true;
-  // A real timer, not a zero-time posted event: the engine delivers posted events while one of
-  // its own tasks runs, and inside one of those it cannot answer a synchronous script.
-  std::weak_ptr<Core> weak = owner ? owner->core_ : std::weak_ptr<Core>();
-  QTimer::singleShot(1, Qt::PreciseTimer, context.get(), [weak] {
-    auto core = weak.lock();
-    if (!core) return;
-    core->outboxArmed = false;
-    // Blocks queued while these run wait for the next turn, after what the engine has in hand.
-    std::deque<std::function<void()>> blocks;
-    blocks.swap(core->outbox);
-    for (auto& block : blocks) {
-      if (!core->owner) return;
-      block();
-    }
-  });
-}
-
-void WebView::Core::beginCommand() {
-  ++requestToken;
-  awaitingRequest = false;
-  awaitingDecision = false;
-  stopRequested = false;
-}
-
-bool WebView::Core::askDelegate(const WebNavigationAction& action) {
-  auto d = delegate.lock();
-  if (!owner || !d) return true;
-  const auto keep = owner->sharedView();
-  return d->shouldStartLoad(*owner, action);
-}
-
-void WebView::Core::askLater(WebNavigationAction action) {
-  post([this, action = std::move(action)] {
-    if (!askDelegate(action) || !action.isMainFrame || !owner) return;
-    const QString& text = action.url;
-    // Let through: it fails here rather than reach the desktop or the page's scheme.
-    const auto keep = owner->sharedView();
-    auto d = delegate.lock();
-    if (d) d->didStartLoad(*owner);
-    if (d && owner) {
-      d->didFailLoad(*owner, web_error::make(web_error::UnsupportedURL,
-                                             QStringLiteral("unsupported URL: %1").arg(text.left(200))));
-    }
-  });
-}
-
-void WebView::Core::refuseMainFrame(const QUrl& url, bool forRequest) {
-  // The engine still reports the refused navigation as a load of its own; those reports are
-  // dropped by address.
-  refused.push_back(url);
-  if (refused.size() > 32) refused.erase(refused.begin());
-  if (forRequest) awaitingRequest = false;
-  if (loading && !orphaned) {
-    orphaned = true;
-    if (documentLoadReported) {
-      finishOrphanedLoad();
-    } else {
-      watchOrphanedLoad();
-    }
-  }
-}
-
-void WebView::Core::watchOrphanedLoad() {
-  if (!owner || !context) return;
-  const quint64 serial = loadSerial;
-  std::weak_ptr<Core> weak = owner->core_;
-  QTimer::singleShot(100, context.get(), [weak, serial] {
-    auto core = weak.lock();
-    if (!core || !core->page || core->loadSerial != serial || !core->loading || core->finishReported) return;
-    core->page->runJavaScript(QStringLiteral("document.readyState"), [weak, serial](const QVariant& state) {
-      auto core = weak.lock();
-      if (!core || core->loadSerial != serial) return;
-      if (state.toString() == QStringLiteral("complete")) {
-        core->finishOrphanedLoad();
-      } else {
-        core->watchOrphanedLoad();
-      }
-    });
-  });
-}
-
-bool WebView::Core::decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
-  if (!owner) return false;
-  // Who started it is known only when the page's script reported it.
-  QString sourceOrigin;
-  const QString text = tap.take(url, seconds(), &sourceOrigin).value_or(QString::fromLatin1(url.toEncoded()));
-  const WebNavigationAction action{text, navigationType(type), isMainFrame, sourceOrigin};
-  const bool forRequest = isMainFrame && awaitingDecision;
-  if (isMainFrame) awaitingDecision = false;
-
-  if (!WebEngine::isLoadableScheme(url.scheme()) || url.scheme() == WebEngine::bridgeScheme) {
-    // Bridge calls and schemes the engine cannot load never load, whatever the delegate says, so
-    // it is asked once the engine has moved on: it may then use the page freely (synchronous
-    // script included), which it could not while the engine waits for the answer.
-    if (isMainFrame) refuseMainFrame(url, forRequest);
-    askLater(action);
-    return false;
-  }
-
-  ++filterDepth;
-  const bool allow = askDelegate(action);
-  --filterDepth;
-  if (!owner) return false;
-  if (!allow && isMainFrame) refuseMainFrame(url, forRequest);
-  // The engine folds a new load into one still running and reports no start for it.
-  if (allow && isMainFrame && loading && type != QWebEnginePage::NavigationTypeRedirect) replacing = true;
-  return allow;
-}
-
-void WebView::Core::onTapReport(const NavigationTap::PromptReport& report, const QString& text, const QUrl& origin) {
-  if (!owner) return;
-  // The engine vouches for the origin of the frame whose script reports; what the script says
-  // of itself counts only as far as that origin bears it out.
-  const QString reporter = url::origin(origin.toString());
-  if (const auto source = NavigationTap::sourceOf(report.kind)) {
-    tap.report(*source, text, seconds(), reporter);
-  } else if (report.kind == NavigationTap::Report::Call) {
-    // Only the main frame's own origin may speak for the main frame.
-    const QUrl main = page ? page->url() : QUrl();
-    const bool mainFrame = report.mainFrame && origin.scheme() == main.scheme() && origin.host() == main.host() &&
-                           origin.port(-1) == main.port(-1);
-    askLater(WebNavigationAction{text, report.linkClicked ? WebNavigationType::LinkClicked : WebNavigationType::Other,
-                                 mainFrame, reporter});
-  } else if (report.kind == NavigationTap::Report::DocumentLoaded && loading) {
-    documentLoadReported = true;
-    if (orphaned) finishOrphanedLoad();
-  } else if (report.kind == NavigationTap::Report::FieldFocused) {
-    // As on the phone, the page's own focus calls bring no keyboard; a tap on a field does.
-    if (seconds() - lastTapTime > 2) return;
-    post([this] { owner->becomeFirstResponder(); });
-  } else if (report.kind == NavigationTap::Report::FieldBlurred) {
-    post([this] {
-      if (owner->isFirstResponder()) owner->View::resignFirstResponder();
-    });
-  }
-}
-
-void WebView::Core::finishOrphanedLoad() {
-  if (!owner || !loading || finishReported) return;
-  ++loadSerial;
-  loading = false;
-  awaitingRequest = false;
-  finishReported = true;
-  frameDirty = true;
-  notifyFinish();
-}
-
-void WebView::Core::onLoadingChanged(const QWebEngineLoadingInfo& info) {
-  if (!owner) return;
-  const QUrl url = info.url();
-  const bool ended = info.status() != QWebEngineLoadingInfo::LoadStartedStatus;
-  for (auto it = refused.begin(); it != refused.end(); ++it) {
-    if (*it == url) {
-      if (ended) refused.erase(it);
-      return;
-    }
-  }
-  // Addresses the engine cannot load were answered in the filter.
-  if (!WebEngine::isLoadableScheme(url.scheme())) return;
-  if (ended && swallowEnd && url == swallowUrl) {
-    swallowEnd = false;
-    if (url == loadingUrl) loading = false;
-    return;
-  }
-  switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-      ++loadSerial;
-      replacing = false;
-      loading = true;
-      loadingUrl = url;
-      orphaned = false;
-      documentLoadReported = false;
-      finishReported = false;
-      syncGeometry();
-      notifyStart();
-      break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-      if (replacing) {
-        replacing = false;
-        finishReported = false;
-        notifyStart();
-      }
-      ++loadSerial;
-      loading = false;
-      awaitingRequest = false;
-      frameDirty = true;
-      syncGeometry();
-      // An HTTP error status with the server's own page is a page like any other.
-      if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
-          info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-        if (finishReported) break;
-        finishReported = true;
-        notifyFinish();
-      } else {
-        notifyFail(engineError(info));
-      }
-      break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-      if (url == loadingUrl) loading = false;
-      // A load another one replaced is no failure; only a stop asked for is.
-      if (stopRequested) {
-        stopRequested = false;
-        awaitingRequest = false;
-        notifyFail(web_error::make(web_error::Cancelled, QStringLiteral("The load was stopped.")));
-      }
-      break;
-  }
-}
-
-void WebView::Core::startRequest(const URLRequest& request) {
-  if (!page) return;
-  beginCommand();
-  WebEngine::applyUserAgentDefault();
-  const QUrl url(request.url(), QUrl::TolerantMode);
-  if (!url.isValid() || url.isEmpty() || url.isRelative()) {
-    notifyStart();
-    notifyFail(web_error::make(web_error::UnsupportedURL, QStringLiteral("bad URL: %1").arg(request.url().left(200))));
-    return;
-  }
-  QWebEngineHttpRequest http(url);
-  for (const auto& [field, value] : request.allHTTPHeaderFields()) {
-    if (!isHeaderField(field, value)) {
-      log(QStringLiteral("web view: header field %1 left out: not a valid field").arg(field.left(40)));
-      continue;
-    }
-    http.setHeader(field.toLatin1(), value.toUtf8());
-  }
-  awaitingDecision = true;
-  if (request.timeoutInterval() > 0) {
-    awaitingRequest = true;
-    const quint64 token = requestToken;
-    std::weak_ptr<Core> weak = owner->core_;
-    RunLoop::main().schedule(request.timeoutInterval(), [weak, token] {
-      if (auto core = weak.lock()) core->timeOut(token);
-    });
-  }
-  page->load(http);
-}
-
-void WebView::Core::startHtml(const QString& html, const QString& baseURL) {
-  if (!page) return;
-  beginCommand();
-  WebEngine::applyUserAgentDefault();
-  const QUrl base = baseURL.isEmpty() ? QUrl() : QUrl(baseURL, QUrl::TolerantMode);
-  if (base.isEmpty() && QUrl::toPercentEncoding(html).size() > kHtmlTextLimit) {
-    notifyStart();
-    notifyFail(web_error::make(web_error::TooLarge, QStringLiteral("The HTML text is too large to show.")));
-    return;
-  }
-  page->setHtml(html, base);
-}
-
-void WebView::Core::timeOut(quint64 token) {
-  if (!owner || token != requestToken || !awaitingRequest) return;
-  awaitingRequest = false;
-  if (loading && page) {
-    swallowEnd = true;
-    swallowUrl = loadingUrl;
-    page->triggerAction(QWebEnginePage::Stop);
-  }
-  loading = false;
-  notifyFail(web_error::make(web_error::TimedOut, QStringLiteral("The request timed out.")));
-}
-
-// The engine reports loads from inside its own tasks; the delegate hears of them a moment later,
-// in order, from the event loop, where it may run synchronous script in the page.
-void WebView::Core::notifyStart() {
-  post([this] {
-    const auto keep = owner->sharedView();
-    if (auto d = delegate.lock()) d->didStartLoad(*owner);
-  });
-}
-
-void WebView::Core::notifyFinish() {
-  post([this] {
-    const auto keep = owner->sharedView();
-    if (auto d = delegate.lock()) d->didFinishLoad(*owner);
-  });
-}
-
-void WebView::Core::notifyFail(const Error& error) {
-  post([this, error] {
-    const auto keep = owner->sharedView();
-    if (auto d = delegate.lock()) d->didFailLoad(*owner, error);
-  });
-}
-
-void WebView::Core::syncGeometry() {
-  if (!owner || !widget || !page) return;
-  const double scale = std::clamp(Screen::main().scale(), 0.25, 5.0);
-  const Size size = owner->bounds().size;
-  const QSize pixels(std::max(1, int(std::lround(size.width * scale))),
-                     std::max(1, int(std::lround(size.height * scale))));
-  if (widget->size() != pixels) {
-    widget->resize(pixels);
-    frameDirty = true;
-  }
-  // The page lays out in points (CSS pixels) and renders at the device scale. The engine may
-  // drop the zoom when a navigation brings a new page process, so it is set again each time.
-  page->setZoomFactor(scale);
-  syncBackground();
-  watchProxy();
-}
-
-void WebView::Core::syncBackground() {
-  if (!owner || !page) return;
-  const auto& color = owner->backgroundColor();
-  const QColor wanted = color ? color->toQColor() : QColor(Qt::white);
-  if (page->backgroundColor() == wanted) return;
-  page->setBackgroundColor(wanted);
-  frameDirty = true;
-}
-
-void WebView::Core::watchProxy() {
-  if (!widget) return;
-  QWidget* proxy = widget->focusProxy();
-  if (!proxy || proxy == watchedProxy.data()) return;
-  watchedProxy = proxy;
-  std::weak_ptr<Core> weak = owner ? owner->core_ : std::weak_ptr<Core>();
-  proxy->installEventFilter(new PaintWatcher(context.get(), [weak] {
-    auto core = weak.lock();
-    if (!core || core->grabbing || !core->owner) return;
-    core->frameDirty = true;
-    Layer::markChanged();
-  }));
-}
-
-QWidget* WebView::Core::inputTarget() const {
-  if (!widget) return nullptr;
-  return widget->focusProxy() ? widget->focusProxy() : widget.data();
-}
-
-QImage WebView::Core::grab() const {
-  if (!widget) return frame;
-  if (frameDirty || frame.isNull()) {
-    grabbing = true;
-    const QPixmap pixels = widget->grab();
-    grabbing = false;
-    if (!pixels.isNull()) frame = pixels.toImage();
-    frameDirty = false;
-  }
-  return frame;
-}
-
-// ---------------------------------------------------------------------------------------------
-// WebView
-
-WebView::WebView(const Rect& frame) : View(frame), core_(std::make_shared<Core>()) {
-  core_->owner = this;
-  core_->clock.start();
-  core_->context = std::make_unique<QObject>();
-  QWebEngineProfile& profile = WebEngine::profile();
-  WebEngine::applyUserAgentDefault();
-
-  auto* widget = new QWebEngineView();
-  // Drawn through this view, never as a window of its own; it still counts as shown, so the
-  // page is visible to itself and its timers are not slowed down.
-  widget->setAttribute(Qt::WA_DontShowOnScreen);
-  std::weak_ptr<Core> weak = core_;
-  WebPage::Hooks hooks;
-  hooks.navigation = [weak](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
-    auto core = weak.lock();
-    return core ? core->decideNavigation(url, type, isMainFrame) : false;
-  };
-  hooks.tapReport = [weak](const NavigationTap::PromptReport& report, const QString& text, const QUrl& origin) {
-    if (auto core = weak.lock()) core->onTapReport(report, text, origin);
-  };
-  auto* page = new WebPage(&profile, widget, std::move(hooks));
-  // A failed load leaves the last page up; the delegate decides what to show instead.
-  page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-  // Every scheme reaches the filter, script navigations included (none is handed to the desktop).
-  page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-  widget->setPage(page);
-  core_->widget = widget;
-  core_->page = page;
-
-  QObject::connect(page, &QWebEnginePage::loadingChanged, core_->context.get(),
-                   [weak](const QWebEngineLoadingInfo& info) {
-                     if (auto core = weak.lock()) core->onLoadingChanged(info);
-                   });
-  // A new document may come with its zoom reset: set it before it paints.
-  QObject::connect(page, &QWebEnginePage::urlChanged, core_->context.get(), [weak](const QUrl&) {
-    if (auto core = weak.lock()) core->syncGeometry();
-  });
-  QObject::connect(page, &QWebEnginePage::renderProcessTerminated, core_->context.get(),
-                   [weak](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
-                     auto core = weak.lock();
-                     if (!core || !core->loading || status == QWebEnginePage::NormalTerminationStatus) return;
-                     core->loading = false;
-                     core->awaitingRequest = false;
-                     core->notifyFail(web_error::make(-1, QStringLiteral("The page's process ended (%1).").arg(code)));
-                   });
-  core_->syncGeometry();
-  widget->show();
-  page->setVisible(true);
-  core_->watchProxy();
-  WebEngine::adopt(page);
-}
-
-WebView::~WebView() {
-  core_->owner = nullptr;
-  core_->context.reset();
-  if (core_->edgePan) removeGestureRecognizer(core_->edgePan.get());
-  // The engine may be inside a call of this page right now: let it unwind first.
-  if (core_->widget) core_->widget->deleteLater();
-}
-
-void WebView::registerSchemes() { WebEngine::registerSchemes(); }
-
-QString WebView::systemUserAgent() { return WebEngine::systemUserAgent(); }
-
-std::shared_ptr<WebViewDelegate> WebView::delegate() const { return core_->delegate.lock(); }
-void WebView::setDelegate(std::weak_ptr<WebViewDelegate> delegate) { core_->delegate = std::move(delegate); }
-std::shared_ptr<WebViewPanDelegate> WebView::panDelegate() const { return core_->panDelegate.lock(); }
-void WebView::setPanDelegate(std::weak_ptr<WebViewPanDelegate> delegate) { core_->panDelegate = std::move(delegate); }
-
 void WebView::loadRequest(const URLRequest& request) {
-  std::weak_ptr<Core> weak = core_;
-  core_->perform([weak, request] {
-    if (auto core = weak.lock()) core->startRequest(request);
-  });
+  if (engine_) {
+    engine_->loadRequest(request);
+  } else {
+    failWithoutEngine(*this);
+  }
 }
 
 void WebView::loadHTMLString(const QString& html, const QString& baseURL) {
-  std::weak_ptr<Core> weak = core_;
-  core_->perform([weak, html, baseURL] {
-    if (auto core = weak.lock()) core->startHtml(html, baseURL);
-  });
+  if (engine_) {
+    engine_->loadHTMLString(html, baseURL);
+  } else {
+    failWithoutEngine(*this);
+  }
 }
 
 void WebView::stopLoading() {
-  std::weak_ptr<Core> weak = core_;
-  core_->perform([weak] {
-    auto core = weak.lock();
-    if (!core || !core->page) return;
-    const bool wasLoading = core->loading;
-    core->beginCommand();
-    core->stopRequested = wasLoading;
-    core->page->triggerAction(QWebEnginePage::Stop);
-  });
+  if (engine_) engine_->stopLoading();
 }
 
 void WebView::reload() {
-  std::weak_ptr<Core> weak = core_;
-  core_->perform([weak] {
-    auto core = weak.lock();
-    if (!core || !core->page) return;
-    core->beginCommand();
-    WebEngine::applyUserAgentDefault();
-    core->page->triggerAction(QWebEnginePage::Reload);
-  });
+  if (engine_) engine_->reload();
 }
 
-bool WebView::isLoading() const { return core_->loading; }
-
-bool WebView::canGoBack() const { return core_->page && core_->page->history()->canGoBack(); }
-bool WebView::canGoForward() const { return core_->page && core_->page->history()->canGoForward(); }
+bool WebView::isLoading() const { return engine_ && engine_->isLoading(); }
+bool WebView::canGoBack() const { return engine_ && engine_->canGoBack(); }
+bool WebView::canGoForward() const { return engine_ && engine_->canGoForward(); }
 
 void WebView::goBack() {
-  std::weak_ptr<Core> weak = core_;
-  core_->perform([weak] {
-    auto core = weak.lock();
-    if (!core || !core->page || !core->page->history()->canGoBack()) return;
-    core->beginCommand();
-    core->page->history()->back();
-  });
+  if (engine_) engine_->goBack();
 }
 
 void WebView::goForward() {
-  std::weak_ptr<Core> weak = core_;
-  core_->perform([weak] {
-    auto core = weak.lock();
-    if (!core || !core->page || !core->page->history()->canGoForward()) return;
-    core->beginCommand();
-    core->page->history()->forward();
-  });
+  if (engine_) engine_->goForward();
 }
 
 URLRequest WebView::request() const { return URLRequest(url()); }
-
-QString WebView::url() const {
-  if (!core_->page) return {};
-  const QUrl current = core_->page->url();
-  return current.isEmpty() ? QString() : QString::fromLatin1(current.toEncoded());
-}
-
-QString WebView::title() const {
-  if (!core_->page) return {};
-  const QString title = core_->page->title();
-  // The engine stands the address in for a missing title, in one of its display forms.
-  const QUrl current = core_->page->url();
-  if (current.scheme() == QStringLiteral("data") && title.startsWith(QStringLiteral("data:"))) return {};
-  for (const QString& form : {current.toString(), current.toDisplayString(), QString::fromLatin1(current.toEncoded()),
-                              current.toDisplayString(QUrl::RemoveScheme), current.toString(QUrl::RemoveScheme)}) {
-    QString bare = form;
-    if (bare.startsWith(QStringLiteral("//"))) bare = bare.mid(2);
-    if (title == form || title == bare || (bare.endsWith(QLatin1Char('/')) && title == bare.chopped(1))) return {};
-  }
-  return title;
-}
+QString WebView::url() const { return engine_ ? engine_->url() : QString(); }
+QString WebView::title() const { return engine_ ? engine_->title() : QString(); }
 
 void WebView::evaluateJavaScript(const QString& script, ScriptCallback done) {
-  if (!core_->page) return;
-  std::weak_ptr<Core> weak = core_;
-  core_->page->runJavaScript(script, [weak, done = std::move(done)](const QVariant& value) {
-    auto core = weak.lock();
-    if (!core || !core->owner || !done) return;
-    core->post([core = core.get(), done, value] {
-      const auto keep = core->owner->sharedView();
-      done(value);
-    });
-  });
+  if (engine_) engine_->evaluateJavaScript(script, std::move(done));
 }
 
 QString WebView::stringByEvaluatingJavaScript(const QString& script, double waitSeconds) {
-  if (!core_->page) return {};
-  if (core_->filterDepth > 0) {
-    // The engine is waiting for the filter's answer and cannot answer the script before it has
-    // it: run the script without waiting rather than stall.
-    log(QStringLiteral("web view: script asked for synchronously while deciding a navigation; run without an answer"));
-    core_->page->runJavaScript(script);
-    return {};
-  }
-  struct Answer {
-    bool done = false;
-    QVariant value;
-  };
-  auto answer = std::make_shared<Answer>();
-  QEventLoop loop;
-  QPointer<QEventLoop> waiting(&loop);
-  core_->page->runJavaScript(script, [answer, waiting](const QVariant& value) {
-    answer->value = value;
-    answer->done = true;
-    if (waiting) waiting->quit();
-  });
-  if (!answer->done) {
-    QTimer::singleShot(int(std::max(0.0, waitSeconds) * 1000), &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  if (!answer->done) log(QStringLiteral("web view: no answer from the page's script in time"));
-  return answer->done ? scriptResultText(answer->value) : QString();
+  return engine_ ? engine_->stringByEvaluatingJavaScript(script, waitSeconds) : QString();
 }
 
 QString WebView::scriptResultText(const QVariant& value) {
@@ -667,22 +121,51 @@ QString WebView::scriptResultText(const QVariant& value) {
   }
 }
 
-QImage WebView::snapshot() {
-  core_->syncGeometry();
-  return core_->grab();
+bool WebView::enablePanGesture() const { return engine_ && engine_->enablePanGesture(); }
+
+void WebView::setEnablePanGesture(bool enabled) {
+  if (engine_) engine_->setEnablePanGesture(enabled);
 }
 
+QImage WebView::snapshot() { return engine_ ? engine_->snapshot() : QImage(); }
+
 void WebView::paint(DrawingContext& context) const {
-  core_->syncBackground();
-  const QImage pixels = core_->grab();
-  if (pixels.isNull()) return;
-  const double scale = pixels.width() / std::max(1.0, bounds().width());
-  context.drawImage(Image(pixels, scale > 0 ? scale : 1.0), bounds());
+  if (engine_) engine_->paint(context);
 }
 
 void WebView::layoutSubviews() {
   View::layoutSubviews();
-  core_->syncGeometry();
+  if (engine_) engine_->layoutSubviews();
+}
+
+void WebView::touchesBegan(const TouchSet& touches, const Event&) {
+  if (engine_) engine_->touchesBegan(touches);
+}
+
+void WebView::touchesMoved(const TouchSet& touches, const Event&) {
+  if (engine_) engine_->touchesMoved(touches);
+}
+
+void WebView::touchesEnded(const TouchSet& touches, const Event&) {
+  if (engine_) engine_->touchesEnded(touches);
+}
+
+void WebView::touchesCancelled(const TouchSet&, const Event&) {
+  if (engine_) engine_->touchesCancelled();
+}
+
+bool WebView::resignFirstResponder() {
+  if (!View::resignFirstResponder()) return false;
+  if (engine_) engine_->blurPage();
+  return true;
+}
+
+void WebView::insertText(const QString& text) {
+  if (engine_) engine_->insertText(text);
+}
+
+void WebView::deleteBackward() {
+  if (engine_) engine_->deleteBackward();
 }
 
 }  // namespace kit

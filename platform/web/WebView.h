@@ -14,7 +14,10 @@
 
 namespace kit {
 
-// A view that shows a web page through the browser engine: loads a request or HTML text, keeps
+class WebViewEngine;
+
+// A view that shows a web page through the browser engine (loaded with the first web view, see
+// WebEngine): loads a request or HTML text, keeps
 // the page's history, asks its delegate before every navigation of the page and its frames, tells
 // it when main-frame loads start, finish or fail, and runs script in the page.
 //
@@ -29,11 +32,11 @@ public:
   ~WebView() override;
 
   // --- The engine ---
-  // Call in main() before the QApplication is made (see WebEngine::registerSchemes); the first
-  // web view calls it too, which is still in time as long as no other engine object came first.
-  // Web views are made and used on the main thread, once the QApplication exists.
+  // Call in main() before the QApplication is made (WebEngine::prepareEnvironment: loads
+  // nothing; the scheme itself is registered when the engine loads). Web views are made and used
+  // on the main thread, once the QApplication exists.
   static void registerSchemes();
-  // The engine's own user agent (the "UserAgent" default is built from it).
+  // The engine's own user agent (the "UserAgent" default is built from it; loads the engine).
   [[nodiscard]] static QString systemUserAgent();
 
   // --- Delegates ---
@@ -115,10 +118,11 @@ public:
   void insertText(const QString& text) override;
   void deleteBackward() override;
 
-  struct Core;  // the engine side; public only for the implementation files
-
 private:
-  std::shared_ptr<Core> core_;
+  // Null when the engine cannot be loaded.
+  std::shared_ptr<WebViewEngine> engine_;
+  std::weak_ptr<WebViewDelegate> delegate_;
+  std::weak_ptr<WebViewPanDelegate> panDelegate_;
 };
 
 }  // namespace kit

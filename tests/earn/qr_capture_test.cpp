@@ -18,7 +18,7 @@
 #include "platform/services/CaptureVideoPreviewLayer.h"
 #include "platform/services/CodeReader.h"
 #include "platform/services/ImageFileFrameSource.h"
-#include "platform/services/QtCameraFrameSource.h"
+#include "platform/services/MediaLibrary.h"
 #include "tests/earn/qr_support.h"
 
 namespace {
@@ -381,7 +381,7 @@ TEST_F(QrCapture, InputsAndTheDefaultDevice) {
   EXPECT_EQ(error.code, CaptureDevice::Unavailable);
 
   // Without a camera the default device shows pictures: from the variable, else the home's folder.
-  if (!kit::QtCameraFrameSource::hasCamera()) {
+  if (!kit::MediaLibrary::hasCamera()) {
     const QByteArray previous = qgetenv("FLOWAPP_SCANNER_IMAGES");
     qputenv("FLOWAPP_SCANNER_IMAGES", "/some/where.png");
     auto chosen = std::dynamic_pointer_cast<ImageFileFrameSource>(CaptureDevice::defaultVideoDevice());

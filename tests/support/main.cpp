@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("FLOWAPP_CONFIG")) {
     qputenv("FLOWAPP_CONFIG", FLOW_SOURCE_DIR "/config/app.json");
   }
+  // The browser engine, which web views load on first use, needs this before the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-// Touches, typed text and the swipe-back gesture of WebView: the page gets them as the mouse
+// Touches, typed text and the swipe-back gesture of a web view: the page gets them as the mouse
 // and keyboard events the engine understands.
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,7 +10,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/PanGestureRecognizer.h"
-#include "platform/web/WebViewCore.h"
+#include "platform/web/engine/WebViewCore.h"
 
 namespace kit {
 
@@ -49,18 +49,18 @@ public:
 
 }  // namespace
 
-void WebView::touchesBegan(const TouchSet& touches, const Event& event) {
-  if (touches.empty()) return;
-  Core& c = *core_;
+void WebViewCore::touchesBegan(const TouchSet& touches) {
+  if (touches.empty() || !owner) return;
+  WebViewCore& c = *this;
   c.touchActive = true;
   c.touchDragging = false;
-  c.touchStart = c.touchLast = touches.front()->locationInView(this);
+  c.touchStart = c.touchLast = touches.front()->locationInView(owner);
 }
 
-void WebView::touchesMoved(const TouchSet& touches, const Event& event) {
-  Core& c = *core_;
-  if (touches.empty() || !c.touchActive) return;
-  const Point at = touches.front()->locationInView(this);
+void WebViewCore::touchesMoved(const TouchSet& touches) {
+  WebViewCore& c = *this;
+  if (touches.empty() || !c.touchActive || !owner) return;
+  const Point at = touches.front()->locationInView(owner);
   if (!c.touchDragging && std::hypot(at.x - c.touchStart.x, at.y - c.touchStart.y) > kDragThreshold) {
     c.touchDragging = true;
   }
@@ -81,14 +81,14 @@ void WebView::touchesMoved(const TouchSet& touches, const Event& event) {
   c.touchLast = at;
 }
 
-void WebView::touchesEnded(const TouchSet& touches, const Event& event) {
-  Core& c = *core_;
-  if (touches.empty() || !c.touchActive) return;
+void WebViewCore::touchesEnded(const TouchSet& touches) {
+  WebViewCore& c = *this;
+  if (touches.empty() || !c.touchActive || !owner) return;
   c.touchActive = false;
   if (c.touchDragging) return;
   QWidget* target = c.inputTarget();
   if (!target) return;
-  const Point at = touches.front()->locationInView(this);
+  const Point at = touches.front()->locationInView(owner);
   target->setFocus(Qt::MouseFocusReason);
   c.lastTapTime = c.seconds();
   sendMouse(target, QEvent::MouseMove, at);
@@ -96,20 +96,17 @@ void WebView::touchesEnded(const TouchSet& touches, const Event& event) {
   sendMouse(target, QEvent::MouseButtonRelease, at);
 }
 
-bool WebView::resignFirstResponder() {
-  if (!View::resignFirstResponder()) return false;
-  if (core_->page)
-    core_->page->runJavaScript(QStringLiteral("document.activeElement && document.activeElement.blur()"));
-  return true;
+void WebViewCore::blurPage() {
+  if (page) page->runJavaScript(QStringLiteral("document.activeElement && document.activeElement.blur()"));
 }
 
-void WebView::touchesCancelled(const TouchSet& touches, const Event& event) {
-  core_->touchActive = false;
-  core_->touchDragging = false;
+void WebViewCore::touchesCancelled() {
+  touchActive = false;
+  touchDragging = false;
 }
 
-void WebView::insertText(const QString& text) {
-  QWidget* target = core_->inputTarget();
+void WebViewCore::insertText(const QString& text) {
+  QWidget* target = inputTarget();
   if (!target || text.isEmpty()) return;
   for (const QChar c : text) {
     const QString one(c);
@@ -127,8 +124,8 @@ void WebView::insertText(const QString& text) {
   }
 }
 
-void WebView::deleteBackward() {
-  QWidget* target = core_->inputTarget();
+void WebViewCore::deleteBackward() {
+  QWidget* target = inputTarget();
   if (!target) return;
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
@@ -136,19 +133,18 @@ void WebView::deleteBackward() {
   QApplication::sendEvent(target, &release);
 }
 
-bool WebView::enablePanGesture() const { return core_->panEnabled; }
-
-void WebView::setEnablePanGesture(bool enabled) {
-  Core& c = *core_;
+void WebViewCore::setEnablePanGesture(bool enabled) {
+  WebViewCore& c = *this;
+  if (!owner) return;
   c.panEnabled = enabled;
   if (!enabled) {
-    if (c.edgePan) removeGestureRecognizer(c.edgePan.get());
+    if (c.edgePan) owner->removeGestureRecognizer(c.edgePan.get());
     c.edgePan.reset();
     return;
   }
   if (c.edgePan) return;
   c.edgePanDelegate = std::make_shared<EdgePanDelegate>();
-  std::weak_ptr<Core> weak = core_;
+  std::weak_ptr<WebViewCore> weak = self;
   c.edgePan = std::make_shared<PanGestureRecognizer>([weak](GestureRecognizer& recognizer) {
     auto core = weak.lock();
     if (!core || !core->owner) return;
@@ -157,7 +153,7 @@ void WebView::setEnablePanGesture(bool enabled) {
     const auto keep = self.sharedView();
     if (pan.state() == GestureRecognizer::State::Began) core->panHandingOver = !self.canGoBack();
     if (core->panHandingOver) {
-      if (auto d = core->panDelegate.lock()) d->webViewHandsOverPan(self, pan);
+      if (auto d = self.panDelegate()) d->webViewHandsOverPan(self, pan);
       return;
     }
     if (pan.state() != GestureRecognizer::State::Ended) return;
@@ -167,7 +163,7 @@ void WebView::setEnablePanGesture(bool enabled) {
     if (moved > self.bounds().width() / 3 || speed > 500) self.goBack();
   });
   c.edgePan->setDelegate(c.edgePanDelegate);
-  addGestureRecognizer(c.edgePan);
+  owner->addGestureRecognizer(c.edgePan);
 }
 
 }  // namespace kit

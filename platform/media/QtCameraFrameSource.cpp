@@ -1,4 +1,4 @@
-#include "platform/services/QtCameraFrameSource.h"
+#include "platform/media/QtCameraFrameSource.h"
 
 #include <QCamera>
 #include <QCameraDevice>

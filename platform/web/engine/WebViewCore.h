@@ -13,8 +13,9 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/web/NavigationTap.h"
-#include "platform/web/WebPage.h"
 #include "platform/web/WebView.h"
+#include "platform/web/WebViewEngine.h"
+#include "platform/web/engine/WebPage.h"
 
 class QWebEngineLoadingInfo;
 
@@ -25,8 +26,42 @@ class PanGestureRecognizer;
 
 // The engine side of one web view, shared with the closures the engine calls back: they hold it
 // weakly, and `owner` is cleared when the web view goes, so late engine events find nobody.
-struct WebView::Core {
+class WebViewCore final : public WebViewEngine {
+public:
+  // Made through make(): the closures need `self`.
+  explicit WebViewCore(WebView& owner);
+  static std::shared_ptr<WebViewCore> make(WebView& owner);
+
+  // --- WebViewEngine ---
+  void detach() override;
+  void loadRequest(const URLRequest& request) override;
+  void loadHTMLString(const QString& html, const QString& baseURL) override;
+  void stopLoading() override;
+  void reload() override;
+  [[nodiscard]] bool isLoading() const override { return loading; }
+  [[nodiscard]] bool canGoBack() const override;
+  [[nodiscard]] bool canGoForward() const override;
+  void goBack() override;
+  void goForward() override;
+  [[nodiscard]] QString url() const override;
+  [[nodiscard]] QString title() const override;
+  void evaluateJavaScript(const QString& script, WebView::ScriptCallback done) override;
+  QString stringByEvaluatingJavaScript(const QString& script, double waitSeconds) override;
+  [[nodiscard]] bool enablePanGesture() const override { return panEnabled; }
+  void setEnablePanGesture(bool enabled) override;
+  QImage snapshot() override;
+  void paint(DrawingContext& context) override;
+  void layoutSubviews() override { syncGeometry(); }
+  void touchesBegan(const TouchSet& touches) override;
+  void touchesMoved(const TouchSet& touches) override;
+  void touchesEnded(const TouchSet& touches) override;
+  void touchesCancelled() override;
+  void blurPage() override;
+  void insertText(const QString& text) override;
+  void deleteBackward() override;
+
   WebView* owner = nullptr;
+  std::weak_ptr<WebViewCore> self;
   QPointer<QWebEngineView> widget;
   QPointer<WebPage> page;
   // Receiver of the engine's signals and of queued calls; deleting it disconnects them all.
@@ -36,8 +71,6 @@ struct WebView::Core {
   bool outboxArmed = false;
   NavigationTap tap;
   QElapsedTimer clock;
-  std::weak_ptr<WebViewDelegate> delegate;
-  std::weak_ptr<WebViewPanDelegate> panDelegate;
 
   // --- Loads ---
   bool loading = false;

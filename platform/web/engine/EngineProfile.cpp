@@ -1,0 +1,119 @@
+#include "platform/web/engine/EngineProfile.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <vector>
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/web/NavigationTap.h"
+#include "platform/web/WebEngine.h"
+
+namespace kit {
+
+namespace {
+
+// Bridge calls are answered by the page's delegate, never loaded: a load that gets past the
+// delegate (a capitalised scheme, say) fails here instead of reaching anything.
+class RefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+struct EngineState {
+  QPointer<QWebEngineProfile> profile;
+  QString systemAgent;
+  std::vector<QPointer<QObject>> adopted;
+  bool schemesRegistered = false;
+};
+
+EngineState& state() {
+  static EngineState s;
+  return s;
+}
+
+// Runs while the application object goes away, before the engine's own clean-up (post routines
+// run in reverse order and ours is added after the engine's): the pages still alive go first, as
+// the engine requires. Their widgets are left to the process's end: Qt Quick, which draws them,
+// is already gone by then and cannot take them down.
+void shutdownEngine() {
+  auto& s = state();
+  for (auto& object : s.adopted) delete object.data();
+  s.adopted.clear();
+}
+
+}  // namespace
+
+const QString& EngineProfile::bridgeScheme() { return WebEngine::bridgeScheme; }
+
+void EngineProfile::registerSchemes() {
+  auto& s = state();
+  if (s.schemesRegistered) return;
+  s.schemesRegistered = true;
+  if (QWebEngineUrlScheme::schemeByName(bridgeScheme().toLatin1()).name().isEmpty()) {
+    QWebEngineUrlScheme scheme(bridgeScheme().toLatin1());
+    // Path syntax: the engine keeps "jscall://getUserInfo" as written instead of treating
+    // "getUserInfo" as a host name to lower-case.
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // Any page may navigate to it (an https page's frame included) whatever its content policy.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    QWebEngineUrlScheme::registerScheme(scheme);
+  }
+}
+
+QWebEngineProfile& EngineProfile::profile() {
+  auto& s = state();
+  if (!s.profile) {
+    registerSchemes();
+    // No storage name: off the record, nothing of the pages is kept on disk.
+    auto* profile = new QWebEngineProfile(QCoreApplication::instance());
+    s.systemAgent = profile->httpUserAgent();
+    profile->installUrlSchemeHandler(bridgeScheme().toLatin1(), new RefusingSchemeHandler(profile));
+    QWebEngineScript tap;
+    tap.setName(QStringLiteral("kit-navigation-tap"));
+    tap.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    tap.setWorldId(QWebEngineScript::MainWorld);
+    tap.setRunsOnSubFrames(true);
+    tap.setSourceCode(NavigationTap::script());
+    profile->scripts()->insert(tap);
+    s.profile = profile;
+    qAddPostRoutine(&shutdownEngine);
+  }
+  return *s.profile;
+}
+
+QString EngineProfile::systemUserAgent() {
+  profile();
+  return state().systemAgent;
+}
+
+void EngineProfile::applyUserAgentDefault() {
+  QWebEngineProfile& p = profile();
+  const QString registered = UserDefaults::standard().stringForKey(QStringLiteral("UserAgent"));
+  const QString agent = registered.isEmpty() ? state().systemAgent : registered;
+  if (p.httpUserAgent() != agent) p.setHttpUserAgent(agent);
+}
+
+bool EngineProfile::isLoadableScheme(const QString& scheme) {
+  static const QStringList builtIn = {QStringLiteral("http"), QStringLiteral("https"),     QStringLiteral("file"),
+                                      QStringLiteral("data"), QStringLiteral("about"),     QStringLiteral("blob"),
+                                      QStringLiteral("qrc"),  QStringLiteral("filesystem")};
+  const QString lower = scheme.toLower();
+  if (builtIn.contains(lower)) return true;
+  return !QWebEngineUrlScheme::schemeByName(lower.toLatin1()).name().isEmpty();
+}
+
+void EngineProfile::adopt(QObject* engineObject) {
+  auto& adopted = state().adopted;
+  std::erase_if(adopted, [](const QPointer<QObject>& p) { return p.isNull(); });
+  adopted.emplace_back(engineObject);
+}
+
+}  // namespace kit

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QWebEngineProfile;
+
+namespace kit {
+
+// The browser engine shared by every web view of the process: the "jscall" scheme, one
+// off-the-record profile with the bridge scheme refused and the navigation tap script installed,
+// and an orderly shutdown before Qt takes the engine down.
+class EngineProfile {
+public:
+  // Registers the "jscall" scheme (path syntax, so the text after "//" keeps its case). Done when
+  // the library loads, before any engine object is made; safe to call more than once.
+  static void registerSchemes();
+
+  // The shared profile (main thread; made on first use).
+  static QWebEngineProfile& profile();
+
+  // The engine's own user agent, before any "UserAgent" default replaced it.
+  static QString systemUserAgent();
+  // Makes the profile send the registered "UserAgent" default of the user defaults when there is
+  // one, else the engine's own agent.
+  static void applyUserAgentDefault();
+
+  // Schemes the engine loads itself; navigations to any other scheme are never handed to the
+  // desktop.
+  [[nodiscard]] static bool isLoadableScheme(const QString& scheme);
+
+  // The scheme of bridge calls (WebEngine::bridgeScheme).
+  static const QString& bridgeScheme();
+
+  // For web views: a page deleted before the engine shuts down when it is still alive then (a
+  // web view that lives longer than the application object, or one whose page waited for the
+  // event loop to delete it).
+  static void adopt(QObject* page);
+};
+
+}  // namespace kit

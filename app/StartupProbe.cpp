@@ -1,6 +1,7 @@
 #include "app/StartupProbe.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 
@@ -19,6 +20,22 @@ void milestone(const char* name, const QElapsedTimer& sinceStart) {
   std::fflush(stdout);
 }
 
+// Whether the browser engine's library is in the process (it is loaded on first use only).
+bool browserEngineMapped() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+// The process's resident memory in KiB (VmRSS), or -1 when it cannot be read.
+long residentKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  }
+  return -1;
+}
+
 }  // namespace
 
 int run(const QElapsedTimer& sinceStart) {
@@ -29,6 +46,8 @@ int run(const QElapsedTimer& sinceStart) {
   const kit::Image first = kit::OffscreenRenderer::renderToImage(*app.window());
   if (first.isNull()) return 1;
   milestone("first-frame", sinceStart);
+  std::printf("web-engine %s\n", browserEngineMapped() ? "loaded" : "not-loaded");
+  std::fflush(stdout);
 
   auto home = app.homeViewController();
   if (!home) return 1;
@@ -39,6 +58,8 @@ int run(const QElapsedTimer& sinceStart) {
   const kit::Image filled = kit::OffscreenRenderer::renderToImage(*app.window());
   if (filled.isNull()) return 1;
   milestone("home-data", sinceStart);
+  std::printf("rss-kib %ld\n", residentKiB());
+  std::fflush(stdout);
   return 0;
 }
 

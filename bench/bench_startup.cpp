@@ -1,22 +1,27 @@
 // deps: interface_server_lib core
 // Start-up: the time from starting the app's process to its first rendered home frame, with a
-// stored session, headless, against a local stand-in server (no web engine is started). Also the
-// time until the home data (after the silent "Authc" and the "Home" reply) is on screen.
-// Each iteration starts `flowapp --startup-probe` afresh and times its milestone lines from the
-// moment the process is started; goal for the first home frame: under 150 ms.
+// stored session, headless, against a local stand-in server, next to the floor: a minimal Qt
+// program that starts offscreen and draws one frame (startup_floor). Each iteration starts both
+// afresh, taking turns at going first, and times their "first-frame" lines from the moment each
+// process is started; the ratio of the medians is the figure (goal: at most 1.5). Also the time
+// until the home data (after the silent "Authc" and the "Home" reply) is on screen, and the
+// app's resident memory then (goal under 80 MB). The browser engine must not be loaded by then.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
@@ -27,6 +32,7 @@ namespace {
 
 const QString kMobile = QStringLiteral("13800138999");
 const QString kApp = QStringLiteral(FLOW_BINARY_DIR "/app/flowapp");
+const QString kFloor = QStringLiteral(FLOW_BINARY_DIR "/bench/startup_floor");
 
 struct Setup {
   QTemporaryDir home;
@@ -74,8 +80,16 @@ bool prepare() {
   return true;
 }
 
-// One start: milliseconds from the process start to each milestone line.
-bool startOnce(double* firstFrameMs, double* homeDataMs) {
+// What one start printed: milliseconds from the process start to each milestone line, the
+// resident memory at the home data and whether the browser engine was in the process.
+struct Start {
+  double firstFrameMs = -1;
+  double homeDataMs = -1;
+  long rssKiB = -1;
+  bool engineLoaded = false;
+};
+
+bool startOnce(const QString& program, const QStringList& arguments, bool untilHomeData, Start* start) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("FLOWAPP_HOME"), setup().home.path());
@@ -86,10 +100,11 @@ bool startOnce(double* firstFrameMs, double* homeDataMs) {
   process.setProcessChannelMode(QProcess::SeparateChannels);
   QElapsedTimer clock;
   clock.start();
-  process.start(kApp, {QStringLiteral("--startup-probe")});
-  *firstFrameMs = *homeDataMs = -1;
+  process.start(program, arguments);
+  *start = Start{};
   QByteArray pending;
-  while (*homeDataMs < 0) {
+  bool done = false;
+  while (!done) {
     if (!process.waitForReadyRead(30000)) break;
     const double now = double(clock.nsecsElapsed()) / 1e6;
     pending += process.readAllStandardOutput();
@@ -97,34 +112,57 @@ bool startOnce(double* firstFrameMs, double* homeDataMs) {
     while ((end = pending.indexOf('\n')) >= 0) {
       const QByteArray line = pending.left(end);
       pending.remove(0, end + 1);
-      if (line.startsWith("first-frame ")) *firstFrameMs = now;
-      if (line.startsWith("home-data ")) *homeDataMs = now;
+      if (line.startsWith("first-frame ")) start->firstFrameMs = now;
+      if (line.startsWith("home-data ")) start->homeDataMs = now;
+      if (line == "web-engine loaded") start->engineLoaded = true;
+      if (line.startsWith("rss-kib ")) start->rssKiB = line.mid(8).toLong();
     }
+    done = untilHomeData ? start->rssKiB >= 0 : start->firstFrameMs >= 0;
   }
   process.waitForFinished(10000);
-  return *firstFrameMs >= 0 && *homeDataMs >= 0 && process.exitCode() == 0;
+  return done && process.exitCode() == 0;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 void BM_StartupToFirstHomeFrame(benchmark::State& state) {
-  double firstTotal = 0, dataTotal = 0;
-  int runs = 0;
+  std::vector<double> floorMs, firstMs, dataMs, rssMiB;
+  bool appFirst = false;
   for (auto _ : state) {
-    double first = 0, data = 0;
-    if (!startOnce(&first, &data)) {
-      state.SkipWithError("the app did not reach the home screen");
+    Start app, floor;
+    bool ok = true;
+    if (appFirst) ok = startOnce(kApp, {QStringLiteral("--startup-probe")}, true, &app);
+    ok = ok && startOnce(kFloor, {}, false, &floor);
+    if (!appFirst) ok = ok && startOnce(kApp, {QStringLiteral("--startup-probe")}, true, &app);
+    if (!ok) {
+      state.SkipWithError("the app did not reach the home screen, or the floor did not draw");
       return;
     }
-    state.SetIterationTime(first / 1000.0);
-    firstTotal += first;
-    dataTotal += data;
-    ++runs;
+    if (app.engineLoaded) {
+      state.SkipWithError("the browser engine was loaded before the first home frame");
+      return;
+    }
+    appFirst = !appFirst;
+    state.SetIterationTime(app.firstFrameMs / 1000.0);
+    floorMs.push_back(floor.firstFrameMs);
+    firstMs.push_back(app.firstFrameMs);
+    dataMs.push_back(app.homeDataMs);
+    rssMiB.push_back(double(app.rssKiB) / 1024.0);
   }
-  if (runs > 0) {
-    state.counters["first_frame_ms"] = firstTotal / runs;
-    state.counters["home_data_ms"] = dataTotal / runs;
+  if (!firstMs.empty()) {
+    state.counters["floor_ms"] = median(floorMs);
+    state.counters["first_frame_ms"] = median(firstMs);
+    state.counters["ratio"] = median(firstMs) / median(floorMs);
+    state.counters["home_data_ms"] = median(dataMs);
+    state.counters["rss_mib"] = median(rssMiB);
   }
 }
-BENCHMARK(BM_StartupToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
@@ -132,9 +170,11 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!QFileInfo(kApp).isExecutable()) {
-    std::fprintf(stderr, "build the app first (%s)\n", qPrintable(kApp));
-    return 1;
+  for (const QString& program : {kApp, kFloor}) {
+    if (!QFileInfo(program).isExecutable()) {
+      std::fprintf(stderr, "build the app and the floor first (%s)\n", qPrintable(program));
+      return 1;
+    }
   }
   if (!prepare()) {
     std::fprintf(stderr, "could not prepare a stored session: %s\n", qPrintable(setup().error));

@@ -149,15 +149,16 @@ Font Font::withSize(double size) const {
 }
 
 const Font::Data::Metrics& Font::metrics() const {
-  std::call_once(d_->measured, [this] {
+  std::call_once(d_->measured.once, [this] {
     const QFontMetricsF measure(d_->qfont, layoutDevice());
-    d_->metrics.ascender = measure.ascent();
-    d_->metrics.descender = -measure.descent();
-    d_->metrics.leading = measure.leading();
-    d_->metrics.capHeight = measure.capHeight();
-    d_->metrics.xHeight = measure.xHeight();
+    Data::Metrics& metrics = d_->measured.metrics;
+    metrics.ascender = measure.ascent();
+    metrics.descender = -measure.descent();
+    metrics.leading = measure.leading();
+    metrics.capHeight = measure.capHeight();
+    metrics.xHeight = measure.xHeight();
   });
-  return d_->metrics;
+  return d_->measured.metrics;
 }
 
 double Font::ascender() const { return metrics().ascender; }

@@ -74,8 +74,15 @@ private:
     struct Metrics {
       double ascender = 0, descender = 0, leading = 0, capHeight = 0, xHeight = 0;
     };
-    mutable std::once_flag measured;
-    mutable Metrics metrics;
+    // A copy of the data starts unmeasured and measures again when asked.
+    struct Measured {
+      Measured() = default;
+      Measured(const Measured&) {}
+      Measured& operator=(const Measured&) { return *this; }
+      std::once_flag once;
+      Metrics metrics;
+    };
+    mutable Measured measured;
   };
   [[nodiscard]] const Data::Metrics& metrics() const;
   explicit Font(std::shared_ptr<const Data> data) : d_(std::move(data)) {}

@@ -58,9 +58,9 @@ void DatabaseLogger::handle(const SQKVLogEntry& entry, double loggedAt) {
     // One save interval after the first unsaved message, unless a save came first.
     std::weak_ptr<DatabaseLogger> weak = shared_from_this();
     const unsigned long long generation = saveGeneration_;
-    // Counted from when the message was logged, not from when this queue got to it.
-    const double remaining = std::max(0.0, current.saveInterval - (kit::RunLoop::main().now() - loggedAt));
-    kit::after(remaining, [weak, generation] {
+    // Counted from when the message was logged, not from when this queue got to it (the clock
+    // may move between the two).
+    kit::RunLoop::main().scheduleAt(loggedAt + current.saveInterval, [weak, generation] {
       if (auto self = weak.lock()) {
         self->queue_->async([self, generation] {
           if (self->saveGeneration_ == generation && self->unsaved_ > 0) self->saveNow();

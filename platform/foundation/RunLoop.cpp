@@ -476,6 +476,15 @@ void RunLoop::schedule(double seconds, std::function<void()> block) {
   d_->wake();
 }
 
+void RunLoop::scheduleAt(double when, std::function<void()> block) {
+  {
+    std::lock_guard lock(d_->mu);
+    const double now = d_->nowLocked();
+    d_->timed.emplace(TimedKey{when > now ? when : now, d_->nextSeq++}, TimedEntry{std::move(block), nullptr});
+  }
+  d_->wake();
+}
+
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer, RunLoopMode mode) {
   if (!timer) {
     return;

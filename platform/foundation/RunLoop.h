@@ -44,6 +44,8 @@ public:
   void post(std::function<void()> block);
   // A block to run once the loop's clock reaches now() + seconds (in every mode).
   void schedule(double seconds, std::function<void()> block);
+  // A block to run once the loop's clock reaches `when` (a now() reading); at once if it has.
+  void scheduleAt(double when, std::function<void()> block);
   // Schedules a timer made with Timer::make: first fire one interval from now. The loop holds
   // it until it is invalidated. Adding a timer that is already scheduled changes nothing.
   void addTimer(const std::shared_ptr<Timer>& timer, RunLoopMode mode = RunLoopMode::Default);

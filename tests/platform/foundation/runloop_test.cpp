@@ -65,6 +65,23 @@ TEST_F(VirtualClockTest, DelaysFireInTimeOrderAtTheirTimes) {
   EXPECT_DOUBLE_EQ(elapsed(), 5.5);
 }
 
+// A deadline read from the clock before it moved keeps its time: a worker that read now() and
+// then scheduled would otherwise fire one step late.
+TEST_F(VirtualClockTest, ABlockAtAClockReadingFiresThenOrAtOnceIfItHasPassed) {
+  QList<double> when;
+  const double read = loop().now();
+  loop().advance(3.0);
+  loop().scheduleAt(read + 5.0, [&] { when << elapsed(); });
+  loop().scheduleAt(read + 1.0, [&] { when << elapsed(); });  // already past
+  loop().scheduleAt(std::nan(""), [&] { when << elapsed(); });
+  loop().runUntilIdle();
+  EXPECT_EQ(when, (QList<double>{3.0, 3.0}));
+  loop().advance(1.9);
+  EXPECT_EQ(when.size(), 2);
+  loop().advance(0.1);
+  EXPECT_EQ(when, (QList<double>{3.0, 3.0, 5.0}));
+}
+
 TEST_F(VirtualClockTest, NothingFiresUntilAskedAndIdleDoesNotMoveTime) {
   bool immediate = false;
   bool later = false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Curl.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -22,5 +24,9 @@ int main(int argc, char** argv) {
   // The browser engine, which web views load on first use, needs this before the application.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
+  // The app loads libcurl with its first request. A test may end while its first request is
+  // still loading it on a worker, and its TLS set-up then meets the TLS clean-up at exit: loaded
+  // here, before any test, it is set up long before then.
+  kit::Curl::get();
   return RUN_ALL_TESTS();
 }

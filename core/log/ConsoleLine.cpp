@@ -29,6 +29,8 @@ void writeEntry(const Entry& entry) {
   }
 }
 
+void closeAtExit();
+
 // One thread formats and writes the lines, in the order they were queued. A request thread only
 // appends to a list: waking the writer for every line made it preempt the request it came from,
 // on every request. The writer is woken by the first line after a quiet spell, then gathers what
@@ -43,14 +45,16 @@ public:
     std::thread thread([this] { run(); });
     thread_ = thread.get_id();
     thread.detach();
-    // Lines still gathering when the process ends are written, not lost.
-    std::atexit([] { ConsoleLine::flush(); });
+    // Lines still gathering when the process ends are written, not lost; later ones are dropped:
+    // formatting them would race the teardown of the statics it uses.
+    std::atexit(closeAtExit);
   }
 
   void push(Entry entry) {
     bool wake = false;
     {
       std::lock_guard lock(mutex_);
+      if (closed_) return;
       pending_.push_back(std::move(entry));
       ++queued_;
       wake = idle_;
@@ -62,6 +66,21 @@ public:
   void flush() {
     if (std::this_thread::get_id() == thread_) return;  // a sink that flushes: nothing to wait for
     std::unique_lock lock(mutex_);
+    waitForWritten(lock);
+  }
+
+  // At exit: writes what is queued, then nothing more, and waits for a batch being written.
+  void close() {
+    if (std::this_thread::get_id() == thread_) return;
+    std::unique_lock lock(mutex_);
+    waitForWritten(lock);
+    closed_ = true;
+    pending_.clear();
+    written_changed_.wait(lock, [&] { return !writing_; });
+  }
+
+private:
+  void waitForWritten(std::unique_lock<std::mutex>& lock) {
     const quint64 target = queued_;
     if (written_ >= target) return;
     ++flushers_;
@@ -70,7 +89,6 @@ public:
     --flushers_;
   }
 
-private:
   // How long the writer gathers lines after the first one of a burst.
   static constexpr std::chrono::milliseconds kGather{25};
 
@@ -84,12 +102,15 @@ private:
       changed_.wait_for(lock, kGather, [&] { return flushers_ > 0; });
       std::deque<Entry> batch;
       batch.swap(pending_);
+      if (closed_) continue;  // the process is ending: the lines go unwritten
+      writing_ = true;
       lock.unlock();
       for (const Entry& entry : batch) writeEntry(entry);
       const auto count = quint64(batch.size());
       batch.clear();  // the values go before the lock is taken again
       lock.lock();
       written_ += count;
+      writing_ = false;
       written_changed_.notify_all();
     }
   }
@@ -101,6 +122,8 @@ private:
   quint64 queued_ = 0;
   quint64 written_ = 0;
   int flushers_ = 0;
+  bool writing_ = false;
+  bool closed_ = false;
   // The writer waits for a first line, with nothing else to wake it.
   bool idle_ = false;
   std::thread::id thread_;
@@ -110,6 +133,8 @@ Writer& writer() {
   static kit::NoDestructor<Writer> shared;
   return *shared;
 }
+
+void closeAtExit() { writer().close(); }
 
 }  // namespace
 

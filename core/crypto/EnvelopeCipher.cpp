@@ -13,8 +13,6 @@
 
 #include "platform/foundation/NoDestructor.h"
 
-#include "platform/foundation/NoDestructor.h"
-
 namespace {
 
 constexpr int kBlock = 16;

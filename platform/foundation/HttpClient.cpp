@@ -82,7 +82,7 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   kit::Curl::get()->easy_setopt(curl, CURLOPT_URL, address.constData());
   curl::setTransferDefaults(curl, options.timeoutSeconds);
   kit::Curl::get()->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
+  curl::HeaderList headers;
   if (upload) {
     headers.reset(kit::Curl::get()->slist_append(nullptr, ("Content-Type: " + upload->contentType).constData()));
     kit::Curl::get()->easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());

@@ -6,9 +6,9 @@
 // process is started; the ratio of the medians is the figure (goal: at most 1.5). Also the time
 // until the home data (after the silent "Authc" and the "Home" reply) is on screen, and the
 // app's resident memory then (goal under 80 MB). The browser engine must not be loaded by then.
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -167,7 +167,9 @@ BENCHMARK(BM_StartupToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillise
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  // The stand-in server draws its demo pictures with text: a (headless) GUI application.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (const QString& program : {kApp, kFloor}) {

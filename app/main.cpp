@@ -14,6 +14,7 @@
 #include "core/config/Settings.h"
 #include "earn/EarnRoutes.h"
 #include "earn/SocialShare.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/host/Application.h"
@@ -93,6 +94,9 @@ bool prepareTourHome(const QString& directory, QString* home) {
   return QDir().mkpath(*home);
 }
 
+// How long the program waits at its end for work still running on the workers.
+constexpr double kWorkersAtExitSeconds = 10;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,7 +159,9 @@ int main(int argc, char** argv) {
 
   if (!tourDirectory.isEmpty()) {
     Tour tour(tourDirectory, *device);
-    return tour.run();
+    const int status = tour.run();
+    kit::finishGlobalQueue(kWorkersAtExitSeconds);
+    return status;
   }
   if (options.startupProbe) {
     const int status = StartupProbe::run(sinceStart);
@@ -168,10 +174,12 @@ int main(int argc, char** argv) {
   kit::Application::setDelegate(std::shared_ptr<AppDelegate>(std::shared_ptr<void>(), &app));
   app.applicationdidFinishLaunchingWithOptions({});
   app.applicationDidBecomeActive();
-  // The push connection's thread ends before the toolkit and the app's objects go.
+  // The push connection's thread and the workers (picture downloads and decoding, replies) end
+  // before the toolkit and the app's objects go.
   const auto run = [&application] {
     const int status = application.exec();
     kit::PushService::shared().disconnect();
+    kit::finishGlobalQueue(kWorkersAtExitSeconds);
     return status;
   };
   if (options.offscreen) return run();

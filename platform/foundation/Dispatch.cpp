@@ -193,6 +193,10 @@ Queue& mainQueue() {
 
 bool globalQueueIsIdleForTesting() { return workerPool().isIdle(); }
 
+bool finishGlobalQueue(double realSeconds) {
+  return RunLoop::main().runUntil([] { return workerPool().isIdle(); }, realSeconds);
+}
+
 Queue& globalQueue() { return workerPool(); }
 
 std::shared_ptr<Queue> makeSerialQueue() { return std::make_shared<SerialQueue>(); }

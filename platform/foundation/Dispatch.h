@@ -29,6 +29,12 @@ Queue& globalQueue();
 // Tests: whether the pool has no block waiting and none running (serial queues' blocks run on
 // it too), as a barrier after work handed to it.
 [[nodiscard]] bool globalQueueIsIdleForTesting();
+// Before the toolkit goes at the end of a program: waits until the pool has no block waiting and
+// none running (serial queues included), running the main queue meanwhile so that a block waiting
+// on the main thread ends too, or until the real-time bound has passed. Workers decode pictures
+// and write files with the toolkit; one still busy while it is torn down crashes the process.
+// False when the bound passed first. Main thread only (elsewhere it only looks once).
+bool finishGlobalQueue(double realSeconds);
 // A new serial queue: its blocks run one at a time in FIFO order on the pool's workers.
 std::shared_ptr<Queue> makeSerialQueue();
 // Runs the block on the main queue once the main loop's clock has moved on by seconds.

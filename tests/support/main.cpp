@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Curl.h"
+#include "platform/foundation/Dispatch.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -28,5 +30,9 @@ int main(int argc, char** argv) {
   // still loading it on a worker, and its TLS set-up then meets the TLS clean-up at exit: loaded
   // here, before any test, it is set up long before then.
   kit::Curl::get();
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  // Screens the tests closed may still have pictures downloading or decoding on the workers; a
+  // worker still in the toolkit while the application goes crashes the process after its tests.
+  if (!kit::finishGlobalQueue(30)) std::fputs("test main: workers still busy at exit\n", stderr);
+  return status;
 }

@@ -121,6 +121,46 @@ TEST_F(DispatchTest, SyncPassesExceptionsBackToTheCaller) {
   EXPECT_TRUE(RunLoop::main().runUntil([&] { return caught.load(); }, 10));
 }
 
+// What a program does before the toolkit goes: its workers' blocks end first, including one that
+// needs the main thread and one on a serial queue.
+TEST_F(DispatchTest, FinishingTheGlobalQueueWaitsForItsBlocksWhileServingTheMainQueue) {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  const auto waitForGate = [&] {
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [&] { return open; });
+  };
+  std::atomic<bool> heldDone{false};
+  std::atomic<bool> mainServed{false};
+  std::atomic<bool> serialDone{false};
+  kit::globalQueue().async([&] {
+    waitForGate();
+    heldDone = true;
+  });
+  kit::globalQueue().async([&] {
+    waitForGate();
+    kit::mainQueue().sync([&] { mainServed = true; });
+  });
+  auto serial = kit::makeSerialQueue();
+  serial->async([&] {
+    waitForGate();
+    serialDone = true;
+  });
+
+  EXPECT_FALSE(kit::finishGlobalQueue(0)) << "blocks are held";
+  {
+    std::lock_guard lock(mutex);
+    open = true;
+  }
+  opened.notify_all();
+  EXPECT_TRUE(kit::finishGlobalQueue(20));
+  EXPECT_TRUE(heldDone.load());
+  EXPECT_TRUE(mainServed.load()) << "the main queue ran while it waited";
+  EXPECT_TRUE(serialDone.load());
+  EXPECT_TRUE(kit::globalQueueIsIdleForTesting());
+}
+
 TEST_F(DispatchTest, SerialQueueRunsOneBlockAtATimeInOrder) {
   auto queue = kit::makeSerialQueue();
   std::atomic<int> inFlight{0};

@@ -151,8 +151,14 @@ public:
   std::vector<QString> order;
 };
 
+// Writes out the console lines queued so far; as the first base of LogCapture it does so before
+// the capture begins, so that lines of earlier requests do not land in it.
+struct ConsoleLinesWritten {
+  ConsoleLinesWritten() { ConsoleLine::flush(); }
+};
+
 // Console lines written while it lives; a read first writes out every queued line.
-class LogCapture : public flowtest::LogCapture {
+class LogCapture : private ConsoleLinesWritten, public flowtest::LogCapture {
 public:
   LogCapture() : flowtest::LogCapture(&ConsoleLine::flush) {}
 };

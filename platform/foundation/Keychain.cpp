@@ -1,7 +1,6 @@
 #include "platform/foundation/Keychain.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariantList>
@@ -131,7 +130,16 @@ bool storeItems(const QString& path, const QVariantList& items) {
 
 }  // namespace
 
-QString Keychain::filePath() { return QDir(Paths::home()).filePath(QStringLiteral("keychain.plist")); }
+namespace {
+
+QString storeFileIn(const QString& home) {
+  static const QString kFileName = QStringLiteral("keychain.plist");
+  return home.endsWith(QLatin1Char('/')) ? home + kFileName : home + QLatin1Char('/') + kFileName;
+}
+
+}  // namespace
+
+QString Keychain::filePath() { return storeFileIn(Paths::home()); }
 
 Keychain::Status Keychain::add(const Query& query, const QByteArray& data) {
   std::lock_guard lock(storeMutex());
@@ -152,7 +160,9 @@ Keychain::Status Keychain::add(const Query& query, const QByteArray& data) {
 
 std::optional<QByteArray> Keychain::find(const Query& query, Status* status) {
   std::lock_guard lock(storeMutex());
-  const QVariantList items = loadItems(filePath());
+  // A read makes no folder: with no home there is no store file, and so no item. The device
+  // identifier is read this way for every request.
+  const QVariantList items = loadItems(storeFileIn(Paths::homeLocation()));
   for (const QVariant& item : items) {
     const QVariantMap fields = item.toMap();
     if (matches(fields, query)) {

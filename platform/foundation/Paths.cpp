@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/foundation/NoDestructor.h"
 
 namespace kit {
 
@@ -33,14 +36,51 @@ auto retrying(Call call) {
   return result;
 }
 
+// The home folder's path as worked out from the environment. Every request reads the keychain and
+// so asks for the home: the variables are still read on each call, but the path is cleaned only
+// when they changed. A relative path depends on the working folder as well and is never kept.
+class HomePath {
+public:
+  QString current() {
+    const QByteArray appHome = qgetenv("FLOWAPP_HOME");
+    const QByteArray userHome = appHome.isEmpty() ? qgetenv("HOME") : QByteArray();
+    {
+      std::lock_guard lock(mutex_);
+      if (valid_ && appHome == appHome_ && userHome == userHome_) return path_;
+    }
+    QString path = QString::fromLocal8Bit(appHome);
+    if (path.isEmpty()) {
+      path = QDir::home().filePath(QStringLiteral(".local/share/flowapp"));
+    }
+    const bool absolute = QDir::isAbsolutePath(path);
+    path = QDir::cleanPath(QDir(path).absolutePath());
+    if (absolute) {
+      std::lock_guard lock(mutex_);
+      appHome_ = appHome;
+      userHome_ = userHome;
+      path_ = path;
+      valid_ = true;
+    }
+    return path;
+  }
+
+private:
+  std::mutex mutex_;
+  bool valid_ = false;
+  QByteArray appHome_;
+  QByteArray userHome_;
+  QString path_;
+};
+
 }  // namespace
 
+QString Paths::homeLocation() {
+  static NoDestructor<HomePath> homePath;  // asked for by workers until the process ends
+  return homePath->current();
+}
+
 QString Paths::home() {
-  QString path = qEnvironmentVariable("FLOWAPP_HOME");
-  if (path.isEmpty()) {
-    path = QDir::home().filePath(QStringLiteral(".local/share/flowapp"));
-  }
-  path = QDir::cleanPath(QDir(path).absolutePath());
+  QString path = homeLocation();
   ensurePrivateDirectory(path);
   return path;
 }
@@ -55,11 +95,13 @@ bool Paths::ensurePrivateDirectory(const QString& path) {
   if (path.isEmpty()) {
     return false;
   }
-  QFileInfo info(path);
-  if (info.exists()) {
+  // One stat (following links, as the folder is then used) answers both whether it exists and
+  // whether it is a folder.
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
     // A folder that already exists keeps its mode: FLOWAPP_HOME may name a shared folder that is
     // not ours to lock down. Folders we make are private from the start.
-    return info.isDir();
+    return S_ISDIR(st.st_mode);
   }
   // Parents are made with the usual mode; only the folder itself must be private.
   if (!QDir().mkpath(path)) {

@@ -16,6 +16,8 @@ class Paths {
 public:
   // Folders (created on demand, owner-only). Each returns an absolute path without a trailing slash.
   [[nodiscard]] static QString home();
+  // Where the home is, without making it: for readers, to whom a missing home is an empty one.
+  [[nodiscard]] static QString homeLocation();
   [[nodiscard]] static QString documents();
   [[nodiscard]] static QString caches();
   [[nodiscard]] static QString preferences();

@@ -44,6 +44,24 @@ TEST(StorageKeychain, AddFindRemove) {
   EXPECT_FALSE(kit::Keychain::find(item).has_value());
 }
 
+// Reading makes no folder: a home that is not there holds no item, and the first save makes it.
+TEST(StorageKeychain, AFindInAMissingHomeFindsNothingAndMakesNoFolder) {
+  flowtest::TestHome home;
+  const QString absent = QDir(home.path()).filePath("absent");
+  qputenv("FLOWAPP_HOME", absent.toUtf8());
+  const auto item = query("svc", "acct");
+  Status status = Status::Success;
+  EXPECT_FALSE(kit::Keychain::find(item, &status).has_value());
+  EXPECT_EQ(status, Status::ItemNotFound);
+  EXPECT_FALSE(QFileInfo::exists(absent));
+
+  EXPECT_EQ(kit::Keychain::add(item, "saved"), Status::Success);
+  EXPECT_TRUE(QFileInfo(absent).isDir());
+  EXPECT_EQ(kit::Keychain::find(item).value_or(QByteArray()), QByteArray("saved"));
+  EXPECT_EQ(kit::Keychain::filePath(), QDir(absent).filePath("keychain.plist"));
+  qputenv("FLOWAPP_HOME", home.path().toUtf8());
+}
+
 TEST(StorageKeychain, EveryFindSeesTheFileAsItIsNow) {
   flowtest::TestHome home;
   const auto item = query("svc", "acct");

@@ -33,6 +33,31 @@ TEST(StoragePaths, HomeFollowsTheEnvironmentOnEveryCall) {
   EXPECT_EQ(kit::Paths::home(), QDir(first.path()).absolutePath());
 }
 
+// The home's path is worked out once per environment; the folder itself is still looked at on
+// every call, and a relative FLOWAPP_HOME still follows the working folder.
+TEST(StoragePaths, HomeIsMadeAgainAndFollowsTheWorkingFolder) {
+  flowtest::TestHome home;
+  const QString path = kit::Paths::home();
+  ASSERT_TRUE(QDir(path).removeRecursively());
+  EXPECT_EQ(kit::Paths::home(), path);
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_EQ(modeOf(path), 0700u);
+
+  QTemporaryDir first;
+  QTemporaryDir second;
+  const QString savedFolder = QDir::currentPath();
+  qputenv("FLOWAPP_HOME", "relative/home");
+  ASSERT_TRUE(QDir::setCurrent(first.path()));
+  const QString inFirst = kit::Paths::home();
+  ASSERT_TRUE(QDir::setCurrent(second.path()));
+  const QString inSecond = kit::Paths::home();
+  QDir::setCurrent(savedFolder);
+  qputenv("FLOWAPP_HOME", home.path().toUtf8());
+  EXPECT_EQ(inFirst, QDir(first.path()).absoluteFilePath("relative/home"));
+  EXPECT_EQ(inSecond, QDir(second.path()).absoluteFilePath("relative/home"));
+  EXPECT_EQ(kit::Paths::home(), path);
+}
+
 TEST(StoragePaths, DefaultHomeIsUnderTheUsersDataFolder) {
   const QByteArray saved = qgetenv("FLOWAPP_HOME");
   const QByteArray savedHome = qgetenv("HOME");

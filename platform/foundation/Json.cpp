@@ -1,13 +1,13 @@
 #include "platform/foundation/Json.h"
 
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <charconv>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 #include "platform/foundation/DecimalParse.h"
 
@@ -454,8 +454,10 @@ private:
 
   const char* begin_;
   const char* p_;
-  // Member names seen so far (their bytes point into the text) and their texts.
-  std::vector<std::pair<QByteArrayView, QString>> names_;
+  // Member names seen so far (their bytes point into the text) and their texts. Kept in the reader
+  // itself: a growing list on the heap asked for a block large enough to make the allocator tidy
+  // up every small block freed before, once per reply.
+  QVarLengthArray<std::pair<QByteArrayView, QString>, kMaxSharedNames> names_;
   const char* end_;
   ReadOptions options_;
   int depth_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <concepts>
@@ -223,14 +224,20 @@ namespace model_detail {
 template <MappedModel M>
 std::optional<ModelError> fillObject(M& model, const QVariantMap& object) {
   const ModelSchema<M>& schema = M::schema();
+  // Each name is looked up once: where it was found is kept for the second pass, which reads only
+  // when no required key is missing.
+  QVarLengthArray<QVariantMap::const_iterator, 32> found;
+  found.reserve(qsizetype(schema.fields.size()));
   QStringList missing;
   for (const ModelField<M>& field : schema.fields) {
-    if (!field.optional && !object.contains(field.name)) missing.append(field.name);
+    found.append(object.constFind(field.name));
+    if (!field.optional && found.back() == object.cend()) missing.append(field.name);
   }
   if (!missing.isEmpty()) return ModelError::requiredKeysMissing(std::move(missing));
 
-  for (const ModelField<M>& field : schema.fields) {
-    const auto it = object.constFind(field.name);
+  for (qsizetype i = 0; i < found.size(); ++i) {
+    const ModelField<M>& field = schema.fields[size_t(i)];
+    const auto it = found[i];
     if (it == object.cend() || isNull(*it)) {
       if (!field.optional) return ModelError::requiredValueNull(field.name);
       field.clear(model);

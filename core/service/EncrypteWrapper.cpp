@@ -28,8 +28,12 @@ EncrypteWrapper::EncrypteWrapper() : settings_(Settings::shared()) {
 }
 
 std::optional<QByteArray> EncrypteWrapper::encryptContent(const QString& text, kit::Error* error) const {
+  return encryptContentUtf8(text.toUtf8(), error);
+}
+
+std::optional<QByteArray> EncrypteWrapper::encryptContentUtf8(const QByteArray& utf8, kit::Error* error) const {
   QString reason;
-  auto envelope = encryptRequestEnvelope(currentToken(), text.toUtf8(), settings_, &reason);
+  auto envelope = encryptRequestEnvelope(currentToken(), utf8, settings_, &reason);
   if (!envelope) {
     if (error) {
       *error = kit::Error(kErrorDomain, kEncipherErrorCode, reason);

@@ -25,6 +25,9 @@ public:
   // access token when there is one (an empty token counts as one). None, with *error set, when the
   // token is too long to be described by the envelope.
   [[nodiscard]] std::optional<QByteArray> encryptContent(const QString& text, kit::Error* error = nullptr) const;
+  // The same for a text already in UTF-8 (the request's JSON as written), without going through
+  // UTF-16 and back.
+  [[nodiscard]] std::optional<QByteArray> encryptContentUtf8(const QByteArray& utf8, kit::Error* error = nullptr) const;
 
   // None for none; a body beginning with "{" unchanged; otherwise the deciphered reply envelope,
   // or none when it cannot be deciphered. The key material follows the flag byte and the token the

@@ -123,8 +123,8 @@ std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, c
     if (error) *error = failure;
     return std::nullopt;
   }
-  const std::optional<QByteArray> envelope =
-      EncrypteWrapper::sharedInstance().encryptContent(QString::fromUtf8(*json), &failure);
+  // The writer's UTF-8 goes into the envelope as it is.
+  const std::optional<QByteArray> envelope = EncrypteWrapper::sharedInstance().encryptContentUtf8(*json, &failure);
   if (!envelope) {
     ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
     if (error) *error = failure;

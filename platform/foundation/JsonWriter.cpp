@@ -109,7 +109,7 @@ private:
       const char16_t u = *p;
       if (u >= 0x20 && u != u'"' && u != u'\\') continue;
       // The text before the character as it stands, then the character escaped.
-      out_ += QStringView(run, p).toUtf8();
+      appendUtf8(QStringView(run, p));
       run = p + 1;
       switch (u) {
         case u'"': out_ += "\\\""; break;
@@ -126,8 +126,23 @@ private:
         }
       }
     }
-    out_ += QStringView(run, end).toUtf8();
+    appendUtf8(QStringView(run, end));
     out_ += '"';
+  }
+
+  // Text as UTF-8. Keys and most values are ASCII: those are copied byte for byte, without the
+  // temporary array of a conversion.
+  void appendUtf8(QStringView text) {
+    for (const QChar c : text) {
+      if (c.unicode() >= 0x80) {
+        out_ += text.toUtf8();
+        return;
+      }
+    }
+    const qsizetype at = out_.size();
+    out_.resize(at + text.size());
+    char* o = out_.data() + at;
+    for (const QChar c : text) *o++ = static_cast<char>(c.unicode());
   }
 
   bool list(const QVariantList& items, int depth) {

@@ -58,6 +58,12 @@ TEST_F(EnvelopeWrapper, RequestCarriesTheProfilesTokenAtTheTimeOfTheCall) {
     if (!c.token) {
       EXPECT_EQ(envelope->right(3), QByteArray("064")) << c.what;
     }
+    // The UTF-8 entry makes the same envelope body and header from the same bytes.
+    const auto fromUtf8 = wrapper.encryptContentUtf8(kJson.toUtf8(), &error);
+    ASSERT_TRUE(fromUtf8) << c.what << ": " << error.description.toStdString();
+    const OpenedRequestEnvelope openedUtf8 = open(*fromUtf8);
+    EXPECT_EQ(openedUtf8.token, c.headerToken) << c.what;
+    EXPECT_EQ(openedUtf8.body, kJson.toUtf8()) << c.what;
   }
 }
 

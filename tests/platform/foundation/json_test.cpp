@@ -210,6 +210,9 @@ TEST(JsonTest, TextsAreEscapedWhereverTheCharacterSits) {
       {QStringLiteral("ab\t"), "\"ab\\t\""},
       {QString::fromUtf8("\x1f😀\\中\r"), "\"\\u001f\xF0\x9F\x98\x80\\\\\xE4\xB8\xAD\\r\""},
       {QString::fromUtf8("plain 中文 text"), "\"plain \xE4\xB8\xAD\xE6\x96\x87 text\""},
+      // Both sides of the ASCII edge, on either side of an escape.
+      {QString::fromUtf8("\x7f\"\u0080"), "\"\x7f\\\"\xC2\x80\""},
+      {QString::fromUtf8("\u00e9\nz~"), "\"\xC3\xA9\\nz~\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(*json::write(QVariantList{c.text}), "[" + c.written + "]") << c.text.toStdString();

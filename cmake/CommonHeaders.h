@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>

@@ -14,24 +14,13 @@
 #include "ui/BulletedTips.h"
 #include "ui/Tip.h"
 
-using ProductViews::hex;
-
-namespace {
-constexpr double kButtonBarHeight = 60;
-}
-
 AddFlowDetailViewController::AddFlowDetailViewController() = default;
 AddFlowDetailViewController::~AddFlowDetailViewController() = default;
 
 void AddFlowDetailViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   const kit::Rect bounds = view()->bounds();
-  tableView_ = std::make_shared<kit::TableView>(kit::Rect(0, 0, bounds.width(), bounds.height() - kButtonBarHeight),
-                                                kit::TableView::Style::Plain);
-  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  tableView_->setBackgroundColor(hex("#FBFBFB"));
-  tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
-  tableView_->setTableFooterView(std::make_shared<kit::View>(kit::Rect()));
+  tableView_ = ProductViews::detailTable(bounds);
   auto self = std::static_pointer_cast<AddFlowDetailViewController>(sharedController());
   tableView_->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
   tableView_->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
@@ -39,11 +28,7 @@ void AddFlowDetailViewController::viewDidLoad() {
 
   cell0_ = std::make_shared<PackageHeadCell>(false);
   cell1_ = std::make_shared<PackageTipsCell>();
-  bottomButton_ = ProductViews::titledButton(
-      kit::Rect(15, bounds.height() - kButtonBarHeight + 10, bounds.width() - 30, 40), QStringLiteral("立即订购"),
-      kit::Color::whiteColor(), kit::Font::systemFont(17), hex("#12B7F5"));
-  bottomButton_->layer()->setCornerRadius(5);
-  bottomButton_->setAutoresizingMask(kit::FlexibleTopMargin | kit::FlexibleWidth);
+  bottomButton_ = ProductViews::detailBarButton(bounds, QStringLiteral("立即订购"));
   std::weak_ptr<AddFlowDetailViewController> weak = self;
   bottomButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto page = weak.lock()) page->ClickToDingBUtton();

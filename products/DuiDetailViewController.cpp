@@ -20,7 +20,6 @@ using ProductViews::hex;
 
 namespace {
 
-constexpr double kButtonBarHeight = 60;
 constexpr long kRefusedHere[] = {9003, 9006};
 
 qint64 userBeans() {
@@ -40,12 +39,7 @@ std::weak_ptr<DuiDetailViewController> DuiDetailViewController::weakSelf() {
 void DuiDetailViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   const kit::Rect bounds = view()->bounds();
-  tableView_ = std::make_shared<kit::TableView>(kit::Rect(0, 0, bounds.width(), bounds.height() - kButtonBarHeight),
-                                                kit::TableView::Style::Plain);
-  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  tableView_->setBackgroundColor(hex("#FBFBFB"));
-  tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
-  tableView_->setTableFooterView(std::make_shared<kit::View>(kit::Rect()));
+  tableView_ = ProductViews::detailTable(bounds);
   auto self = std::static_pointer_cast<DuiDetailViewController>(sharedController());
   tableView_->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
   tableView_->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
@@ -53,11 +47,7 @@ void DuiDetailViewController::viewDidLoad() {
 
   cell0_ = std::make_shared<PackageHeadCell>(true);
   cell1_ = std::make_shared<PackageTipsCell>();
-  bottomExgButton_ = ProductViews::titledButton(
-      kit::Rect(15, bounds.height() - kButtonBarHeight + 10, bounds.width() - 30, 40), QStringLiteral("立即兑换"),
-      kit::Color::whiteColor(), kit::Font::systemFont(17), hex("#12B7F5"));
-  bottomExgButton_->layer()->setCornerRadius(5);
-  bottomExgButton_->setAutoresizingMask(kit::FlexibleTopMargin | kit::FlexibleWidth);
+  bottomExgButton_ = ProductViews::detailBarButton(bounds, QStringLiteral("立即兑换"));
   std::weak_ptr<DuiDetailViewController> weak = self;
   bottomExgButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto page = weak.lock()) page->ClickDuiButton();

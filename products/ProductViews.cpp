@@ -13,7 +13,9 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
 
@@ -46,6 +48,28 @@ std::shared_ptr<kit::Button> titledButton(const kit::Rect& frame, const QString&
   button->setTitleColor(titleColor, kit::Normal);
   button->setFont(font);
   if (background) button->setBackgroundColor(*background);
+  return button;
+}
+
+namespace {
+constexpr double kDetailBarHeight = 60;
+}  // namespace
+
+std::shared_ptr<kit::TableView> detailTable(const kit::Rect& pageBounds) {
+  auto table = std::make_shared<kit::TableView>(
+      kit::Rect(0, 0, pageBounds.width(), pageBounds.height() - kDetailBarHeight), kit::TableView::Style::Plain);
+  table->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  table->setBackgroundColor(hex("#FBFBFB"));
+  table->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
+  table->setTableFooterView(std::make_shared<kit::View>(kit::Rect()));
+  return table;
+}
+
+std::shared_ptr<kit::Button> detailBarButton(const kit::Rect& pageBounds, const QString& title) {
+  auto button = titledButton(kit::Rect(15, pageBounds.height() - kDetailBarHeight + 10, pageBounds.width() - 30, 40),
+                             title, kit::Color::whiteColor(), kit::Font::systemFont(17), hex("#12B7F5"));
+  button->layer()->setCornerRadius(5);
+  button->setAutoresizingMask(kit::FlexibleTopMargin | kit::FlexibleWidth);
   return button;
 }
 

@@ -19,6 +19,7 @@ class BannerViewDelegate;
 class Button;
 class ImageView;
 class Label;
+class TableView;
 class TableViewCell;
 class View;
 class ViewController;
@@ -42,6 +43,11 @@ namespace ProductViews {
 [[nodiscard]] std::shared_ptr<kit::Button> titledButton(const kit::Rect& frame, const QString& title,
                                                         const kit::Color& titleColor, const kit::Font& font,
                                                         std::optional<kit::Color> background = std::nullopt);
+
+// A package or exchange detail page: its plain table fills the page above a 60-point bar, which
+// holds one wide button with the action's title.
+[[nodiscard]] std::shared_ptr<kit::TableView> detailTable(const kit::Rect& pageBounds);
+[[nodiscard]] std::shared_ptr<kit::Button> detailBarButton(const kit::Rect& pageBounds, const QString& title);
 
 // A remote picture into the image view through the shared loader: the placeholder at once, the
 // picture when it arrives, the placeholder again when it fails. Without an address the view is

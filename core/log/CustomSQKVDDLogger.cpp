@@ -31,7 +31,7 @@ std::shared_ptr<CustomSQKVDDLogger> CustomSQKVDDLogger::sharedInstance() {
     auto logger = initWithLogDirectory(applicationFilesDirectory());
     std::weak_ptr<CustomSQKVDDLogger> weak = logger;
     logger->suspendObserver_ = kit::NotificationCenter::defaultCenter().observe(
-        kit::ApplicationDidEnterBackgroundNotification, [weak](const kit::Notification&) {
+        kit::ApplicationWillResignActiveNotification, [weak](const kit::Notification&) {
           if (auto self = weak.lock()) self->saveOnSuspend();
         });
     return logger;

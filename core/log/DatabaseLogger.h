@@ -39,7 +39,7 @@ public:
   void set_pattern(const std::string&) override {}
   void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
 
-  // Starts the delete interval (the front does it when the logger is installed).
+  // Starts the delete interval; Logwright::addLogger does it when the logger is installed.
   void startDeleteTimer();
   // Runs a block on the logger's queue.
   void onLoggerQueue(std::function<void()> block);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/log/CustomDDLogFormatter.h"
+#include "core/log/DatabaseLogger.h"
 #include "core/secrets/SecretMask.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
@@ -92,8 +93,12 @@ void addLogger(const std::shared_ptr<spdlog::sinks::sink>& logger, unsigned leve
     logger->set_formatter(formatter->spdlogFormatter());
     formatter->didAddToLogger();
   }
-  std::lock_guard lock(registryMutex());
-  registry().push_back(Installed{logger, level, formatter});
+  {
+    std::lock_guard lock(registryMutex());
+    registry().push_back(Installed{logger, level, formatter});
+  }
+  // A database logger deletes its old records for as long as it is installed anywhere.
+  if (auto database = std::dynamic_pointer_cast<DatabaseLogger>(logger)) database->startDeleteTimer();
 }
 
 void removeAllLoggers() {

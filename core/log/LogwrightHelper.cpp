@@ -58,7 +58,6 @@ void LogwrightHelper::configCustomSQKVLoogger() {
   Logwright::addLogger(consoleLogger(), Logwright::FlagError);
   const auto database = CustomSQKVDDLogger::sharedInstance();
   Logwright::addLogger(database, Logwright::FlagError);
-  database->startDeleteTimer();
 }
 
 QList<SQKVItem> LogwrightHelper::getItemsFromSQKVLogger() {

@@ -202,14 +202,15 @@ TEST_F(LoggingTest, AtMost2001MessagesWait) {
   EXPECT_EQ(logger->pendingCount(), 0u);
 }
 
-TEST_F(LoggingTest, GoingToTheBackgroundSavesTheSharedLogger) {
+TEST_F(LoggingTest, LeavingTheForegroundSavesTheSharedLogger) {
   auto shared = CustomSQKVDDLogger::sharedInstance();
   Logwright::addLogger(shared, Logwright::kLevelAll);
   const qsizetype before = shared->getItemsFromSQKV().size();
   logMany(3);
   shared->flush();
   EXPECT_EQ(shared->getItemsFromSQKV().size(), before);
-  kit::NotificationCenter::defaultCenter().post(kit::ApplicationDidEnterBackgroundNotification);
+  // The window host posts this one when the window loses the focus.
+  kit::NotificationCenter::defaultCenter().post(kit::ApplicationWillResignActiveNotification);
   EXPECT_EQ(shared->getItemsFromSQKV().size(), before + 3);
   shared->saveOnSuspend();
 }
@@ -230,7 +231,6 @@ TEST_F(LoggingTest, OldRecordsGoEveryDeleteIntervalUnlessTheMaximumAgeIsZero) {
   auto settings = logger->settings();
   settings.maxAge = 0;
   logger->setSettings(settings);
-  logger->startDeleteTimer();
   kit::RunLoop::main().advance(300);
   EXPECT_EQ(logger->getItemsFromSQKV().size(), 3) << "a maximum age of 0 deletes nothing";
 

@@ -15,6 +15,7 @@
 #include "core/profile/UserProfile.h"
 #include "earn/QxShare.h"
 #include "earn/SocialShare.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Driver.h"
 #include "platform/services/RecordingShareConnector.h"
@@ -108,9 +109,11 @@ protected:
     settleReplies();
     return arrived;
   }
-  // Lets the replies under way reach the main queue and run there.
+  // Lets the replies under way reach the main queue and run there. Requests run on the global
+  // queue and hand their replies to the main queue before they end, so the global queue idle with
+  // the main queue drained (when runUntil looks) means that nothing is left on the way.
   void settleReplies() {
-    waitFor([] { return false; }, 0.3);
+    EXPECT_TRUE(waitFor([] { return kit::globalQueueIsIdleForTesting(); })) << "requests still under way";
     driver->idle();
   }
   [[nodiscard]] QVariantMap lastParams(const QString& cmd) const {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <gtest/gtest.h>
@@ -76,7 +77,15 @@ public:
     });
     port = http_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { http_.listen_after_bind(); });
-    while (!http_.is_running()) std::this_thread::yield();
+    // A port that could not be bound never starts listening: fail clearly instead of spinning.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!http_.is_running()) {
+      if (port <= 0 || std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the fake push endpoint did not start listening (port " << port << ")";
+        break;
+      }
+      std::this_thread::yield();
+    }
   }
   ~FakePushEndpoint() {
     {

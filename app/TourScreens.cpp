@@ -3,6 +3,9 @@
 // the second agreement page, the older first-launch guide, the debug log), built directly.
 #include "app/Tour.h"
 #include "base/Routing.h"
+#include "core/log/CustomSQKVDDLogger.h"
+#include "core/log/Logwright.h"
+#include "core/log/LogwrightHelper.h"
 #include "core/service/WebService.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/DrawerController.h"
@@ -101,6 +104,24 @@ QString Tour::visitMoreScreens() {
   shot(QStringLiteral("agreement-page"));
   backHome();
 
+  // The app installs no logger, so its log database stays empty until a developer turns it on:
+  // the tour does, for a few errors as a session of the app would meet them.
+  if (LogwrightHelper::getItemsFromSQKVLogger().isEmpty()) {
+    LogwrightHelper::configCustomSQKVLoogger();
+    const std::pair<const char*, const char*> errors[] = {
+        {"Home 请求失败：网络连接超时", "asyncHomePageWithisNew"},
+        {"图片下载失败：HTTP 404", "loadIcon"},
+        {"订购失败：验证码错误", "ClickToDingBUtton"},
+        {"推送连接断开，5 秒后重连", "reconnect"},
+        {"头像上传失败：服务器无响应", "submmitUserHeaderImg"},
+        {"分享记录保存失败：9001", "ShareRecordSaveWithObjId"},
+    };
+    for (const auto& [message, function] : errors) {
+      Logwright::log(Logwright::FlagError, QString::fromUtf8(message), __FILE__, function, __LINE__);
+    }
+    CustomSQKVDDLogger::sharedInstance()->saveOnSuspend();
+    Logwright::removeAllLoggers();
+  }
   // Debug builds reach the log by its route; a release build has no route and the screen is built.
   auto debugLog = Routing::sharedInstance().push(navigation, Routing::Target{Routing::Route::DebugLog, {}}, false);
   if (!debugLog) navigation->pushViewController(std::make_shared<ShowDebugViewController>(), false);

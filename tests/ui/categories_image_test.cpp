@@ -15,12 +15,17 @@
 #include "Categories/UIImage_Scale.h"
 #include "Categories/UIImage_WaterMark.h"
 #include "Categories/UIImage_colorful.h"
+#include "Categories/UINavigationController_BackImg.h"
 #include "Categories/UIView_Shadow.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageCache.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayerRenderer.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Tip.h"
@@ -159,6 +164,31 @@ TEST(ViewCategories, ShadowComesOffButKeepsItsShape) {
   EXPECT_EQ(view.layer()->shadowOpacity(), 0.4);
   EXPECT_EQ(view.layer()->shadowOffset(), kit::Size(0, 0));
   EXPECT_EQ(view.layer()->shadowRadius(), 8.0);
+}
+
+TEST(ViewCategories, NavigationBarBackgroundPictureFillsTheBarOverItsTint) {
+  auto navigation = kit::NavigationController::make(std::make_shared<kit::ViewController>());
+  navigation->view()->setFrame(kit::Rect(0, 0, 320, 480));
+  const auto& bar = navigation->navigationBar();
+  bar->setBarTintColor(kit::Color::fromRGBA(0, 0, 1));
+
+  UINavigationController_BackImg::setNavigationBarBackgroundImage(*navigation, kit::Image());
+  EXPECT_TRUE(bar->layer()->contents().isNull()) << "no picture, no change";
+
+  // A two-colour picture shows the bar takes all of it, stretched: red above, green below.
+  kit::ImageContext context(kit::Size(2, 2), false, 1.0);
+  context.context().fillRect(kit::Rect(0, 0, 2, 1), kit::Color::fromRGBA(1, 0, 0));
+  context.context().fillRect(kit::Rect(0, 1, 2, 1), kit::Color::fromRGBA(0, 1, 0));
+  UINavigationController_BackImg::setNavigationBarBackgroundImage(*navigation, context.image());
+
+  kit::LayerRenderer::prepare(*bar);
+  const kit::Image drawn = kit::LayerRenderer::renderLayerToImage(*bar->layer(), 1.0);
+  ASSERT_EQ(drawn.pixelWidth(), 320);
+  ASSERT_EQ(drawn.pixelHeight(), 64);
+  EXPECT_EQ(at(drawn, 4, 4), QColor(255, 0, 0));
+  EXPECT_EQ(at(drawn, 315, 2), QColor(255, 0, 0));
+  EXPECT_EQ(at(drawn, 4, 60), QColor(0, 255, 0));
+  EXPECT_EQ(at(drawn, 315, 62), QColor(0, 255, 0));
 }
 
 class ScreenshotTest : public flowtest::VirtualClockTest {};

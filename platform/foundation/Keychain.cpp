@@ -101,11 +101,14 @@ QVariantList readItems(const QString& path) {
   Error error;
   const std::optional<QVariant> root = PropertyList::readFile(path, &error);
   if (root && root->typeId() == QMetaType::QVariantMap) {
-    const QVariant items = root->toMap().value(kItems);
+    const QVariantMap map = root->toMap();
+    const QVariant items = map.value(kItems);
     if (items.typeId() == QMetaType::QVariantList) {
       return items.toList();
     }
-    if (!items.isValid()) {
+    // An empty dictionary holds nothing to lose; one with other keys is not a store of ours, and
+    // the next write would put an end to it.
+    if (map.isEmpty()) {
       return {};
     }
     error.description = QStringLiteral("no item list");

@@ -142,6 +142,9 @@ TEST(StorageKeychain, StoresOfEveryKindOfDamageLeaveTheProcessRunning) {
        QByteArray::fromHex(
            "62706c6973743030d1010262006100001001080b1000000000000001010000000000000003000000000000000000"
            "00000000000012"),
+       true},
+      {"binary, an empty dictionary",
+       QByteArray::fromHex("62706c6973743030d0080000000000000101000000000000000100000000000000000000000000000009"),
        false},
       {"binary, cut short", QByteArray::fromHex("62706c6973743030d1010262006100001001080b10"), true},
       {"binary, items not a list",

@@ -51,6 +51,10 @@ std::shared_ptr<CustomAlertView> CustomAlertView::sharedInstance() {
 void CustomAlertView::reset() {
   PopupCardView::reset();
   delegate_.reset();
+  // A countdown belongs to the card it was built with: left running, it would count down the next
+  // card and dismiss it as if its first button had been pressed.
+  if (countTimer_) countTimer_->invalidate();
+  countIntval_ = 0;
 }
 
 std::shared_ptr<CustomAlertView> CustomAlertView::begin(double cursor) {
@@ -122,7 +126,6 @@ std::shared_ptr<CustomAlertView> CustomAlertView::initWithTitle(const QString& t
   if (count >= 0) {
     view->countIntval_ = count;
     view->countLB_->setText(countText(count));
-    // An earlier timer is let go, not stopped: it keeps ticking on the run loop.
     view->countTimer_ = kit::Timer::scheduled(1.0, true, [weak](kit::Timer& timer) {
       if (auto self = weak.lock()) self->verifyTimerTick(timer);
     });

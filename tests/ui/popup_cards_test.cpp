@@ -106,6 +106,24 @@ TEST_F(PopupCardsTest, CloseButtonStopsTheCountdownAndReportsOnce) {
   EXPECT_FALSE(onWindow(*alert));
 }
 
+TEST_F(PopupCardsTest, ACountdownLeftRunningNeverDismissesTheNextCard) {
+  auto alert = CustomAlertView::initWithTitle(QStringLiteral("网络开小差了"), 3, {}, record());
+  alert->show();
+  stage->driver.settle();
+  alert->tap();  // a tap on the card hides it but leaves its countdown running
+  stage->driver.settle();
+  ASSERT_EQ(calls, (Calls{{-1, QStringLiteral("close")}}));
+
+  CustomAlertView::initWithTitle(QStringLiteral("标题"), QStringLiteral("内容"), {}, record(), QString(),
+                                 {QStringLiteral("去看看")});
+  alert->show();
+  stage->driver.settle();
+  stage->driver.advance(10);
+  stage->driver.settle();
+  EXPECT_TRUE(onWindow(*alert)) << "the message card waits for the user";
+  EXPECT_EQ(calls.size(), 1u) << "no button was reported for the user";
+}
+
 TEST_F(PopupCardsTest, CountdownCardLayout) {
   auto alert = CustomAlertView::initWithTitle(QStringLiteral("一行标题"), 5, {}, record());
   const auto& card = alert->backView();

@@ -236,6 +236,7 @@ void CommicView::reset() {
   removeImgviewsWithCount(long(imgViews_.size()));
   isTapToClose_ = false;
   isTapLastPageToClose_ = false;
+  ++showing_;
 }
 
 void CommicView::setPageControlHidden(bool hidden) {
@@ -244,8 +245,11 @@ void CommicView::setPageControlHidden(bool hidden) {
 
 void CommicView::autoCloseAfter(double seconds) {
   std::weak_ptr<CommicView> weak = std::static_pointer_cast<CommicView>(sharedView());
-  kit::after(seconds, [weak] {
-    if (auto self = weak.lock()) self->close();
+  // The delay belongs to this showing: once the viewer has closed (and been reset), a later
+  // showing of the shared viewer is not closed by it.
+  kit::after(seconds, [weak, showing = showing_] {
+    auto self = weak.lock();
+    if (self && self->showing_ == showing) self->close();
   });
 }
 

@@ -171,6 +171,20 @@ TEST_F(ViewerTest, ClosesByItselfAfterTheDelay) {
   EXPECT_FALSE(viewer->superviewPointer());
 }
 
+TEST_F(ViewerTest, ADelayOfAnEarlierShowingNeverClosesTheNextOne) {
+  viewer->loadingImgs(pictures(2));
+  viewer->autoCloseAfter(3);
+  stage.driver.advance(1);
+  viewer->close();  // the user closed it first
+  stage.driver.advance(0.5);
+  ASSERT_FALSE(viewer->superviewPointer());
+
+  viewer->loadingImgs(pictures(3));
+  stage.driver.advance(5);
+  EXPECT_TRUE(viewer->superviewPointer()) << "the second showing stays until it is closed";
+  EXPECT_EQ(viewer->imgViews().size(), 3u);
+}
+
 TEST_F(ViewerTest, AddressesLoadThroughTheCacheAndAFailedOneKeepsItsSpinner) {
   const QString cached = QStringLiteral("https://img.example.com/commic/page-1.png");
   kit::ImageCache::shared().store(picture(Qt::red), cached);

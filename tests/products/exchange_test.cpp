@@ -277,6 +277,25 @@ TEST_F(ExchangeTest, ASecondTapWhileTheExchangeRunsSendsNothing) {
   EXPECT_EQ(sent(QStringLiteral("FlowExchangePost")), 1);
 }
 
+TEST_F(ExchangeTest, TheButtonWaitsForTheDetailBeforeItExchanges) {
+  giveBeans(300);
+  delay(QStringLiteral("FlowExchangeDetail"), 600);
+  auto container = std::make_shared<DuiDetailCenterView>();
+  container->setAddFlowId(7);
+  push(container);
+  auto page = std::dynamic_pointer_cast<DuiDetailViewController>(container->pagesView()->page(0).controller);
+  // A tap that reaches the button before the detail has nothing to exchange or check against.
+  page->ClickDuiButton();
+  driver->settle();
+  ASSERT_TRUE(waitUntil([&] { return page->repliesHandled() >= 1; }));
+  EXPECT_EQ(sent(QStringLiteral("FlowExchangePost")), 0) << "the early tap is ignored";
+  EXPECT_EQ(toasts.allErrorToasts(), 0) << "and says nothing";
+  page->ClickDuiButton();
+  ASSERT_TRUE(waitUntil([&] { return page->exchangeRepliesHandled() >= 1; }));
+  EXPECT_EQ(sent(QStringLiteral("FlowExchangePost")), 1);
+  EXPECT_EQ(lastParams(QStringLiteral("FlowExchangePost")).value(QStringLiteral("flowId")), QStringLiteral("7"));
+}
+
 TEST_F(ExchangeTest, TheRecordsAreTheExchangesOfThePackage) {
   auto container = std::make_shared<DuiDetailCenterView>();
   container->setAddFlowId(7);

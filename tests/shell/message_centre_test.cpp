@@ -2,6 +2,7 @@
 // count of group messages, where a tap leads and what it marks read, which rows may be deleted
 // and how, the menu, the refresh notification and failures.
 
+#include <QSet>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PopMenu.h"
+#include "platform/ui/RefreshFooter.h"
 #include "platform/web/WebView.h"
 #include "shell/MessageStatus.h"
 #include "shell/Message_ViewController.h"
@@ -427,6 +429,37 @@ TEST_F(MessageCentre, TheMenuRefreshesClearsReadAndMarksAllRead) {
   for (long r = 0; r < rows(); ++r) {
     if (row(r).sendType == 2) EXPECT_TRUE(saved(MessageStatus::kReadArrayKey).contains(QString::number(row(r).id)));
   }
+}
+
+TEST_F(MessageCentre, MarkingAllReadAgainKeepsEachIdOnce) {
+  open();
+  for (int round = 0; round < 2; ++round) {
+    const size_t lists = requests(QStringLiteral("MessageList")).size();
+    ASSERT_TRUE(driver->tap(*screen->menuButton()));
+    driver->settle();
+    ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
+    ASSERT_TRUE(
+        waitFor([&] { return requests(QStringLiteral("MessageList")).size() == lists + 1 && !screen->isload(); }));
+  }
+  const QStringList read = saved(MessageStatus::kReadArrayKey);
+  ASSERT_FALSE(read.isEmpty());
+  EXPECT_EQ(QSet<QString>(read.begin(), read.end()).size(), read.size()) << read.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(MessageCentre, AFailedNextPageSaysWhyAndStopsTheFooter) {
+  open();
+  ASSERT_EQ(rows(), 10);
+  auto footer = table().refreshFooter();
+  ASSERT_TRUE(footer) << "more pages to come";
+  footer->beginRefreshing();
+  ASSERT_TRUE(footer->isRefreshing());
+  answer(QStringLiteral("MessageList"), 1001, QVariant(), QStringLiteral("参数错误:pageNo"), 1);
+  screen->DragTableViewrequestNextPage(table(), 2);
+  ASSERT_TRUE(waitFor([&] { return !screen->bottomLoading(); }));
+  driver->settle();
+  EXPECT_EQ(log.errorToasts(QStringLiteral("参数错误:pageNo")), 1);
+  EXPECT_FALSE(footer->isRefreshing()) << "a new pull can ask for the page again";
+  EXPECT_EQ(rows(), 10);
 }
 
 TEST_F(MessageCentre, MarkingAllReadWithNoRowsStillZeroesBothCounts) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
@@ -180,6 +181,21 @@ TEST_F(ProfileScreen, SavingSendsTheEditsAndBlanksTheFieldsNotShown) {
   // Saved: "完成" again sends nothing.
   ASSERT_TRUE(driver->tapText(QStringLiteral("完成")));
   EXPECT_FALSE(screen->isload());
+}
+
+TEST_F(ProfileScreen, WithoutTheProfileAnEditIsNeverSentOverTheFieldsItLacks) {
+  answer(QStringLiteral("CustomerDetail"), 1001, QVariant(), QStringLiteral("系统繁忙"));
+  screen = push(std::make_shared<MyInfo_ViewController>());
+  ASSERT_TRUE(waitFor([&] { return !screen->isBegin(); }));
+  driver->settle();
+  ASSERT_FALSE(screen->tempUserMsgInfoModel().has_value());
+  // The error panel covers the rows; an edit that reaches them anyway must not be saved.
+  screen->sexRow()->btn1()->sendActionsForControlEvents(kit::TouchUpInside);
+  ASSERT_TRUE(screen->isChanged());
+  screen->SaveUserInfo();
+  EXPECT_FALSE(screen->isload());
+  ASSERT_TRUE(waitFor([] { return kit::globalQueueIsIdleForTesting(); }));
+  EXPECT_TRUE(requests(QStringLiteral("CustomerInfoPost")).empty()) << "every other field would go blank";
 }
 
 TEST_F(ProfileScreen, DoneWithoutEditsDoesNothing) {

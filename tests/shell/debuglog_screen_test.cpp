@@ -124,6 +124,31 @@ TEST_F(DebugLogScreenTest, RowsReadMessageDashFunctionAndOpenTheRecordsPage) {
   EXPECT_FALSE(screen_->tableView()->indexPathForSelectedRow().has_value());
 }
 
+TEST_F(DebugLogScreenTest, ARowThatIsNoRecordStillShowsWithItsIdAlone) {
+  // Rows the log database could not parse come back as their raw text, or as other JSON.
+  const QList<SQKVItem> items = {
+      {QStringLiteral("7"), QVariant(QStringLiteral("{not json")), QString()},
+      {QStringLiteral("8"), QVariant(QVariantList{1, 2}), QString()},
+      {QStringLiteral("9"),
+       QVariant(QVariantMap{{QStringLiteral("message"), QStringLiteral("ok")},
+                            {QStringLiteral("function"), QStringLiteral("run")}}),
+       QString()},
+  };
+  ShowDebugViewController::setItemSourceForTesting([items] { return items; });
+  show();
+  ASSERT_EQ(screen_->tableView()->numberOfRows(0), 3);
+  ASSERT_EQ(screen_->dataArray().size(), 3u);
+  EXPECT_EQ(screen_->dataArray()[0].keyId, QStringLiteral("7"));
+  EXPECT_EQ(screen_->dataArray()[1].keyId, QStringLiteral("8"));
+  EXPECT_TRUE(screen_->dataArray()[0].message.isEmpty());
+  EXPECT_TRUE(driver_->isShowing(QStringLiteral("ok-run")));
+  screen_->didSelectRow(*screen_->tableView(), kit::IndexPath(0, 0));
+  driver_->settle();
+  auto page = std::dynamic_pointer_cast<WebViewController>(navigation_->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->htmlString().startsWith(QStringLiteral("<br>id  :  7 </br>")));
+}
+
 TEST_F(DebugLogScreenTest, MissingFieldsShowTheStoredEmptyTextAndMarkupIsEscaped) {
   auto store = SQKVHelper::makeWithPath(home_.path() + QStringLiteral("/SQLiteLogger/log.sqlite"));
   ASSERT_TRUE(store->putObject(QVariantMap{{QStringLiteral("message"), QStringLiteral("<script>x()</script>")},

@@ -142,6 +142,25 @@ TEST_F(SelectPopTest, ChoicesStartSelectedAndAChangeIsReportedOnce) {
   EXPECT_EQ(choiceColor(*given, 0, 2), SelectCollectionViewCell::red());
 }
 
+TEST_F(SelectPopTest, ARowWithoutAGivenSelectionShowsNoneAndIgnoresTaps) {
+  QVariantMap data = criteria(3, false);
+  data.insert(QStringLiteral("selectArray"), QVariantList{2, 1});  // one entry short
+  auto popup = show(stage.screen, data);
+  EXPECT_EQ(popup->selects(), (std::vector<long>{2, 1}));
+  for (long item = 0; item < 3; ++item) {
+    EXPECT_EQ(choiceColor(*popup, 2, item), SelectCollectionViewCell::grey()) << item;
+  }
+  const auto strip = popup->stripForRow(2);
+  ASSERT_TRUE(strip);
+  const auto choice = strip->cellForItem(kit::IndexPath::forItem(1, 0));
+  ASSERT_TRUE(choice);
+  ASSERT_TRUE(stage.driver.tap(*choice));
+  EXPECT_TRUE(recorder->events.isEmpty()) << "nothing to change and nothing reported";
+  EXPECT_EQ(popup->selects(), (std::vector<long>{2, 1}));
+  EXPECT_EQ(choiceColor(*popup, 0, 2), SelectCollectionViewCell::red()) << "the given rows keep theirs";
+  popup->removeFromSuperview();
+}
+
 TEST_F(SelectPopTest, DoneAndCancelAreReportedBeforeThePopupCloses) {
   struct Case {
     const char* name;

@@ -100,6 +100,18 @@ TEST_F(IndicatorsTest, SpokesRunFromHalfToAQuarterOfTheHeight) {
   }
 }
 
+TEST_F(IndicatorsTest, ARunningSpinnerGoesWithItsOwnerAndTakesItsTimerAlong) {
+  auto spinner = std::make_shared<DDIndicator>(kit::Rect(0, 0, 40, 40));
+  spinner->startAnimating();
+  const std::weak_ptr<kit::Timer> timer = spinner->timer();
+  const std::weak_ptr<DDIndicator> watched = spinner;
+  spinner.reset();
+  EXPECT_TRUE(watched.expired()) << "the timer does not hold the view";
+  advance(0.3);  // ticks with no view behind them do nothing
+  const auto left = timer.lock();
+  EXPECT_TRUE(!left || !left->isValid()) << "the view stopped its timer when it went";
+}
+
 TEST_F(IndicatorsTest, TheTimerAsksForRedrawsAndEachDrawingTurnsTheSharedStep) {
   auto a = std::make_shared<DDIndicator>(kit::Rect(0, 0, 40, 40));
   auto b = std::make_shared<DDIndicator>(kit::Rect(0, 0, 40, 40));

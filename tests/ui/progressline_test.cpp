@@ -2,6 +2,7 @@
 // margin kept for the next show, hiding by tag (two shows, one hide), the delayed hide.
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/ApplicationNotifications.h"
@@ -98,6 +99,21 @@ TEST_F(ProgressLineTest, OneHideTakesEveryTaggedViewOfTheHost) {
   EXPECT_FALSE(manager->isAnimate());
   EXPECT_EQ(host->subviews().size(), 1u);
   EXPECT_EQ(host->subviews()[0], untagged);
+}
+
+TEST_F(ProgressLineTest, AHideAskedForOnAWorkerStillTakesTheLineAway) {
+  manager->showProgressUponView(host, 10);
+  idle();
+  ASSERT_TRUE(manager->isAnimate());
+  std::thread worker([this] { manager->hideProgressView(); });  // a reply handler's thread
+  worker.join();
+  advance(1.9);
+  idle();
+  EXPECT_TRUE(manager->isAnimate());
+  advance(0.1);
+  idle();
+  EXPECT_FALSE(manager->isAnimate()) << "the delay runs on the main loop, not on the worker that has ended";
+  EXPECT_EQ(tagged(), 0);
 }
 
 TEST_F(ProgressLineTest, TheSweepStartsAgainWhenTheAppBecomesActive) {

@@ -63,18 +63,12 @@ void PlayFollowViewController::viewDidLoad() {
   initNav();
   const QString title = titleFor(doType_);
   if (!title.isNull()) setTitle(title);
-  tableView_ = std::make_shared<ProDragTableView>(view()->bounds());
-  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  tableView_->setBackgroundColor(kit::Color::clearColor());
-  tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
+  tableView_ = ProDragTableView::makeFilling(*view(), kit::Color::clearColor());
   const auto self = std::static_pointer_cast<PlayFollowViewController>(sharedController());
   tableView_->setDragDataSource(std::static_pointer_cast<ProDragTableViewDataSource>(self));
   tableView_->setDragDelegate(std::static_pointer_cast<ProDragTableViewDelegate>(self));
   view()->addSubview(tableView_);
   initTableView();
-  auto footer = std::make_shared<kit::View>(kit::Rect());
-  footer->setBackgroundColor(kit::Color::clearColor());
-  tableView_->setTableFooterView(footer);
   tableView_->registerCell(PlayFollowCell::kReuseIdentifier, [] { return std::make_shared<PlayFollowCell>(); });
 }
 
@@ -96,12 +90,7 @@ void PlayFollowViewController::requestFirstPage() {
                           qint64 totalPages, qint64) {
                          Tip::tipHideOnView(self.view());
                          self.records_.firstPageArrived(list, pageNo, totalPages);
-                         if (self.records_.isEmpty()) {
-                           ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(),
-                                                                                      EarnTexts::kNothingHere);
-                         } else {
-                           ErrorTipsView::hideError_viewOnView(self.view());
-                         }
+                         ErrorTipsView::showNoDataOrHide(self.view(), self.records_.isEmpty(), EarnTexts::kNothingHere);
                        }),
       MainThread::bind(weak, [](PlayFollowViewController& self, const kit::Error& error) {
         // The list stays as it was, without an empty view.

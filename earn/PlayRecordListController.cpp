@@ -20,18 +20,12 @@ void PlayRecordListController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   const QString title = titleForKind();
   if (!title.isNull()) setTitle(title);
-  tableView_ = std::make_shared<ProDragTableView>(view()->bounds());
-  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  tableView_->setBackgroundColor(kit::Color::clearColor());
-  tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
+  tableView_ = ProDragTableView::makeFilling(*view(), kit::Color::clearColor());
   const auto self = std::static_pointer_cast<PlayRecordListController>(sharedController());
   tableView_->setDragDataSource(std::static_pointer_cast<ProDragTableViewDataSource>(self));
   tableView_->setDragDelegate(std::static_pointer_cast<ProDragTableViewDelegate>(self));
   view()->addSubview(tableView_);
   initTableView();
-  auto footer = std::make_shared<kit::View>(kit::Rect());
-  footer->setBackgroundColor(kit::Color::clearColor());
-  tableView_->setTableFooterView(footer);
   registerRecordCell(*tableView_);
   tableView_->registerCell(PlayFollowHistoryOneCell::kReuseIdentifier,
                            [] { return std::make_shared<PlayFollowHistoryOneCell>(); });
@@ -64,12 +58,7 @@ void PlayRecordListController::requestFirstPage() {
                            // An empty page changes neither the list nor the table.
                            self.records_.firstPageFailed();
                          }
-                         if (self.records_.isEmpty()) {
-                           ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(),
-                                                                                      EarnTexts::kNothingHere);
-                         } else {
-                           ErrorTipsView::hideError_viewOnView(self.view());
-                         }
+                         ErrorTipsView::showNoDataOrHide(self.view(), self.records_.isEmpty(), EarnTexts::kNothingHere);
                        }),
       MainThread::bind(weak, [](PlayRecordListController& self, const kit::Error& error) {
         self.records_.firstPageFailed();

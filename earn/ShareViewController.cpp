@@ -83,11 +83,7 @@ void ShareViewController::firstPageArrived(const ShareListModel& reply) {
   const auto elements = elementsOf(reply);
   if (!elements.empty()) heights_.clear();
   records_.firstPageArrived(elements, reply.shareInfo.pageNo, reply.shareInfo.totalPages);
-  if (!records_.isEmpty()) {
-    ErrorTipsView::hideError_viewOnView(view());
-  } else {
-    ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(view(), EarnTexts::kNothingHere);
-  }
+  ErrorTipsView::showNoDataOrHide(view(), records_.isEmpty(), EarnTexts::kNothingHere);
 }
 
 void ShareViewController::DragTableViewrequestNextPage(ProDragTableView& table, long page) {

@@ -31,15 +31,9 @@ void FlowTradingHistoryController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(pageTitle_);
   view()->setBackgroundColor(hex("#FBFBFB"));
-  tableView_ = std::make_shared<ProDragTableView>(view()->bounds());
-  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  tableView_->setBackgroundColor(hex("#FBFBFB"));
-  tableView_->setSeparatorStyle(kit::TableView::SeparatorStyle::None);
+  tableView_ = ProDragTableView::makeFilling(*view(), hex("#FBFBFB"));
   view()->addSubview(tableView_);
   initTableView();
-  auto footer = std::make_shared<kit::View>(kit::Rect());
-  footer->setBackgroundColor(kit::Color::clearColor());
-  tableView_->setTableFooterView(footer);
   tableView_->registerCell(AddFlowHistoryCell::kReuseIdentifier, [] { return std::make_shared<AddFlowHistoryCell>(); });
 }
 
@@ -69,11 +63,7 @@ void FlowTradingHistoryController::requestFirstPage() {
                          Tip::tipHideOnView(self.view());
                          self.TotalNumber_ = totalCount;
                          self.records_.firstPageArrived(list, pageNo, totalPages);
-                         if (self.records_.isEmpty()) {
-                           ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(), kEmptyText);
-                         } else {
-                           ErrorTipsView::hideError_viewOnView(self.view());
-                         }
+                         ErrorTipsView::showNoDataOrHide(self.view(), self.records_.isEmpty(), kEmptyText);
                        }),
       MainThread::bind(weakSelf(), [](FlowTradingHistoryController& self, const kit::Error& error) {
         self.records_.firstPageFailed();

@@ -173,6 +173,14 @@ void ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(const std::share
   findOrCreate(host)->showError_tips_when_nodata_TipMsg_onView(host, text);
 }
 
+void ErrorTipsView::showNoDataOrHide(const std::shared_ptr<kit::View>& host, bool empty, const QString& text) {
+  if (empty) {
+    show_errorView_when_nodata_onViewTipMessage(host, text);
+  } else {
+    hideError_viewOnView(host);
+  }
+}
+
 void ErrorTipsView::show_errorView_when_nodata_onView(const std::shared_ptr<kit::View>& host) {
   if (!host) return;
   findOrCreate(host)->showError_tips_when_nodata_onView(host);

@@ -68,6 +68,8 @@ public:
   static void show_errorView_when_netbug_onView(const std::shared_ptr<kit::View>& host, RefreshBlock refresh);
   static void show_errorView_when_nodata_onViewTipMessage(const std::shared_ptr<kit::View>& host, const QString& text);
   static void show_errorView_when_nodata_onView(const std::shared_ptr<kit::View>& host);
+  // After a list's first page: the no-data panel with the text when the list is empty, else no panel.
+  static void showNoDataOrHide(const std::shared_ptr<kit::View>& host, bool empty, const QString& text);
   static void showError_tips_when_nogoods_onViewTipMessage(const std::shared_ptr<kit::View>& host, const QString& text);
   static void showError_tips_when_shopcartnogoods_onViewTipMessage(const std::shared_ptr<kit::View>& host,
                                                                    const QString& text);

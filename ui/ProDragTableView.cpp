@@ -52,6 +52,17 @@ private:
   ProDragTableView& table_;
 };
 
+std::shared_ptr<ProDragTableView> ProDragTableView::makeFilling(const kit::View& host, const kit::Color& ground) {
+  auto table = std::make_shared<ProDragTableView>(host.bounds());
+  table->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  table->setBackgroundColor(ground);
+  table->setSeparatorStyle(SeparatorStyle::None);
+  auto footer = std::make_shared<kit::View>(kit::Rect());
+  footer->setBackgroundColor(kit::Color::clearColor());
+  table->setTableFooterView(footer);
+  return table;
+}
+
 ProDragTableView::ProDragTableView(const kit::Rect& frame) : kit::TableView(frame, Style::Plain) {
   forwarder_ = std::make_shared<Forwarder>(*this);
   initData();

@@ -19,6 +19,9 @@ class ProDragTableView : public kit::TableView {
 public:
   explicit ProDragTableView(const kit::Rect& frame = kit::Rect());
   ~ProDragTableView() override;
+  // A list that fills the host and follows its size, on the given ground, without separators and
+  // with an empty table footer, so that no filler rows show under the last record. Not yet added.
+  [[nodiscard]] static std::shared_ptr<ProDragTableView> makeFilling(const kit::View& host, const kit::Color& ground);
 
   // --- Owner ---
   [[nodiscard]] std::shared_ptr<ProDragTableViewDataSource> DragDataSource() const { return dragDataSource_.lock(); }

@@ -451,12 +451,16 @@ TEST_F(MessageCentre, AFailedNextPageSaysWhyAndStopsTheFooter) {
   ASSERT_EQ(rows(), 10);
   auto footer = table().refreshFooter();
   ASSERT_TRUE(footer) << "more pages to come";
+  // The footer asks for page 2 as it starts, so the failure is in place before.
+  answer(QStringLiteral("MessageList"), 1001, QVariant(), QStringLiteral("参数错误:pageNo"), 1);
   footer->beginRefreshing();
   ASSERT_TRUE(footer->isRefreshing());
-  answer(QStringLiteral("MessageList"), 1001, QVariant(), QStringLiteral("参数错误:pageNo"), 1);
-  screen->DragTableViewrequestNextPage(table(), 2);
+  ASSERT_TRUE(screen->bottomLoading()) << "the footer's pull asked for the next page";
   ASSERT_TRUE(waitFor([&] { return !screen->bottomLoading(); }));
   driver->settle();
+  const auto asked = requests(QStringLiteral("MessageList"));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked.back().params.value(QStringLiteral("pageNo")).toLongLong(), 2);
   EXPECT_EQ(log.errorToasts(QStringLiteral("参数错误:pageNo")), 1);
   EXPECT_FALSE(footer->isRefreshing()) << "a new pull can ask for the page again";
   EXPECT_EQ(rows(), 10);

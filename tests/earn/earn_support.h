@@ -109,13 +109,6 @@ protected:
     settleReplies();
     return arrived;
   }
-  // Lets the replies under way reach the main queue and run there. Requests run on the global
-  // queue and hand their replies to the main queue before they end, so the global queue idle with
-  // the main queue drained (when runUntil looks) means that nothing is left on the way.
-  void settleReplies() {
-    EXPECT_TRUE(waitFor([] { return kit::globalQueueIsIdleForTesting(); })) << "requests still under way";
-    driver->idle();
-  }
   [[nodiscard]] QVariantMap lastParams(const QString& cmd) const {
     const auto all = requests(cmd);
     return all.empty() ? QVariantMap() : all.back().params;

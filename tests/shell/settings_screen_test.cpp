@@ -195,6 +195,8 @@ TEST_F(SettingsTest, TheRatingRowOpensTheStorePageOfTheApp) {
 
 TEST_F(SettingsTest, ClearingTheCacheRunsTheBannerSequenceAndEmptiesTheImageCache) {
   openSettings();
+  // The home screen's pictures are downloaded and cached on workers: done before the cache empties.
+  settleReplies();
   for (bool filled : {true, false}) {
     SCOPED_TRACE(filled ? "a filled cache" : "an empty cache");
     kit::ImageCache& cache = kit::ImageCache::shared();

@@ -21,6 +21,7 @@
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/WebService.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Driver.h"
@@ -136,6 +137,22 @@ protected:
   // seconds of real time have passed.
   static bool waitFor(const std::function<bool()>& done, double seconds = 20) {
     return kit::RunLoop::main().runUntil(done, seconds);
+  }
+
+  // Lets the work under way reach the screens: requests run on the global queue (as do picture
+  // downloads and disk work) and hand their results to the main queue before they end, so once the
+  // global queue is idle, the main queue has been drained, and that started nothing new on the
+  // global queue, nothing is left on the way. Call it before a check that something was not sent
+  // or did not happen, or before work that a late reply would disturb.
+  static void settleReplies(double seconds = 20) {
+    EXPECT_TRUE(waitFor(
+        [] {
+          if (!kit::globalQueueIsIdleForTesting()) return false;
+          kit::RunLoop::main().runUntilIdle();
+          return kit::globalQueueIsIdleForTesting();
+        },
+        seconds))
+        << "work still under way";
   }
 
   TestHome home_;

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <optional>
 
 #include "tests/support/TestHome.h"
 
@@ -41,6 +42,14 @@ public:
     return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
   }
   [[nodiscard]] const QList<ServedRequest>& requests() const { return requests_; }
+  // The latest request of that path and query; the engine also asks for pictures such as the
+  // page's icon in its own time, so the latest request of all may be another.
+  [[nodiscard]] std::optional<ServedRequest> lastRequest(const QByteArray& path) const {
+    for (auto it = requests_.crbegin(); it != requests_.crend(); ++it) {
+      if (it->path == path) return *it;
+    }
+    return std::nullopt;
+  }
   [[nodiscard]] int count(const QByteArray& path) const {
     int n = 0;
     for (const auto& r : requests_) n += r.path == path ? 1 : 0;

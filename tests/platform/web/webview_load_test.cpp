@@ -143,7 +143,9 @@ TEST_F(WebViewTest, SendsTheRegisteredUserAgentAndARequestsOwnHeader) {
   webView->loadRequest(request);
   ASSERT_TRUE(waitForLoads(2));
   EXPECT_EQ(webView->title(), QStringLiteral("ZeltoSoftMessenger v1.0"));
-  EXPECT_EQ(server.requests().last().headers.value("user-agent"), QByteArray("ZeltoSoftMessenger v1.0"));
+  const auto own = server.lastRequest("/agent?own");
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ(own->headers.value("user-agent"), QByteArray("ZeltoSoftMessenger v1.0"));
 
   // A field that would smuggle in another line is left out; the load goes on without it.
   kit::URLRequest tricky(server.url(QStringLiteral("/agent?tricky")), 30);
@@ -152,7 +154,9 @@ TEST_F(WebViewTest, SendsTheRegisteredUserAgentAndARequestsOwnHeader) {
   tricky.setValueForHTTPHeaderField(QStringLiteral("kept"), QStringLiteral("X-Good"));
   webView->loadRequest(tricky);
   ASSERT_TRUE(waitForLoads(3));
-  const auto& seen = server.requests().last().headers;
+  const auto trickyRequest = server.lastRequest("/agent?tricky");
+  ASSERT_TRUE(trickyRequest.has_value());
+  const auto& seen = trickyRequest->headers;
   EXPECT_EQ(seen.value("x-good"), QByteArray("kept"));
   EXPECT_FALSE(seen.contains("x-injected"));
   EXPECT_FALSE(seen.contains("x-count"));

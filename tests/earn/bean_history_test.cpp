@@ -20,7 +20,7 @@ protected:
   }
   std::shared_ptr<DouRecord_ViewController> open() {
     auto screen = push(std::make_shared<DouRecord_ViewController>());
-    waitFor([&] { return !screen->isload(); });
+    EXPECT_TRUE(waitFor([&] { return !screen->isload(); })) << "the first page";
     driver->idle();
     return screen;
   }

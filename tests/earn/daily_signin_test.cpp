@@ -54,8 +54,8 @@ protected:
     const std::size_t before = requests(QStringLiteral("DailySignInfo")).size();
     auto screen = push(std::make_shared<Rregister_ViewController>());
     if (waitForReply) {
-      waitFor([&] { return requests(QStringLiteral("DailySignInfo")).size() > before; });
-      waitFor([&] { return screen->ruleStr().has_value(); });
+      EXPECT_TRUE(waitFor([&] { return requests(QStringLiteral("DailySignInfo")).size() > before; }));
+      EXPECT_TRUE(waitFor([&] { return screen->ruleStr().has_value(); })) << "the first reply";
       driver->settle();
     }
     return screen;
@@ -78,9 +78,7 @@ TEST(SignInRules, TheServersItemsAreNumberedAndTheDisclaimerComesLast) {
 }
 
 TEST_F(DailySignIn, ThePageSitsOnTheReferenceGrid) {
-  TestControl::Override slow;
-  slow.delayMs = 400;
-  server->control().setOverride(QStringLiteral("DailySignInfo"), slow);
+  auto& info = holdAnswers(QStringLiteral("DailySignInfo"));
   auto screen = open(false);
   EXPECT_EQ(screen->title(), QStringLiteral("签到"));
   // The placeholders until the first reply.
@@ -116,7 +114,8 @@ TEST_F(DailySignIn, ThePageSitsOnTheReferenceGrid) {
   for (std::size_t i = 0; i < std::size(frames); ++i) EXPECT_EQ(frames[i].frame, expected[i]) << frames[i].what;
   EXPECT_DOUBLE_EQ(screen->scroollView()->contentSize().height, 520);
   EXPECT_EQ(screen->ruleButton()->frame(), kit::Rect(0, 10, 65, 20));
-  waitFor([&] { return screen->ruleStr().has_value(); });
+  info.open();
+  ASSERT_TRUE(waitFor([&] { return screen->ruleStr().has_value(); }));
 }
 
 TEST_F(DailySignIn, AReplyFillsTheCountersTheRulesAndTheStrip) {
@@ -164,17 +163,26 @@ TEST_F(DailySignIn, SigningInOnceADay) {
   ASSERT_FALSE(screen->ETBtn()->isSelected()) << "the demo month leaves today open";
   const qint64 beansBefore = UserProfile::sharedInstance().userInfo()->score;
   ASSERT_EQ(screen->stripButtons().size(), 3u);
+  std::vector<long> packages;
+  for (const auto& button : screen->stripButtons()) packages.push_back(button->tag());
   driver->advance(2.5);
   driver->tap(*screen->ETBtn());
   driver->tap(*screen->ETBtn());
   ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("DailySignInfo")).size() == 2; }));
   ASSERT_TRUE(waitFor([&] { return screen->ETBtn()->isSelected(); }));
-  driver->idle();
+  settleReplies();
   EXPECT_EQ(requests(QStringLiteral("DailySignPost")).size(), 1u) << "one sign-in at a time";
   EXPECT_EQ(log.countEnding(QStringLiteral("tip success :签到成功!")), 1);
-  // The refreshed page: today's beans counted, each package once.
-  EXPECT_EQ(screen->stripButtons().size(), 3u);
-  EXPECT_EQ(screen->ad_scroollView()->subviews().size() >= 6, true);
+  // The refreshed page: today's beans counted, each package once (the strip is built anew, not
+  // added to).
+  std::vector<long> shown;
+  int icons = 0;
+  for (const auto& view : screen->ad_scroollView()->subviews()) {
+    if (auto button = std::dynamic_pointer_cast<kit::Button>(view)) shown.push_back(button->tag());
+    icons += std::dynamic_pointer_cast<kit::ImageView>(view) ? 1 : 0;
+  }
+  EXPECT_EQ(shown, packages);
+  EXPECT_EQ(icons, 3);
   EXPECT_GT(UserProfile::sharedInstance().userInfo()->score, beansBefore);
   EXPECT_EQ(screen->label6()->text(), QString::number(UserProfile::sharedInstance().userInfo()->score));
 

@@ -61,7 +61,8 @@ protected:
     screen.searchFileld()->setText(number);
     screen.ClickToSearch();
     if (!screen.isLoading()) return;
-    waitFor([&] { return requests(QStringLiteral("PlayBind")).size() > before && !screen.isLoading(); });
+    EXPECT_TRUE(waitFor([&] { return requests(QStringLiteral("PlayBind")).size() > before && !screen.isLoading(); }))
+        << "the binding's answer";
     driver->idle();
   }
 };
@@ -110,12 +111,13 @@ TEST_F(Binding, WhereABindingLeadsDependsOnTheTasksKind) {
   for (const auto& c : cases) {
     answer(QStringLiteral("PlayBind"), 0, QStringLiteral("邀请"));
     auto screen = open(taskOf(40 + c.doType, c.doType));
+    const int notesBefore = log.countEnding(QStringLiteral("tip success :提交成功"));
     submit(*screen, QStringLiteral("13900139000"));
     const auto bound = lastParams(QStringLiteral("PlayBind"));
     EXPECT_EQ(bound.value(QStringLiteral("playId")).toString(), QString::number(40 + c.doType));
     EXPECT_EQ(bound.value(QStringLiteral("doType")).toString(), QString::number(c.doType));
     EXPECT_EQ(bound.value(QStringLiteral("toMobile")).toString(), QStringLiteral("13900139000"));
-    EXPECT_GE(log.countEnding(QStringLiteral("tip success :提交成功")), 1);
+    EXPECT_EQ(log.countEnding(QStringLiteral("tip success :提交成功")), notesBefore + 1);
     EXPECT_EQ(navigation->topViewController(), screen) << "nothing happens for a second";
     driver->advance(1.0);
     driver->settle();
@@ -181,13 +183,13 @@ TEST_F(Binding, TheHistoryKeepsTheLastTenNumbersNewestFirst) {
 }
 
 TEST_F(Binding, ASecondSubmitWhileOneIsUnderWaySendsNothing) {
-  TestControl::Override slow;
-  slow.delayMs = 300;
-  server->control().setOverride(QStringLiteral("PlayBind"), slow);
+  auto& reply = holdAnswers(QStringLiteral("PlayBind"));
   auto screen = open(taskOf(2, 3));
   screen->searchFileld()->setText(QStringLiteral("13900139000"));
   screen->ClickSeachBtnSearchMothod();
   screen->ClickSeachBtnSearchMothod();
+  EXPECT_TRUE(screen->isLoading());
+  reply.open();
   ASSERT_TRUE(waitFor([&] { return !screen->isLoading(); }));
   settleReplies();
   EXPECT_EQ(requests(QStringLiteral("PlayBind")).size(), 1u);
@@ -298,7 +300,8 @@ TEST_F(TaskList, TheKindChoosesTheTitleAndTheTasks) {
     ASSERT_TRUE(waitForRequests(QStringLiteral("PlayList"), 1));
     EXPECT_EQ(lastParams(QStringLiteral("PlayList")).value(QStringLiteral("doType")).toString(),
               QString::number(c.doType));
-    waitFor([&] { return screen->dataArray().size() == c.tasks; });
+    EXPECT_TRUE(waitFor([&] { return screen->dataArray().size() == c.tasks; })) << c.doType;
+    settleReplies();
     EXPECT_EQ(screen->dataArray().size(), c.tasks);
     EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()) != nullptr, c.tasks == 0) << "an empty list says so";
     navigation->setViewControllers({root});

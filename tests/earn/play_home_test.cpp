@@ -32,7 +32,7 @@ protected:
     signIn(earntest::kMobile, false, iosStatus);
     auto screen = push(std::make_shared<Play_Earn_ViewController>());
     if (waitForReply) {
-      waitFor([&] { return !screen->isloading(); });
+      EXPECT_TRUE(waitFor([&] { return !screen->isloading(); })) << "the reply";
       driver->idle();
       screen->tableView()->layoutIfNeeded();
     }
@@ -159,9 +159,7 @@ TEST_F(PlayHome, TheRulesOpenInTheWebViewWithSwipeBack) {
 }
 
 TEST_F(PlayHome, BeforeTheReplyTheHeadersAndRulesStillWork) {
-  TestControl::Override slow;
-  slow.delayMs = 500;
-  server->control().setOverride(QStringLiteral("PlayHome"), slow);
+  auto& reply = holdAnswers(QStringLiteral("PlayHome"));
   auto screen = open(1, false);
   screen->tableView()->layoutIfNeeded();
   EXPECT_EQ(screen->tableView()->numberOfRows(1), 0);
@@ -175,7 +173,9 @@ TEST_F(PlayHome, BeforeTheReplyTheHeadersAndRulesStillWork) {
   screen->ClickMore(3334);
   driver->settle();
   EXPECT_NE(std::dynamic_pointer_cast<PlayFollowViewController>(navigation->topViewController()), nullptr);
-  waitFor([&] { return !screen->isloading(); });
+  EXPECT_TRUE(screen->isloading()) << "all that before the reply";
+  reply.open();
+  ASSERT_TRUE(waitFor([&] { return !screen->isloading(); }));
 }
 
 TEST_F(PlayHome, AFailedRequestCoversTheListAndSaysWhy) {

@@ -54,7 +54,7 @@ protected:
   std::shared_ptr<SharePopupView> share(std::int32_t source, std::int32_t objId, const QString& name,
                                         const QString& content = QString(), const QString& url = QString()) {
     screen->shareWithSourceId(source, objId, name, QString(), QString(), content, url);
-    waitFor([] { return QxShare::sharedInstance().currentSheet() != nullptr; });
+    EXPECT_TRUE(waitFor([] { return QxShare::sharedInstance().currentSheet() != nullptr; })) << "the sheet";
     driver->settle();
     return QxShare::sharedInstance().currentSheet();
   }
@@ -177,7 +177,7 @@ TEST_F(ShareRoad, APlatformShareIsRecordedWithTheWayAndTheObjectAndCallsTheScree
   }
   ASSERT_TRUE(waitFor([&] { return screen->successes == 1; }));
   driver->idle();
-  EXPECT_GE(log.countEnding(QStringLiteral("tip success :分享成功")), 1);
+  EXPECT_EQ(log.countEnding(QStringLiteral("tip success :分享成功")), 1);
 }
 
 TEST_F(ShareRoad, TheSheetTitleAnnouncesTheBeansOfOneOrMore) {
@@ -231,6 +231,7 @@ TEST_F(ShareRoad, OutcomesOfThePlatformAndOfTheRecord) {
       answer(QStringLiteral("ShareRecordPost"), 9001, QVariant(), QStringLiteral("分享方式不存在"));
     }
     const int toastsBefore = log.allErrorToasts();
+    const int namedBefore = c.errorToast ? log.errorToasts(QString::fromUtf8(c.errorToast)) : 0;
     const int successesBefore = screen->successes;
     share(201, 3, QStringLiteral("签到赢流量"));
     pick(QStringLiteral("QQ空间"));
@@ -241,7 +242,7 @@ TEST_F(ShareRoad, OutcomesOfThePlatformAndOfTheRecord) {
     EXPECT_EQ(screen->successes - successesBefore, c.successes) << c.what;
     if (c.errorToast) {
       EXPECT_EQ(log.allErrorToasts() - toastsBefore, 1) << c.what;
-      EXPECT_GE(log.errorToasts(QString::fromUtf8(c.errorToast)), 1) << c.what;
+      EXPECT_EQ(log.errorToasts(QString::fromUtf8(c.errorToast)), namedBefore + 1) << c.what;
     } else {
       EXPECT_EQ(log.allErrorToasts(), toastsBefore) << c.what;
     }
@@ -361,7 +362,7 @@ TEST_F(ShareRoad, AWayNamedLikeSmsButLongerGoesToThePlatformAsSms) {
 
 TEST_F(ShareRoad, AMissingObjectNameTravelsAsTheServerKnowsIt) {
   screen->shareWithSourceId(205, 0, QString(), QString(), QString(), QString(), QString());
-  waitFor([] { return QxShare::sharedInstance().currentSheet() != nullptr; });
+  ASSERT_TRUE(waitFor([] { return QxShare::sharedInstance().currentSheet() != nullptr; }));
   driver->settle();
   pick(QStringLiteral("新浪微博"));
   ASSERT_TRUE(waitForRequests(QStringLiteral("ShareRecordPost"), 1));

@@ -26,7 +26,8 @@ protected:
   std::shared_ptr<ShareViewController> open(qint64 iosStatus = 1) {
     signIn(earntest::kMobile, false, iosStatus);
     auto screen = push(std::make_shared<ShareViewController>());
-    waitFor([&] { return !screen->dataArray().empty() || ErrorTipsView::panelOnView(screen->view()); });
+    EXPECT_TRUE(waitFor([&] { return !screen->dataArray().empty() || ErrorTipsView::panelOnView(screen->view()); }))
+        << "the list or its panel";
     driver->idle();
     screen->tableView()->layoutIfNeeded();
     return screen;

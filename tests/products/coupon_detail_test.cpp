@@ -119,10 +119,11 @@ TEST_F(CouponDetailTest, AGiftChecksTheNumberBeforeItIsSent) {
   auto screen = open(coupon(id, 0, 0));
   for (const Case& c : cases) {
     const int before = sent(QStringLiteral("TicketUse"));
+    const int refusals = c.refusal ? toasts.errorToasts(QString::fromUtf8(c.refusal)) : 0;
     screen->giveTo(QString::fromLatin1(c.typed));
     if (c.refusal) {
-      EXPECT_GE(toasts.errorToasts(QString::fromUtf8(c.refusal)), 1) << c.typed;
-      kit::RunLoop::main().runUntilIdle();
+      EXPECT_EQ(toasts.errorToasts(QString::fromUtf8(c.refusal)), refusals + 1) << c.typed;
+      settleReplies();
       EXPECT_EQ(sent(QStringLiteral("TicketUse")), before) << c.typed;
     } else {
       ASSERT_TRUE(waitUntil([&] { return screen->repliesHandled() >= 1; }));
@@ -149,6 +150,7 @@ TEST_F(CouponDetailTest, TheGiveButtonAsksForTheNumberInAPopup) {
   driver->settle();
   EXPECT_EQ(toasts.errorToasts(QStringLiteral("请输入正确的手机号")), 1);
   EXPECT_FALSE(driver->findView<EYInputPopupView>()) << "after a refusal the popup is gone";
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("TicketUse")), 0);
 }
 
@@ -224,12 +226,13 @@ TEST_F(CouponDetailTest, TwoQuickTapsOnUseSendTwoRequests) {
 }
 
 TEST_F(CouponDetailTest, AnAcceptedUseAfterTheUserLeftStillTellsTheList) {
-  delay(QStringLiteral("TicketUse"), 500);
   auto screen = open(coupon(serverCoupon(0, 0), 0, 0));
+  auto& reply = holdAnswers(QStringLiteral("TicketUse"));
   screen->useBtnClick();
   navigation->popViewController(false);
   driver->settle();
   screen.reset();
+  reply.open();
   ASSERT_TRUE(waitUntil([&] { return refreshes == 1; }));
   EXPECT_EQ(top(), root) << "nothing else is popped";
 }

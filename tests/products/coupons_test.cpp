@@ -233,7 +233,7 @@ TEST_F(CouponListTest, UsedAndExpiredRowsDeleteLocallyOnly) {
   EXPECT_EQ(screen->section(1).size(), 1u);
   EXPECT_EQ(table.numberOfRows(1), 1);
   EXPECT_EQ(screen->btn2()->currentTitle(), QStringLiteral("2张已使用")) << "the counts stay";
-  kit::RunLoop::main().runUntilIdle();
+  settleReplies();
   EXPECT_EQ(requests(QStringLiteral("TicketUse")).size() + requests(QStringLiteral("TicketListNew")).size(), before)
       << "nothing goes to the server";
   screen->request();
@@ -242,7 +242,7 @@ TEST_F(CouponListTest, UsedAndExpiredRowsDeleteLocallyOnly) {
 }
 
 TEST_F(CouponListTest, TheAddButtonOpensTheAddressOfTheLastLoad) {
-  delay(QStringLiteral("TicketListNew"), 500);
+  auto& list = holdAnswers(QStringLiteral("TicketListNew"));
   auto screen = std::make_shared<FlowTicket_ViewController>();
   push(screen);
   screen->addTicketBtn();
@@ -250,6 +250,7 @@ TEST_F(CouponListTest, TheAddButtonOpensTheAddressOfTheLastLoad) {
   ASSERT_EQ(webPagesOpened().size(), 1u);
   EXPECT_EQ(webPagesOpened()[0], QStringLiteral("<none>")) << "before the first load: no address";
   navigation->popToViewController(screen.get(), false);
+  list.open();
   ASSERT_TRUE(waitUntil([&] { return screen->repliesHandled() >= 1; }));
   ASSERT_TRUE(driver->tap(*screen->addButton()));
   driver->settle();
@@ -286,7 +287,7 @@ TEST_F(CouponListTest, TheNoticesReloadAtOnceOrAfterTwoSecondsWithTheirNote) {
   kit::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(toasts.contains(QStringLiteral("tip success :流量券兑换请求已收到，正在处理中")));
   advance(1.9);
-  kit::RunLoop::main().runUntilIdle();
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("TicketListNew")), 2) << "not before 2.0 s";
   advance(0.2);
   ASSERT_TRUE(waitUntil([&] { return screen->repliesHandled() >= 3; }));
@@ -300,7 +301,7 @@ TEST_F(CouponListTest, AListThatNeedsFreshLoadsAgainAtItsFirstAppearanceThenNotA
   push(std::make_shared<BaseViewController>());
   navigation->popViewController(false);
   driver->settle();
-  kit::RunLoop::main().runUntilIdle();
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("TicketListNew")), 2);
 }
 

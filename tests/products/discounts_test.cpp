@@ -84,7 +84,7 @@ TEST_F(DiscountsTest, OffersThatDoNotFitReportTheirErrorThenTheRestShow) {
                                         map({{"title", QStringLiteral("坏的")}}), offer(2, QVariant())}}}));
   auto screen = open(1);
   ASSERT_TRUE(waitUntil([&] { return screen->dataArray().size() == 2u; }));
-  EXPECT_GE(toasts.allErrorToasts(), 1);
+  EXPECT_EQ(toasts.allErrorToasts(), 1);
   EXPECT_FALSE(panelText(screen->view()).has_value()) << "the rows that fit take the empty view away";
 }
 
@@ -119,16 +119,19 @@ TEST_F(DiscountsTest, ARowOpensItsPageWhenItHasOneAndAlwaysReportsTheVisit) {
 }
 
 TEST_F(DiscountsTest, ASecondVisitWhileTheReportIsOnTheWayOpensThePageButReportsNothing) {
-  delay(QStringLiteral("DiscountAccessNum"), 600);
   auto screen = open(1);
+  auto& report = holdAnswers(QStringLiteral("DiscountAccessNum"));
   screen->didSelectRow(*screen->tableView(), kit::IndexPath(0, 0));
   driver->settle();
   navigation->popToViewController(screen.get(), false);
   screen->didSelectRow(*screen->tableView(), kit::IndexPath(0, 0));
   driver->settle();
   EXPECT_EQ(webPagesOpened().size(), 2u);
+  report.open();
   ASSERT_TRUE(waitUntil([&] { return screen->accessRepliesHandled() >= 1; }));
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("DiscountAccessNum")), 1);
+  EXPECT_EQ(screen->accessRepliesHandled(), 1);
 }
 
 TEST_F(DiscountsTest, ALikeRaisesTheShownCountWithARisingPlusOne) {
@@ -156,14 +159,17 @@ TEST_F(DiscountsTest, ALikeRaisesTheShownCountWithARisingPlusOne) {
 }
 
 TEST_F(DiscountsTest, ASecondLikeWhileOneIsOnTheWayIsIgnoredAndAFailedLikeChangesNothing) {
-  delay(QStringLiteral("AgioPraise"), 500);
   auto screen = open(1);
+  auto& like = holdAnswers(QStringLiteral("AgioPraise"));
   auto first = cellAt<TaoFlowCell>(*screen->tableView(), kit::IndexPath(0, 0));
   auto second = cellAt<TaoFlowCell>(*screen->tableView(), kit::IndexPath(0, 1));
   screen->TaoFlowCellClickZhanImg(*first, first->agioId());
   screen->TaoFlowCellClickZhanImg(*second, second->agioId());
+  like.open();
   ASSERT_TRUE(waitUntil([&] { return screen->likeRepliesHandled() >= 1; }));
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("AgioPraise")), 1);
+  EXPECT_EQ(lastParams(QStringLiteral("AgioPraise")).value(QStringLiteral("agioId")), QString::number(first->agioId()));
 
   // The server counts one like per user: the second like of the same offer fails.
   advance(2.5);

@@ -187,7 +187,7 @@ TEST_F(ExchangeTest, TheChecksRefuseInTheirOrderAndSendNothing) {
     page->ClickDuiButton();
     if (c.refusal) {
       EXPECT_EQ(toasts.errorToasts(QString::fromUtf8(c.refusal)), 1) << c.refusal;
-      kit::RunLoop::main().runUntilIdle();
+      settleReplies();
       EXPECT_EQ(sent(QStringLiteral("FlowExchangePost")), before) << c.refusal;
     } else {
       ASSERT_TRUE(waitUntil([&] { return page->exchangeRepliesHandled() >= 1; }));
@@ -269,17 +269,20 @@ TEST_F(ExchangeTest, ExchangeOutcomes) {
 
 TEST_F(ExchangeTest, ASecondTapWhileTheExchangeRunsSendsNothing) {
   giveBeans(300);
-  delay(QStringLiteral("FlowExchangePost"), 500);
   auto page = openDetail(7);
+  auto& reply = holdAnswers(QStringLiteral("FlowExchangePost"));
   page->ClickDuiButton();
   page->ClickDuiButton();
+  reply.open();
   ASSERT_TRUE(waitUntil([&] { return page->exchangeRepliesHandled() >= 1; }));
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("FlowExchangePost")), 1);
+  EXPECT_EQ(page->exchangeRepliesHandled(), 1);
 }
 
 TEST_F(ExchangeTest, TheButtonWaitsForTheDetailBeforeItExchanges) {
   giveBeans(300);
-  delay(QStringLiteral("FlowExchangeDetail"), 600);
+  auto& detail = holdAnswers(QStringLiteral("FlowExchangeDetail"));
   auto container = std::make_shared<DuiDetailCenterView>();
   container->setAddFlowId(7);
   push(container);
@@ -287,7 +290,10 @@ TEST_F(ExchangeTest, TheButtonWaitsForTheDetailBeforeItExchanges) {
   // A tap that reaches the button before the detail has nothing to exchange or check against.
   page->ClickDuiButton();
   driver->settle();
+  EXPECT_EQ(page->repliesHandled(), 0);
+  detail.open();
   ASSERT_TRUE(waitUntil([&] { return page->repliesHandled() >= 1; }));
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("FlowExchangePost")), 0) << "the early tap is ignored";
   EXPECT_EQ(toasts.allErrorToasts(), 0) << "and says nothing";
   page->ClickDuiButton();

@@ -102,7 +102,7 @@ TEST_F(OrderConfirmTest, TheCodeCheckComesBeforeTheRequest) {
     screen->ClickToDingButton();
     if (c.refused) {
       EXPECT_EQ(toasts.errorToasts(QStringLiteral("验证码不能为空")), refusals + 1) << '"' << c.typed << '"';
-      kit::RunLoop::main().runUntilIdle();
+      settleReplies();
       EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), before) << '"' << c.typed << '"';
     } else {
       ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1 && screen->imageRepliesHandled() >= 1; }));
@@ -195,8 +195,8 @@ TEST_F(OrderConfirmTest, OrderOutcomes) {
 
 TEST_F(OrderConfirmTest, ARefusedOrdersTextStaysReadableWhileTheNewCodeComes) {
   answer(QStringLiteral("FlowOrderPost"), 9003, QVariant(), QStringLiteral("验证码错误,请重新输入"));
-  delay(QStringLiteral("FlowOrderValidate"), 400);
   auto screen = open(2);
+  auto& newCode = holdAnswers(QStringLiteral("FlowOrderValidate"));
   const QString before = screen->DisplayYanImageData();
   screen->cell2TxtYan()->setText(QStringLiteral("0000"));
   order(*screen, 1);
@@ -204,6 +204,8 @@ TEST_F(OrderConfirmTest, ARefusedOrdersTextStaysReadableWhileTheNewCodeComes) {
   auto overlay = overlayOn(screen->view());
   ASSERT_TRUE(overlay);
   EXPECT_NE(overlay->mode(), ProgressOverlay::Mode::Indeterminate);
+  EXPECT_EQ(screen->DisplayYanImageData(), before);
+  newCode.open();
   ASSERT_TRUE(waitUntil([&] { return screen->DisplayYanImageData() != before; }));
   overlay = overlayOn(screen->view());
   ASSERT_TRUE(overlay) << "the new code does not take the error away";
@@ -213,21 +215,26 @@ TEST_F(OrderConfirmTest, ARefusedOrdersTextStaysReadableWhileTheNewCodeComes) {
 }
 
 TEST_F(OrderConfirmTest, ASecondTapWhileTheOrderRunsSendsNothing) {
-  delay(QStringLiteral("FlowOrderPost"), 500);
   auto screen = open(3);
+  auto& reply = holdAnswers(QStringLiteral("FlowOrderPost"));
   screen->ClickToDingButton();
   screen->ClickToDingButton();
+  reply.open();
   ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1 && screen->imageRepliesHandled() >= 1; }));
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), 1);
+  EXPECT_EQ(screen->orderRepliesHandled(), 1);
 }
 
 TEST_F(OrderConfirmTest, TheImageRefreshIsGuardedAndAFailedOneKeepsTheOldPicture) {
   auto screen = open(2);
   const QString first = screen->DisplayYanImageData();
-  delay(QStringLiteral("FlowOrderValidate"), 400);
+  auto& reply = holdAnswers(QStringLiteral("FlowOrderValidate"));
   screen->refreshYanZhengImage();
   screen->refreshYanZhengImage();
+  reply.open();
   ASSERT_TRUE(waitUntil([&] { return screen->DisplayYanImageData() != first; }));
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("FlowOrderValidate")), 2);
   EXPECT_EQ(screen->cells().size(), 5u) << "the rows stay as the first reply set them";
 

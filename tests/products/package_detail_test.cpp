@@ -141,13 +141,15 @@ TEST_F(PackageDetailTest, AMissingIconLeavesThePlaceholder) {
 }
 
 TEST_F(PackageDetailTest, TheOrderButtonWaitsForTheDetailThenHandsOnTheRelation) {
-  delay(QStringLiteral("FlowOrderDetail"), 600);
+  auto& detail = holdAnswers(QStringLiteral("FlowOrderDetail"));
   auto container = open(2, 41);
   auto page = std::dynamic_pointer_cast<AddFlowDetailViewController>(container->pagesView()->page(0).controller);
   // The spinner covers the page, but a tap that reaches the button orders nothing yet.
   page->ClickToDingBUtton();
   driver->settle();
+  EXPECT_EQ(page->repliesHandled(), 0);
   EXPECT_EQ(top(), container) << "no package to order yet: the tap is ignored";
+  detail.open();
   ASSERT_TRUE(waitUntil([&] { return page->repliesHandled() >= 1; }));
   ASSERT_TRUE(driver->tap(*page->bottomButton()));
   driver->settle();
@@ -165,14 +167,13 @@ TEST_F(PackageDetailTest, AFailedDetailLeavesItsContainerAfterTheToastButOnlyFro
   };
   for (const Case c : {Case{"still on top: it leaves", false}, Case{"covered by another screen: it stays", true}}) {
     // The reply comes after the push has settled, and the clock moves only from then on.
-    TestControl::Override refusal;
-    refusal.respCode = 9001;
-    refusal.respDesc = QStringLiteral("流量包不存在");
-    refusal.delayMs = 300;
-    server->control().setOverride(QStringLiteral("FlowOrderDetail"), refusal);
+    auto& refusal =
+        holdAnswers(QStringLiteral("FlowOrderDetail"), 1, flowtest::answering(9001, QStringLiteral("流量包不存在")));
     const int before = toasts.errorToasts(QStringLiteral("流量包不存在"));
     auto container = open(99);
     auto page = std::dynamic_pointer_cast<AddFlowDetailViewController>(container->pagesView()->page(0).controller);
+    EXPECT_EQ(page->repliesHandled(), 0) << c.what;
+    refusal.open();
     ASSERT_TRUE(waitFor([&] { return page->repliesHandled() >= 1; }));
     EXPECT_EQ(toasts.errorToasts(QStringLiteral("流量包不存在")), before + 1);
     std::shared_ptr<BaseViewController> cover;
@@ -228,11 +229,14 @@ TEST_F(PackageDetailTest, ANextPageIsAskedOnceWhileOneIsOnTheWay) {
   auto container = open(2);
   auto records = recordsPage(container);
   ASSERT_TRUE(waitUntil([&] { return records->dataArray().size() == 10u; }));
-  delay(QStringLiteral("FlowTradingHistory"), 600);
+  auto& nextPage = holdAnswers(QStringLiteral("FlowTradingHistory"));
   records->DragTableViewrequestNextPage(*records->tableView(), 2);
   records->DragTableViewrequestNextPage(*records->tableView(), 2);
+  nextPage.open();
   ASSERT_TRUE(waitUntil([&] { return records->dataArray().size() == 20u; }));
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("FlowTradingHistory")), 2);
+  EXPECT_EQ(records->dataArray().size(), 20u);
 }
 
 TEST_F(PackageDetailTest, AnEmptyFirstPageShowsTheEmptyTextAndAsksAgainOnTheNextAppearance) {
@@ -292,7 +296,7 @@ TEST_F(PackageDetailTest, ARecordThatDoesNotFitIsLeftOutAfterItsError) {
   auto container = open(2);
   auto records = recordsPage(container);
   ASSERT_TRUE(waitUntil([&] { return records->dataArray().size() == 2u; }));
-  EXPECT_GE(toasts.allErrorToasts(), 1);
+  EXPECT_EQ(toasts.allErrorToasts(), 1);
   EXPECT_FALSE(panelText(records->view()).has_value()) << "the rows that fit show after the error";
 }
 

@@ -140,13 +140,6 @@ protected:
   // Moves the virtual clock (toasts, delayed actions, animations).
   void advance(double seconds) { driver->advance(seconds); }
 
-  // Answers a command after a delay, so a test can act while its request is on the way.
-  void delay(const QString& cmd, int milliseconds, int times = 1) {
-    TestControl::Override o;
-    o.delayMs = milliseconds;
-    o.times = times;
-    server->control().setOverride(cmd, o);
-  }
   // Fails a command with the HTTP status (a transport-level failure).
   void httpFailure(const QString& cmd, int status = 500) {
     TestControl::Override o;

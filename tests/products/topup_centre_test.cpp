@@ -16,6 +16,7 @@
 #include "products/YouHuiFlowViewController.h"
 #include "tests/products/products_harness.h"
 
+using flowtest::AnswerGate;
 using productstest::map;
 using productstest::ProductsTest;
 
@@ -282,6 +283,7 @@ TEST_F(TopUpCentreTest, ClaimsSendOnlyWhileBeansAreWaiting) {
   advance(2.5);  // the toast is gone
   ASSERT_TRUE(driver->tap(*screen->lingButton()));
   EXPECT_EQ(toasts.errorToasts(QStringLiteral("暂无智慧豆可领哦")), 1);
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("OrderFlowScorePost")), 1) << "nothing left: no second request";
 
   advance(2.5);
@@ -298,19 +300,23 @@ TEST_F(TopUpCentreTest, ClaimsBeforeTheValuesArriveOrAfterTheirFailureSendNothin
     bool fail;
   };
   for (const Case c : {Case{"values still on the way", false}, Case{"values failed", true}}) {
+    AnswerGate* values = nullptr;
     if (c.fail) {
       answer(QStringLiteral("OrderFlowScore"), 9999, QVariant(), QStringLiteral("服务繁忙"));
     } else {
-      delay(QStringLiteral("OrderFlowScore"), 800);
+      values = &holdAnswers(QStringLiteral("OrderFlowScore"));
     }
     auto screen = push(std::make_shared<AddFlowMainViewController>());
     if (c.fail) ASSERT_TRUE(waitUntil([&] { return screen->scoreRepliesHandled() >= 1; }));
+    EXPECT_EQ(screen->scoreRepliesHandled(), c.fail ? 1 : 0) << c.what;
     const int before = toasts.errorToasts(QStringLiteral("暂无智慧豆可领哦"));
     screen->ClickLingBtn();
     screen->ClickBottomXuBtn();
     EXPECT_EQ(toasts.errorToasts(QStringLiteral("暂无智慧豆可领哦")), before + 2) << c.what;
-    EXPECT_EQ(sent(QStringLiteral("OrderFlowScorePost")) + sent(QStringLiteral("FlowOrderStorePost")), 0) << c.what;
+    if (values) values->open();
     ASSERT_TRUE(waitUntil([&] { return screen->scoreRepliesHandled() >= 1; }));
+    settleReplies();
+    EXPECT_EQ(sent(QStringLiteral("OrderFlowScorePost")) + sent(QStringLiteral("FlowOrderStorePost")), 0) << c.what;
     navigation->popToRootViewController(false);
     driver->settle();
     server->control().clearOverrides();

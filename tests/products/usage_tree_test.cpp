@@ -270,10 +270,28 @@ TEST_F(UsageTreeTest, RefreshLoadsAgainCollapsedAndAFailedRefreshKeepsWhatShowed
 
 TEST_F(UsageTreeTest, TwoQuickRefreshesSendTwoRequestsAndEachReplyIsApplied) {
   auto screen = open();
-  delay(QStringLiteral("FlowQueryNew"), 300, 2);
+  // Each refresh gets its own figures, and the first one's answer arrives last.
+  auto& first = holdAnswers(
+      QStringLiteral("FlowQueryNew"), 1,
+      flowtest::answering(0, QStringLiteral("ok"),
+                          usage(QStringLiteral("100"), QStringLiteral("111"), QStringLiteral("1000"), QVariantList{})));
   screen->clickRightItem();
+  ASSERT_TRUE(waitFor([&] { return first.waiting() == 1; }));
+  auto& second = holdAnswers(
+      QStringLiteral("FlowQueryNew"), 1,
+      flowtest::answering(0, QStringLiteral("ok"),
+                          usage(QStringLiteral("200"), QStringLiteral("222"), QStringLiteral("1000"), QVariantList{})));
   screen->clickRightItem();
+  ASSERT_TRUE(waitFor([&] { return second.waiting() == 1; }));
+  EXPECT_EQ(sent(QStringLiteral("FlowQueryNew")), 3) << "the second refresh did not wait for the first";
+
+  second.open();
+  ASSERT_TRUE(waitUntil([&] { return screen->repliesHandled() >= 2; }));
+  EXPECT_EQ(screen->bigNum()->text(), QStringLiteral("222"));
+  first.open();
   ASSERT_TRUE(waitUntil([&] { return screen->repliesHandled() >= 3; }));
+  EXPECT_EQ(screen->bigNum()->text(), QStringLiteral("111")) << "the last reply to arrive shows";
+  settleReplies();
   EXPECT_EQ(sent(QStringLiteral("FlowQueryNew")), 3);
 }
 

@@ -125,13 +125,12 @@ TEST_F(FeedbackScreen, ASentQuestionShowsAtTheTopWithTheAutomaticAnswer) {
   EXPECT_DOUBLE_EQ(hintAlpha(), 1) << "the hint shows in the empty box";
   typeQuestion(QStringLiteral("流量什么时候到账?"));
   EXPECT_DOUBLE_EQ(hintAlpha(), 0);
-  TestControl::Override slow;  // still under way when looked at
-  slow.delayMs = 300;
-  server->control().setOverride(QStringLiteral("CustomerFeedbackPost"), slow);
+  auto& reply = holdAnswers(QStringLiteral("CustomerFeedbackPost"));  // still under way when looked at
   ASSERT_TRUE(driver->tap(*screen->sendButton()));
   EXPECT_TRUE(screen->isloaded());
+  reply.open();
   ASSERT_TRUE(waitFor([&] { return !screen->isloaded(); }));
-  driver->idle();
+  settleReplies();
   const auto sent = requests(QStringLiteral("CustomerFeedbackPost"));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params.value(QStringLiteral("askContent")).toString(), QStringLiteral("流量什么时候到账?"));
@@ -158,16 +157,13 @@ TEST_F(FeedbackScreen, ASentQuestionShowsAtTheTopWithTheAutomaticAnswer) {
 TEST_F(FeedbackScreen, OneSendAtATimeAndAFailureKeepsTheQuestion) {
   open();
   typeQuestion(QStringLiteral("问题"));
-  TestControl::Override refused;
-  refused.respCode = 1001;
-  refused.respDesc = QStringLiteral("问题不能超过500字");
-  refused.delayMs = 200;
-  refused.times = 1;
-  server->control().setOverride(QStringLiteral("CustomerFeedbackPost"), refused);
+  auto& refused = holdAnswers(QStringLiteral("CustomerFeedbackPost"), 1,
+                              flowtest::answering(1001, QStringLiteral("问题不能超过500字")));
   screen->sendBtnClick();
   screen->sendBtnClick();
+  refused.open();
   ASSERT_TRUE(waitFor([&] { return !screen->isloaded(); }));
-  driver->idle();
+  settleReplies();
   EXPECT_EQ(requests(QStringLiteral("CustomerFeedbackPost")).size(), 1u);
   EXPECT_EQ(log.errorToasts(QStringLiteral("问题不能超过500字")), 1);
   EXPECT_EQ(overlayText(screen->view()), QStringLiteral("问题不能超过500字")) << "the spinner is gone";

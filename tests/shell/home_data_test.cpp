@@ -101,17 +101,16 @@ TEST_F(HomeDataTest, GiftAddressOfTheReplyIsStored) {
 
 TEST_F(HomeDataTest, BeforeTheFirstReplyTheAreaShowsZeros) {
   storeSession(0);
-  TestControl::Override slow;
-  slow.delayMs = 400;
-  server->control().setOverride(QStringLiteral("Home"), slow);
+  auto& reply = holdAnswers(QStringLiteral("Home"));
   launch();
-  ASSERT_TRUE(waitUntil([&] { return !requests(QStringLiteral("Home")).empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return reply.waiting() == 1; }));
   auto home = homeScreen();
   EXPECT_EQ(home->FlowLab()->text(), QStringLiteral("0M/0M"));
   EXPECT_EQ(home->doudouLab()->text(), QStringLiteral("智慧豆:0"));
   EXPECT_EQ(home->progressBar()->displayedValue(), 0);
   EXPECT_EQ(home->progressBar()->valueText(), QStringLiteral("0"));
   EXPECT_NE(homeOverlay(), nullptr);
+  reply.open();
   ASSERT_TRUE(waitForHome());
 }
 

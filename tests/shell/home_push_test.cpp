@@ -69,16 +69,14 @@ TEST_F(HomePushTest, TapWhileTheMessageCentreIsOnTopOnlyAsksItToReload) {
                                                                    [&](const kit::Notification&) { ++refreshes; });
   receive(payload(QStringLiteral("第二条")));
   ASSERT_NE(HomePushBanner::current(), nullptr);
-  TestControl::Override slow;  // still under way when looked at
-  slow.delayMs = 300;
-  slow.times = 1;
-  server->control().setOverride(QStringLiteral("MessageList"), slow);
+  auto& list = holdAnswers(QStringLiteral("MessageList"));  // still under way when looked at
   ASSERT_TRUE(driver->tap(*HomePushBanner::current()->tapArea()));
   driver->settle();
   EXPECT_EQ(refreshes, 1);
   EXPECT_EQ(topScreen(), centre) << "no second message centre";
   // The one on top asks for its first page again.
   EXPECT_TRUE(centre->isload());
+  list.open();
   ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("MessageList")).size() == 2 && !centre->isload(); }));
 }
 

@@ -166,7 +166,7 @@ TEST_F(LoginTest, AFailedCodeRequestLeavesTheButtonUsable) {
 
 TEST_F(LoginTest, ASecondAskWhileTheFirstIsOutSendsNothing) {
   present();
-  delay(QStringLiteral("SmsVcode"), 300);
+  auto& code = holdAnswer(QStringLiteral("SmsVcode"));
   login->numFie()->setText(kMobile);
   ASSERT_TRUE(driver->tap(*login->sendButton()));
   ASSERT_TRUE(login->isLoadingCode());
@@ -175,7 +175,9 @@ TEST_F(LoginTest, ASecondAskWhileTheFirstIsOutSendsNothing) {
   EXPECT_FALSE(driver->tap(*login->sendButton()));
   login->sendSMSClick();
   login->toGetVcodeWithTelNum(kMobile, 1);
+  code.open();
   ASSERT_TRUE(waitForCode());
+  flowtest::settleReplies();
   EXPECT_EQ(requests(QStringLiteral("SmsVcode")).size(), 1u);
 }
 
@@ -183,8 +185,8 @@ TEST_F(LoginTest, ASecondAskWhileTheFirstIsOutSendsNothing) {
 // once instead of keeping it (and its countdown) alive until the server answers.
 TEST_F(LoginTest, AScreenClosedWhileItsRequestsAreOutIsReleased) {
   present();
-  delay(QStringLiteral("SmsVcode"), 300);
-  delay(QStringLiteral("Authc"), 300);
+  auto& code = holdAnswer(QStringLiteral("SmsVcode"));
+  auto& signIn = holdAnswer(QStringLiteral("Authc"));
   login->numFie()->setText(kMobile);
   ASSERT_TRUE(driver->tap(*login->sendButton()));
   ASSERT_TRUE(login->isLoadingCode());
@@ -197,6 +199,12 @@ TEST_F(LoginTest, AScreenClosedWhileItsRequestsAreOutIsReleased) {
   login.reset();
   driver->idle();
   EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(driver->presentedViewController(), nullptr);
+  // The late answers find no screen and change nothing.
+  code.open();
+  signIn.open();
+  flowtest::settleReplies();
+  EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
   EXPECT_EQ(driver->presentedViewController(), nullptr);
 }
 

@@ -31,7 +31,9 @@
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
 #include "shell/LoginViewController.h"
+#include "tests/support/AnswerGate.h"
 #include "tests/support/ServerOverrides.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestHome.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
@@ -74,6 +76,7 @@ protected:
   }
 
   void TearDown() override {
+    for (const auto& gate : gates_) gate->open();
     kit::RunLoop::main().runUntilIdle();
     login.reset();
     root.reset();
@@ -117,17 +120,15 @@ protected:
   }
 
   // Answers the command with this code, description and payload instead of running it.
-  void answer(const QString& cmd, int code, const QVariant& data, const QString& desc, int delayMs = 0,
-              int times = -1) {
-    TestControl::Override o = flowtest::answering(code, desc, data, times);
-    o.delayMs = delayMs;
-    server->control().setOverride(cmd, o);
+  void answer(const QString& cmd, int code, const QVariant& data, const QString& desc, int times = -1) {
+    server->control().setOverride(cmd, flowtest::answering(code, desc, data, times));
   }
-  // Holds the command's answer back for a while, then runs it as usual.
-  void delay(const QString& cmd, int delayMs) {
-    TestControl::Override o;
-    o.delayMs = delayMs;
-    server->control().setOverride(cmd, o);
+  // Keeps the command's next answer back at the server until the gate returned opens (then the
+  // command runs as usual); gates still shut open when the test ends.
+  flowtest::AnswerGate& holdAnswer(const QString& cmd) {
+    gates_.push_back(std::make_unique<flowtest::AnswerGate>());
+    server->control().setOverride(cmd, flowtest::heldBy(*gates_.back(), 1));
+    return *gates_.back();
   }
 
   bool waitUntil(const std::function<bool()>& done, double seconds = kWaitSeconds) {
@@ -165,6 +166,9 @@ protected:
   std::unique_ptr<kit::testing::Driver> driver;
   std::shared_ptr<kit::ViewController> root;
   std::shared_ptr<LoginViewController> login;
+
+private:
+  std::vector<std::unique_ptr<flowtest::AnswerGate>> gates_;
 };
 
 }  // namespace logintest

@@ -227,12 +227,14 @@ TEST_F(LoginTest, ASecondTapWhileSigningInSendsNothing) {
   present();
   fillFormWithRevealedCode();
   login->circleBtn()->setSelected(true);
-  delay(QStringLiteral("Authc"), 300);
+  auto& reply = holdAnswer(QStringLiteral("Authc"));
   login->LoginBtnClick();
   ASSERT_TRUE(login->isLoading());
   login->LoginBtnClick();
   login->LoginBtnClick();
+  reply.open();
   ASSERT_TRUE(waitForSignIn());
+  flowtest::settleReplies();
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
 }
 

@@ -379,13 +379,11 @@ TEST_F(MessageCentre, TheMenuRefreshesClearsReadAndMarksAllRead) {
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(driver->tap(*screen->menuButton()));
     driver->settle();
-    TestControl::Override slow;  // still under way when looked at
-    slow.delayMs = 300;
-    slow.times = 1;
-    server->control().setOverride(QStringLiteral("MessageList"), slow);
+    auto& list = holdAnswers(QStringLiteral("MessageList"));  // still under way when looked at
     ASSERT_TRUE(driver->tapText(QStringLiteral("刷新消息列表")));
     EXPECT_TRUE(screen->isload());
     EXPECT_TRUE(overlayShowing(screen->view())) << "with the progress overlay";
+    list.open();
     ASSERT_TRUE(waitFor([&] { return !screen->isload(); }));
     EXPECT_EQ(UserProfile::sharedInstance().msgCount_qun(), before);
   }
@@ -483,15 +481,14 @@ TEST_F(MessageCentre, MarkingAllReadWithNoRowsStillZeroesBothCounts) {
 }
 
 TEST_F(MessageCentre, TheRefreshNotificationDuringALoadOnlyEmptiesTheTable) {
-  TestControl::Override slow;
-  slow.delayMs = 300;
-  slow.times = 1;
-  server->control().setOverride(QStringLiteral("MessageList"), slow);
+  auto& list = holdAnswers(QStringLiteral("MessageList"));
   screen = push(std::make_shared<Message_ViewController>());
   ASSERT_TRUE(screen->isload());
   kit::NotificationCenter::defaultCenter().post(Message_ViewController::kRefreshNotification);
   EXPECT_EQ(rows(), 0);
+  list.open();
   ASSERT_TRUE(waitFor([&] { return !screen->isload(); }));
+  settleReplies();
   EXPECT_EQ(requests(QStringLiteral("MessageList")).size(), 1u) << "nothing new started";
   EXPECT_EQ(rows(), 10) << "the running request's reply fills the table";
 }

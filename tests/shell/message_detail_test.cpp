@@ -100,15 +100,15 @@ TEST_F(MessageDetail, ShowsTheMessageOneUnderTheOther) {
 TEST_F(MessageDetail, AClaimShowsTheServersWordsAndGreysTheButton) {
   // The demo's message with beans, claimed for real.
   answer(QStringLiteral("MessageDetail"), 0, detail(5, 0));
-  TestControl::Override granted;
-  granted.respCode = 0;
-  granted.respDesc = QStringLiteral("领取成功,获得5智慧豆");
-  granted.delayMs = 300;  // still running when the button is looked at
-  server->control().setOverride(QStringLiteral("MessagePushScore"), granted);
+  // Still running when the button is looked at.
+  auto& granted = holdAnswers(QStringLiteral("MessagePushScore"), 1,
+                              flowtest::answering(0, QStringLiteral("领取成功,获得5智慧豆")));
   open();
   ASSERT_EQ(button(), Button::Enabled);
   ASSERT_TRUE(driver->tap(*screen->receivebtn()));
+  ASSERT_TRUE(waitFor([&] { return granted.waiting() == 1; }));
   EXPECT_EQ(button(), Button::Enabled) << "enabled while the claim runs";
+  granted.open();
   ASSERT_TRUE(waitFor([&] { return button() == Button::Claimed; }));
   driver->idle();
   EXPECT_EQ(overlayText(screen->view()), QStringLiteral("领取成功,获得5智慧豆"));

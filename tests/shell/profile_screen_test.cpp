@@ -120,9 +120,7 @@ TEST_F(ProfileScreen, RowsShowTheProfileAsTheServerHasIt) {
 }
 
 TEST_F(ProfileScreen, BeforeTheProfileArrivesOnlyThePhoneNumberShows) {
-  TestControl::Override slow;
-  slow.delayMs = 400;
-  server->control().setOverride(QStringLiteral("CustomerDetail"), slow);
+  auto& profile = holdAnswers(QStringLiteral("CustomerDetail"));
   screen = push(std::make_shared<MyInfo_ViewController>());
   EXPECT_EQ(screen->phoneRow()->nameLab()->text(), kMobile);
   EXPECT_EQ(screen->nicknameRow()->nameLab()->text(), QString());
@@ -133,7 +131,9 @@ TEST_F(ProfileScreen, BeforeTheProfileArrivesOnlyThePhoneNumberShows) {
   EXPECT_TRUE(screen->isBegin());
   EXPECT_TRUE(overlayShowing(screen->view())) << "the spinner";
   screen->requstUserInfo();
+  profile.open();
   ASSERT_TRUE(waitFor([&] { return screen->tempUserMsgInfoModel().has_value(); }));
+  settleReplies();
   EXPECT_EQ(requests(QStringLiteral("CustomerDetail")).size(), 1u) << "one profile request at a time";
 }
 
@@ -269,6 +269,9 @@ TEST_F(ProfileScreen, LeavingAsksWhenThereAreEdits) {
       ASSERT_TRUE(waitFor([&] { return UserProfile::sharedInstance().userInfo()->nickName == QStringLiteral("n8"); }));
       EXPECT_TRUE(gone.expired());
       EXPECT_EQ(lastSave().value(QStringLiteral("nickName")).toString(), QStringLiteral("n8"));
+    } else {
+      settleReplies();
+      EXPECT_TRUE(requests(QStringLiteral("CustomerInfoPost")).empty()) << "nothing is saved";
     }
   }
   // Without edits there is no question.

@@ -107,10 +107,8 @@ TEST_F(PushBindingTest, AtStartOnlyTheChannelIdIsReadBackAndOtherKeysAreKept) {
   EXPECT_TRUE(push().userId().isEmpty());
 
   push().bind();
-  const QString machine = [&] {
-    waitFor([&] { return !server->pushBinding(kMobile).second.isEmpty(); });
-    return server->pushBinding(kMobile).second;
-  }();
+  EXPECT_TRUE(waitFor([&] { return !server->pushBinding(kMobile).second.isEmpty(); })) << "the report";
+  const QString machine = server->pushBinding(kMobile).second;
   ASSERT_TRUE(waitForStored(QStringLiteral("userid"), machine));
   const QVariantMap now = stored();
   EXPECT_EQ(now.value(QStringLiteral("channelId")).toString(), server->pushBinding(kMobile).first);

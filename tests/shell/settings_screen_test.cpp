@@ -257,23 +257,22 @@ TEST_F(SettingsTest, CancellingTheSignOutQuestionChangesNothing) {
   driver->settle();
   EXPECT_FALSE(driver->isShowing(SettingViewController::kSignOutQuestion));
   EXPECT_TRUE(hasBackButton());
+  settleReplies();
   EXPECT_TRUE(UseLoginManagerd::isLogin());
   EXPECT_TRUE(requests(QStringLiteral("Logout")).empty());
 }
 
 TEST_F(SettingsTest, ARefusedLogoutShowsTheErrorAndStaysSignedIn) {
   openSettings();
-  // The server holds its refusal a moment, so that the screen can be seen waiting for it.
-  TestControl::Override refusal;
-  refusal.respCode = 9999;
-  refusal.respDesc = QStringLiteral("退出失败，请稍后再试");
-  refusal.delayMs = 1500;
-  server->control().setOverride(QStringLiteral("Logout"), refusal);
+  // The server holds its refusal, so that the screen can be seen waiting for it.
+  auto& refusal =
+      holdAnswers(QStringLiteral("Logout"), 1, flowtest::answering(9999, QStringLiteral("退出失败，请稍后再试")));
   flowtest::ToastLog log;
   answerSignOut(QStringLiteral("确定"));
   // No way back while the answer is awaited.
-  ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("Logout")).size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return refusal.waiting() == 1; }));
   EXPECT_FALSE(hasBackButton());
+  refusal.open();
   ASSERT_TRUE(waitUntil([&] { return log.errorToasts(QStringLiteral("退出失败，请稍后再试")) == 1; }));
   driver->settle();
   EXPECT_TRUE(UseLoginManagerd::isLogin());

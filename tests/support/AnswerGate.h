@@ -30,8 +30,17 @@ public:
   [[nodiscard]] std::function<void()> hold(std::chrono::seconds bound = std::chrono::seconds(15)) const {
     return [state = state_, bound] {
       std::unique_lock lock(state->mutex);
+      ++state->waiting;
       state->changed.wait_for(lock, bound, [&] { return state->open; });
+      --state->waiting;
     };
+  }
+
+  // How many answers wait at the gate now: once the server holds a request here, its override
+  // has been used, and the next request of the command gets the next override.
+  [[nodiscard]] int waiting() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->waiting;
   }
 
 private:
@@ -39,6 +48,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     bool open = false;
+    int waiting = 0;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };

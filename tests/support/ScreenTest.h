@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -21,7 +22,6 @@
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/WebService.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Driver.h"
@@ -29,8 +29,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
+#include "tests/support/AnswerGate.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ServerOverrides.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestHome.h"
 #include "ui/Tip.h"
 
@@ -88,6 +90,7 @@ protected:
   // After the subclass has let go of its screens: the window, then what the screens used, then the
   // server once no request of the client is left on it.
   void TearDown() override {
+    for (const auto& gate : gates_) gate->open();
     kit::RunLoop::main().runUntilIdle();
     navigation.reset();
     root.reset();
@@ -129,6 +132,17 @@ protected:
               int times = -1) {
     server->control().setOverride(cmd, flowtest::answering(code, desc, data, times));
   }
+  // Keeps the next `times` answers of the command (all of them with -1) back at the server until
+  // the gate returned opens: a reply that is still on the way for as long as the test needs it,
+  // however slow the machine. `reply` says how it then answers (by default the command runs).
+  // Gates still shut when the test ends open before the server stops.
+  AnswerGate& holdAnswers(const QString& cmd, int times = 1, TestControl::Override reply = {}) {
+    gates_.push_back(std::make_unique<AnswerGate>());
+    reply.hold = gates_.back()->hold(std::chrono::seconds(30));
+    reply.times = times;
+    server->control().setOverride(cmd, reply);
+    return *gates_.back();
+  }
   [[nodiscard]] std::vector<TestControl::RecordedRequest> requests(const QString& cmd) const {
     return server->control().requests(cmd);
   }
@@ -139,21 +153,8 @@ protected:
     return kit::RunLoop::main().runUntil(done, seconds);
   }
 
-  // Lets the work under way reach the screens: requests run on the global queue (as do picture
-  // downloads and disk work) and hand their results to the main queue before they end, so once the
-  // global queue is idle, the main queue has been drained, and that started nothing new on the
-  // global queue, nothing is left on the way. Call it before a check that something was not sent
-  // or did not happen, or before work that a late reply would disturb.
-  static void settleReplies(double seconds = 20) {
-    EXPECT_TRUE(waitFor(
-        [] {
-          if (!kit::globalQueueIsIdleForTesting()) return false;
-          kit::RunLoop::main().runUntilIdle();
-          return kit::globalQueueIsIdleForTesting();
-        },
-        seconds))
-        << "work still under way";
-  }
+  // Lets the work under way reach the screens (tests/support/Settle.h).
+  static void settleReplies(double seconds = 20) { flowtest::settleReplies(seconds); }
 
   TestHome home_;
   std::unique_ptr<InterfaceServer> server;
@@ -161,6 +162,9 @@ protected:
   std::shared_ptr<BaseViewController> root;
   std::shared_ptr<kit::NavigationController> navigation;
   std::vector<std::shared_ptr<RoutedScreen>> routed;
+
+private:
+  std::vector<std::unique_ptr<AnswerGate>> gates_;
 };
 
 }  // namespace flowtest

@@ -45,6 +45,8 @@ struct Handmade {
   std::optional<quint64> count;
   std::optional<quint64> tableOffset;
   std::optional<quint64> firstOffset;
+  // The first object's offset is the offset table's own.
+  bool firstAtTable = false;
   QByteArray magic = "bplist00";
 
   [[nodiscard]] QByteArray bytes() const {
@@ -56,6 +58,7 @@ struct Handmade {
     }
     if (firstOffset && !offsets.empty()) offsets[0] = *firstOffset;
     const auto table = static_cast<quint64>(out.size());
+    if (firstAtTable && !offsets.empty()) offsets[0] = table;
     for (const quint64 offset : offsets) out += bigEndian(offset, offsetSize);
     out += QByteArray(6, '\0');
     out += static_cast<char>(offsetSize);
@@ -145,6 +148,8 @@ TEST(BinaryPropertyList, HandmadeFilesOfEveryObjectKindRead) {
       {"four-byte real", array({h("223FC00000")}).bytes(), QVariantList{1.5}},
       {"eight-byte real", array({realBytes(0x23, -0.0)}).bytes(), QVariantList{-0.0}},
       {"true and false", array({h("09"), h("08")}).bytes(), QVariantList{true, false}},
+      // The last byte before the offset table is the last an object may start at.
+      {"a member in the last byte before the offset table", array({h("09")}).bytes(), QVariantList{true}},
       {"date", array({realBytes(0x33, 0.0)}).bytes(), QVariantList{QDateTime(QDate(2001, 1, 1), QTime(0, 0), utc)}},
       {"fractional date before 2001", array({realBytes(0x33, -0.5)}).bytes(),
        QVariantList{QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59), utc)}},
@@ -187,8 +192,12 @@ TEST(BinaryPropertyList, DamagedOrHostileFilesAreRefusedWithAReason) {
   missing.objects[0] = h("A105");
   Handmade keyNotText;
   keyNotText.objects = {h("D10102"), h("1001"), h("1002")};
-  Handmade offsetIntoTrailer = single(h("5161"));
-  offsetIntoTrailer.firstOffset = 200;
+  Handmade offsetPastTheEnd = single(h("5161"));
+  offsetPastTheEnd.firstOffset = 200;
+  // The root's offset is the table's own (9), whose first byte, read as an object, would be a true.
+  Handmade offsetIntoTable;
+  offsetIntoTable.objects = {h("A0")};
+  offsetIntoTable.firstAtTable = true;
   Handmade offsetIntoHeader = single(h("5161"));
   offsetIntoHeader.firstOffset = 3;
   Handmade noObjects = single(h("5161"));
@@ -224,7 +233,8 @@ TEST(BinaryPropertyList, DamagedOrHostileFilesAreRefusedWithAReason) {
       {"a loop through a dictionary", loop.bytes(), "holds itself"},
       {"a reference past the objects", missing.bytes(), "missing object"},
       {"a dictionary key that is an integer", keyNotText.bytes(), "not a string"},
-      {"an offset into the offset table", offsetIntoTrailer.bytes(), "outside the object area"},
+      {"an offset into the offset table", offsetIntoTable.bytes(), "outside the object area"},
+      {"an offset past the end of the file", offsetPastTheEnd.bytes(), "outside the object area"},
       {"an offset into the header", offsetIntoHeader.bytes(), "outside the object area"},
       {"no objects", noObjects.bytes(), "no root"},
       {"a root past the objects", rootPastEnd.bytes(), "no root"},

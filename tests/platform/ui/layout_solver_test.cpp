@@ -178,6 +178,86 @@ TEST(ConstraintSolver, ChangedConstantsGiveWhatAFreshSolveGives) {
   }
 }
 
+TEST(ConstraintSolver, AMovedBoundThatBindsMovesTheValuesItHolds) {
+  // Two values, x pulled weakly to 50 and y = x + 10 required, then one bound whose
+  // constant moves: binding before, after or both, on either side, with a multiplier, required
+  // or only strong. Each gives what a solver built with the new constant gives.
+  struct Bound {
+    bool onY;       // the bound is on y (reached through the equality) rather than on x
+    double factor;  // k in k*v rel c
+    Relation relation;
+    double strength;
+  };
+  struct Case {
+    const char* name;
+    Bound bound;
+    double before, after;  // c
+    double x0, x1;         // x with the first and with the moved constant
+  };
+  const Bound xAtLeast{false, 1, Relation::GreaterThanOrEqual, ConstraintSolver::kRequired};
+  const Bound xAtMost{false, 1, Relation::LessThanOrEqual, ConstraintSolver::kRequired};
+  const Case cases[] = {
+      {"a binding lower bound rises", xAtLeast, 60, 70, 60, 70},
+      {"a binding lower bound falls below the pull", xAtLeast, 60, 40, 60, 50},
+      {"a loose lower bound rises until it binds", xAtLeast, 40, 70, 50, 70},
+      {"a binding upper bound falls", xAtMost, 40, 30, 40, 30},
+      {"a binding upper bound rises past the pull", xAtMost, 40, 80, 40, 50},
+      {"a loose upper bound falls until it binds", xAtMost, 80, 30, 50, 30},
+      {"a doubled lower bound",
+       {false, 2, Relation::GreaterThanOrEqual, ConstraintSolver::kRequired},
+       120,
+       140,
+       60,
+       70},
+      {"a halved upper bound", {false, 0.5, Relation::LessThanOrEqual, ConstraintSolver::kRequired}, 20, 10, 40, 20},
+      {"a strong lower bound", {false, 1, Relation::GreaterThanOrEqual, kStrong}, 60, 75, 60, 75},
+      {"a strong upper bound", {false, 1, Relation::LessThanOrEqual, kStrong}, 40, 20, 40, 20},
+      {"a strong equality", {false, 1, Relation::Equal, kStrong}, 60, 35, 60, 35},
+      {"an upper bound on the other value",
+       {true, 1, Relation::LessThanOrEqual, ConstraintSolver::kRequired},
+       40,
+       20,
+       30,
+       10},
+      {"a lower bound on the other value",
+       {true, 1, Relation::GreaterThanOrEqual, ConstraintSolver::kRequired},
+       80,
+       100,
+       70,
+       90},
+  };
+  struct Built {
+    ConstraintSolver solver;
+    ConstraintSolver::Variable x = 0, y = 0;
+    ConstraintSolver::Handle bound = -1;
+  };
+  auto build = [](Built& b, const Bound& bound, double constant) {
+    b.x = b.solver.addVariable();
+    b.y = b.solver.addVariable();
+    ASSERT_TRUE(b.solver.addConstraint(expr({{b.y, 1}, {b.x, -1}}, -10), Relation::Equal, ConstraintSolver::kRequired));
+    ASSERT_TRUE(b.solver.addConstraint(expr({{b.x, 1}}, -50), Relation::Equal, kWeak));
+    const auto handle = b.solver.addConstraint(expr({{bound.onY ? b.y : b.x, bound.factor}}, -constant), bound.relation,
+                                               bound.strength);
+    ASSERT_TRUE(handle);
+    b.bound = *handle;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Built moved;
+    build(moved, c.bound, c.before);
+    EXPECT_NEAR(moved.solver.value(moved.x), c.x0, 1e-9);
+    ASSERT_TRUE(moved.solver.setConstant(moved.bound, -c.after));
+    EXPECT_NEAR(moved.solver.value(moved.x), c.x1, 1e-9);
+    EXPECT_NEAR(moved.solver.value(moved.y), c.x1 + 10, 1e-9);
+    Built fresh;
+    build(fresh, c.bound, c.after);
+    EXPECT_NEAR(moved.solver.value(moved.x), fresh.solver.value(fresh.x), 1e-9);
+    // And back again.
+    ASSERT_TRUE(moved.solver.setConstant(moved.bound, -c.before));
+    EXPECT_NEAR(moved.solver.value(moved.x), c.x0, 1e-9);
+  }
+}
+
 TEST(ConstraintSolver, AChangeThatBreaksRequiredConstraintsDropsTheChangedOne) {
   struct Case {
     const char* name;

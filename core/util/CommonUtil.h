@@ -162,6 +162,8 @@ public:
   [[nodiscard]] static bool isEnableNotification();
   // The first of en0, pdp_ip0 (IPv4 or IPv6 first as asked) that is up; "0.0.0.0" when none.
   [[nodiscard]] static QString getIPAddress(bool preferIPv4);
+  // That choice from a map as getIPAddresses() gives it.
+  [[nodiscard]] static QString chooseIPAddress(const QVariantMap& addresses, bool preferIPv4);
   // "interface/ipv4" and "interface/ipv6" to address text, for interfaces that are up and not
   // loopback; none when there are none.
   [[nodiscard]] static std::optional<QVariantMap> getIPAddresses();

@@ -267,11 +267,14 @@ bool CommonUtil::isEnableNotification() {
 }
 
 QString CommonUtil::getIPAddress(bool preferIPv4) {
+  return chooseIPAddress(getIPAddresses().value_or(QVariantMap()), preferIPv4);
+}
+
+QString CommonUtil::chooseIPAddress(const QVariantMap& addresses, bool preferIPv4) {
   const QStringList order = preferIPv4 ? QStringList{QStringLiteral("en0/ipv4"), QStringLiteral("en0/ipv6"),
                                                      QStringLiteral("pdp_ip0/ipv4"), QStringLiteral("pdp_ip0/ipv6")}
                                        : QStringList{QStringLiteral("en0/ipv6"), QStringLiteral("en0/ipv4"),
                                                      QStringLiteral("pdp_ip0/ipv6"), QStringLiteral("pdp_ip0/ipv4")};
-  const QVariantMap addresses = getIPAddresses().value_or(QVariantMap());
   for (const QString& key : order) {
     if (addresses.contains(key)) return addresses.value(key).toString();
   }

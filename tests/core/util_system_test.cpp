@@ -136,13 +136,51 @@ TEST(InterfaceAddresses, KeysNameTheInterfaceAndFamily) {
       EXPECT_FALSE(parsed.isLoopback());
     }
   }
-  const QString chosen = CommonUtil::getIPAddress(true);
-  const bool known =
-      chosen == QLatin1String("0.0.0.0") || (addresses && (addresses->value(QStringLiteral("en0/ipv4")) == chosen ||
-                                                           addresses->value(QStringLiteral("en0/ipv6")) == chosen ||
-                                                           addresses->value(QStringLiteral("pdp_ip0/ipv4")) == chosen ||
-                                                           addresses->value(QStringLiteral("pdp_ip0/ipv6")) == chosen));
-  EXPECT_TRUE(known) << chosen.toStdString();
+}
+
+TEST(InterfaceAddresses, TheWiFiAddressComesFirstThenTheCellularOneInTheFamilyAsked) {
+  const QString wifi4 = QStringLiteral("192.168.1.20");
+  const QString wifi6 = QStringLiteral("fe80::1c2b:3a4d");
+  const QString cell4 = QStringLiteral("10.64.3.7");
+  const QString cell6 = QStringLiteral("2408:8456::7");
+  struct Case {
+    const char* what;
+    QVariantMap addresses;
+    QString preferringIPv4, preferringIPv6;
+  };
+  const QString none = QStringLiteral("0.0.0.0");
+  const Case cases[] = {
+      {"no interface", {}, none, none},
+      {"only other interfaces",
+       {{QStringLiteral("eth0/ipv4"), cell4}, {QStringLiteral("wlan0/ipv6"), cell6}},
+       none,
+       none},
+      {"both families of both",
+       {{QStringLiteral("en0/ipv4"), wifi4},
+        {QStringLiteral("en0/ipv6"), wifi6},
+        {QStringLiteral("pdp_ip0/ipv4"), cell4},
+        {QStringLiteral("pdp_ip0/ipv6"), cell6}},
+       wifi4,
+       wifi6},
+      {"Wi-Fi in the other family still comes before cellular",
+       {{QStringLiteral("en0/ipv6"), wifi6}, {QStringLiteral("pdp_ip0/ipv4"), cell4}},
+       wifi6,
+       wifi6},
+      {"only IPv4 Wi-Fi", {{QStringLiteral("en0/ipv4"), wifi4}, {QStringLiteral("pdp_ip0/ipv6"), cell6}}, wifi4, wifi4},
+      {"cellular only",
+       {{QStringLiteral("pdp_ip0/ipv4"), cell4}, {QStringLiteral("pdp_ip0/ipv6"), cell6}},
+       cell4,
+       cell6},
+      {"cellular IPv6 only", {{QStringLiteral("pdp_ip0/ipv6"), cell6}}, cell6, cell6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CommonUtil::chooseIPAddress(c.addresses, true), c.preferringIPv4);
+    EXPECT_EQ(CommonUtil::chooseIPAddress(c.addresses, false), c.preferringIPv6);
+  }
+  // The device's own interfaces go through the same choice.
+  const QVariantMap own = CommonUtil::getIPAddresses().value_or(QVariantMap());
+  EXPECT_EQ(CommonUtil::getIPAddress(true), CommonUtil::chooseIPAddress(own, true));
 }
 
 TEST(NotificationSettings, AlertBitAndRegistration) {

@@ -184,24 +184,36 @@ TEST_F(PullDownMenuShown, GrowsOutOfTheArrowAndListsOneRowPerTitle) {
   EXPECT_TRUE(cell->imageView()->image().isNull());
 }
 
-TEST_F(PullDownMenuShown, ChoosingARowReportsItsIndexAndClosesTheMenu) {
-  auto menu = show({QStringLiteral("扫一扫"), QStringLiteral("分享")});
-  ASSERT_TRUE(stage.driver.tapText(QStringLiteral("分享")));
-  stage.driver.settle();
-  EXPECT_EQ(chosen, std::vector<long>{1});
-  EXPECT_FALSE(menu->backButton()->superview());
-  EXPECT_FALSE(stage.driver.isShowing(QStringLiteral("扫一扫")));
-}
-
-TEST_F(PullDownMenuShown, ATapOutsideClosesWithoutChoosing) {
-  auto menu = show({QStringLiteral("扫一扫"), QStringLiteral("分享")});
-  stage.driver.tapAt(kit::Point(40, 500));
-  // Shrinks back into the arrow over 0.3 s, then leaves.
-  stage.driver.advance(0.1);
-  EXPECT_TRUE(menu->backButton()->superview());
-  stage.driver.settle();
-  EXPECT_TRUE(chosen.empty());
-  EXPECT_FALSE(menu->backButton()->superview());
+TEST_F(PullDownMenuShown, ARowReportsItsIndexAndATapOutsideChoosesNothingBothClose) {
+  struct Case {
+    const char* what;
+    const char* row;     // tapped by its title, or
+    kit::Point outside;  // a point away from the menu
+    std::vector<long> chosen;
+  };
+  const Case cases[] = {
+      {"the first row", "扫一扫", {}, {0}},
+      {"the second row", "分享", {}, {1}},
+      {"outside, below", nullptr, kit::Point(40, 500), {}},
+      {"outside, above the arrow", nullptr, kit::Point(300, 30), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chosen.clear();
+    auto menu = show({QStringLiteral("扫一扫"), QStringLiteral("分享")});
+    if (c.row) {
+      ASSERT_TRUE(stage.driver.tapText(QString::fromUtf8(c.row)));
+    } else {
+      stage.driver.tapAt(c.outside);
+      // Shrinks back into the arrow over 0.3 s, then leaves.
+      stage.driver.advance(0.1);
+      EXPECT_TRUE(menu->backButton()->superview());
+    }
+    stage.driver.settle();
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_FALSE(menu->backButton()->superview());
+    EXPECT_FALSE(stage.driver.isShowing(QStringLiteral("扫一扫")));
+  }
 }
 
 TEST_F(PullDownMenuShown, ClosingWithoutAnimationLeavesAtOnce) {

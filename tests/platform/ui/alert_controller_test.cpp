@@ -15,8 +15,11 @@ namespace {
 
 QString breaks(int n) { return QString(n, u'\n'); }
 
+// The title's line: bold 13-point text.
+double titleLine() { return kit::Font::boldSystemFont(13).lineHeight(); }
+
 TEST(AlertControllerCard, EachLineBreakMakesTheCardOneLineTaller) {
-  const double line = kit::Font::boldSystemFont(kit::AlertController::kTitleFontSize).lineHeight();
+  const double line = titleLine();
   struct Case {
     QString title;
     std::optional<QString> message;
@@ -32,7 +35,8 @@ TEST(AlertControllerCard, EachLineBreakMakesTheCardOneLineTaller) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
     const auto sheet = kit::AlertController::make(c.title, c.message);
-    EXPECT_DOUBLE_EQ(sheet->cardHeight(355), 2 * kit::AlertController::kPadding + c.lines * line);
+    // 14 points above and below the lines.
+    EXPECT_DOUBLE_EQ(sheet->cardHeight(355), 28 + c.lines * line);
   }
   EXPECT_GT(kit::AlertController::make(breaks(12), std::nullopt)->cardHeight(355),
             kit::AlertController::make(breaks(9), std::nullopt)->cardHeight(355));
@@ -56,13 +60,15 @@ TEST_F(AlertControllerTest, RisesFromTheBottomThenReportsItIsUp) {
   sheet->contentView()->addSubview(button);
   int presented = 0;
   home->presentViewController(sheet, true, [&] { ++presented; });
+  driver.advance(0.25);
+  EXPECT_EQ(presented, 0) << "the completion waits for the 0.3 s slide";
   driver.advance(0.1);
-  EXPECT_EQ(presented, 0) << "the completion waits for the slide";
-  driver.settle();
   EXPECT_EQ(presented, 1);
+  driver.settle();
 
+  // Ten points from the screen's sides and bottom, 13 lines of title with their padding.
   const kit::Rect card = sheet->contentView()->frame();
-  const double height = sheet->cardHeight(375 - 20);
+  const double height = 28 + 13 * titleLine();
   EXPECT_EQ(card, kit::Rect(10, 667 - 10 - height, 355, height));
   EXPECT_TRUE(driver.isShowing(QStringLiteral("确定")));
   ASSERT_TRUE(driver.tap(*button));

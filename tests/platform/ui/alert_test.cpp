@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -208,43 +209,51 @@ std::vector<Cover> covers() {
   };
 }
 
-TEST(AlertLevel, AlertsStandAboveScreensOverlaysAndTheKeyboard) {
-  for (const Cover& cover : covers()) {
-    SCOPED_TRACE(cover.name);
-    kit::testing::Driver d;
-    d.setRootViewController(std::make_shared<kit::ViewController>());
-    if (cover.before) cover.before(d);
-    // Five buttons: the card reaches down into where the keyboard is.
-    auto alert = AlertView::make("温馨提示", "请选择", QString("取消"), {"一", "二", "三", "四"});
-    std::vector<long> clicked;
-    alert->setClickedHandler([&](AlertView&, long i) { clicked.push_back(i); });
-    alert->show();
-    d.settle();
-    if (cover.after) cover.after(d);
-    const auto cancel = alert->buttonAtIndex(0);
-    ASSERT_TRUE(cancel);
-    EXPECT_GT(d.visibleRect(*cancel).maxY(), 667 - kit::keyboard::Height)
-        << "the bottom button lies where the keyboard is";
-    EXPECT_TRUE(alert->isVisible());
-    EXPECT_TRUE(d.tapText("取消"));
-    EXPECT_EQ(clicked, std::vector<long>{0});
-  }
-}
-
-TEST(AlertLevel, ActionSheetsStandAboveScreensOverlaysAndTheKeyboard) {
-  for (const Cover& cover : covers()) {
-    SCOPED_TRACE(cover.name);
-    kit::testing::Driver d;
-    d.setRootViewController(std::make_shared<kit::ViewController>());
-    if (cover.before) cover.before(d);
-    auto sheet = ActionSheet::make("选择图片", QString("取消"), std::nullopt, {"拍照", "相册"});
-    std::vector<long> clicked;
-    sheet->setClickedHandler([&](ActionSheet&, long i) { clicked.push_back(i); });
-    sheet->showInView(nullptr);
-    d.settle();
-    if (cover.after) cover.after(d);
-    EXPECT_TRUE(d.tapText("相册"));
-    EXPECT_EQ(clicked, std::vector<long>{1});
+TEST(AlertLevel, AlertsAndActionSheetsStandAboveScreensOverlaysAndTheKeyboard) {
+  // What shows above the covers: shown by `show`, which records the button indexes it reports.
+  struct Raised {
+    const char* name;
+    std::function<std::shared_ptr<kit::View>(std::vector<long>&)> show;
+    QString tapped;
+    long index;
+  };
+  const Raised raised[] = {
+      {"an alert",
+       [](std::vector<long>& clicked) {
+         // Five buttons: the card reaches down into where the keyboard is.
+         auto alert = AlertView::make("温馨提示", "请选择", QString("取消"), {"一", "二", "三", "四"});
+         alert->setClickedHandler([&clicked](AlertView&, long i) { clicked.push_back(i); });
+         alert->show();
+         return std::shared_ptr<kit::View>(alert);
+       },
+       "取消", 0},
+      {"an action sheet",
+       [](std::vector<long>& clicked) {
+         auto sheet = ActionSheet::make("选择图片", QString("取消"), std::nullopt, {"拍照", "相册"});
+         sheet->setClickedHandler([&clicked](ActionSheet&, long i) { clicked.push_back(i); });
+         sheet->showInView(nullptr);
+         return std::shared_ptr<kit::View>(sheet);
+       },
+       "相册", 1},
+  };
+  for (const Raised& r : raised) {
+    for (const Cover& cover : covers()) {
+      SCOPED_TRACE(std::string(r.name) + " and " + cover.name);
+      kit::testing::Driver d;
+      d.setRootViewController(std::make_shared<kit::ViewController>());
+      if (cover.before) cover.before(d);
+      std::vector<long> clicked;
+      const auto shown = r.show(clicked);
+      d.settle();
+      if (cover.after) cover.after(d);
+      EXPECT_TRUE(d.isVisible(*shown));
+      const auto cancel = d.findViewWithText("取消");
+      ASSERT_TRUE(cancel);
+      EXPECT_GT(d.visibleRect(*cancel).maxY(), 667 - kit::keyboard::Height)
+          << "the bottom button lies where the keyboard is";
+      EXPECT_TRUE(d.tapText(r.tapped));
+      EXPECT_EQ(clicked, std::vector<long>{r.index});
+    }
   }
 }
 

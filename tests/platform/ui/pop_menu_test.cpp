@@ -39,37 +39,58 @@ protected:
 TEST_F(PopMenuTest, HangsFromTheRectangleWithItsEntries) {
   show();
   EXPECT_TRUE(menu->isMenuShowing());
-  for (const char* title : {"刷新", "清空", "标记"}) EXPECT_TRUE(driver.isShowing(QString::fromUtf8(title))) << title;
-  EXPECT_EQ(menu->arrowTip(), kit::Point(375 - 25, 0));
+  EXPECT_EQ(menu->arrowTip(), kit::Point(350, 0));
+  // 150 wide, kept 8 points inside the screen's edge; an 8-point arrow over three 44-point rows.
   const kit::Rect panel = menu->panel()->frame();
-  EXPECT_DOUBLE_EQ(panel.maxX(), 375 - kit::PopMenu::kMargin) << "kept on screen";
-  EXPECT_DOUBLE_EQ(panel.height(), kit::PopMenu::kArrowHeight + 3 * kit::PopMenu::kRowHeight);
+  EXPECT_DOUBLE_EQ(panel.maxX(), 367) << "kept on screen";
+  EXPECT_DOUBLE_EQ(panel.width(), 150);
+  EXPECT_DOUBLE_EQ(panel.height(), 8 + 3 * 44);
+  const char* titles[] = {"刷新", "清空", "标记"};
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(titles[row]);
+    auto shown = driver.findViewWithText(QString::fromUtf8(titles[row]));
+    ASSERT_TRUE(shown);
+    const kit::Rect frame = shown->convertRect(shown->bounds(), nullptr);
+    EXPECT_GE(frame.minY(), panel.minY() + 8 + row * 44);
+    EXPECT_LE(frame.maxY(), panel.minY() + 8 + (row + 1) * 44);
+  }
   EXPECT_FALSE(menu->hasShadow());
   menu->setHasShadow(true);
   EXPECT_GT(menu->panel()->layer()->shadowOpacity(), 0);
 }
 
-TEST_F(PopMenuTest, AnEntrysTapIsReportedAndClosesTheMenu) {
-  show();
-  ASSERT_TRUE(driver.tapText(QStringLiteral("清空")));
-  driver.settle();
-  EXPECT_EQ(chosen, std::vector<long>{1});
-  EXPECT_EQ(tags, std::vector<long>{101});
-  EXPECT_FALSE(menu->isMenuShowing());
-  EXPECT_EQ(menu->superview(), nullptr);
-  EXPECT_FALSE(driver.isShowing(QStringLiteral("刷新")));
-}
-
-TEST_F(PopMenuTest, ATapOutsideClosesWithoutAReport) {
-  show();
-  driver.tapAt(kit::Point(40, 400));
-  driver.settle();
-  EXPECT_TRUE(chosen.empty());
-  EXPECT_FALSE(menu->isMenuShowing());
-  EXPECT_FALSE(driver.isShowing(QStringLiteral("刷新")));
-  // And it shows again when asked.
-  show();
-  EXPECT_TRUE(driver.isShowing(QStringLiteral("刷新")));
+TEST_F(PopMenuTest, ATapOnAnEntryReportsItAndATapOutsideReportsNothingBothClose) {
+  struct Case {
+    const char* what;
+    const char* entry;   // tapped by its title, or
+    kit::Point outside;  // a point away from the menu
+    std::vector<long> chosen, tags;
+  };
+  const Case cases[] = {
+      {"the first entry", "刷新", {}, {0}, {100}},
+      {"the middle entry", "清空", {}, {1}, {101}},
+      {"the last entry", "标记", {}, {2}, {102}},
+      {"outside, below", nullptr, kit::Point(40, 400), {}, {}},
+      {"outside, beside the arrow", nullptr, kit::Point(200, 4), {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    chosen.clear();
+    tags.clear();
+    show();
+    ASSERT_TRUE(driver.isShowing(QStringLiteral("刷新")));
+    if (c.entry) {
+      ASSERT_TRUE(driver.tapText(QString::fromUtf8(c.entry)));
+    } else {
+      driver.tapAt(c.outside);
+    }
+    driver.settle();
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_EQ(tags, c.tags);
+    EXPECT_FALSE(menu->isMenuShowing());
+    EXPECT_EQ(menu->superview(), nullptr);
+    EXPECT_FALSE(driver.isShowing(QStringLiteral("刷新")));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The order confirmation and the result page: the rows by the image-code flag, the code check,
 // the exact order request, the outcomes, the guards and the result page's two buttons.
+#include <QBuffer>
+
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
@@ -60,11 +62,24 @@ TEST_F(OrderConfirmTest, WithTheImageCodeFiveRowsAndTheCodeIsSentAsTyped) {
   EXPECT_EQ(lastParams(QStringLiteral("FlowOrderValidate")).value(QStringLiteral("flowId")), QStringLiteral("2"));
   ASSERT_EQ(screen->cells().size(), 5u);
   EXPECT_EQ(screen->isDisplayYanImg(), 1);
-  EXPECT_FALSE(screen->cell2YanImg()->image().isNull()) << "the code's picture shows";
+  // The server's picture of four digits (116 by 40 pixels); what it holds has its own test.
+  EXPECT_EQ(screen->cell2YanImg()->image().qimage().size(), QSize(116, 40)) << "the code's picture shows";
   EXPECT_EQ(screen->cell0Title()->text(), QStringLiteral("100M省内流量包"));
   EXPECT_EQ(screen->cell0Price()->text(), QStringLiteral("5元"));
   EXPECT_EQ(screen->cell1Moblie()->text(), productstest::kMobile);
-  EXPECT_DOUBLE_EQ(*screen->heightForRow(*screen->tableView(), kit::IndexPath(0, 4)), screen->bottom() + 15);
+  // The three fixed tips, 35 from the left and 315 wide, each 5 below the last; the row ends 5 + 15
+  // below the last.
+  const auto tips = tipLabels(*screen->cells()[4]);
+  ASSERT_EQ(tips.size(), 3u);
+  EXPECT_EQ(tips[0]->text(), QStringLiteral("当日订购次数不能超过系统限制,超过限制会提示请求失败"));
+  EXPECT_EQ(tips[1]->text(), QStringLiteral("成功订购后赠送智慧豆将于24小时后到账"));
+  EXPECT_EQ(tips[2]->text(), QStringLiteral("禁止恶意订购,一经发现,将取消智慧豆奖励"));
+  for (size_t i = 0; i < tips.size(); ++i) {
+    EXPECT_DOUBLE_EQ(tips[i]->frame().x(), 35) << i;
+    EXPECT_DOUBLE_EQ(tips[i]->frame().width(), 315) << i;
+    if (i > 0) EXPECT_DOUBLE_EQ(tips[i]->frame().y(), tips[i - 1]->frame().maxY() + 5) << i;
+  }
+  EXPECT_DOUBLE_EQ(*screen->heightForRow(*screen->tableView(), kit::IndexPath(0, 4)), tips[2]->frame().maxY() + 20);
 
   const QString code = serverCode();
   ASSERT_EQ(code.size(), 4);
@@ -86,6 +101,31 @@ TEST_F(OrderConfirmTest, WithTheImageCodeFiveRowsAndTheCodeIsSentAsTyped) {
   EXPECT_TRUE(screen->cell2TxtYan()->text().isEmpty());
   EXPECT_TRUE(waitUntil([&] { return screen->imageRepliesHandled() == 1; }));
   EXPECT_EQ(sent(QStringLiteral("FlowOrderValidate")), 2);
+}
+
+TEST_F(OrderConfirmTest, TheCodesPictureIsTheOneTheLatestReplyHolds) {
+  // Two pictures of our own: a red square on white, then a blue stripe on black.
+  auto png = [](const QColor& ground, const QColor& ink, const QRect& mark) {
+    QImage image(60, 24, QImage::Format_ARGB32);
+    image.fill(ground);
+    for (int y = mark.top(); y <= mark.bottom(); ++y) {
+      for (int x = mark.left(); x <= mark.right(); ++x) image.setPixelColor(x, y, ink);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::make_pair(image, QString::fromLatin1(bytes.toBase64()));
+  };
+  const auto [first, firstData] = png(Qt::white, Qt::red, QRect(10, 4, 8, 8));
+  const auto [second, secondData] = png(Qt::black, Qt::blue, QRect(30, 0, 4, 24));
+  answer(QStringLiteral("FlowOrderValidate"), 0, map({{"imageData", firstData}, {"isDisplay", 1}, {"verifyType", 1}}));
+  auto screen = open(2);
+  EXPECT_EQ(screen->cell2YanImg()->image().qimage().convertToFormat(QImage::Format_ARGB32), first);
+  answer(QStringLiteral("FlowOrderValidate"), 0, map({{"imageData", secondData}, {"isDisplay", 1}, {"verifyType", 1}}));
+  screen->refreshYanZhengImage();
+  ASSERT_TRUE(waitUntil([&] { return screen->imageRepliesHandled() >= 1; }));
+  EXPECT_EQ(screen->cell2YanImg()->image().qimage().convertToFormat(QImage::Format_ARGB32), second);
 }
 
 TEST_F(OrderConfirmTest, TheCodeCheckComesBeforeTheRequest) {
@@ -123,8 +163,11 @@ TEST_F(OrderConfirmTest, TheImageCodeFlagDecidesTheRowsAndOnlyOneAsksForTheCode)
     auto screen = open(3);
     ASSERT_EQ(screen->cells().size(), c.rows) << c.isDisplay;
     const long tipsRow = long(c.rows) - 1;
-    EXPECT_DOUBLE_EQ(*screen->heightForRow(*screen->tableView(), kit::IndexPath(0, tipsRow)), screen->bottom() + 15)
-        << c.isDisplay << ": the tips row is the last";
+    const auto tips = tipLabels(*screen->cells()[size_t(tipsRow)]);
+    ASSERT_EQ(tips.size(), 3u) << c.isDisplay << ": the tips row is the last";
+    EXPECT_DOUBLE_EQ(*screen->heightForRow(*screen->tableView(), kit::IndexPath(0, tipsRow)),
+                     tips[2]->frame().maxY() + 20)
+        << c.isDisplay;
     if (c.rows == 4) {
       answer(QStringLiteral("FlowOrderPost"), 0, map({{"number", QStringLiteral("QX1")}}));
       order(*screen, 1);

@@ -64,14 +64,6 @@ protected:
     return std::dynamic_pointer_cast<AddFlowHistoryViewController>(c->pagesView()->page(1).controller);
   }
   // The tip labels laid out in the tips cell, top to bottom.
-  static std::vector<std::shared_ptr<kit::Label>> tipLabels(PackageTipsCell& cell) {
-    std::vector<std::shared_ptr<kit::Label>> labels;
-    for (const auto& v : cell.contentView()->subviews()) {
-      if (v->tag() != BulletedTips::kTag) continue;
-      if (auto label = std::dynamic_pointer_cast<kit::Label>(v)) labels.push_back(label);
-    }
-    return labels;
-  }
 };
 
 TEST_F(PackageDetailTest, TheDetailShowsThePackageItsBeansAndItsTips) {
@@ -89,7 +81,8 @@ TEST_F(PackageDetailTest, TheDetailShowsThePackageItsBeansAndItsTips) {
   const auto labels = tipLabels(*page->cell1());
   ASSERT_EQ(labels.size(), 3u);
   EXPECT_EQ(labels[0]->text(), QStringLiteral("本流量包当月有效,月底清零"));
-  EXPECT_DOUBLE_EQ(*page->heightForRow(*page->tableView(), kit::IndexPath(0, 1)), page->bottom() + 15);
+  // 5 below the last tip, and 15 more.
+  EXPECT_DOUBLE_EQ(*page->heightForRow(*page->tableView(), kit::IndexPath(0, 1)), labels.back()->frame().maxY() + 20);
   EXPECT_TRUE(waitUntil([&] { return page->cell0()->cell0Img()->image().name().isEmpty(); }, 5))
       << "the icon comes from the server";
 }

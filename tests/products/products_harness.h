@@ -37,6 +37,7 @@
 #include "products/TaoFlowViewController.h"
 #include "server/ServerStore.h"
 #include "tests/support/ScreenTest.h"
+#include "ui/BulletedTips.h"
 #include "ui/ErrorTipsView.h"
 #include "ui/ProgressOverlay.h"
 
@@ -189,6 +190,16 @@ protected:
         urls.push_back(screen->params.urlString.value_or(QStringLiteral("<none>")));
     }
     return urls;
+  }
+
+  // The tips' labels of a tips row, top to bottom.
+  [[nodiscard]] static std::vector<std::shared_ptr<kit::Label>> tipLabels(kit::TableViewCell& cell) {
+    std::vector<std::shared_ptr<kit::Label>> labels;
+    for (const auto& v : cell.contentView()->subviews()) {
+      if (v->tag() != BulletedTips::kTag) continue;
+      if (auto label = std::dynamic_pointer_cast<kit::Label>(v)) labels.push_back(label);
+    }
+    return labels;
   }
 
   // The overlay that shows on a view now (none when hidden).

@@ -13,16 +13,11 @@ namespace {
 
 const QDateTime kNow(QDate(2016, 5, 31), QTime(12, 0, 0));
 
-QString formatted(const QDateTime& date, const char* format) {
-  return kit::DateFormatter(QString::fromUtf8(format)).stringFromDate(date);
-}
-
 TEST(RelativeDates, DescriptionFromDateThresholds) {
   struct Case {
     qint64 secondsAgo;
     QString text;
   };
-  const QDateTime dayAgo = kNow.addSecs(-86400);
   const Case cases[] = {
       {-3600, QStringLiteral("刚刚")},  // a future date
       {0, QStringLiteral("刚刚")},
@@ -31,7 +26,8 @@ TEST(RelativeDates, DescriptionFromDateThresholds) {
       {3599, QStringLiteral("59分钟前")},
       {3600, QStringLiteral("1小时前")},
       {86399, QStringLiteral("23小时前")},
-      {86400, formatted(dayAgo, "MM-dd HH:mm")},
+      {86400, QStringLiteral("05-30 12:00")},
+      {40 * 86400 + 754, QStringLiteral("04-21 11:47")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommonUtil::descriptionFromDate(kNow.addSecs(-c.secondsAgo), kNow), c.text) << c.secondsAgo;
@@ -45,23 +41,22 @@ TEST(RelativeDates, DescriptionFromDateThresholds) {
 TEST(RelativeDates, DescriptionFromTimeCountsWholeDaysFromTheReference) {
   struct Case {
     qint64 secondsAgo;
-    const char* format;  // nullptr: the text itself
     QString text;
   };
   const Case cases[] = {
-      {59, nullptr, QStringLiteral("刚刚")},
-      {60, nullptr, QStringLiteral("1分钟前")},
-      {1799, nullptr, QStringLiteral("29分钟前")},
-      {1800, "今天 HH:mm", {}},
-      {86399, "今天 HH:mm", {}},
-      {86400, "昨天 HH:mm", {}},
-      {2 * 86400, "前天 HH:mm", {}},
-      {3 * 86400, "MM-dd HH:mm", {}},
+      {59, QStringLiteral("刚刚")},
+      {60, QStringLiteral("1分钟前")},
+      {1799, QStringLiteral("29分钟前")},
+      {1800, QStringLiteral("今天 11:30")},
+      {86399, QStringLiteral("今天 12:00")},
+      {86400, QStringLiteral("昨天 12:00")},
+      {86400 + 3 * 3600 + 25 * 60, QStringLiteral("昨天 08:35")},
+      {2 * 86400, QStringLiteral("前天 12:00")},
+      {3 * 86400, QStringLiteral("05-28 12:00")},
+      {365 * 86400, QStringLiteral("06-01 12:00")},
   };
   for (const Case& c : cases) {
-    const QDateTime date = kNow.addSecs(-c.secondsAgo);
-    const QString expected = c.format ? formatted(date, c.format) : c.text;
-    EXPECT_EQ(CommonUtil::descriptionFromTime(date, kNow), expected) << c.secondsAgo;
+    EXPECT_EQ(CommonUtil::descriptionFromTime(kNow.addSecs(-c.secondsAgo), kNow), c.text) << c.secondsAgo;
   }
   // 23 hours before 08:00 lies on the calendar day before, and still counts as "today".
   const QDateTime morning(QDate(2016, 5, 31), QTime(8, 0));
@@ -103,7 +98,11 @@ TEST(DateConversion, FullDateTimeTextRoundTripsAndADateAloneIsNone) {
 
 TEST(DateConversion, WebViewDateText) {
   EXPECT_EQ(MyCommon::stringOfDate(kNow, QStringLiteral("yyyy-MM-dd")), QStringLiteral("2016-05-31"));
-  EXPECT_EQ(MyCommon::stringOfDate(QDateTime(QDate(2016, 1, 2), QTime(3, 4)), QStringLiteral("yyyy-MM-dd")).size(), 10);
+  EXPECT_EQ(MyCommon::stringOfDate(QDateTime(QDate(2016, 1, 2), QTime(3, 4)), QStringLiteral("yyyy-MM-dd")),
+            QStringLiteral("2016-01-02"))
+      << "months and days of one digit get their zero";
+  EXPECT_EQ(MyCommon::stringOfDate(QDateTime(QDate(2016, 1, 2), QTime(3, 4)), QStringLiteral("yyyy-MM-dd HH:mm")),
+            QStringLiteral("2016-01-02 03:04"));
 }
 
 TEST(SafeSetter, OnlyNonEmptyTextsAreStored) {

@@ -82,7 +82,7 @@ TEST_F(DebugLogScreenTest, DebugBuildsReachTheScreenByItsRoute) {
 
 TEST_F(DebugLogScreenTest, AnEmptyDatabaseShowsAnEmptyTable) {
   show();
-  EXPECT_TRUE(driver_->isShowing(ShowDebugViewController::kTitle));
+  EXPECT_TRUE(driver_->isShowing(QStringLiteral("debug 日志")));
   EXPECT_EQ(screen_->tableView()->numberOfRows(0), 0);
 }
 
@@ -154,7 +154,7 @@ TEST_F(DebugLogScreenTest, MissingFieldsShowTheStoredEmptyTextAndMarkupIsEscaped
   ASSERT_TRUE(store->putObject(QVariantMap{{QStringLiteral("message"), QStringLiteral("<script>x()</script>")},
                                            {QStringLiteral("function"), QStringLiteral("")}},
                                QStringLiteral("7"), QStringLiteral("2016-05-02 00:00:00"),
-                               CustomSQKVDDLogger::kTableName));
+                               QStringLiteral("logs")));
   show();
   ASSERT_EQ(screen_->dataArray().size(), 1u);
   const QString html = ShowDebugViewController::pageForEntry(screen_->dataArray().front());

@@ -100,7 +100,7 @@ protected:
   // since: the server's answer has not been handled yet).
   void answerSignOut(const QString& button) {
     tapRow(2, 0);
-    ASSERT_TRUE(driver->isShowing(SettingViewController::kSignOutQuestion));
+    ASSERT_TRUE(driver->isShowing(QStringLiteral("确认要退出吗？")));
     ASSERT_TRUE(driver->tapText(button));
   }
 
@@ -109,7 +109,7 @@ protected:
 };
 
 TEST_F(SettingsTest, SignedInTheScreenHasThreeSectionsWithTheSignOutRow) {
-  kit::UserDefaults::standard().setBool(false, SystemSetting::kIsPlaySoundNotify);
+  kit::UserDefaults::standard().setBool(false, QStringLiteral("isPlaySoundNotify"));
   openSettings();
   EXPECT_EQ(settings->title(), QStringLiteral("设置"));
   const auto& table = *settings->tableView();
@@ -131,7 +131,7 @@ TEST_F(SettingsTest, SignedInTheScreenHasThreeSectionsWithTheSignOutRow) {
   EXPECT_TRUE(toggle(0)->isOn());
   EXPECT_FALSE(toggle(1)->isOn());
   EXPECT_TRUE(toggle(2)->isOn());
-  EXPECT_EQ(toggle(0)->tag(), SettingViewController::kSwitchTag);
+  EXPECT_EQ(toggle(0)->tag(), 100);
   // The rating and cache rows show a chevron; sign-out is red and centred.
   EXPECT_EQ(cell(1, 0)->accessoryType(), kit::TableViewCell::AccessoryType::DisclosureIndicator);
   EXPECT_EQ(cell(2, 0)->textLabel()->textAlignment(), kit::TextAlignment::Center);
@@ -159,9 +159,9 @@ TEST_F(SettingsTest, SwitchesStoreTheirPreferenceAndThePushSwitchRegisters) {
     long row;
     QString key;
   };
-  const Case cases[] = {{0, SystemSetting::kIsAllowPushNotify},
-                        {1, SystemSetting::kIsPlaySoundNotify},
-                        {2, SystemSetting::kIsVibrateNotify}};
+  const Case cases[] = {{0, QStringLiteral("isAllowPushNotify")},
+                        {1, QStringLiteral("isPlaySoundNotify")},
+                        {2, QStringLiteral("isVibrateNotify")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key.toStdString());
     ASSERT_TRUE(driver->tap(*toggle(c.row)));
@@ -180,7 +180,7 @@ TEST_F(SettingsTest, SwitchesStoreTheirPreferenceAndThePushSwitchRegisters) {
     }
   }
   // Nothing else changed: the order preference stays on.
-  EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(SystemSetting::kIsAllowOrderNotify));
+  EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(QStringLiteral("isAllowOrderNotify")));
 }
 
 TEST_F(SettingsTest, TheRatingRowOpensTheStorePageOfTheApp) {
@@ -228,7 +228,7 @@ TEST_F(SettingsTest, ClearingTheCacheRunsTheBannerSequenceAndEmptiesTheImageCach
     // 1.2 s later it slides down for 0.4 s...
     driver->advance(1.19);
     EXPECT_EQ(settings->bannerStage(), SettingViewController::BannerStage::Pausing);
-    EXPECT_EQ(bannerLabel()->text(), SettingViewController::kClearingText);
+    EXPECT_EQ(bannerLabel()->text(), QStringLiteral("正在清除缓存，请稍候..."));
     driver->advance(0.02);
     EXPECT_EQ(settings->bannerStage(), SettingViewController::BannerStage::SlidingOut);
     driver->advance(0.42);
@@ -255,7 +255,7 @@ TEST_F(SettingsTest, CancellingTheSignOutQuestionChangesNothing) {
   openSettings();
   answerSignOut(QStringLiteral("取消"));
   driver->settle();
-  EXPECT_FALSE(driver->isShowing(SettingViewController::kSignOutQuestion));
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("确认要退出吗？")));
   EXPECT_TRUE(hasBackButton());
   settleReplies();
   EXPECT_TRUE(UseLoginManagerd::isLogin());

@@ -68,7 +68,10 @@ TEST_F(ExchangeTest, TheListShowsTheBeansAndEachPackagesState) {
   EXPECT_EQ(lastParams(QStringLiteral("FlowList")).value(QStringLiteral("categoryId")), QStringLiteral("2"));
   EXPECT_EQ(list->topScoreLabel()->text(), QStringLiteral("250"));
   EXPECT_EQ(list->tableView()->numberOfSections(), 2);
-  EXPECT_TRUE(list->bannerView()->imageURLStringsGroup().size() == 2);
+  // The exchange page's two advertisements of the demo catalogue, as a thin strip each.
+  EXPECT_EQ(list->bannerView()->imageURLStringsGroup(),
+            (QStringList{server->baseUrl() + QStringLiteral("/images/strip_flow.png"),
+                         server->baseUrl() + QStringLiteral("/images/strip_invite.jpg")}));
   EXPECT_TRUE(list->appleStatementView()) << "the disclaimer strip shows";
 
   struct Case {

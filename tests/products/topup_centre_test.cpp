@@ -65,7 +65,10 @@ TEST_F(TopUpEntryTest, WithBannersTheMonthlyRowOpensTheCentreAndTheTopUpRowItsPa
   const double width = 375;
   EXPECT_DOUBLE_EQ(*entry->heightForRow(*entry->tableView(), kit::IndexPath(0, 0)), width * 0.43);
   EXPECT_DOUBLE_EQ(*entry->heightForRow(*entry->tableView(), kit::IndexPath(0, 1)), 45);
-  EXPECT_EQ(entry->bannerView()->imageURLStringsGroup().size(), 2);
+  // The top-up entry's two advertisements of the demo catalogue, in their order.
+  EXPECT_EQ(entry->bannerView()->imageURLStringsGroup(),
+            (QStringList{server->baseUrl() + QStringLiteral("/images/banner_flow.png"),
+                         server->baseUrl() + QStringLiteral("/images/banner_invite.jpg")}));
   EXPECT_TRUE(entry->bannerView()->autoScroll());
   EXPECT_EQ(textsIn(entry->cells()[1]),
             (QStringList{QStringLiteral("流量包月"), QStringLiteral("立即生效,次月自动续订")}));

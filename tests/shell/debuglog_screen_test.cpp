@@ -153,8 +153,7 @@ TEST_F(DebugLogScreenTest, MissingFieldsShowTheStoredEmptyTextAndMarkupIsEscaped
   auto store = SQKVHelper::makeWithPath(home_.path() + QStringLiteral("/SQLiteLogger/log.sqlite"));
   ASSERT_TRUE(store->putObject(QVariantMap{{QStringLiteral("message"), QStringLiteral("<script>x()</script>")},
                                            {QStringLiteral("function"), QStringLiteral("")}},
-                               QStringLiteral("7"), QStringLiteral("2016-05-02 00:00:00"),
-                               QStringLiteral("logs")));
+                               QStringLiteral("7"), QStringLiteral("2016-05-02 00:00:00"), QStringLiteral("logs")));
   show();
   ASSERT_EQ(screen_->dataArray().size(), 1u);
   const QString html = ShowDebugViewController::pageForEntry(screen_->dataArray().front());

@@ -1,5 +1,7 @@
 // The platform's outside components on this desktop: the pasteboard, the SMS hand-over and the
 // message composer, the social share service and its two connectors.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QUrlQuery>
 
@@ -78,9 +80,12 @@ protected:
   bool browserTakes = true;
 };
 
-TEST_F(Services, ThePasteboardKeepsTheTextItWasGiven) {
+TEST_F(Services, ThePasteboardIsTheDesktopsClipboardBothWays) {
   kit::Pasteboard::generalPasteboard().setString(QStringLiteral("邀请码 Q1234567"));
-  EXPECT_EQ(kit::Pasteboard::generalPasteboard().string(), QStringLiteral("邀请码 Q1234567"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("邀请码 Q1234567")) << "for other programs to paste";
+  QGuiApplication::clipboard()->setText(QStringLiteral("另一个程序复制的"));
+  EXPECT_EQ(kit::Pasteboard::generalPasteboard().string(), QStringLiteral("另一个程序复制的"))
+      << "what another program copied is what a paste gets";
 }
 
 TEST_F(Services, SmsAddressesCarryTheRecipientsAndTheEscapedBody) {
@@ -159,11 +164,24 @@ TEST_F(Services, TheComposerHandsTheEditedMessageOverAndReportsOnce) {
   }
 }
 
-TEST_F(Services, WithoutAProgramForSmsNothingCanBeSent) {
-  sms->setCanSend(false);
+TEST_F(Services, WithoutADesktopTheSmsHandOverSendsNothingAndTheComposerFails) {
+  // The desktop's own hand-over: a headless run has no program for "sms:" addresses.
+  kit::SmsHandoff::setCurrent(nullptr);
   EXPECT_FALSE(kit::MessageComposeViewController::canSendText());
-  sms->setCanSend(true);
-  EXPECT_TRUE(kit::MessageComposeViewController::canSendText());
+  EXPECT_FALSE(kit::SmsHandoff::current()->send(kit::SmsHandoff::address({QStringLiteral("13800138000")}, "hi")));
+  kit::testing::Driver driver;
+  auto root = std::make_shared<kit::ViewController>();
+  driver.setRootViewController(root);
+  auto watcher = std::make_shared<ComposerWatcher>();
+  auto composer = std::make_shared<kit::MessageComposeViewController>();
+  composer->setMessageComposeDelegate(watcher);
+  composer->setBody(QStringLiteral("来玩"));
+  root->presentViewController(composer, false);
+  driver.settle();
+  driver.tap(*composer->sendButton());
+  ASSERT_EQ(watcher->results.size(), 1u);
+  EXPECT_EQ(watcher->results[0], kit::MessageComposeResult::Failed);
+  EXPECT_TRUE(opened.isEmpty()) << "nothing reaches the desktop";
 }
 
 TEST_F(Services, WebShareAddressesEscapeEveryValueAsOneComponent) {

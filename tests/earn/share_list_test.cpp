@@ -194,8 +194,32 @@ TEST_F(ShareList, RowHeightsFollowTheTextAndAreKept) {
   ShareInfoModel none;
   EXPECT_DOUBLE_EQ(ShareTableViewCell::heightForModel(none, 375), 170);
   auto screen = open();
-  const double measured = screen->DragTableViewheightForRowAtIndexPath(*screen->tableView(), kit::IndexPath(0, 1));
+  auto& table = *screen->tableView();
+  const double measured = table.rectForRow(kit::IndexPath(0, 1)).height();
   EXPECT_DOUBLE_EQ(measured, ShareTableViewCell::heightForModel(screen->dataArray()[0], 375));
+
+  // The first content gets a long text on the server; a next page leaves the rows shown as they
+  // were, and the new rows are measured for their own texts.
+  server->withStore([&](ServerStore& store) {
+    store.db().run("UPDATE share_items SET content = ? WHERE id = ?",
+                   {many.content.value(), screen->dataArray()[0].id});
+  });
+  screen->DragTableViewrequestNextPage(table, 2);
+  ASSERT_TRUE(waitFor([&] { return screen->dataArray().size() == 20u; }));
+  settleReplies();
+  table.reloadData();
+  table.layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(table.rectForRow(kit::IndexPath(0, 1)).height(), measured) << "kept";
+  EXPECT_DOUBLE_EQ(table.rectForRow(kit::IndexPath(0, 11)).height(),
+                   ShareTableViewCell::heightForModel(screen->dataArray()[10], 375));
+
+  // A new first page measures again: the first row follows its new text.
+  screen->pullRefreshDragTableView();
+  ASSERT_TRUE(
+      waitFor([&] { return screen->dataArray().size() == 10u && screen->dataArray()[0].content == many.content; }));
+  settleReplies();
+  table.layoutIfNeeded();
+  EXPECT_GT(table.rectForRow(kit::IndexPath(0, 1)).height(), measured + 60);
 }
 
 }  // namespace

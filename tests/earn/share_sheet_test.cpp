@@ -89,7 +89,13 @@ TEST_F(Sheet, WaysSitFourToARowTwoRowsToAPage) {
   EXPECT_FALSE(sheet->wayButtons()[0]->currentBackgroundImage().isNull());
   driver->tap(*sheet->wayButtons()[7]);
   EXPECT_EQ(picks, std::vector<qint32>{7});
+  // Well past the 0.3 s a close takes, the sheet is still up where it was.
+  const kit::Rect up = sheet->frame();
+  driver->advance(1);
+  driver->settle();
   EXPECT_EQ(sheet->superview(), driver->windowPointer()) << "picking does not close the sheet";
+  EXPECT_EQ(sheet->frame(), up);
+  EXPECT_TRUE(driver->isVisible(*sheet->wayButtons()[0]));
 }
 
 TEST_F(Sheet, EightWaysFillOnePageWithoutDots) {

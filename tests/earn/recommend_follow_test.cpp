@@ -77,7 +77,18 @@ TEST_F(Follow, ThePictureFileHasTheExactFormat) {
   QImage decoded;
   ASSERT_TRUE(decoded.loadFromData(png));
   EXPECT_EQ(decoded.size(), QSize(480, 320));
-  // Written aside and moved into place: nothing else is left in the folder.
+  // Written aside and moved into place: a reader that opened the file before the next picture was
+  // stored still reads the old file whole, the path holds the new one, it is the owner's only, and
+  // nothing else is left in the folder.
+  QFile reader(CacheImagePlist::path());
+  ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(CacheImagePlist::store(58, CacheImagePlist::fitted(photo(Qt::green))));
+  EXPECT_EQ(reader.readAll(), bytes) << "the old file was not written over in place";
+  const QByteArray after = fileBytes();
+  EXPECT_NE(after, bytes);
+  EXPECT_TRUE(after.contains("<key>58.png</key>"));
+  EXPECT_EQ(QFile::permissions(CacheImagePlist::path()),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
   EXPECT_EQ(QDir(kit::Paths::documents()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("CacheImage")),
             QStringList{QStringLiteral("CacheImagePlist")});
 }

@@ -59,6 +59,14 @@ protected:
     return QxShare::sharedInstance().currentSheet();
   }
   // Picks the way by its name in the sheet and lets the sheet close and the share run.
+  // The subscriber's beans: as the server keeps them, and as the app holds them.
+  [[nodiscard]] qint64 serverBeans() const {
+    qint64 beans = -1;
+    server->withStore([&](ServerStore& store) { beans = store.userByMobile(earntest::kMobile)->score; });
+    return beans;
+  }
+  [[nodiscard]] static qint64 appBeans() { return UserProfile::sharedInstance().userInfo()->score; }
+
   void pick(const QString& name) {
     auto sheet = QxShare::sharedInstance().currentSheet();
     ASSERT_NE(sheet, nullptr);
@@ -178,6 +186,33 @@ TEST_F(ShareRoad, APlatformShareIsRecordedWithTheWayAndTheObjectAndCallsTheScree
   ASSERT_TRUE(waitFor([&] { return screen->successes == 1; }));
   driver->idle();
   EXPECT_EQ(log.countEnding(QStringLiteral("tip success :分享成功")), 1);
+}
+
+TEST_F(ShareRoad, EachRecordedShareRaisesTheBeansUntilTheDaysCap) {
+  // A share from the share list earns 10 beans, at most 50 a day; the app adds what the server
+  // says the record earned.
+  const qint64 serverStart = serverBeans();
+  const qint64 appStart = appBeans();
+  const qint64 earned[] = {10, 10, 10, 10, 10, 0};
+  qint64 total = 0;
+  for (std::size_t i = 0; i < std::size(earned); ++i) {
+    SCOPED_TRACE(i);
+    share(QxShare::kSourceShareList, 5, QStringLiteral("流量节狂欢"));
+    pick(QStringLiteral("微信好友"));
+    ASSERT_TRUE(waitForRequests(QStringLiteral("ShareRecordPost"), i + 1));
+    ASSERT_TRUE(waitFor([&] { return screen->successes == int(i) + 1; }));
+    total += earned[i];
+    EXPECT_EQ(serverBeans(), serverStart + total);
+    EXPECT_EQ(appBeans(), appStart + total);
+    driver->advance(3);
+  }
+  // A share the platform did not carry is not recorded and earns nothing.
+  shares()->setState(kit::SocialShareService::Fail);
+  share(QxShare::kSourceShareList, 5, QStringLiteral("流量节狂欢"));
+  pick(QStringLiteral("微信好友"));
+  settleReplies();
+  EXPECT_EQ(requests(QStringLiteral("ShareRecordPost")).size(), std::size(earned));
+  EXPECT_EQ(appBeans(), appStart + total);
 }
 
 TEST_F(ShareRoad, TheSheetTitleAnnouncesTheBeansOfOneOrMore) {

@@ -252,16 +252,25 @@ void CustomAlertView::hide2() { leave({}); }
 void CustomAlertView::hide() {
   std::weak_ptr<CustomAlertView> weak = std::static_pointer_cast<CustomAlertView>(sharedView());
   leave([weak] {
-    auto self = weak.lock();
-    if (self && self->clickBlock_) self->clickBlock_(0, QString());
+    if (auto self = weak.lock()) self->report(0, QString());
   });
 }
 
+void CustomAlertView::report(long index, const QString& title) {
+  // A copy: the callback may build the next alert on this shared instance, which replaces the
+  // stored callback while this one runs.
+  const ClickBlock block = clickBlock_;
+  if (block) block(index, title);
+}
+
 void CustomAlertView::btn(kit::Button& button) {
+  const auto keep = sharedView();
   hide2();
   const long index = button.tag();
-  if (clickBlock_) clickBlock_(index, buttonTitleAtIndex(index));
-  if (auto delegate = delegate_.lock()) delegate->customAlertViewDidDismissWithButtonIndex(*this, index);
+  // The delegate of this card, taken before the callback may build the next card with its own.
+  const auto delegate = delegate_.lock();
+  report(index, buttonTitleAtIndex(index));
+  if (delegate) delegate->customAlertViewDidDismissWithButtonIndex(*this, index);
 }
 
 void CustomAlertView::closeBtn() {
@@ -270,12 +279,12 @@ void CustomAlertView::closeBtn() {
     countIntval_ = 0;
   }
   hide2();
-  if (clickBlock_) clickBlock_(-1, QStringLiteral("close"));
+  report(-1, QStringLiteral("close"));
 }
 
 void CustomAlertView::tap() {
   hide2();
-  if (clickBlock_) clickBlock_(-1, QStringLiteral("close"));
+  report(-1, QStringLiteral("close"));
 }
 
 void CustomAlertView::verifyTimerTick(kit::Timer& timer) {
@@ -283,12 +292,15 @@ void CustomAlertView::verifyTimerTick(kit::Timer& timer) {
   std::weak_ptr<kit::Timer> fired = timer.shared_from_this();
   kit::mainQueue().async([weak, fired] {
     auto self = weak.lock();
-    if (!self) return;
+    const auto timer = fired.lock();
+    // A tick acts only for the countdown it came from: one queued before the card was rebuilt
+    // (or its countdown stopped) would count down the new card or dismiss it as if it had ended.
+    if (!self || !timer || !timer->isValid() || timer != self->countTimer_) return;
     if (self->countIntval_ > 0) {
       self->countLB_->setText(countText(self->countIntval_));
       self->countIntval_ -= 1;
     } else {
-      if (auto t = fired.lock()) t->invalidate();
+      timer->invalidate();
       self->countIntval_ = 0;
       self->dismissAnimated(true);
     }

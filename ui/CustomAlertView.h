@@ -70,6 +70,8 @@ public:
 private:
   // The common start of both builders: dimming, reset, a new card of the cursor's height.
   static std::shared_ptr<CustomAlertView> begin(double cursor);
+  // Tells the callback of a tap, a close or the end of hiding.
+  void report(long index, const QString& title);
   void addBackground(double rightCap);
 
   double countIntval_ = 0;

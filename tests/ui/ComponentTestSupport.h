@@ -33,6 +33,17 @@ inline QColor colorAt(const QImage& image, kit::Point point) {
   return QColor::fromRgba(qUnpremultiply(image.pixel(int(point.x * 2), int(point.y * 2))));
 }
 
+// Held only by a stored callback under test: when a component destroys the callback while it
+// runs (assigning the member it called it through), the witness goes with it and clears the flag.
+// The callback reads the flag through a reference copied out of its captures before it acts.
+struct CallbackWitness {
+  explicit CallbackWitness(bool& alive) : alive_(&alive) {}
+  ~CallbackWitness() { *alive_ = false; }
+  CallbackWitness(const CallbackWitness&) = delete;
+  CallbackWitness& operator=(const CallbackWitness&) = delete;
+  bool* alive_;
+};
+
 // Whether two colours differ by at most the tolerance in every channel.
 inline bool near(const QColor& a, const QColor& b, int tolerance = 8) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&

@@ -124,6 +124,126 @@ TEST_F(PopupCardsTest, ACountdownLeftRunningNeverDismissesTheNextCard) {
   EXPECT_EQ(calls.size(), 1u) << "no button was reported for the user";
 }
 
+TEST_F(PopupCardsTest, ATickQueuedBeforeTheCardWasRebuiltLeavesTheNewCardAlone) {
+  struct Case {
+    const char* name;
+    std::function<void()> rebuild;
+    double count;  // the new card's own count; negative: a message card
+  };
+  const Case cases[] = {
+      {"a message card",
+       [this] {
+         CustomAlertView::initWithTitle(QStringLiteral("标题"), QStringLiteral("内容"), {}, record(), QString(),
+                                        {QStringLiteral("去看看")});
+       },
+       -1},
+      {"another countdown", [this] { CustomAlertView::initWithTitle(QStringLiteral("再试一次"), 5, {}, record()); }, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    auto alert = CustomAlertView::initWithTitle(QStringLiteral("网络开小差了"), 0, {}, record());
+    alert->show();
+    stage->driver.settle();
+    // The timer has fired and its tick waits on the main queue when the card is rebuilt.
+    const auto oldTimer = alert->countTimer();
+    alert->verifyTimerTick(*oldTimer);
+    c.rebuild();
+    alert->show();
+    stage->driver.idle();
+    stage->driver.settle();
+    EXPECT_TRUE(onWindow(*alert)) << "the new card stays up";
+    EXPECT_TRUE(calls.empty()) << "nothing is reported as if the user went home";
+    if (c.count >= 0) {
+      EXPECT_EQ(alert->countIntval(), c.count);
+      EXPECT_EQ(alert->countLB()->text(), QStringLiteral("5秒后返回首页"));
+      // Its own countdown runs as it should: count + 1 seconds.
+      stage->driver.advance(c.count + 1);
+      stage->driver.settle();
+      EXPECT_FALSE(onWindow(*alert));
+      EXPECT_EQ(calls, (Calls{{0, QString()}}));
+    }
+    alert->removeFromSuperview();
+  }
+}
+
+class DismissRecorder : public CustomAlertViewDelegate {
+public:
+  void customAlertViewDidDismissWithButtonIndex(CustomAlertView&, long index) override { indexes.push_back(index); }
+  std::vector<long> indexes;
+};
+
+// The natural way to chain alerts: the callback builds the next alert on the shared instance,
+// which assigns the stored callback while the old one is still running.
+TEST_F(PopupCardsTest, ACallbackThatBuildsTheNextAlertKeepsRunningAndTheNextAlertGetsItsOwnReports) {
+  struct Case {
+    const char* name;
+    std::function<void(CustomAlertView&)> act;
+    std::pair<long, QString> reported;
+    std::vector<long> toDelegate;
+  };
+  const Case cases[] = {
+      {"a button",
+       [this](CustomAlertView&) { ASSERT_TRUE(stage->driver.tapText(QStringLiteral("去看看"))); },
+       {0, QStringLiteral("去看看")},
+       {0}},
+      {"the close button",
+       [this](CustomAlertView& alert) { ASSERT_TRUE(stage->driver.tap(*alert.closeButton())); },
+       {-1, QStringLiteral("close")},
+       {}},
+      {"a tap on the card", [](CustomAlertView& alert) { alert.tap(); }, {-1, QStringLiteral("close")}, {}},
+      {"hiding",
+       [this](CustomAlertView& alert) {
+         alert.hide();
+         stage->driver.settle();
+       },
+       {0, QString()},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    bool alive = true;
+    bool aliveAfterReplacing = false;
+    auto first = std::make_shared<DismissRecorder>();
+    auto next = std::make_shared<DismissRecorder>();
+    auto witness = std::make_shared<componenttest::CallbackWitness>(alive);
+    auto alert = CustomAlertView::initWithTitle(
+        QStringLiteral("标题"), QStringLiteral("内容"), {},
+        [this, witness, next, &alive, &aliveAfterReplacing](long index, const QString& title) {
+          // Out of the captures first: they may be gone once the next alert is built.
+          bool& stillAlive = alive;
+          bool& result = aliveAfterReplacing;
+          Calls& seen = calls;
+          const auto nextDelegate = next;
+          seen.emplace_back(index, title);
+          CustomAlertView::initWithTitle(QStringLiteral("下一个"), 5, nextDelegate,
+                                         [&seen](long i, const QString& t) { seen.emplace_back(i + 100, t); });
+          result = stillAlive;
+        },
+        QStringLiteral("取消"), {QStringLiteral("去看看")});
+    witness.reset();
+    alert->setDelegate(first);
+    alert->show();
+    stage->driver.settle();
+    c.act(*alert);
+    EXPECT_TRUE(aliveAfterReplacing) << "the callback was destroyed while it ran";
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.front(), c.reported);
+    EXPECT_EQ(first->indexes, c.toDelegate);
+    EXPECT_TRUE(next->indexes.empty()) << "the next alert's delegate hears of no dismissal of its own";
+    // The next alert is built and reports to its own callback.
+    EXPECT_EQ(alert->countLB()->text(), QStringLiteral("5秒后返回首页"));
+    alert->show();
+    stage->driver.settle();
+    alert->tap();
+    stage->driver.settle();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), (std::pair<long, QString>{99, QStringLiteral("close")}));
+    if (auto timer = alert->countTimer()) timer->invalidate();
+  }
+}
+
 TEST_F(PopupCardsTest, CountdownCardLayout) {
   auto alert = CustomAlertView::initWithTitle(QStringLiteral("一行标题"), 5, {}, record());
   const auto& card = alert->backView();

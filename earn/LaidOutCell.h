@@ -21,7 +21,8 @@ public:
 
 protected:
   void layoutContent(double width) override {
-    if (layout_) layout_(width);
+    const Layout layout = layout_;  // a copy: the layout may set another
+    if (layout) layout(width);
   }
 
 private:

@@ -325,7 +325,9 @@ void SharePopupView::addBlurOfbackView(const std::shared_ptr<kit::View>& backVie
 // --- Reactions ---
 
 void SharePopupView::socialButtonClicked(const kit::Button& button) {
-  if (socialButtonClicked_) socialButtonClicked_(*this, qint32(button.tag()));
+  const auto keep = sharedView();
+  const SocialButtonClicked clicked = socialButtonClicked_;  // a copy: the callback may drop the sheet
+  if (clicked) clicked(*this, qint32(button.tag()));
 }
 
 void SharePopupView::cancelClicked() { disappearWithComplete({}); }

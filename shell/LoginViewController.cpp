@@ -334,12 +334,15 @@ void LoginViewController::LoginBtnClick() {
                        [](LoginViewController& self, const LoginResponse& response) {
                          self.loading_ = false;
                          kit::NotificationCenter::defaultCenter().post(kLoginNotification, self.sharedLogin());
-                         if (self.sBlock_) self.sBlock_(response);
+                         // Copies: a callback may set others while it runs.
+                         const SuccessBlock success = self.sBlock_;
+                         if (success) success(response);
                          self.dismissViewController(true);
                        }),
       MainThread::bind(weakSelf, [](LoginViewController& self, const kit::Error& error) {
         self.loading_ = false;
-        if (self.fBlock_) self.fBlock_(error);
+        const FailureBlock failure = self.fBlock_;
+        if (failure) failure(error);
         Tip::tipError(error.description, self.view());
       }));
 }

@@ -134,15 +134,16 @@ void EYInputPopupView::leftBtnClicked() {
   const auto keep = sharedView();
   setLeftLeave(true);
   dismissAlert();
-  if (cancelBlock_) cancelBlock_();
+  const Block block = cancelBlock_;  // a copy: the callback may drop this popup
+  if (block) block();
 }
 
 void EYInputPopupView::rightBtnClicked() {
   const auto keep = sharedView();
   setLeftLeave(false);
   dismissAlert();
-  if (confirmBlock_)
-    confirmBlock_(*this, type_ != 0 ? (tvContent_ ? tvContent_->text() : QString()) : tfContent_->text());
+  const ConfirmBlock block = confirmBlock_;  // a copy: the callback may drop this popup
+  if (block) block(*this, type_ != 0 ? (tvContent_ ? tvContent_->text() : QString()) : tfContent_->text());
 }
 
 void EYInputPopupView::handleTapPress() {

@@ -94,5 +94,7 @@ void EYPopupView::removeFromSuperviewAnimated() {
 
 void EYPopupView::dismissAlert() {
   removeFromSuperviewAnimated();
-  if (dismissBlock_) dismissBlock_();
+  // A copy: the callback may set another callback while it runs.
+  const Block block = dismissBlock_;
+  if (block) block();
 }

@@ -102,14 +102,16 @@ void EYTextPopupView::leftBtnClicked() {
   const auto keep = sharedView();
   setLeftLeave(true);
   dismissAlert();
-  if (leftBlock_) leftBlock_();
+  const Block block = leftBlock_;  // a copy: the callback may drop this popup
+  if (block) block();
 }
 
 void EYTextPopupView::rightBtnClicked() {
   const auto keep = sharedView();
   setLeftLeave(false);
   dismissAlert();
-  if (rightBlock_) rightBlock_();
+  const Block block = rightBlock_;  // a copy: the callback may drop this popup
+  if (block) block();
 }
 
 void EYTextPopupView::handleTapPress() {

@@ -12,7 +12,9 @@ std::shared_ptr<FlimberWrapper> FlimberWrapper::make() { return std::make_shared
 
 void FlimberWrapper::setPopAnimationProgress(double progress) {
   progress_ = progress;
-  if (progressBlock_) progressBlock_(progress);
+  // A copy: the callback may start the next toggle, which sets another callback.
+  const ProgressBlock block = progressBlock_;
+  if (block) block(progress);
 }
 
 void FlimberWrapper::togglePopAnimation(bool on, ProgressBlock progressBlock, CompletionBlock completionBlock) {

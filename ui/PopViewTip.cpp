@@ -99,5 +99,7 @@ void PopViewTip::backTaped() { close(); }
 void PopViewTip::imageTaped() {
   const auto keep = sharedView();
   close();
-  if (onTap_) onTap_(*this);
+  // A copy: the callback may set another callback while it runs.
+  const Callback onTap = onTap_;
+  if (onTap) onTap(*this);
 }

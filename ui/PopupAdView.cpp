@@ -124,5 +124,7 @@ void PopupAdView::backTaped() { close(); }
 void PopupAdView::imageTaped() {
   const auto keep = sharedView();
   close();
-  if (onTap_) onTap_(*this);
+  // A copy: the callback may set another callback while it runs.
+  const Callback onTap = onTap_;
+  if (onTap) onTap(*this);
 }

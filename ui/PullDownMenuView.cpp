@@ -158,7 +158,10 @@ std::shared_ptr<kit::TableViewCell> PullDownMenuView::cellForRow(kit::TableView&
 
 void PullDownMenuView::didSelectRow(kit::TableView& tableView, const kit::IndexPath& indexPath) {
   tableView.deselectRow(indexPath, false);
-  if (selectRowAtIndex_) selectRowAtIndex_(indexPath.row);
+  const auto keep = sharedView();
+  // A copy: the callback may set another callback while it runs.
+  const SelectRow block = selectRowAtIndex_;
+  if (block) block(indexPath.row);
   dismiss(true);
 }
 

@@ -199,7 +199,10 @@ void SlidePopMenuView::tap(kit::GestureRecognizer& recognizer) {
     isfold_ = true;
     transformToRect(kit::Rect(oriRect_.x() + w - kFoldWidth, oriRect_.y(), foldRect_.width(), foldRect_.height()));
   } else if (tapBlock_) {
-    tapBlock_(1, isfold_);
+    // A copy: the callback may set another callback while it runs.
+    const auto keep = sharedView();
+    const TapBlock block = tapBlock_;
+    block(1, isfold_);
   }
 }
 
@@ -250,7 +253,9 @@ void SlidePopMenuView::transformToRect(const kit::Rect& rect) {
   move->setCompletion([weak, rect](kit::DynamicAnimation&, bool) {
     auto self = weak.lock();
     if (!self) return;
-    // The face slides in by its own width and comes to rest on the rectangle.
+    // The face slides in by its own width and comes to rest on the rectangle: from (x - w) to the
+    // rectangle. (A settle towards (x - w), then a jump back to the rectangle, would end every fold
+    // and unfold with a visible jump.)
     auto settle = kit::TweenAnimation::make(placeProperty(self->sharedView()));
     settle->setName(QStringLiteral("frameAnimation"));
     settle->setDuration(double(0.2f));
@@ -260,7 +265,8 @@ void SlidePopMenuView::transformToRect(const kit::Rect& rect) {
     kit::AnimationEngine::shared().addAnimation(self->layer(), QStringLiteral("frameAnimation"), settle);
     place(*self, rect);
     self->setNeedsDisplay();
-    if (self->tapBlock_) self->tapBlock_(0, self->isfold_);
+    const TapBlock block = self->tapBlock_;  // the callback may set another
+    if (block) block(0, self->isfold_);
   });
   kit::AnimationEngine::shared().addAnimation(layer(), kFrameX, move);
 }

@@ -132,7 +132,8 @@ void ImageFileFrameSource::report(const QString& key, const Error& error) {
   if (reported_.contains(key)) return;
   reported_.insert(key);
   log(QStringLiteral("picture source: %1").arg(error.description));
-  if (errors_) errors_(error);
+  const ErrorSink errors = errors_;  // a copy: the sink may stop the delivery, which lets it go
+  if (errors) errors(error);
 }
 
 const ImageFileFrameSource::Cached& ImageFileFrameSource::load(const QString& file) {

@@ -60,7 +60,8 @@ public:
   void finish(bool finished);
   [[nodiscard]] bool hasStopped() const { return stopped_; }
   void notifyApplied() {
-    if (applied_) applied_(*this);
+    const Applied applied = applied_;  // a copy: the callback may set another
+    if (applied) applied(*this);
   }
 
 protected:

@@ -108,7 +108,8 @@ void KeyPathAnimation::didStart(Layer& layer, double now) {
         if (rt && !rt->stopped && rt->layer.lock()) started();
       });
     } else {
-      didStartBlock_();
+      const auto started = didStartBlock_;  // a copy: the block may set another
+      started();
     }
   }
 }

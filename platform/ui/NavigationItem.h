@@ -52,7 +52,8 @@ public:
 
 private:
   void changed(bool animated) {
-    if (changed_) changed_(animated);
+    const auto handler = changed_;  // a copy: the bar may hand the item to another listener
+    if (handler) handler(animated);
   }
 
   QString title_;

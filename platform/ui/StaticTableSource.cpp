@@ -27,7 +27,8 @@ std::optional<double> StaticTableSource::heightForRow(TableView& tableView, cons
 }
 
 void StaticTableSource::didSelectRow(TableView& tableView, const IndexPath& indexPath) {
-  if (didSelectRow_) didSelectRow_(indexPath.row);
+  const DidSelectRow didSelect = didSelectRow_;  // a copy: the callback may set another
+  if (didSelect) didSelect(indexPath.row);
 }
 
 }  // namespace kit

@@ -157,7 +157,8 @@ void TitledPageView::changeSelection(long index) {
     if (previous) previous->endAppearanceTransition();
     if (next) next->endAppearanceTransition();
   }
-  if (pageChanged_) pageChanged_(index);
+  const PageChanged changed = pageChanged_;  // a copy: the callback may set another
+  if (changed) changed(index);
 }
 
 bool TitledPageView::ownerVisible() const {

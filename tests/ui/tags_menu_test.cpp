@@ -216,6 +216,28 @@ TEST_F(PullDownMenuShown, ARowReportsItsIndexAndATapOutsideChoosesNothingBothClo
   }
 }
 
+TEST_F(PullDownMenuShown, ACallbackThatReplacesItselfKeepsRunning) {
+  auto menu = show({QStringLiteral("扫一扫"), QStringLiteral("分享")});
+  bool alive = true;
+  bool aliveAfterReplacing = false;
+  auto witness = std::make_shared<componenttest::CallbackWitness>(alive);
+  std::weak_ptr<PullDownMenuView> weak = menu;
+  menu->setSelectRowAtIndex([this, weak, witness, &alive, &aliveAfterReplacing](long index) {
+    bool& stillAlive = alive;
+    bool& result = aliveAfterReplacing;
+    auto& seen = chosen;
+    seen.push_back(index);
+    if (auto self = weak.lock()) self->setSelectRowAtIndex([&seen](long i) { seen.push_back(i + 100); });
+    result = stillAlive;
+  });
+  witness.reset();
+  ASSERT_TRUE(stage.driver.tapText(QStringLiteral("分享")));
+  stage.driver.settle();
+  EXPECT_TRUE(aliveAfterReplacing) << "the callback was destroyed while it ran";
+  EXPECT_EQ(chosen, std::vector<long>{1});
+  EXPECT_FALSE(menu->backButton()->superview());
+}
+
 TEST_F(PullDownMenuShown, ClosingWithoutAnimationLeavesAtOnce) {
   auto menu = show({QStringLiteral("扫一扫")});
   menu->dismiss(false);

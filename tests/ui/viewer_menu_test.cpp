@@ -310,6 +310,45 @@ TEST_F(SlideMenuTest, ATitleTapWithoutACallbackChangesNothing) {
   EXPECT_EQ(menu->frame(), kit::Rect(100, 200, 260, 52));
 }
 
+TEST_F(SlideMenuTest, ACallbackThatReplacesItselfKeepsRunning) {
+  struct Case {
+    const char* name;
+    kit::Point tap;  // after unfolding
+    std::pair<long, bool> reported;
+  };
+  const Case cases[] = {
+      {"the title's selection", kit::Point(300, 226), {1, false}},
+      {"the end of a fold", kit::Point(120, 226), {0, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    menu->setTapBlock({});
+    if (menu->isfold()) {
+      ASSERT_TRUE(stage.driver.tap(*menu));
+      settle();
+    }
+    ASSERT_FALSE(menu->isfold());
+    reports.clear();
+    bool alive = true;
+    bool aliveAfterReplacing = false;
+    auto witness = std::make_shared<componenttest::CallbackWitness>(alive);
+    menu->setTapBlock([this, witness, &alive, &aliveAfterReplacing](long kind, bool folded) {
+      bool& stillAlive = alive;
+      bool& result = aliveAfterReplacing;
+      auto& seen = reports;
+      seen.emplace_back(kind, folded);
+      menu->setTapBlock([&seen](long k, bool f) { seen.emplace_back(k + 100, f); });
+      result = stillAlive;
+    });
+    witness.reset();
+    stage.driver.tapAt(c.tap);
+    settle();
+    EXPECT_TRUE(aliveAfterReplacing) << "the callback was destroyed while it ran";
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), c.reported);
+  }
+}
+
 TEST_F(SlideMenuTest, ADragRestsOnTheScreenMeasuredWithTheUnfoldedHeight) {
   struct Case {
     double toY;

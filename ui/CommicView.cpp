@@ -140,10 +140,12 @@ void CommicView::removeImgviewsWithCount(long count) {
   const long remaining = long(imgViews_.size());
   if (auto dots = pageCtl()) dots->setNumberOfPages(remaining);
   scroll->setContentSize(kit::Size(w * double(remaining), scroll->frame().height()));
-  const double contentWidth = scroll->contentSize().width;
-  if (scroll->contentOffset().x > contentWidth - w) {
-    scroll->setContentOffset(kit::Point(contentWidth - w, 0), true);
-    if (auto dots = pageCtl()) dots->setCurrentPage(remaining - 1);
+  // Back to the last page there is; with none left, to the start (never before it, where the
+  // next showing's first page would be out of sight).
+  const double last = std::max(0.0, scroll->contentSize().width - w);
+  if (scroll->contentOffset().x > last) {
+    scroll->setContentOffset(kit::Point(last, 0), true);
+    if (auto dots = pageCtl()) dots->setCurrentPage(std::max(0L, remaining - 1));
   }
 }
 
@@ -198,6 +200,10 @@ void CommicView::addToWindowAnimated(bool animated) {
   const double y0 = systemVersion_ < 7 ? 20 : 0;
   const double w = kit::Screen::main().size().width;
   const double h = frame().height();
+  // A new showing: a close still fading the one before belongs to that one and ends here.
+  ++showing_;
+  layer()->removeAnimation(QStringLiteral("opacity"));
+  setAlpha(1);
   if (animated) {
     setFrame(kit::Rect(w, y0, w, h));
     window->addSubview(sharedView());
@@ -213,16 +219,20 @@ void CommicView::addToWindowAnimated(bool animated) {
 
 void CommicView::close() {
   std::weak_ptr<CommicView> weak = std::static_pointer_cast<CommicView>(sharedView());
-  kit::mainQueue().async([weak] {
-    if (!weak.lock()) return;
+  // The close belongs to the showing it was asked in: a showing started before the fade ends
+  // (or before it begins) is neither faded nor removed nor reset by it.
+  const unsigned long showing = showing_;
+  kit::mainQueue().async([weak, showing] {
+    auto viewer = weak.lock();
+    if (!viewer || viewer->showing_ != showing) return;
     kit::ViewAnimation::animate(
         0.4,
         [weak] {
           if (auto self = weak.lock()) self->setAlpha(0);
         },
-        [weak](bool) {
+        [weak, showing](bool) {
           auto self = weak.lock();
-          if (!self) return;
+          if (!self || self->showing_ != showing) return;
           self->removeFromWindow();
           self->reset();
           self->setAlpha(1);
@@ -236,7 +246,6 @@ void CommicView::reset() {
   removeImgviewsWithCount(long(imgViews_.size()));
   isTapToClose_ = false;
   isTapLastPageToClose_ = false;
-  ++showing_;
 }
 
 void CommicView::setPageControlHidden(bool hidden) {
@@ -245,8 +254,7 @@ void CommicView::setPageControlHidden(bool hidden) {
 
 void CommicView::autoCloseAfter(double seconds) {
   std::weak_ptr<CommicView> weak = std::static_pointer_cast<CommicView>(sharedView());
-  // The delay belongs to this showing: once the viewer has closed (and been reset), a later
-  // showing of the shared viewer is not closed by it.
+  // The delay belongs to this showing: a later showing of the shared viewer is not closed by it.
   kit::after(seconds, [weak, showing = showing_] {
     auto self = weak.lock();
     if (self && self->showing_ == showing) self->close();

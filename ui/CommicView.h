@@ -76,7 +76,7 @@ private:
   QStringList urls_;
   bool isTapToClose_ = false;
   bool isTapLastPageToClose_ = false;
-  unsigned long showing_ = 0;  // counts resets: a delayed close only closes the showing it was made for
+  unsigned long showing_ = 0;  // counts showings: a close only closes the showing it was asked in
   double pageHeight_ = 0;
   unsigned systemVersion_ = 0;
 };

@@ -185,6 +185,69 @@ TEST_F(ViewerTest, ADelayOfAnEarlierShowingNeverClosesTheNextOne) {
   EXPECT_EQ(viewer->imgViews().size(), 3u);
 }
 
+// As a user opens it again: no page is chosen before looking.
+TEST_F(ViewerTest, EveryShowingOpensOnItsFirstPicture) {
+  struct Case {
+    const char* name;
+    std::function<void()> closeFirst;
+  };
+  const Case cases[] = {
+      {"closed by a tap",
+       [this] {
+         viewer->setIsTapToClose(true);
+         ASSERT_TRUE(stage.driver.tapAt(kit::Point(180, 300)));
+         stage.driver.settle();
+       }},
+      {"swiped past the last page", [this] { settleOn(long(viewer->imgViews().size())); }},
+      {"reset while shown", [this] { viewer->reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewer->loadingImgs(pictures(3));
+    stage.driver.settle();
+    settleOn(1);
+    c.closeFirst();
+    stage.driver.settle();
+    viewer->removeFromWindow();
+
+    viewer->loadingImgs({picture(Qt::red), picture(Qt::blue)});
+    stage.driver.settle();
+    EXPECT_EQ(viewer->backScrollView()->contentOffset().x, 0);
+    EXPECT_EQ(viewer->pageCtl()->currentPage(), 0);
+    const QImage shown = stage.render();
+    EXPECT_TRUE(componenttest::near(componenttest::colorAt(shown, kit::Point(187, 333)), QColor(Qt::red), 40))
+        << "the first picture shows, not only the veil";
+    viewer->removeFromWindow();
+    viewer->reset();
+    stage.driver.settle();
+  }
+}
+
+TEST_F(ViewerTest, AShowingStartedWhileAnEarlierOneFadesOutStays) {
+  for (const double after : {0.0, 0.2, 0.39}) {
+    SCOPED_TRACE(after);
+    viewer->loadingImgs(pictures(3));
+    stage.driver.settle();
+    viewer->close();
+    stage.driver.advance(after);
+    viewer->loadingImgs({picture(Qt::red), picture(Qt::blue)});
+    viewer->setIsTapLastPageToClose(true);
+    stage.driver.settle();
+    stage.driver.advance(1);
+    EXPECT_EQ(viewer->superviewPointer(), &stage.driver.window()) << "the new showing is not closed";
+    EXPECT_EQ(viewer->imgViews().size(), 2u);
+    EXPECT_TRUE(viewer->isTapLastPageToClose()) << "its tap rules stay";
+    EXPECT_DOUBLE_EQ(viewer->alpha(), 1);
+    EXPECT_DOUBLE_EQ(viewer->layer()->presentation().opacity, 1);
+    // It closes when asked.
+    viewer->close();
+    stage.driver.settle();
+    EXPECT_FALSE(viewer->superviewPointer());
+    EXPECT_TRUE(viewer->imgViews().empty());
+    EXPECT_DOUBLE_EQ(viewer->alpha(), 1);
+  }
+}
+
 TEST_F(ViewerTest, AddressesLoadThroughTheCacheAndAFailedOneKeepsItsSpinner) {
   const QString cached = QStringLiteral("https://img.example.com/commic/page-1.png");
   kit::ImageCache::shared().store(picture(Qt::red), cached);

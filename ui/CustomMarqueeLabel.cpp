@@ -136,6 +136,13 @@ double CustomMarqueeLabel::passDuration() const {
 
 void CustomMarqueeLabel::scrollLabel() {
   if (!permitScrolling_) return;
+  // Each pass is the newest until the next one starts: only the newest one's end starts another,
+  // so two chains of passes (a pass started while an ended one's end is still on its way) never
+  // cancel each other without end.
+  const unsigned long pass = ++pass_;
+  // A pass still running (scrolling switched off and on again) ends here: the new one starts from
+  // the beginning, not from wherever the old one had come to.
+  backScrollView_->layer()->removeAllAnimations();
   backScrollView_->setContentOffset(kit::Point(0, 0));
   const double distance = left(*frontLB_) + width(*frontLB_) + kGap;
   std::weak_ptr<CustomMarqueeLabel> weak = std::static_pointer_cast<CustomMarqueeLabel>(sharedView());
@@ -144,9 +151,10 @@ void CustomMarqueeLabel::scrollLabel() {
       [weak, distance] {
         if (auto self = weak.lock()) self->backScrollView_->setContentOffset(kit::Point(distance, 0));
       },
-      [weak](bool) {
+      [weak, pass](bool) {
         // The next pass starts once the run loop has delivered the end, after whatever ended it.
-        MainThread::post(weak, [](CustomMarqueeLabel& self) {
+        MainThread::post(weak, [pass](CustomMarqueeLabel& self) {
+          if (self.pass_ != pass) return;
           self.delayInterval_ = 0;
           self.scrollLabel();
         });

@@ -74,4 +74,5 @@ private:
   float scrollSpeed_ = 0;
   double delayInterval_ = 0;
   bool permitScrolling_ = false;
+  unsigned long pass_ = 0;  // counts the passes started; see scrollLabel
 };

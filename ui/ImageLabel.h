@@ -33,8 +33,8 @@ public:
 
   // The first image makes the image view (sized to it); later ones replace its image and size.
   void setTailImage(const kit::Image& image);
-  void setText(const QString& text);
-  void setAttributedText(std::optional<kit::AttributedString> text);
+  void setText(const QString& text) override;
+  void setAttributedText(std::optional<kit::AttributedString> text) override;
   // Places the tail image for the current text and frame.
   void layoutImage();
   // The platform's sizing, then with a tail image the width ends 2 points after the image.

@@ -19,10 +19,12 @@ public:
 
   // --- Text ---
   [[nodiscard]] QString text() const;
-  void setText(const QString& text);
+  // Virtual, as a label that places something after its text (a tail picture) follows every
+  // new text, however it is set.
+  virtual void setText(const QString& text);
   // Set when attributed text was given; plain text clears it.
   [[nodiscard]] const std::optional<AttributedString>& attributedText() const { return attributed_; }
-  void setAttributedText(std::optional<AttributedString> text);
+  virtual void setAttributedText(std::optional<AttributedString> text);
 
   // --- Look (on attributed text these apply to the whole text) ---
   [[nodiscard]] const Font& font() const { return font_; }

@@ -1,10 +1,14 @@
 // The running-text strip on the virtual clock (pass times and distances, restarts when a pass is
 // ended by removing its animations, still text) and the label with a tail image.
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/support/VirtualClockTest.h"
 #include "ui/CustomMarqueeLabel.h"
@@ -26,6 +30,27 @@ protected:
   // The offset that shows now (the animation's, not the model's).
   static double shownOffset(const CustomMarqueeLabel& marquee) {
     return marquee.backScrollView()->layer()->presentation().bounds.x();
+  }
+  // The animations the scroll view's layer runs now.
+  static std::vector<std::shared_ptr<kit::LayerAnimation>> running(const CustomMarqueeLabel& marquee) {
+    std::vector<std::shared_ptr<kit::LayerAnimation>> found;
+    const auto& layer = *marquee.backScrollView()->layer();
+    for (const QString& key : layer.animationKeys()) found.push_back(layer.animationForKey(key));
+    return found;
+  }
+  // Lets the main loop run its posted work round by round, as the window system's event loop
+  // does, without moving the clock: true once the running animations stay the same for a few
+  // rounds. Passes that keep replacing each other never let it (the loop would never go idle).
+  static bool goesQuiet(const CustomMarqueeLabel& marquee) {
+    auto last = running(marquee);
+    int unchanged = 0;
+    for (int round = 0; round < 200 && unchanged < 5; ++round) {
+      QCoreApplication::sendPostedEvents();
+      auto now = running(marquee);
+      unchanged = now == last ? unchanged + 1 : 0;
+      last = std::move(now);
+    }
+    return unchanged >= 5;
   }
   // Moves on frame by frame for the seconds.
   static void frames(double seconds) {
@@ -122,6 +147,51 @@ TEST_F(MarqueeTest, EndingAPassByItsAnimationsStartsOneFromTheBeginning) {
   EXPECT_FALSE(marquee->backScrollView()->layer()->hasAnimations());
 }
 
+TEST_F(MarqueeTest, OnlyTheNewestPassGoesOnWhenOneTurnEndsAPassAndStartsAnother) {
+  const QString kOther = QStringLiteral("签到领智慧豆,连续签到七天再送流量券一张,快来参加");
+  struct Case {
+    const char* name;
+    std::function<void(CustomMarqueeLabel&)> turn;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"short text, then other long text",
+       [&](CustomMarqueeLabel& marquee) {
+         marquee.setText(kShort);
+         marquee.setText(kOther);
+       },
+       kOther},
+      {"scrolling off and on again",
+       [](CustomMarqueeLabel& marquee) {
+         marquee.setPermitScrolling(false);
+         marquee.setPermitScrolling(true);
+       },
+       kLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto marquee = CustomMarqueeLabel::make(kit::Rect(0, 0, 120, 30));
+    marquee->setText(kLong);
+    frames(marquee->passDuration() / 2);
+    c.turn(*marquee);
+    ASSERT_TRUE(goesQuiet(*marquee)) << "two chains of passes cancel each other without end";
+    idle();
+    // One pass runs, from the beginning of the text shown.
+    EXPECT_EQ(marquee->text(), c.shown);
+    const double width = marquee->frontLB()->frame().width();
+    const double pass = marquee->passDuration();
+    EXPECT_NEAR(shownOffset(*marquee), 0, 1e-6);
+    frames(pass / 4);
+    EXPECT_NEAR(shownOffset(*marquee), (width + 25) / 4, 1e-6);
+    // And the next one follows it as always.
+    frames(pass * 3 / 4);
+    idle();
+    frames(pass / 2);
+    EXPECT_NEAR(shownOffset(*marquee), (width + 25) / 2, 1e-6);
+    kit::RunLoop::main().discardPending();
+  }
+}
+
 TEST_F(MarqueeTest, FontsAndColoursGoToBothCopies) {
   auto marquee = CustomMarqueeLabel::make(kit::Rect(0, 0, 120, 30));
   marquee->setText(kLong);
@@ -159,6 +229,21 @@ TEST(ImageLabel, MakesRoomForItsTailImage) {
   label->setTailImage(square(10));
   EXPECT_EQ(label->tailImageView(), view);
   EXPECT_EQ(view->frame().size, kit::Size(10, 10));
+}
+
+TEST(ImageLabel, TheTailImageFollowsATextSetThroughAPlainLabel) {
+  auto label = std::make_shared<ImageLabel>(kit::Rect(0, 0, 300, 30));
+  label->setText(QStringLiteral("流量"));
+  label->setTailImage(square(16));
+  const double shortX = label->tailImageView()->frame().x();
+  // As code that only knows labels sets it.
+  kit::Label& plain = *label;
+  plain.setText(QStringLiteral("本月流量已用 312M"));
+  const double longX = label->tailImageView()->frame().x();
+  EXPECT_GT(longX, shortX);
+  EXPECT_EQ(longX, double(float(label->kit::Label::sizeThatFits(kit::Size(10000, 30)).width + 4)));
+  plain.setAttributedText(kit::AttributedString(QStringLiteral("流")));
+  EXPECT_LT(label->tailImageView()->frame().x(), shortX);
 }
 
 TEST(ImageLabel, PlacesTheImageByItsAlignment) {

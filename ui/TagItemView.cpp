@@ -52,40 +52,50 @@ void TagItemView::setTitle(const QString& title, const TagColorSet& colors) {
       kit::text::sizeWithFont(title, font, kit::Size(kTitleMaxWidth, 1e6), kit::LineBreakMode::WordWrap).width);
   const double height = UIView_Common::height(*this);
 
+  // The title label is the chip's face: its background and its half-point border.
   if (titleLabel_) titleLabel_->removeFromSuperview();
   titleLabel_ = std::make_shared<kit::Label>(kit::Rect(0, 0, titleWidth + 2, height));
   titleLabel_->setFont(font);
   titleLabel_->setTextAlignment(kit::TextAlignment::Center);
   titleLabel_->setNumberOfLines(0);
+  titleLabel_->setBackgroundColor(colors.back);
+  titleLabel_->layer()->setBorderColor(colors.border);
+  titleLabel_->layer()->setBorderWidth(0.5);
   titleLabel_->setText(title);
   titleLabel_->setTextColor(colors.text);
   addSubview(titleLabel_);
 
-  setBackgroundColor(colors.back);
-  layer()->setBorderColor(colors.border);
-  layer()->setBorderWidth(0.5);
-
   double width = titleWidth + 2;
   if (permitLongPress_) {
     width += kDeleteRoom;
-    if (deleteButton_) deleteButton_->removeFromSuperview();
+    // The delete segment: a bordered label of the title's height after it, the button filling it.
+    // It shows while the chip wobbles.
+    if (deleteSegment_) deleteSegment_->removeFromSuperview();
+    const kit::Rect title = titleLabel_->frame();
+    deleteSegment_ = std::make_shared<kit::Label>(kit::Rect(title.maxX(), title.y(), kDeleteRoom, title.height()));
+    deleteSegment_->setBackgroundColor(colors.back);
+    deleteSegment_->layer()->setBorderColor(colors.border);
+    deleteSegment_->layer()->setBorderWidth(0.5);
+    deleteSegment_->setUserInteractionEnabled(true);
+    deleteSegment_->setHidden(!shaked_);
     deleteButton_ = kit::Button::make(kit::Button::Type::Custom);
-    deleteButton_->setFrame(kit::Rect(titleWidth + 2, (height - kDeleteRoom) / 2, kDeleteRoom, kDeleteRoom));
+    deleteButton_->setFrame(deleteSegment_->bounds());
+    deleteButton_->setBackgroundColor(kit::Color::clearColor());
     const auto [normal, pressed] = deleteImages(colors.text);
     deleteButton_->setImage(kit::Image::named(normal));
     deleteButton_->setImage(kit::Image::named(pressed), kit::Highlighted);
-    deleteButton_->setHidden(!shaked_);
     std::weak_ptr<TagItemView> weak = std::static_pointer_cast<TagItemView>(sharedView());
     deleteButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
       if (auto self = weak.lock()) self->deleteItem();
     });
-    addSubview(deleteButton_);
+    deleteSegment_->addSubview(deleteButton_);
+    addSubview(deleteSegment_);
   }
   UIView_Common::setWidth(*this, width);
 }
 
 void TagItemView::shake() {
-  if (deleteButton_) deleteButton_->setHidden(false);
+  if (deleteSegment_) deleteSegment_->setHidden(false);
   shaked_ = true;
   auto wobble = kit::BasicAnimation::make(QStringLiteral("transform"));
   wobble->setFromValue(kit::AffineTransform::makeRotation(-0.03));
@@ -99,7 +109,7 @@ void TagItemView::shake() {
 
 void TagItemView::stopShake() {
   layer()->removeAnimation(QStringLiteral("shakeAnimation"));
-  if (deleteButton_) deleteButton_->setHidden(true);
+  if (deleteSegment_) deleteSegment_->setHidden(true);
   shaked_ = false;
 }
 
@@ -116,6 +126,10 @@ void TagItemView::tap(kit::GestureRecognizer*) {
 
 void TagItemView::longPress(kit::GestureRecognizer*) {
   if (!permitLongPress_ || shaked_) return;
+  // In wobble mode from now on: a second long press reports nothing and the next tap only ends it,
+  // whether or not the delegate starts the wobble itself.
+  shaked_ = true;
+  const auto keep = sharedView();
   if (const auto delegate = delegate_.lock()) delegate->tagItemViewLongPressed(*this, true);
 }
 

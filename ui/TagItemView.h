@@ -14,8 +14,8 @@ class GestureRecognizer;
 class Label;
 }  // namespace kit
 
-// One tag chip of a tag view: a bordered title that reports taps, and, when long press is
-// permitted, a delete badge shown while the chip wobbles. Main thread.
+// One tag chip of a tag view: a bordered title label that reports taps, and, when long press is
+// permitted, a bordered delete segment after it, shown while the chip wobbles. Main thread.
 class TagItemView : public kit::View {
   struct Key {
     explicit Key() = default;
@@ -38,9 +38,9 @@ public:
   void setPermitLongPress(bool permit) { permitLongPress_ = permit; }
   [[nodiscard]] bool shaked() const { return shaked_; }
 
-  // Shows the delete badge and wobbles without end (the "shakeAnimation" transform animation).
+  // Shows the delete segment and wobbles without end (the "shakeAnimation" transform animation).
   void shake();
-  // Stops wobbling and hides the badge.
+  // Stops wobbling and hides the delete segment.
   void stopShake();
 
   // --- Handlers ---
@@ -54,6 +54,7 @@ public:
   // --- Parts ---
   [[nodiscard]] const std::shared_ptr<kit::Label>& titleLabel() const { return titleLabel_; }
   [[nodiscard]] const std::shared_ptr<kit::Button>& deleteButton() const { return deleteButton_; }
+  [[nodiscard]] const std::shared_ptr<kit::Label>& deleteSegment() const { return deleteSegment_; }
 
   static constexpr double kDeleteRoom = 23;
   static constexpr double kTitleMaxWidth = 100;
@@ -64,4 +65,5 @@ private:
   bool permitLongPress_ = false;
   std::shared_ptr<kit::Label> titleLabel_;
   std::shared_ptr<kit::Button> deleteButton_;
+  std::shared_ptr<kit::Label> deleteSegment_;
 };

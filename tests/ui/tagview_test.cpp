@@ -94,9 +94,9 @@ TEST_F(TagViewTest, DuplicatesAreIgnoredAndColoursGoInTurn) {
   for (int i = 0; i < 5; ++i) {
     const auto chip = std::dynamic_pointer_cast<TagItemView>(view->tagItems()[size_t(i)]);
     ASSERT_TRUE(chip);
-    EXPECT_EQ(chip->backgroundColor(), threeSets()[size_t(expectedSet[i])].back) << i;
-    EXPECT_EQ(chip->layer()->borderColor(), threeSets()[size_t(expectedSet[i])].border) << i;
-    EXPECT_EQ(chip->layer()->borderWidth(), 0.5);
+    EXPECT_EQ(chip->titleLabel()->backgroundColor(), threeSets()[size_t(expectedSet[i])].back) << i;
+    EXPECT_EQ(chip->titleLabel()->layer()->borderColor(), threeSets()[size_t(expectedSet[i])].border) << i;
+    EXPECT_EQ(chip->titleLabel()->layer()->borderWidth(), 0.5);
     EXPECT_EQ(chip->titleLabel()->textColor(), threeSets()[size_t(expectedSet[i])].text) << i;
   }
   const double height = UIView_Common::height(*view);
@@ -205,7 +205,7 @@ TEST_F(TagViewTest, ChipsWobbleTogetherAndReportTaps) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_TRUE(chip(i)->shaked());
     EXPECT_TRUE(chip(i)->layer()->animationForKey(QStringLiteral("shakeAnimation")));
-    EXPECT_FALSE(chip(i)->deleteButton()->isHidden());
+    EXPECT_FALSE(chip(i)->deleteSegment()->isHidden());
   }
   // A tap on a wobbling chip stops them all and is no press.
   recorder->events.clear();
@@ -213,7 +213,7 @@ TEST_F(TagViewTest, ChipsWobbleTogetherAndReportTaps) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_FALSE(chip(i)->shaked());
     EXPECT_FALSE(chip(i)->layer()->animationForKey(QStringLiteral("shakeAnimation")));
-    EXPECT_TRUE(chip(i)->deleteButton()->isHidden());
+    EXPECT_TRUE(chip(i)->deleteSegment()->isHidden());
   }
   EXPECT_TRUE(recorder->events.isEmpty());
 
@@ -248,9 +248,91 @@ TEST_F(TagViewTest, DeleteBadgesFollowTheTextColour) {
     ASSERT_TRUE(chip->deleteButton());
     EXPECT_EQ(chip->deleteButton()->imageForState(kit::Normal)->name(), QString::fromLatin1(c.image));
     EXPECT_FALSE(chip->deleteButton()->imageForState(kit::Normal)->isNull());
-    EXPECT_TRUE(chip->deleteButton()->isHidden());
+    EXPECT_TRUE(chip->deleteSegment()->isHidden());
     // The chip's height is left as it was.
     EXPECT_EQ(UIView_Common::height(*chip), 27);
+  }
+}
+
+// What a chip told its delegate, in order.
+class ChipRecorder : public TagItemViewDelegate {
+public:
+  QStringList events;
+  void tagItemViewPressed(TagItemView&) override { events << QStringLiteral("pressed"); }
+  void tagItemViewLongPressed(TagItemView&, bool toShake) override {
+    events << (toShake ? QStringLiteral("wobble") : QStringLiteral("still"));
+  }
+  void tagItemViewDeleteBtnPressed(TagItemView&) override { events << QStringLiteral("delete"); }
+};
+
+// The chip on its own, as its gestures reach it (no tag view starts or stops the wobble).
+TEST_F(TagViewTest, AChipsLongPressEntersWobbleModeOnceAndTheNextTapOnlyLeavesIt) {
+  struct Case {
+    bool permitLongPress;
+    QStringList afterTwoLongPresses;
+    QStringList afterTwoTaps;
+  };
+  const Case cases[] = {
+      {true,
+       {QStringLiteral("wobble")},
+       {QStringLiteral("wobble"), QStringLiteral("still"), QStringLiteral("pressed")}},
+      {false, {}, {QStringLiteral("pressed"), QStringLiteral("pressed")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.permitLongPress);
+    componenttest::Stage stage;
+    auto chip = TagItemView::make(kit::Rect(0, 0, 50, 27));
+    chip->setPermitLongPress(c.permitLongPress);
+    chip->setTitle(QStringLiteral("流量"), threeSets()[0]);
+    chip->setFrame(kit::Rect(40, 100, width(*chip), 27));
+    auto chipRecorder = std::make_shared<ChipRecorder>();
+    chip->setDelegate(chipRecorder);
+    stage.view()->addSubview(chip);
+    stage.driver.idle();
+
+    chip->longPress(nullptr);
+    EXPECT_EQ(chip->shaked(), c.permitLongPress);
+    chip->longPress(nullptr);
+    EXPECT_EQ(chipRecorder->events, c.afterTwoLongPresses) << "a chip in wobble mode reports no second long press";
+    ASSERT_TRUE(stage.driver.tap(*chip->titleLabel()));
+    EXPECT_FALSE(chip->shaked());
+    ASSERT_TRUE(stage.driver.tap(*chip->titleLabel()));
+    EXPECT_EQ(chipRecorder->events, c.afterTwoTaps);
+  }
+}
+
+TEST(TagItemView, TheTitleLabelIsTheBorderedChipAndTheDeleteSegmentMatchesIt) {
+  const TagColorSet colors = threeSets()[1];
+  for (const bool permit : {false, true}) {
+    SCOPED_TRACE(permit);
+    auto chip = TagItemView::make(kit::Rect(0, 0, 50, 27));
+    chip->setPermitLongPress(permit);
+    chip->setTitle(QStringLiteral("话费"), colors);
+    const auto& title = chip->titleLabel();
+    EXPECT_EQ(title->backgroundColor(), colors.back);
+    EXPECT_EQ(title->layer()->borderColor(), colors.border);
+    EXPECT_EQ(title->layer()->borderWidth(), 0.5);
+    EXPECT_EQ(title->textColor(), colors.text);
+    EXPECT_EQ(title->frame().height(), 27);
+    // The chip itself draws nothing around the label.
+    EXPECT_EQ(chip->layer()->borderWidth(), 0);
+    EXPECT_TRUE(!chip->backgroundColor() || chip->backgroundColor()->alpha() == 0);
+    if (!permit) {
+      EXPECT_FALSE(chip->deleteSegment());
+      EXPECT_EQ(width(*chip), title->frame().width());
+      continue;
+    }
+    const auto& segment = chip->deleteSegment();
+    ASSERT_TRUE(segment);
+    EXPECT_EQ(segment->superview(), chip);
+    EXPECT_EQ(segment->frame(), kit::Rect(title->frame().maxX(), title->frame().y(), 23, title->frame().height()));
+    EXPECT_EQ(segment->backgroundColor(), colors.back);
+    EXPECT_EQ(segment->layer()->borderColor(), colors.border);
+    EXPECT_EQ(segment->layer()->borderWidth(), 0.5);
+    EXPECT_TRUE(segment->isUserInteractionEnabled());
+    EXPECT_EQ(chip->deleteButton()->superview(), segment);
+    EXPECT_EQ(chip->deleteButton()->frame(), segment->bounds());
+    EXPECT_EQ(width(*chip), title->frame().width() + 23);
   }
 }
 

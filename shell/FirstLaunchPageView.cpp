@@ -221,6 +221,10 @@ void FirstLaunchPageView::addToWindowAnimated(bool animated) {
   setFrame(kit::Rect(width, y, width, frame().height()));
   const auto window = getAppWindow();
   if (!window) return;
+  // A new showing: a close still fading the one before belongs to that one and ends here.
+  ++showing_;
+  layer()->removeAnimation(QStringLiteral("opacity"));
+  setAlpha(1);
   window->addSubview(sharedView());
   if (animated) {
     auto self = sharedView();
@@ -232,12 +236,16 @@ void FirstLaunchPageView::addToWindowAnimated(bool animated) {
 
 void FirstLaunchPageView::close() {
   std::weak_ptr<FirstLaunchPageView> weak = std::static_pointer_cast<FirstLaunchPageView>(sharedView());
-  kit::mainQueue().async([weak] {
+  // The close belongs to the showing it was asked in: a showing started before the fade ends is
+  // neither faded nor emptied nor removed by it.
+  const unsigned long showing = showing_;
+  kit::mainQueue().async([weak, showing] {
     auto self = weak.lock();
-    if (!self) return;
+    if (!self || self->showing_ != showing) return;
     kit::ViewAnimation::animate(
         kFadeSeconds, [self] { self->setAlpha(0); },
-        [self](bool) {
+        [self, showing](bool) {
+          if (self->showing_ != showing) return;
           for (auto* page : {&self->launchView1_, &self->launchView2_, &self->launchView3_}) {
             if (*page) (*page)->removeFromSuperview();
           }
@@ -294,11 +302,15 @@ void FirstLaunchPageView::startAnimationSun() {
   std::weak_ptr<FirstLaunchPageView> weak = std::static_pointer_cast<FirstLaunchPageView>(sharedView());
   auto sun = imgSun_;
   const double radians = angleSun_ * -M_PI / 180;
+  // Only the newest step goes on: a step replaced by a newer one (the loop started again) ends its
+  // loop, or the two loops would replace each other's steps without end.
+  const unsigned long step = ++sunStep_;
   kit::ViewAnimation::animate(
       kSunStepSeconds, 0, kit::AnimationOptionCurveLinear,
       [sun, radians] { sun->setTransform(kit::AffineTransform::makeRotation(radians)); },
-      [weak](bool) {
-        if (auto self = weak.lock()) self->endAnimationYun();
+      [weak, step](bool) {
+        auto self = weak.lock();
+        if (self && self->sunStep_ == step) self->endAnimationYun();
       });
 }
 
@@ -312,10 +324,12 @@ void FirstLaunchPageView::startYunMove() {
   std::weak_ptr<FirstLaunchPageView> weak = std::static_pointer_cast<FirstLaunchPageView>(sharedView());
   auto cloud = imgYun_;
   const kit::Rect from = cloud->frame();
+  const unsigned long step = ++cloudStep_;  // only the newest step goes on, as for the sun
   kit::ViewAnimation::animate(
       kDriftSeconds, [cloud, from] { cloud->setFrame(from.offsetBy(kDriftPoints, 0)); },
-      [weak](bool) {
-        if (auto self = weak.lock()) self->endYunMove();
+      [weak, step](bool) {
+        auto self = weak.lock();
+        if (self && self->cloudStep_ == step) self->endYunMove();
       });
 }
 
@@ -324,10 +338,12 @@ void FirstLaunchPageView::endYunMove() {
   std::weak_ptr<FirstLaunchPageView> weak = std::static_pointer_cast<FirstLaunchPageView>(sharedView());
   auto cloud = imgYun_;
   const kit::Rect from = cloud->frame();
+  const unsigned long step = ++cloudStep_;
   kit::ViewAnimation::animate(
       kDriftSeconds, [cloud, from] { cloud->setFrame(from.offsetBy(-kDriftPoints, 0)); },
-      [weak](bool) {
-        if (auto self = weak.lock()) self->startYunMove();
+      [weak, step](bool) {
+        auto self = weak.lock();
+        if (self && self->cloudStep_ == step) self->startYunMove();
       });
 }
 

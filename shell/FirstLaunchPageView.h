@@ -102,5 +102,8 @@ private:
   std::shared_ptr<kit::ImageView> imgSun_, imgYun_;
   std::shared_ptr<kit::Button> zhuCeButton_, scanButton_;
   double angleSun_ = 0;
+  unsigned long sunStep_ = 0;    // counts the sun's steps: only the newest one's end starts another
+  unsigned long cloudStep_ = 0;  // the same for the cloud
+  unsigned long showing_ = 0;    // counts showings: a close only closes the showing it was asked in
   std::shared_ptr<kit::Timer> lauchTimer1_;
 };

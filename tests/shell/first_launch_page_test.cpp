@@ -1,6 +1,8 @@
 // The older animated first-launch guide: pictures by the screen's height, sliding in over the
 // window, paging with the dots hidden on the last page, the two buttons that close it and announce
 // the choice, the launch-image mask, the sliding title tips and the turning sun.
+#include <QCoreApplication>
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/LayerAnimation.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
@@ -221,6 +224,80 @@ TEST_F(FirstLaunchPageTest, TitleTipsSlideInFromBothSidesOneAfterTheOther) {
     EXPECT_DOUBLE_EQ(shownX(*second), c.width + c.b);
     TearDown();
   }
+}
+
+// The animations the views run now.
+std::vector<std::shared_ptr<kit::LayerAnimation>> running(const std::vector<const kit::View*>& views) {
+  std::vector<std::shared_ptr<kit::LayerAnimation>> found;
+  for (const kit::View* view : views) {
+    for (const QString& key : view->layer()->animationKeys()) found.push_back(view->layer()->animationForKey(key));
+  }
+  return found;
+}
+
+// Lets the main loop run its posted work round by round, as the window system's event loop does,
+// without moving the clock: true once the running animations stay the same for a few rounds. Two
+// loops of steps that keep replacing each other never let it (the loop would never go idle).
+bool goesQuiet(const std::vector<const kit::View*>& views) {
+  auto last = running(views);
+  int unchanged = 0;
+  for (int round = 0; round < 200 && unchanged < 5; ++round) {
+    QCoreApplication::sendPostedEvents();
+    auto now = running(views);
+    unchanged = now == last ? unchanged + 1 : 0;
+    last = std::move(now);
+  }
+  return unchanged >= 5;
+}
+
+TEST_F(FirstLaunchPageTest, TheSunAndTheCloudStartedTwiceRunOneLoopEach) {
+  show();
+  auto sun = std::make_shared<kit::ImageView>(kit::Rect(0, 0, 40, 40));
+  auto cloud = std::make_shared<kit::ImageView>(kit::Rect(100, 50, 60, 30));
+  guide->setSunAndCloud(sun, cloud);
+  guide->startAnimationSun();
+  guide->startYunMove();
+  driver->advance(0.3);
+  // Started again while their loops run (a page shown again, say).
+  guide->startAnimationSun();
+  guide->startAnimationSun();
+  guide->startYunMove();
+  guide->startYunMove();
+  ASSERT_TRUE(goesQuiet({sun.get(), cloud.get()})) << "two loops cancel each other without end";
+  driver->idle();
+  // One loop each: the sun turns six degrees a step, the cloud drifts 20 points and back.
+  const double angle = guide->angleSun();
+  driver->advance(0.151);
+  EXPECT_DOUBLE_EQ(guide->angleSun(), angle + 6);
+  driver->advance(0.15 * 2);
+  EXPECT_DOUBLE_EQ(guide->angleSun(), angle + 18);
+  const double x = cloud->frame().x();
+  driver->advance(2.6);
+  EXPECT_NEAR(std::abs(cloud->frame().x() - x), 20, 1e-9);
+  guide->setSunAndCloud(nullptr, nullptr);
+  kit::RunLoop::main().discardPending();
+}
+
+TEST_F(FirstLaunchPageTest, AShowingStartedWhileAnEarlierOneFadesOutStays) {
+  show();
+  guide->LoadLaunchBgImg();
+  driver->settle();
+  guide->close();
+  driver->idle();
+  driver->advance(0.1);
+  guide->LoadLaunchBgImg();
+  driver->settle();
+  driver->advance(1);
+  EXPECT_TRUE(onWindow()) << "the new showing is not closed";
+  EXPECT_DOUBLE_EQ(guide->alpha(), 1);
+  EXPECT_DOUBLE_EQ(guide->layer()->presentation().opacity, 1);
+  ASSERT_TRUE(guide->imgBg1());
+  EXPECT_TRUE(guide->imgBg1()->superviewPointer()) << "its pages stay";
+  // It closes when asked.
+  guide->close();
+  driver->idle();
+  driver->settle();
+  EXPECT_FALSE(onWindow());
 }
 
 TEST_F(FirstLaunchPageTest, TheSunTurnsSixDegreesAStepWhileThereIsOne) {

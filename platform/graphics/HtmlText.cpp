@@ -5,6 +5,8 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QUrl>
+#include <QVariant>
 
 #include "platform/graphics/Font.h"
 
@@ -33,10 +35,17 @@ Color colorFrom(const QColor& color) {
   return Color::fromRGBA(color.redF(), color.greenF(), color.blueF(), color.alphaF());
 }
 
+// A document that loads nothing the markup names: no style sheet, no picture, no background,
+// whether it is named by a path or by an address.
+class SealedDocument : public QTextDocument {
+protected:
+  QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
 }  // namespace
 
 AttributedString attributedStringFromHtml(const QByteArray& utf8, const Options& options) {
-  QTextDocument document;
+  SealedDocument document;
   document.setDefaultFont(QFont(options.defaultFamily, 1));
   QFont base = document.defaultFont();
   base.setPointSizeF(options.defaultFontSize);
@@ -69,7 +78,11 @@ AttributedString attributedStringFromHtml(const QByteArray& utf8, const Options&
       }
       if (format.fontUnderline()) attributes.underline = true;
       if (format.fontStrikeOut()) attributes.strikethrough = true;
+      // A picture shows nothing here: it leaves no placeholder character behind.
+      if (format.isImageFormat()) continue;
       QString text = fragment.text();
+      text.remove(QChar::ObjectReplacementCharacter);
+      if (text.isEmpty()) continue;
       text.replace(QChar::LineSeparator, QLatin1Char('\n'));
       text.replace(QChar(0x00A0), QLatin1Char(' '));
       result.append(text, attributes);

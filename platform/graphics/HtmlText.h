@@ -11,7 +11,8 @@ namespace kit {
 // Turns HTML into attributed text that a plain label can show (the platform's HTML-to-
 // attributed-text renderer): paragraphs become lines, and each run keeps its font size, weight,
 // slant, colour and underline. What the markup does not say comes from the options; links take
-// the link colour. No script runs and nothing is fetched.
+// the link colour. No script runs and nothing is fetched or read: style sheets, pictures and
+// backgrounds the markup names are left out, and a picture leaves no mark in the text.
 namespace html {
 
 struct Options {

@@ -2,7 +2,13 @@
 // background picture, the loading cover, the auto-height label) and the text-field input checks
 // (typed fields, mobile grouping, the validity questions).
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "Categories/UILabel_Html.h"
 #include "Categories/UINavigationController_TextAttributes.h"
@@ -64,6 +70,76 @@ TEST(HtmlLabel, ParagraphsBecomeLinesLinksArePurpleAndMarkedColoursStay) {
   EXPECT_TRUE(link.underline);
   const auto green = text.attributesAt(int(text.string().indexOf(QStringLiteral("绿"))));
   EXPECT_EQ(green.foregroundColor, kit::Color::fromRGBA(0, 1, 0));
+}
+
+// Markup that names local files: a style sheet, a background picture, pictures. The label shows
+// the text alone and opens none of the files.
+TEST(HtmlLabel, FetchesNothingTheMarkupNamesAndLeavesNoMarkWherePicturesStood) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString dir = folder.path();
+  {
+    QFile css(dir + QStringLiteral("/look.css"));
+    ASSERT_TRUE(css.open(QIODevice::WriteOnly));
+    css.write("p { color: #ff0000; font-size: 40pt; }");
+  }
+  QImage pixels(4, 4, QImage::Format_ARGB32);
+  pixels.fill(Qt::blue);
+  ASSERT_TRUE(pixels.save(dir + QStringLiteral("/pic.png")));
+  // Opening any file of the folder is seen here.
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_OPEN | IN_ACCESS), 0);
+  const auto opened = [watch] {
+    QStringList names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0) names << QString::fromUtf8(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    names.removeDuplicates();
+    return names;
+  };
+  const QString file = QStringLiteral("file://") + dir;
+  struct Case {
+    const char* name;
+    QString html;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"a linked style sheet",
+       QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1/look.css\"></head>"
+                      "<body><p>文字</p></body></html>")
+           .arg(dir),
+       QStringLiteral("文字")},
+      {"an imported style sheet", QStringLiteral("<style>@import url(%1/look.css);</style><p>文字</p>").arg(file),
+       QStringLiteral("文字")},
+      {"a background picture", QStringLiteral("<p style=\"background-image: url(%1/pic.png)\">文字</p>").arg(file),
+       QStringLiteral("文字")},
+      {"a page background", QStringLiteral("<body background=\"%1/pic.png\"><p>文字</p></body>").arg(dir),
+       QStringLiteral("文字")},
+      {"pictures between the words",
+       QStringLiteral("<p>前<img src=\"%1/pic.png\">后<img src=\"%2/pic.png\" width=20></p>").arg(file, dir),
+       QStringLiteral("前后")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)opened();
+    kit::Label label;
+    UILabel_Html::setHtml(label, c.html, kit::Color::blackColor(), 12);
+    ASSERT_TRUE(label.attributedText().has_value());
+    const auto& text = *label.attributedText();
+    EXPECT_EQ(text.string().toStdString(), c.shown.toStdString());
+    EXPECT_FALSE(text.string().contains(QChar::ObjectReplacementCharacter));
+    ASSERT_FALSE(text.string().isEmpty());
+    EXPECT_EQ(text.attributesAt(0).foregroundColor, kit::Color::blackColor()) << "no style sheet applied";
+    EXPECT_DOUBLE_EQ(text.attributesAt(0).font->pointSize(), 12);
+    EXPECT_EQ(opened(), QStringList()) << "files named in the markup were opened";
+  }
+  ::close(watch);
 }
 
 class ViewCategoriesTest : public flowtest::VirtualClockTest {};

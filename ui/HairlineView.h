@@ -11,8 +11,8 @@ public:
   // `background` stands for a background given by an interface file: it becomes the border.
   explicit HairlineView(const kit::Rect& frame = kit::Rect(), std::optional<kit::Color> background = std::nullopt);
 
-  // Colours the border; the fill stays clear. (Hides kit::View's setter: call it on a HairlineView.)
-  void setBackgroundColor(std::optional<kit::Color> color);
+  // Colours the border; the fill stays clear.
+  void setBackgroundColor(std::optional<kit::Color> color) override;
 
 private:
   void commonInit();

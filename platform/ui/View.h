@@ -58,7 +58,9 @@ public:
   [[nodiscard]] bool isHidden() const { return layer_->isHidden(); }
   void setHidden(bool hidden);
   [[nodiscard]] const std::optional<Color>& backgroundColor() const { return layer_->backgroundColor(); }
-  void setBackgroundColor(std::optional<Color> color);
+  // Virtual: a view whose look takes the colour elsewhere (a line drawn as a border) gets it
+  // however it is called.
+  virtual void setBackgroundColor(std::optional<Color> color);
   [[nodiscard]] bool clipsToBounds() const { return layer_->masksToBounds(); }
   void setClipsToBounds(bool clips);
   // Controls draw in the tint; unset, it comes from the superview (system blue at the root).

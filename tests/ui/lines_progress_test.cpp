@@ -35,6 +35,13 @@ TEST(Hairline, IsHalfADevicePixelInTheBackgroundColourOverAClearFill) {
   HairlineView loaded(kit::Rect(0, 0, 100, 1), kit::Color::grayColor());
   EXPECT_EQ(loaded.layer()->borderColor(), kit::Color::grayColor());
   EXPECT_EQ(loaded.backgroundColor(), kit::Color::clearColor());
+
+  // Coloured through a plain view, as a container that styles its subviews does.
+  auto shared = std::make_shared<HairlineView>(kit::Rect(0, 0, 100, 1));
+  std::shared_ptr<kit::View> plain = shared;
+  plain->setBackgroundColor(kit::Color::blueColor());
+  EXPECT_EQ(shared->layer()->borderColor(), kit::Color::blueColor());
+  EXPECT_EQ(shared->backgroundColor(), kit::Color::clearColor()) << "the line, not the view, takes the colour";
 }
 
 TEST(EdgeLines, EachFlagAddsItsSideAndLinesStayAsMade) {

@@ -12,6 +12,8 @@ void setNavigationBarBackgroundImage(kit::NavigationController& controller, cons
   if (!bar) return;
   bar->layer()->setContents(image);
   bar->layer()->setContentsGravity(kit::ContentMode::ScaleToFill);
+  // Opaque: nothing under the bar shows through its picture, and screens are laid out below it.
+  bar->setTranslucent(false);
 }
 
 }  // namespace UINavigationController_BackImg

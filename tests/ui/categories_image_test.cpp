@@ -174,6 +174,7 @@ TEST(ViewCategories, NavigationBarBackgroundPictureFillsTheBarOverItsTint) {
 
   UINavigationController_BackImg::setNavigationBarBackgroundImage(*navigation, kit::Image());
   EXPECT_TRUE(bar->layer()->contents().isNull()) << "no picture, no change";
+  EXPECT_TRUE(bar->isTranslucent());
 
   // A two-colour picture shows the bar takes all of it, stretched: red above, green below.
   kit::ImageContext context(kit::Size(2, 2), false, 1.0);
@@ -189,6 +190,10 @@ TEST(ViewCategories, NavigationBarBackgroundPictureFillsTheBarOverItsTint) {
   EXPECT_EQ(at(drawn, 315, 2), QColor(255, 0, 0));
   EXPECT_EQ(at(drawn, 4, 60), QColor(0, 255, 0));
   EXPECT_EQ(at(drawn, 315, 62), QColor(0, 255, 0));
+  // And the bar is opaque: nothing under it shows through, and screens are laid out below it.
+  EXPECT_FALSE(bar->isTranslucent());
+  ASSERT_TRUE(bar->backgroundColor());
+  EXPECT_EQ(bar->backgroundColor()->alpha(), 1);
 }
 
 class ScreenshotTest : public flowtest::VirtualClockTest {};

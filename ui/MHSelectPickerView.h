@@ -20,7 +20,9 @@ public:
 
   explicit MHSelectPickerView(const kit::Rect& frame = kit::Rect());
 
-  // Fixes the separator's size: 1.0 of the sheet's width, 0.5 points high (a hairline).
+  // Fixes the separator's size: 1.0 of the sheet's width, 0.5 points high (a hairline). The width
+  // is taken as a share of the sheet's width, not as 1 point: a line one point long would show as
+  // a dot, and the separator is meant to run under both buttons.
   void awakeFromNib();
 
   // --- Outlets ---

@@ -51,7 +51,8 @@ kit::Rect PullDownMenuView::getViewFrame() const {
     const kit::Rect r = kit::text::boundingRect(title, kit::Size(300, 100), kit::UsesLineFragmentOrigin, attributes);
     widest = std::max(widest, r.width());
   }
-  const double width = widest + (hasIcons() ? 45 : 10) + 40;
+  // Room for icons whenever there are as many image names as titles: no titles and no images too.
+  const double width = widest + (imageArray_.size() == titleArray_.size() ? 45 : 10) + 40;
   double x = std::max(5.0, showPoint_.x - width / 2);
   if (x + width > 315) x = 315 - width;
   const double height = double(float(titleArray_.size() * kRowHeight + 2 + 10));

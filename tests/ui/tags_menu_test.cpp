@@ -145,9 +145,11 @@ TEST(PullDownMenu, FrameFollowsTheTitlesTheIconsAndThePoint) {
     EXPECT_DOUBLE_EQ(menu->frame().height(), 2 * 44 + 12);
     EXPECT_EQ(menu->tableView()->frame(), kit::Rect(2, 12, c.width - 4, 2 * 44 + 12 + 8));
   }
-  // No titles: only the padding.
+  // No titles and no images: as many images as titles, so the padding with the icons' room.
   auto empty = PullDownMenuView::initWithPoint(kit::Point(100, 50), {}, {});
-  EXPECT_EQ(empty->frame(), kit::Rect(75, 50, 50, 12));
+  EXPECT_EQ(empty->frame(), kit::Rect(100 - 85 / 2.0, 50, 85, 12));
+  auto emptyWithAnImage = PullDownMenuView::initWithPoint(kit::Point(100, 50), {}, {QStringLiteral("a")});
+  EXPECT_EQ(emptyWithAnImage->frame(), kit::Rect(75, 50, 50, 12));
   EXPECT_EQ(empty->borderColor(), kit::Color::fromRGBA(200 / 255.0, 199 / 255.0, 204 / 255.0));
 }
 

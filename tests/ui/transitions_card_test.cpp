@@ -288,15 +288,31 @@ TEST_F(ModalTransitionTest, WithoutDragableTheDismissalIsNeverInteractive) {
   EXPECT_FALSE(transition->dragGesture());
   driver.swipe(kit::Point(180, 200), kit::Point(180, 500), 0.3, 10);
   driver.settle();
-  EXPECT_EQ(driver.presentedViewController(), modal);
-  // Even with a drag reported, the delegate hands out no interactive controller.
-  transition->handlePanGesture(*std::make_shared<kit::PanGestureRecognizer>());
-  EXPECT_FALSE(transition->interactionControllerForDismissal(transition));
-  // Turning it off later keeps the recogniser made before.
+  EXPECT_EQ(driver.presentedViewController(), modal) << "no recogniser, no drag";
+
+  // Dragging switched on and off again: the recogniser made before stays and still reports the
+  // drag, but the dismissal it starts is a plain one that runs to its end.
   transition->setDragable(true);
   const auto gesture = transition->dragGesture();
+  ASSERT_TRUE(gesture);
   transition->setDragable(false);
   EXPECT_EQ(transition->dragGesture(), gesture);
+  kit::Window& window = driver.window();
+  window.touchBegan(1, kit::Point(180, 200));
+  for (double y = 210; y <= 260; y += 10) {
+    driver.advance(0.016);
+    window.touchMoved(1, kit::Point(180, y));
+  }
+  EXPECT_TRUE(transition->isInteractive()) << "the drag is reported";
+  EXPECT_FALSE(transition->isDragEnough());
+  EXPECT_FALSE(transition->interactionControllerForDismissal(transition));
+  // A short drag would spring back were the dismissal interactive; this one leaves.
+  window.touchEnded(1, kit::Point(180, 260));
+  driver.advance(1.0);
+  driver.settle();
+  EXPECT_FALSE(driver.presentedViewController());
+  EXPECT_EQ(behind->view()->transform(), kit::AffineTransform::identity());
+  EXPECT_DOUBLE_EQ(behind->view()->alpha(), 1);
 }
 
 }  // namespace

@@ -16,14 +16,52 @@ bool isSecretKey(const QString& key) {
                      [&key](QLatin1String secret) { return key.compare(secret, Qt::CaseInsensitive) == 0; });
 }
 
-QString maskedText(const QString& text) {
-  // The stand-in server can put the SMS code into a reply's description for local runs.
+namespace {
+
+// "name": "value", name=value, name: 'value' and the like, for every secret name (case ignored, not
+// inside a longer name): the value is group 4, with its quotes.
+QString secretValuePattern() {
+  QStringList names;
+  for (QLatin1String key : kSecretKeys) names << QRegularExpression::escape(QString(key));
+  return QStringLiteral(
+             R"((?<![A-Za-z0-9_])(["']?)(%1)\1(\s*[:=]\s*)("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|[^\s"'&,;}\])]+))")
+      .arg(names.join(u'|'));
+}
+
+QString maskedSecretValues(const QString& text) {
   // Never destroyed: workers write masked lines until the process ends.
-  static kit::NoDestructor<const QRegularExpression> smsCode(QStringLiteral("(验证码\\s*[:：]?\\s*)\\d+"));
-  if (!text.contains(u"验证码")) return text;
-  QString out = text;
-  out.replace(*smsCode, QStringLiteral("\\1") + kMasked);
+  static kit::NoDestructor<const QRegularExpression> secretValue(secretValuePattern(),
+                                                                 QRegularExpression::CaseInsensitiveOption);
+  const bool named = std::any_of(kSecretKeys.begin(), kSecretKeys.end(),
+                                 [&text](QLatin1String key) { return text.contains(key, Qt::CaseInsensitive); });
+  if (!named) return text;
+  QString out;
+  qsizetype copied = 0;
+  for (auto it = secretValue->globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    const QString value = match.captured(4);
+    const bool quoted = value.startsWith(u'"') || value.startsWith(u'\'');
+    // An empty or absent value reveals nothing and stays as it is.
+    if ((quoted && value.size() == 2) || value == QLatin1String("null")) continue;
+    out += QStringView(text).mid(copied, match.capturedStart(4) - copied);
+    out += quoted ? value.front() + kMasked + value.front() : kMasked;
+    copied = match.capturedEnd(4);
+  }
+  if (copied == 0) return text;
+  out += QStringView(text).mid(copied);
   return out;
+}
+
+}  // namespace
+
+QString maskedText(const QString& text) {
+  // SMS codes however the sentence puts them ("验证码:123456", "您的验证码是 123456", "验证码为 654321"):
+  // the stand-in server puts the code into a reply's description and its SMS text for local runs.
+  // Never destroyed: workers write masked lines until the process ends.
+  static kit::NoDestructor<const QRegularExpression> smsCode(QStringLiteral("(验证码[^\\d\\n]{0,8}?)\\d+"));
+  QString out = text;
+  if (out.contains(u"验证码")) out.replace(*smsCode, QStringLiteral("\\1") + kMasked);
+  return maskedSecretValues(out);
 }
 
 namespace {

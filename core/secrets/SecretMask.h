@@ -26,10 +26,12 @@ inline constexpr std::array<QLatin1String, 5> kSecretKeys{QLatin1String("accessT
 [[nodiscard]] bool isSecretKey(const QString& key);
 
 // A copy of the value with every secret member (at any depth of maps and lists) replaced by "***",
-// and with SMS codes inside texts ("验证码:123456") hidden as well. Other values stay as they are.
+// and texts masked as maskedText does. Other values stay as they are.
 [[nodiscard]] QVariant masked(const QVariant& value);
 
-// A text with SMS codes ("验证码:123456", "验证码：123456") hidden.
+// A free text (a log line, a reply printed whole, an address) with its secrets hidden: SMS codes
+// ("验证码:123456", "您的验证码是 123456", "验证码为 654321") and the values written after a secret
+// name ("accessToken":"…", secret=…, password: '…').
 [[nodiscard]] QString maskedText(const QString& text);
 
 // The console form of an error value, "Error Domain=... Code=... \"...\"", with secrets hidden.

@@ -99,8 +99,48 @@ TEST_F(LoggingTest, LevelMasksChooseWhichLoggersSeeAMessage) {
 TEST_F(LoggingTest, SecretsNeverReachALogger) {
   auto sink = std::make_shared<CustomDDLogger>();
   Logwright::addLogger(sink, Logwright::kLevelAll);
-  Logwright::log(Logwright::FlagInfo, QStringLiteral("验证码:123456"));
-  EXPECT_EQ(sink->lastLine(), QStringLiteral("验证码:***"));
+  auto database = databaseLogger();
+  struct Case {
+    QString line;
+    QString logged;
+  };
+  const Case cases[] = {
+      {QStringLiteral("验证码:123456"), QStringLiteral("验证码:***")},
+      {QStringLiteral("验证码： 123456"), QStringLiteral("验证码： ***")},
+      {QStringLiteral("【雾岚星语站】您的验证码是123456,5分钟内有效。"),
+       QStringLiteral("【雾岚星语站】您的验证码是***,5分钟内有效。")},
+      {QStringLiteral("您的验证码是 123456"), QStringLiteral("您的验证码是 ***")},
+      {QStringLiteral("验证码为 654321"), QStringLiteral("验证码为 ***")},
+      {QStringLiteral(R"(reply {"accessToken":"tok-1","secret":"s-2","mobile":"13800138000"})"),
+       QStringLiteral(R"(reply {"accessToken":"***","secret":"***","mobile":"13800138000"})")},
+      {QStringLiteral(R"(reply { "AccessToken" : "tok-1", "vcode": 4321, "password":"p\"w" })"),
+       QStringLiteral(R"(reply { "AccessToken" : "***", "vcode": ***, "password":"***" })")},
+      {QStringLiteral("GET /play?accessToken=tok-1&secret=s-2&page=3"),
+       QStringLiteral("GET /play?accessToken=***&secret=***&page=3")},
+      {QStringLiteral("authCode: 998877, password = hunter2"), QStringLiteral("authCode: ***, password = ***")},
+      {QStringLiteral(R"(params {accessToken: 'tok-1'})"), QStringLiteral(R"(params {accessToken: '***'})")},
+      // Names that only contain a secret's name, and absent secrets, stay.
+      {QStringLiteral(R"({"secretHint":"a","mySecret":"b","accessToken":null,"secret":""})"),
+       QStringLiteral(R"({"secretHint":"a","mySecret":"b","accessToken":null,"secret":""})")},
+      {QStringLiteral("验证码已发送,请注意查收"), QStringLiteral("验证码已发送,请注意查收")},
+      {QStringLiteral("订购 2048M 流量包"), QStringLiteral("订购 2048M 流量包")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    Logwright::log(Logwright::FlagInfo, c.line);
+    EXPECT_EQ(sink->lastLine().toStdString(), c.logged.toStdString());
+  }
+  // The log database keeps the masked lines only.
+  database->saveOnSuspend();
+  const QList<SQKVItem> items = database->getItemsFromSQKV();
+  ASSERT_EQ(items.size(), qsizetype(std::size(cases)));
+  QStringList saved;
+  for (const SQKVItem& item : items) saved << item.itemObject.toMap().value(QStringLiteral("message")).toString();
+  for (const Case& c : cases) EXPECT_TRUE(saved.contains(c.logged)) << c.logged.toStdString();
+  for (const char* secret : {"123456", "654321", "tok-1", "s-2", "4321", "998877", "hunter2"}) {
+    for (const QString& line : saved) EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
+  }
+
   Logwright::logFormat(Logwright::FlagInfo, QStringLiteral("request parameter: %@"),
                        {QVariantMap{{QStringLiteral("accessToken"), QStringLiteral("tok-77")},
                                     {QStringLiteral("mobile"), QStringLiteral("13800138000")}}});

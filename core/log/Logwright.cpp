@@ -12,6 +12,7 @@
 #include "core/log/DatabaseLogger.h"
 #include "core/secrets/SecretMask.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Text.h"
 
@@ -23,6 +24,8 @@ struct Installed {
   std::shared_ptr<spdlog::sinks::sink> logger;
   unsigned level = 0;
   std::shared_ptr<CustomDDLogFormatter> formatter;
+  // Set once the logger's first failure is on the console.
+  std::shared_ptr<std::atomic<bool>> failureReported = std::make_shared<std::atomic<bool>>(false);
 };
 
 std::mutex& registryMutex() {
@@ -62,6 +65,33 @@ std::vector<Installed> snapshot() {
   std::lock_guard lock(registryMutex());
   return registry();
 }
+
+// Runs one logger's work. A logger that fails (spdlog throws when a file cannot be opened or
+// written) must not take the line from the loggers after it nor the caller's work after the log
+// call: its failure goes to the console, once per logger.
+template <typename Work>
+void guarded(const Installed& entry, Work work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    if (!entry.failureReported->exchange(true))
+      kit::log(QStringLiteral("a logger failed, its lines are lost: %1").arg(QString::fromUtf8(e.what())));
+  } catch (...) {
+    if (!entry.failureReported->exchange(true)) kit::log(QStringLiteral("a logger failed, its lines are lost"));
+  }
+}
+
+// The record being logged is current on this thread for as long as the loggers run, however they end.
+class CurrentRecord {
+public:
+  explicit CurrentRecord(const LogMessage& record) : previous_(tCurrent) { tCurrent = &record; }
+  ~CurrentRecord() { tCurrent = previous_; }
+  CurrentRecord(const CurrentRecord&) = delete;
+  CurrentRecord& operator=(const CurrentRecord&) = delete;
+
+private:
+  const LogMessage* previous_;
+};
 
 }  // namespace
 
@@ -108,7 +138,7 @@ void removeAllLoggers() {
     removed.swap(registry());
   }
   for (const Installed& entry : removed) {
-    entry.logger->flush();
+    guarded(entry, [&] { entry.logger->flush(); });
     if (entry.formatter) entry.formatter->willRemoveFromLogger();
   }
 }
@@ -144,11 +174,10 @@ void log(unsigned flag, const QString& message, const char* file, const char* fu
   spdlog::details::log_msg msg(spdlog::source_loc{file, int(line), function}, "flow",
                                spdlog::level::level_enum(spdlogLevelOfFlag(flag)),
                                spdlog::string_view_t(text.constData(), size_t(text.size())));
-  tCurrent = &record;
+  const CurrentRecord current(record);
   for (const Installed& entry : loggers) {
-    if (entry.level & flag) entry.logger->log(msg);
+    if (entry.level & flag) guarded(entry, [&] { entry.logger->log(msg); });
   }
-  tCurrent = nullptr;
 }
 
 void logFormat(unsigned flag, const QString& format, const QVariantList& arguments, const char* file,
@@ -160,7 +189,7 @@ void logFormat(unsigned flag, const QString& format, const QVariantList& argumen
 }
 
 void flush() {
-  for (const Installed& entry : snapshot()) entry.logger->flush();
+  for (const Installed& entry : snapshot()) guarded(entry, [&] { entry.logger->flush(); });
 }
 
 }  // namespace Logwright

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <spdlog/common.h>
 #include <spdlog/details/log_msg.h>
+#include <spdlog/sinks/sink.h>
 
 #include "core/log/CustomDDLogFormatter.h"
 #include "core/log/CustomDDLogger.h"
@@ -20,6 +22,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/ApplicationNotifications.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -147,6 +150,52 @@ TEST_F(LoggingTest, SecretsNeverReachALogger) {
   EXPECT_FALSE(sink->lastLine().contains(QStringLiteral("tok-77"))) << sink->lastLine().toStdString();
   EXPECT_TRUE(sink->lastLine().contains(QStringLiteral("***")));
   EXPECT_TRUE(sink->lastLine().contains(QStringLiteral("13800138000")));
+}
+
+// A logger that fails as spdlog's file helper does when its file cannot be opened.
+class ThrowingSink : public spdlog::sinks::sink {
+public:
+  void log(const spdlog::details::log_msg&) override {
+    ++calls;
+    throw spdlog::spdlog_ex("Failed opening file /nowhere/other.log for writing");
+  }
+  void flush() override { throw spdlog::spdlog_ex("Failed flushing"); }
+  void set_pattern(const std::string&) override {}
+  void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
+  int calls = 0;
+};
+
+TEST_F(LoggingTest, ALoggerThatFailsNeverStopsTheCallerOrTheOtherLoggers) {
+  // A rolling file whose folder cannot be made (a plain file stands where it should be), and a
+  // logger that throws outright.
+  QFile blocker(home_.path() + QStringLiteral("/blocked"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  auto file = std::make_shared<RollingFileSink>(home_.path() + QStringLiteral("/blocked/Logs/app.log"),
+                                                RollingFileSink::Options());
+  auto throwing = std::make_shared<ThrowingSink>();
+  auto after = std::make_shared<CustomDDLogger>();
+  Logwright::addLogger(file, Logwright::kLevelAll, std::make_shared<CustomDDLogFormatter>());
+  Logwright::addLogger(throwing, Logwright::kLevelAll);
+  Logwright::addLogger(after, Logwright::kLevelAll);
+
+  flowtest::LogCapture console;
+  bool carriedOn = false;
+  EXPECT_NO_THROW({
+    Logwright::log(Logwright::FlagError, QStringLiteral("first"));
+    carriedOn = true;
+  });
+  EXPECT_TRUE(carriedOn);
+  EXPECT_EQ(after->lastLine(), QStringLiteral("first")) << "the loggers after a failing one get the line";
+  EXPECT_EQ(Logwright::currentMessage(), nullptr) << "no record is left current";
+  EXPECT_NO_THROW(Logwright::log(Logwright::FlagError, QStringLiteral("second")));
+  EXPECT_EQ(after->lastLine(), QStringLiteral("second"));
+  EXPECT_EQ(throwing->calls, 2);
+  EXPECT_NO_THROW(Logwright::flush());
+  // Each failing logger is reported once on the console.
+  EXPECT_EQ(console.count(QStringLiteral("blocked/Logs/app.log")), 1) << console.all().toStdString();
+  EXPECT_EQ(console.count(QStringLiteral("/nowhere/")), 1) << console.all().toStdString();
+  EXPECT_NO_THROW(Logwright::removeAllLoggers());
 }
 
 TEST_F(LoggingTest, The500thMessageSavesAtOnce) {

@@ -77,11 +77,11 @@ QString SQKVHelper::statement(const char* sql, const QString& tableName) {
   return QString::fromUtf8(sql).arg(quotedName(tableName));
 }
 
-bool SQKVHelper::run(const QString& sql, const QVariantList& arguments) {
+bool SQKVHelper::run(const QString& sql, const QVariantList& arguments, SQLiteDatabase::Reuse reuse) {
   const auto queue = dbQueue();
   if (!queue) return false;
   bool ok = false;
-  queue->inDatabase([&](SQLiteDatabase& db) { ok = db.execute(sql, arguments); });
+  queue->inDatabase([&](SQLiteDatabase& db) { ok = db.execute(sql, arguments, reuse); });
   return ok;
 }
 
@@ -223,7 +223,9 @@ void SQKVHelper::deleteObjectsByIdArray(const QStringList& objectIds, const QStr
     marks << QStringLiteral("?");
     arguments << id;
   }
-  run(statement("DELETE from %1 where id in ( ", tableName) + marks.join(u',') + QStringLiteral(" )"), arguments);
+  // One statement per list length: made for this list only, not kept.
+  run(statement("DELETE from %1 where id in ( ", tableName) + marks.join(u',') + QStringLiteral(" )"), arguments,
+      SQLiteDatabase::Reuse::Once);
 }
 
 void SQKVHelper::deleteObjectsByIdPrefix(const QString& objectIdPrefix, const QString& tableName) {

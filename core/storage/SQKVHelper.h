@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/storage/SQKVItem.h"
+#include "core/storage/SQLiteDatabase.h"
 
 class SQLiteQueue;
 
@@ -89,7 +90,8 @@ public:
 private:
   // The statement with the quoted table name in place of %1.
   [[nodiscard]] static QString statement(const char* sql, const QString& tableName);
-  bool run(const QString& sql, const QVariantList& arguments);
+  bool run(const QString& sql, const QVariantList& arguments,
+           SQLiteDatabase::Reuse reuse = SQLiteDatabase::Reuse::Keep);
 
   mutable std::mutex mutex_;
   std::shared_ptr<SQLiteQueue> queue_;

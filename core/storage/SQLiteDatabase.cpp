@@ -1,6 +1,7 @@
 #include "core/storage/SQLiteDatabase.h"
 
 #include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,7 +73,7 @@ void SQLiteDatabase::closeHandle() {
 
 QString SQLiteDatabase::lastError() const { return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(); }
 
-sqlite3_stmt* SQLiteDatabase::prepared(const QString& sql) {
+sqlite3_stmt* SQLiteDatabase::prepared(const QString& sql, Reuse reuse) {
   if (!db_) return nullptr;
   if (const auto found = statements_.find(sql); found != statements_.end()) return found->second;
   sqlite3_stmt* statement = nullptr;
@@ -81,7 +82,7 @@ sqlite3_stmt* SQLiteDatabase::prepared(const QString& sql) {
     kit::log(QStringLiteral("sqlite: cannot prepare \"%1\": %2").arg(sql, lastError()));
     return nullptr;
   }
-  statements_.emplace(sql, statement);
+  if (reuse == Reuse::Keep) statements_.emplace(sql, statement);
   return statement;
 }
 
@@ -120,9 +121,13 @@ bool SQLiteDatabase::bind(sqlite3_stmt* statement, const QVariantList& arguments
   return true;
 }
 
-bool SQLiteDatabase::execute(const QString& sql, const QVariantList& arguments) {
-  sqlite3_stmt* statement = prepared(sql);
-  if (!statement || !bind(statement, arguments)) return false;
+bool SQLiteDatabase::execute(const QString& sql, const QVariantList& arguments, Reuse reuse) {
+  const bool forThisRun = reuse == Reuse::Once && !statements_.contains(sql);
+  sqlite3_stmt* statement = prepared(sql, reuse);
+  if (!statement) return false;
+  // A statement made for this run only goes however the run ends.
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> once(forThisRun ? statement : nullptr, sqlite3_finalize);
+  if (!bind(statement, arguments)) return false;
   int rc = sqlite3_step(statement);
   while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
   sqlite3_reset(statement);
@@ -135,7 +140,7 @@ bool SQLiteDatabase::execute(const QString& sql, const QVariantList& arguments) 
 
 std::optional<std::vector<SQLiteDatabase::Row>> SQLiteDatabase::query(const QString& sql,
                                                                       const QVariantList& arguments) {
-  sqlite3_stmt* statement = prepared(sql);
+  sqlite3_stmt* statement = prepared(sql, Reuse::Keep);
   if (!statement || !bind(statement, arguments)) return std::nullopt;
   std::vector<Row> rows;
   int rc = SQLITE_ROW;
@@ -165,7 +170,7 @@ std::optional<std::vector<SQLiteDatabase::Row>> SQLiteDatabase::query(const QStr
 }
 
 std::optional<qint64> SQLiteDatabase::integerForQuery(const QString& sql, const QVariantList& arguments) {
-  sqlite3_stmt* statement = prepared(sql);
+  sqlite3_stmt* statement = prepared(sql, Reuse::Keep);
   if (!statement || !bind(statement, arguments)) return std::nullopt;
   std::optional<qint64> value;
   if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);

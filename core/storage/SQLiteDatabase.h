@@ -26,18 +26,24 @@ public:
   SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
   ~SQLiteDatabase();
 
+  // Whether a statement's prepared form is kept for the next run: the fixed statements are; one
+  // built for its arguments (a placeholder per id of a list) is made, run and let go.
+  enum class Reuse { Keep, Once };
+
   // Runs a statement that returns no rows; false on any error (logged).
-  bool execute(const QString& sql, const QVariantList& arguments = {});
+  bool execute(const QString& sql, const QVariantList& arguments = {}, Reuse reuse = Reuse::Keep);
   // Every row of a query; none on error.
   [[nodiscard]] std::optional<std::vector<Row>> query(const QString& sql, const QVariantList& arguments = {});
   // The first column of the first row as an integer; none on error or without a row.
   [[nodiscard]] std::optional<qint64> integerForQuery(const QString& sql, const QVariantList& arguments = {});
   // The last error's text.
   [[nodiscard]] QString lastError() const;
+  // How many prepared statements the connection keeps for reuse.
+  [[nodiscard]] size_t keptStatementCount() const { return statements_.size(); }
 
 private:
   explicit SQLiteDatabase(sqlite3* handle) : db_(handle) {}
-  sqlite3_stmt* prepared(const QString& sql);
+  sqlite3_stmt* prepared(const QString& sql, Reuse reuse);
   bool bind(sqlite3_stmt* statement, const QVariantList& arguments);
   void closeHandle();
 

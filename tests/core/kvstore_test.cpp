@@ -116,6 +116,29 @@ TEST_F(KVStoreTest, DeleteByIdListAndById) {
   EXPECT_EQ(store_->getCountFromTable(kTable), 0u);
 }
 
+TEST_F(KVStoreTest, IdListsOfEveryLengthLeaveNoStatementBehind) {
+  const auto kept = [&] {
+    size_t count = 0;
+    store_->dbQueue()->inDatabase([&](SQLiteDatabase& db) { count = db.keptStatementCount(); });
+    return count;
+  };
+  // Every fixed statement the loop uses, once.
+  put(QStringLiteral("1"));
+  store_->deleteObjectsByIdArray({QStringLiteral("1")}, kTable);
+  EXPECT_TRUE(ids().isEmpty());
+  const size_t before = kept();
+  QStringList idList;
+  for (int length = 1; length <= 60; ++length) {
+    idList << QString::number(length);
+    put(idList.back());
+    store_->deleteObjectsByIdArray(idList, kTable);
+  }
+  EXPECT_TRUE(ids().isEmpty()) << "every list still deletes its rows";
+  EXPECT_EQ(kept(), before) << "one kept statement per list length would grow without end";
+  // The fixed statements are kept and reused.
+  EXPECT_GT(before, 0u);
+}
+
 TEST_F(KVStoreTest, AllItemsKeepsUnparsableTextAndAnswersEmptyForAnEmptyTable) {
   ASSERT_TRUE(store_->createTableWithName(QStringLiteral("empty")));
   const auto none = store_->getAllItemsFromTable(QStringLiteral("empty"));

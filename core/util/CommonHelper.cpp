@@ -8,6 +8,7 @@
 
 #include "core/util/RegExHelper.h"
 #include "platform/foundation/Dates.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/AttributedString.h"
@@ -33,8 +34,9 @@ QString fileStyleByteCount(qint64 bytes) {
 }  // namespace
 
 kit::DateFormatter& CommonHelper::sharedDateFormmater() {
-  static kit::DateFormatter formatter(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  return formatter;
+  // Never destroyed: request workers may still format while the process exits.
+  static kit::NoDestructor<kit::DateFormatter> formatter(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  return *formatter;
 }
 
 void CommonHelper::getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller) {

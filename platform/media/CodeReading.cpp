@@ -3,6 +3,7 @@
 #include <ZXing/ReadBarcode.h>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "platform/media/MediaEngine.h"
 
@@ -14,8 +15,10 @@ struct TypeFormat {
   ZXing::BarcodeFormat format;
 };
 
-const std::vector<TypeFormat>& typeFormats() {
-  static const std::vector<TypeFormat> table = {
+// A plain array, never torn down: pictures are read on workers, which may still read while the
+// process exits.
+std::span<const TypeFormat> typeFormats() {
+  static const TypeFormat table[] = {
       {&MetadataObject::TypeQRCode, ZXing::BarcodeFormat::QRCode},
       {&MetadataObject::TypeAztecCode, ZXing::BarcodeFormat::Aztec},
       {&MetadataObject::TypeDataMatrixCode, ZXing::BarcodeFormat::DataMatrix},

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHostAddress>
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "core/config/Settings.h"
@@ -11,6 +12,7 @@
 #include "core/util/CommonUtil.h"
 #include "core/util/ImageCategories.h"
 #include "core/util/MySoundUtil.h"
+#include "platform/foundation/Dates.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SystemInfo.h"
@@ -30,6 +32,27 @@
 #include "tests/support/TestHome.h"
 
 namespace {
+
+// The shared date formatters serve request workers, which may still format while the process
+// exits: each must outlive every static object that is torn down before the workers stop.
+template <kit::DateFormatter& (*Shared)()>
+[[noreturn]] void formatAfterTheStaticsAreGone() {
+  // Qt's own statics first, so they outlive the check below.
+  (void)kit::DateFormatter(QStringLiteral("yyyy")).stringFromDate(QDateTime::currentDateTime());
+  // Registered before the formatter is made: it runs after the formatter's teardown would have.
+  std::atexit([] {
+    const QString text = Shared().stringFromDate(QDateTime(QDate(2016, 5, 31), QTime(9, 8, 7)));
+    std::_Exit(text == QStringLiteral("2016-05-31 09:08:07") ? 0 : 3);
+  });
+  (void)Shared();
+  std::exit(0);
+}
+
+TEST(SharedDateFormatters, StillFormatWhileTheProcessExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(formatAfterTheStaticsAreGone<&CommonHelper::sharedDateFormmater>(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(formatAfterTheStaticsAreGone<&CommonUtil::sharedDateFormmater>(), testing::ExitedWithCode(0), "");
+}
 
 TEST(LabelSizing, HeightsAreWholeRows) {
   kit::Label label(kit::Rect(10, 20, 100, 5));

@@ -56,7 +56,9 @@ void StashboxImageWithURL(const std::shared_ptr<kit::ImageView>& view, const QSt
 
 kit::Image imageWithURLStr(const QString& url, kit::Error* error) {
   kit::ImageCache& cache = kit::ImageCache::shared();
-  if (kit::Image cached = cache.imageForKey(url); !cached.isNull()) {
+  // The same key as the view operations, so that either finds what the other stored.
+  const QString key = absoluteString(url);
+  if (kit::Image cached = cache.imageForKey(key); !cached.isNull()) {
     kit::log(QStringLiteral("got image url:%1 from cache!").arg(url));
     return cached;
   }
@@ -71,7 +73,7 @@ kit::Image imageWithURLStr(const QString& url, kit::Error* error) {
     kit::log(QStringLiteral("get store image failed:%1").arg(url));
     return {};
   }
-  cache.store(image, url);
+  cache.store(image, key);
   kit::log(QStringLiteral("store image url:%1 to cache.").arg(url));
   return image;
 }

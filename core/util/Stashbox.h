@@ -13,8 +13,9 @@ class ImageView;
 }
 
 // Pictures from addresses through the shared image cache, with a plain download on a miss: into
-// an image view (optionally reporting back), or handed to the caller. The cache key of the view
-// operations is the address's absolute form; that of imageWithURLStr the text as given.
+// an image view (optionally reporting back), or handed to the caller. Every operation keys the cache
+// by the address's absolute form (scheme and host in lower case, unreserved characters decoded), so
+// each finds what the other stored.
 namespace Stashbox {
 
 // The view, the cache key, the cached image (none after a download) and whether the view got one.

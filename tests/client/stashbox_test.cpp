@@ -109,4 +109,36 @@ TEST_F(StashboxTest, AnImageAnsweredToItsCallerIsFoundByTheViewOperation) {
   EXPECT_EQ(none.code, 0) << "a body that is no picture is no transport error";
 }
 
+// One picture, one key: the address as written and as the view operation normalises it (the
+// scheme and host in lower case) find the same cached picture, whichever operation stored it.
+TEST_F(StashboxTest, BothOperationsShareOneKeyForTheSameAddress) {
+  const QString base = server_->baseUrl();
+  ASSERT_TRUE(base.startsWith(QStringLiteral("http://")));
+  const QString shouted = QStringLiteral("HTTP://") + base.mid(7);
+  struct Case {
+    const char* name;
+    QString path;
+    bool answerFirst;
+  };
+  const Case cases[] = {
+      {"answered, then into a view", QStringLiteral("/images/answered_first.png"), true},
+      {"into a view, then answered", QStringLiteral("/images/viewed_first.png"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString address = shouted + c.path;
+    auto view = std::make_shared<kit::ImageView>();
+    if (c.answerFirst) {
+      ASSERT_FALSE(Stashbox::imageWithURLStr(address).isNull());
+      const Report report = load(view, address);
+      EXPECT_FALSE(report.cached.isNull()) << "the view operation finds what the answer stored";
+    } else {
+      const Report report = load(view, address);
+      ASSERT_TRUE(report.succeeded);
+      EXPECT_FALSE(Stashbox::imageWithURLStr(address).isNull());
+    }
+    EXPECT_EQ(requests(c.path), 1) << "downloaded once";
+  }
+}
+
 }  // namespace

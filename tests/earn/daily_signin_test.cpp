@@ -90,6 +90,11 @@ TEST_F(DailySignIn, ThePageSitsOnTheReferenceGrid) {
   EXPECT_EQ(screen->label4()->text(), QStringLiteral("0次"));
   EXPECT_EQ(screen->label6()->text(), QStringLiteral("0"));
   EXPECT_FALSE(screen->ETBtn()->isSelected());
+  EXPECT_TRUE(driver
+                  ->findViews<kit::Label>(
+                      [&](const kit::Label& digit) { return digit.isDescendantOf(screen->numView().get()); })
+                  .empty())
+      << "the two tiles without digits";
   EXPECT_TRUE(screen->stripButtons().empty());
   EXPECT_FALSE(screen->ruleStr());
   // The rules card before any reply: the title over an empty text.

@@ -122,6 +122,17 @@ TEST_F(PushDeliveryTest, ADroppedConnectionComesBackWithoutLosingOrRepeatingAPus
   EXPECT_EQ(posted[1], alert(QStringLiteral("while away")));
 }
 
+// A new user's stored session goes to the home page without renewing, straight from the home
+// screen's loading, before the rest of the start-up: the bind it asks for still gets through.
+TEST_F(PushDeliveryTest, ANewUsersSessionBindsAtLaunch) {
+  UserProfile::sharedInstance().setIsNewUser(1);
+  launchBound();
+  EXPECT_EQ(UserProfile::sharedInstance().isNewUser(), 1) << "a home reply without a pop-up keeps the flag";
+  EXPECT_EQ(requests(QStringLiteral("CustomerPushAccountPost")).size(), 1u);
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("新用户的推送"))));
+  EXPECT_TRUE(waitForBanner(QStringLiteral("新用户的推送")));
+}
+
 TEST_F(PushDeliveryTest, WithPushSwitchedOffNothingIsBoundOrReported) {
   kit::UserDefaults::standard().setBool(false, SystemSetting::kIsAllowPushNotify);
   LogCapture log;

@@ -238,12 +238,13 @@ TEST_F(Services, TheDesktopConnectorOpensPagesShowsCodesAndHandsOverTexts) {
   EXPECT_EQ(none.state, Service::Fail);
   EXPECT_EQ(opened.size(), 2);
 
-  // The phone-only messenger: the link as a QR code that reads back, with a close button.
+  // The phone-only messenger: the link as a QR code that reads back, with a close button; the
+  // share is not over while the code shows.
   Outcome qr;
   connector.share(content(QStringLiteral("文"), QStringLiteral("http://l/share?id=9")), Service::WeChatTimeline,
                   recordInto(qr));
   idle();
-  EXPECT_EQ(qr.state, Service::Success);
+  EXPECT_EQ(qr.calls, 0);
   auto panel = driver.findView<kit::ShareQrPanel>();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(driver.isShowing(QStringLiteral("用手机扫一扫,分享到朋友圈")));
@@ -253,6 +254,8 @@ TEST_F(Services, TheDesktopConnectorOpensPagesShowsCodesAndHandsOverTexts) {
   EXPECT_EQ(codes.front().stringValue, QStringLiteral("http://l/share?id=9"));
   driver.tap(*panel->closeButton());
   EXPECT_EQ(driver.findView<kit::ShareQrPanel>(), nullptr);
+  idle();
+  EXPECT_EQ(qr.state, Service::Cancel) << "closed without sharing";
 
   // The text-message platform: the text and the link go to the message program.
   Outcome text;
@@ -267,6 +270,39 @@ TEST_F(Services, TheDesktopConnectorOpensPagesShowsCodesAndHandsOverTexts) {
   connector.share(content(QStringLiteral("来"), QStringLiteral("http://l/")), Service::SMS, recordInto(noProgram));
   idle();
   EXPECT_EQ(noProgram.state, Service::Fail);
+}
+
+// The QR code's panel ends the share once: its "已分享" button says the link went out (state 1),
+// its close button or a tap on the shade is a cancel (state 3), which earns nothing.
+TEST_F(Services, TheQrPanelReportsSharedOnlyWhenTheUserSaysSo) {
+  kit::testing::Driver driver;
+  driver.setRootViewController(std::make_shared<kit::ViewController>());
+  kit::DesktopShareConnector::Options options;
+  options.qrPlatforms = {Service::WeChatSession};
+  kit::DesktopShareConnector connector(options);
+  enum class End { Shared, Closed, Shade };
+  for (End end : {End::Shared, End::Closed, End::Shade}) {
+    SCOPED_TRACE(int(end));
+    Outcome outcome;
+    connector.share(content(QStringLiteral("文"), QStringLiteral("http://l/")), Service::WeChatSession,
+                    recordInto(outcome));
+    idle();
+    auto panel = driver.findView<kit::ShareQrPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(outcome.calls, 0);
+    switch (end) {
+      case End::Shared: ASSERT_TRUE(driver.tapText(QStringLiteral("已分享"))); break;
+      case End::Closed: ASSERT_TRUE(driver.tap(*panel->closeButton())); break;
+      case End::Shade: ASSERT_NE(driver.tapAt(kit::Point(5, 5)), nullptr); break;
+    }
+    idle();
+    EXPECT_EQ(driver.findView<kit::ShareQrPanel>(), nullptr);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.state, end == End::Shared ? Service::Success : Service::Cancel);
+    panel->close();
+    idle();
+    EXPECT_EQ(outcome.calls, 1) << "one report";
+  }
 }
 
 TEST_F(Services, TheServiceRefusesSharesItCannotCarry) {

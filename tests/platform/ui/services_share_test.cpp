@@ -5,12 +5,15 @@
 #include <QPainter>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/host/Application.h"
 #include "platform/host/Driver.h"
 #include "platform/services/CodeReader.h"
 #include "platform/services/DesktopShareConnector.h"
+#include "platform/services/DesktopSmsHandoff.h"
 #include "platform/services/MessageComposeViewController.h"
 #include "platform/services/MetadataObject.h"
 #include "platform/services/Pasteboard.h"
@@ -182,6 +185,26 @@ TEST_F(Services, WithoutADesktopTheSmsHandOverSendsNothingAndTheComposerFails) {
   ASSERT_EQ(watcher->results.size(), 1u);
   EXPECT_EQ(watcher->results[0], kit::MessageComposeResult::Failed);
   EXPECT_TRUE(opened.isEmpty()) << "nothing reaches the desktop";
+}
+
+// Asking the desktop for its program takes up to seconds: it is asked once, ahead, on a worker,
+// never on the main thread.
+TEST_F(Services, TheDesktopIsAskedForItsSmsProgramOnceOffTheMainThread) {
+  for (const bool ahead : {true, false}) {
+    SCOPED_TRACE(ahead ? "asked ahead" : "asked when first needed");
+    std::atomic<int> asked{0};
+    std::atomic<int> onMain{0};
+    auto handoff = std::make_shared<kit::DesktopSmsHandoff>([&] {
+      ++asked;
+      onMain += kit::isMainThread() ? 1 : 0;
+      return true;
+    });
+    if (ahead) handoff->prepare();
+    EXPECT_TRUE(handoff->canSend());
+    EXPECT_TRUE(handoff->canSend());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(onMain, 0);
+  }
 }
 
 TEST_F(Services, WebShareAddressesEscapeEveryValueAsOneComponent) {

@@ -34,9 +34,7 @@ kit::Size toKitSize(const ImageSizeProbe::Size& size) { return {size.width, size
 // The platform's description of a parse failure, as the log line shows it.
 QString describeError(const kit::Error& error) {
   return QStringLiteral("Error Domain=%1 Code=%2 \"%3\"")
-      .arg(kit::text::describe(error.domain))
-      .arg(error.code)
-      .arg(error.description);
+      .arg(kit::text::describe(error.domain), QString::number(error.code), error.description);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ std::weak_ptr<DouRecord_ViewController> DouRecord_ViewController::weakSelf() {
 QString DouRecord_ViewController::greeting() {
   const auto user = UserProfile::sharedInstance().userInfo();
   // A user record without a number greets without one, never with "(null)".
-  return QStringLiteral("尊敬的%1用户,您共有%2").arg(user ? user->mobile : QString()).arg(user ? user->score : 0);
+  return QStringLiteral("尊敬的%1用户,您共有%2")
+      .arg(user ? user->mobile : QString(), QString::number(user ? user->score : 0));
 }
 
 void DouRecord_ViewController::viewDidLoad() {

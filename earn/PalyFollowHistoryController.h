@@ -14,6 +14,8 @@ public:
 protected:
   [[nodiscard]] QString titleForKind() const override { return titleFor(doType()); }
   [[nodiscard]] double recordRowHeight() const override { return kRowHeight; }
+  // No row of these records highlights, the totals included.
+  [[nodiscard]] bool totalsRowHighlights() const override { return false; }
   void registerRecordCell(ProDragTableView& table) override;
   [[nodiscard]] std::shared_ptr<kit::TableViewCell> recordCell(ProDragTableView& table,
                                                                const PlayInfoModel& model) override;

@@ -105,6 +105,8 @@ std::shared_ptr<kit::TableViewCell> PlayRecordListController::DragTableViewcellF
     auto totals = std::static_pointer_cast<PlayFollowHistoryOneCell>(
         table.dequeueReusableCell(PlayFollowHistoryOneCell::kReuseIdentifier));
     totals->loadCell(tempAllCount_, tempMonthCount_, tempWeekCount_);
+    totals->setSelectionStyle(totalsRowHighlights() ? kit::TableViewCell::SelectionStyle::Default
+                                                    : kit::TableViewCell::SelectionStyle::None);
     return totals;
   }
   return recordCell(table, records_.at(indexPath.row));

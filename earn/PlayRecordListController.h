@@ -50,6 +50,8 @@ protected:
   virtual void registerRecordCell(ProDragTableView& table) = 0;
   [[nodiscard]] virtual std::shared_ptr<kit::TableViewCell> recordCell(ProDragTableView& table,
                                                                        const PlayInfoModel& model) = 0;
+  // Whether the totals row highlights when touched.
+  [[nodiscard]] virtual bool totalsRowHighlights() const { return true; }
 
 private:
   [[nodiscard]] std::weak_ptr<PlayRecordListController> weakSelf();

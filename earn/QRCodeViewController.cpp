@@ -12,6 +12,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
@@ -47,15 +48,8 @@ constexpr double kScanMargin = 10;
 constexpr double kHintOffset = 108;
 constexpr double kMaxZoom = 10.0;
 
-// The texts of addFriendRequestWithString, by key.
-QString localizedString(const QString& key) {
-  static const QHash<QString, QString> texts = {
-      {QStringLiteral("LS_Friend_Search_Error_Tips"), QStringLiteral("请输入好友的手机号码")},
-      {QStringLiteral("pwd_input_your_phone_format_error"), QStringLiteral("手机号码格式不正确")},
-      {QStringLiteral("LS_Friend_Add_request"), QStringLiteral("正在发送好友请求...")},
-  };
-  return texts.value(key, key);
-}
+// The texts of addFriendRequestWithString, from the app's string table by key.
+QString localizedString(const QString& key) { return kit::StringTable::localizedString(key); }
 
 // A mobile number as the app takes it: 11 characters, the first "1".
 bool isMatchPhone(const QString& text) { return text.size() == 11 && text.startsWith(QLatin1Char('1')); }

@@ -225,8 +225,9 @@ void Rregister_ViewController::fill(const DailySignInfo& info) {
 QString Rregister_ViewController::rulesText(const QString& signInRule) {
   const QStringList parts = signInRule.split(QStringLiteral("##"));
   QStringList lines;
-  for (qsizetype i = 0; i < parts.size(); ++i) lines << QStringLiteral("%1.%2").arg(i + 1).arg(parts[i]);
-  return QStringLiteral("%1\n%2.%3").arg(lines.join(u'\n')).arg(parts.size() + 1).arg(kDisclaimer);
+  // One pass each: the server's text is never read again for placeholders.
+  for (qsizetype i = 0; i < parts.size(); ++i) lines << QString::number(i + 1) + QLatin1Char('.') + parts[i];
+  return lines.join(u'\n') + QLatin1Char('\n') + QString::number(parts.size() + 1) + QLatin1Char('.') + kDisclaimer;
 }
 
 void Rregister_ViewController::creatADscroollView() {

@@ -138,6 +138,8 @@ void SocialShare::useSharingSettings(const QVariantMap& sharing) {
   options.qrPlatforms = {Service::WeChatSession, Service::WeChatTimeline};
   options.smsPlatform = Service::SMS;
   Service::shared().setConnector(std::make_shared<kit::DesktopShareConnector>(options));
+  // Whether texts can leave this machine is asked now, on a worker, not when the user shares.
+  kit::SmsHandoff::current()->prepare();
 }
 
 std::shared_ptr<kit::RecordingShareConnector> SocialShare::recordingConnector() { return recording(); }

@@ -25,7 +25,7 @@ CLTreeView_LEVEL2_Cell::CLTreeView_LEVEL2_Cell() : kit::TableViewCell(Style::Def
   signture_ =
       ProductViews::label(kit::Rect(15, 30, width - 30, 16), QString(), kit::Font::systemFont(12), hex("#939393"));
   contentView()->addSubview(signture_);
-  progressView_ = std::make_shared<YSProgressView>(kit::Rect(15, 52, width - 30, kBarHeight));
+  progressView_ = std::make_shared<YSProgressView>(kit::Rect(15, 52, barWidth(width), kBarHeight));
   progressView_->setProgressHeight(kBarHeight);
   progressView_->setProgressTintColor(hex("#EEEEEE"));
   progressView_->setTrackTintColor(hex("#12B7F5"));
@@ -37,6 +37,9 @@ CLTreeView_LEVEL2_Cell::CLTreeView_LEVEL2_Cell() : kit::TableViewCell(Style::Def
 
 void CLTreeView_LEVEL2_Cell::setProgressValue(double value) {
   progressValue_ = value;
+  // Setting the height empties the fill: a reused row's bar grows from nothing, not from the
+  // width another product left.
+  progressView_->setProgressHeight(kBarHeight);
   // Names as the bar has them: the "progress tint" is the track, the "track tint" the fill.
   progressView_->setProgressTintColor(hex("#EEEEEE"));
   progressView_->setTrackTintColor(hex("#12B7F5"));

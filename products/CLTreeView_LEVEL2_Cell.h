@@ -18,6 +18,8 @@ class CLTreeView_LEVEL2_Cell : public kit::TableViewCell {
 public:
   static inline const QString kReuseIdentifier = QStringLiteral("level2cell");
   static constexpr double kBarHeight = 20;
+  // The bar's width on a screen of this width: 15 points in from either side.
+  [[nodiscard]] static double barWidth(double screenWidth) { return screenWidth - 30; }
 
   CLTreeView_LEVEL2_Cell();
 
@@ -28,8 +30,8 @@ public:
   [[nodiscard]] const std::shared_ptr<YSProgressView>& ProgressView() const { return progressView_; }
   [[nodiscard]] const std::shared_ptr<kit::Label>& shengYu() const { return shengYu_; }
 
-  // The fill's width in points; the bar animates to it (a value past the bar, or not a
-  // number, fills the whole bar).
+  // The fill's width in points; the bar empties and animates to it, as at each drawing of the
+  // row (a value past the bar, or not a number, fills the whole bar).
   [[nodiscard]] double progressValue() const { return progressValue_; }
   void setProgressValue(double value);
 

@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "products/AddFlowResultViewController.h"
+#include "products/DuiFlowMainViewController.h"
 #include "products/ExchangeState.h"
 #include "products/PackageHeadCell.h"
 #include "products/PackageTipsCell.h"
@@ -133,23 +134,36 @@ void DuiDetailViewController::toExchangeButtonMethod() {
   if (isBeginning_ || !model_) return;
   isBeginning_ = true;
   Tip::tipProgress(QString(), view());
+  // The reply lands even when the user has gone back meanwhile: the page is kept for it, the
+  // beans are spent, and an exchange list on the stack shows what is left.
+  const auto self = std::static_pointer_cast<DuiDetailViewController>(sharedController());
+  const std::weak_ptr<kit::NavigationController> stack = navigationController();
   WebService::sharedInstance().asyncRequstFlowExchangePostWithFlowId(
       addFlowId_,
-      MainThread::bind(weakSelf(),
-                       [](DuiDetailViewController& self, const QVariant&, const QVariant&, const QVariant&) {
-                         ++self.exchangeReplies_;
-                         self.isBeginning_ = false;
-                         Tip::tipHideOnView(self.view());
-                         self.model_->isChange = 2;
-                         self.bottomExgButton_->setTitle(QStringLiteral("兑换中"), kit::Normal);
-                         self.bottomExgButton_->setBackgroundColor(hex("#BEBEBE"));
-                         // The count shown drops by one; the model keeps the server's.
-                         self.cell0_->cell0NumberLabel()->setText(
-                             kit::text::format(QStringLiteral("剩余数量：%ld"), self.model_->num - 1));
-                         UserProfile::sharedInstance().addToScore(-self.model_->score);
-                         self.pushResult(true, QStringLiteral("恭喜提交成功"), QString(""));
-                       }),
-      MainThread::bind(weakSelf(), [](DuiDetailViewController& self, const kit::Error& error) {
+      MainThread::bindRetaining(
+          self,
+          [stack](DuiDetailViewController& self, const QVariant&, const QVariant&, const QVariant&) {
+            ++self.exchangeReplies_;
+            self.isBeginning_ = false;
+            Tip::tipHideOnView(self.view());
+            self.model_->isChange = 2;
+            self.bottomExgButton_->setTitle(QStringLiteral("兑换中"), kit::Normal);
+            self.bottomExgButton_->setBackgroundColor(hex("#BEBEBE"));
+            // The count shown drops by one; the model keeps the server's.
+            self.cell0_->cell0NumberLabel()->setText(
+                kit::text::format(QStringLiteral("剩余数量：%ld"), self.model_->num - 1));
+            UserProfile::sharedInstance().addToScore(-self.model_->score);
+            if (const auto navigation = stack.lock()) {
+              for (const auto& screen : navigation->viewControllers()) {
+                if (auto list = std::dynamic_pointer_cast<DuiFlowMainViewController>(screen)) {
+                  list->showBeans();
+                }
+              }
+            }
+            // Off the stack by now the page pushes nothing.
+            self.pushResult(true, QStringLiteral("恭喜提交成功"), QString(""));
+          }),
+      MainThread::bindRetaining(self, [](DuiDetailViewController& self, const kit::Error& error) {
         ++self.exchangeReplies_;
         self.isBeginning_ = false;
         if (error.code == kRefusedHere[0] || error.code == kRefusedHere[1]) {

@@ -34,6 +34,10 @@ void DuiFlowMainViewController::registerWithRouting() {
 
 void DuiFlowMainViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
+  showBeans();
+}
+
+void DuiFlowMainViewController::showBeans() {
   const auto user = UserProfile::sharedInstance().userInfo();
   if (topScoreLabel_) topScoreLabel_->setText(kit::text::format(QStringLiteral("%ld"), user ? user->score : 0));
 }

@@ -38,6 +38,8 @@ public:
   void didReceiveMemoryWarning() override;
   void requestData();
   void SeeMoreFlowMethod();
+  // The bean count label shows the user's bean total now.
+  void showBeans();
 
   long numberOfSections(kit::TableView& tableView) override;
   long numberOfRows(kit::TableView& tableView, long section) override;

@@ -248,7 +248,8 @@ QString FlowDetail_ViewController::totalLine(const QString& proTotal, const QStr
 void FlowDetail_ViewController::addTestData() {
   // Every reply starts with all types collapsed.
   dataArray_.clear();
-  const double width = ProductViews::screenWidth();
+  // The fill is the used share of the bar's own width.
+  const double width = CLTreeView_LEVEL2_Cell::barWidth(ProductViews::screenWidth());
   for (const typeListModel& type : typeListArray_) {
     auto typeNode = std::make_shared<CLTreeViewNode>();
     typeNode->nodeLevel = 0;

@@ -53,7 +53,7 @@ public:
   void rotateArrow(kit::TableViewCell& cell, double angle);
   void plusFlowBtnCkick();
 
-  // The width of a product bar's fill: width × used ÷ total by the leading integers of the texts
+  // The width of a product bar's fill: the bar's width × used ÷ total by the leading integers of the texts
   // (a text without one counts 0). A total of 0 gives infinity or not a number: a full bar.
   [[nodiscard]] static double progressValueFor(double width, const QString& proUsed, const QString& proTotal);
   // "总量%@M", or "总量%@M (含%@M结转)" unless the carried-over amount is exactly "0".

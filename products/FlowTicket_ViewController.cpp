@@ -171,7 +171,7 @@ void FlowTicket_ViewController::creatMain() {
 
   addButton_ = ProductViews::titledButton(kit::Rect(0, height - kAddButtonHeight, width, kAddButtonHeight),
                                           QStringLiteral("添加流量券"), kit::Color::whiteColor(),
-                                          kit::Font::systemFont(17), hex("#12B7F5"));
+                                          kit::Button::defaultTitleFont(), hex("#12B7F5"));
   addButton_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleTopMargin);
   addButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto self = weak.lock()) self->addTicketBtn();

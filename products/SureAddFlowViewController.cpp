@@ -232,25 +232,27 @@ void SureAddFlowViewController::ClickToDingButton() {
                          Tip::tipHideOnView(self.view());
                          self.pushResult(true, QStringLiteral("恭喜订购提交成功"),
                                          QStringLiteral("流量到账时间，请以运营商短信为准"));
-                         self.orderFinished();
+                         self.orderFinished(false);
                        }),
       MainThread::bind(weakSelf(), [](SureAddFlowViewController& self, const kit::Error& error) {
         ++self.orderReplies_;
         self.isBeginning_ = false;
-        if (error.code == kWrongImageCode || error.code == kOrderLimit) {
+        const bool refusedHere = error.code == kWrongImageCode || error.code == kOrderLimit;
+        if (refusedHere) {
           Tip::tipError(error.description, self.view());
         } else {
           Tip::tipHideOnView(self.view());
           self.pushResult(false, QStringLiteral("订购失败"), error.description);
         }
-        self.orderFinished();
+        self.orderFinished(refusedHere);
       }));
 }
 
-void SureAddFlowViewController::orderFinished() {
+void SureAddFlowViewController::orderFinished(bool keepToast) {
   cell2TxtYan_->setText(QString());
-  // Without an overlay of its own: the toast of a refused order stays readable.
-  refreshYanZhengImage(false);
+  // After a refusal the page stays with its toast, which the refresh's overlay would replace at
+  // once; under a result page the refresh shows its overlay as any other does.
+  refreshYanZhengImage(!keepToast);
 }
 
 void SureAddFlowViewController::pushResult(bool success, const QString& mainTitle, const QString& detail) {

@@ -77,7 +77,9 @@ public:
 private:
   void buildCells();
   void showImage();
-  void orderFinished();
+  // After each order reply: the code field empties and a new code comes, behind the page's
+  // overlay unless a refusal's toast is to stay readable.
+  void orderFinished(bool keepToast);
   void pushResult(bool success, const QString& mainTitle, const QString& detail);
   [[nodiscard]] std::weak_ptr<SureAddFlowViewController> weakSelf();
 

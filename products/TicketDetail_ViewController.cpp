@@ -35,7 +35,7 @@ void popIfTop(kit::NavigationController& navigation, const std::shared_ptr<Ticke
 
 std::shared_ptr<kit::Button> barButton(const kit::Rect& frame, const QString& title, const char* color) {
   auto button =
-      ProductViews::titledButton(frame, title, kit::Color::whiteColor(), kit::Font::systemFont(17), hex(color));
+      ProductViews::titledButton(frame, title, kit::Color::whiteColor(), kit::Button::defaultTitleFont(), hex(color));
   button->layer()->setCornerRadius(5);
   button->setClipsToBounds(true);
   return button;

@@ -87,7 +87,7 @@ bool InterfaceServer::start(QString* error) {
   } else {
     if (!http_->bind_to_port(host, options_.port)) {
       http_.reset();
-      return fail(QStringLiteral("cannot bind %1:%2").arg(options_.host).arg(options_.port));
+      return fail(QStringLiteral("cannot bind %1:%2").arg(options_.host, QString::number(options_.port)));
     }
     port_ = options_.port;
   }
@@ -107,7 +107,9 @@ void InterfaceServer::stop() {
   http_.reset();
 }
 
-QString InterfaceServer::baseUrl() const { return QStringLiteral("http://%1:%2").arg(options_.host).arg(port_); }
+QString InterfaceServer::baseUrl() const {
+  return QStringLiteral("http://%1:%2").arg(options_.host, QString::number(port_));
+}
 
 void InterfaceServer::withStore(const std::function<void(ServerStore&)>& f) {
   std::lock_guard lock(stateMutex_);

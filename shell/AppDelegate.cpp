@@ -41,7 +41,7 @@ void AppDelegate::shareSDKsettings() { Routing::sharedInstance().registerSocialS
 
 bool AppDelegate::applicationdidFinishLaunchingWithOptions(const LaunchOptions& launchOptions) {
   // What core and the overlays reach of the shell: the window (null views) and the sign-in screen
-  // (session expiry, the home screen's gate, which starts in step 4).
+  // (session expiry, the home screen's gate, which starts in step 5).
   Tip::setApplicationWindowProvider([] { return std::static_pointer_cast<kit::View>(kit::Window::keyWindow()); });
   SessionUIImpl::install([] { return kit::Window::keyWindow(); });
   AboutUsViewController::registerWithRouting();
@@ -70,30 +70,32 @@ bool AppDelegate::applicationdidFinishLaunchingWithOptions(const LaunchOptions& 
   drawer->setCloseDrawerGestureModeMask(kCloseGestureMask);
   drawer->setParallaxFactor(kParallaxFactor);
 
-  // 4. The window; the home screen's view loads here and its session gate starts.
+  // 4. Push, by the user's preference, before the home screen loads: its gate goes straight on with
+  // a new user's stored session and asks for the bind at once, which then waits only for the
+  // device token.
+  initBaiduPush(launchOptions);
+
+  // 5. The window; the home screen's view loads here and its session gate starts.
   if (!window_) window_ = kit::Window::make(kit::Screen::main().bounds());
   window_->setRootViewController(drawer);
   window_->setBackgroundColor(kit::Color::whiteColor());
   window_->makeKeyAndVisible();
 
-  // 5. The social share.
+  // 6. The social share.
   shareSDKsettings();
 
-  // 6. The first-run guide, over everything; the key is stored while it still shows.
+  // 7. The first-run guide, over everything; the key is stored while it still shows.
   kit::UserDefaults& defaults = kit::UserDefaults::standard();
   if (!defaults.objectForKey(kGuideShownKey).isValid()) {
     auto guide = TarnixGuideView::make();
     window_->addSubview(guide);
     defaults.setObject(kGuideShownValue, kGuideShownKey);
-    // A signed-out home screen asked in step 4 for the sign-in screen, which goes up on the next
+    // A signed-out home screen asked in step 5 for the sign-in screen, which goes up on the next
     // turn of the main queue, once the home screen is on screen; the guide stays above it.
     MainThread::post(guide, [](TarnixGuideView& shown) {
       if (auto* parent = shown.superviewPointer()) parent->bringSubviewToFront(&shown);
     });
   }
-
-  // 7. Push, by the user's preference.
-  initBaiduPush(launchOptions);
 
   // 8. The web user agent.
   addUserAgent();

@@ -49,8 +49,9 @@ FeedBackTableViewCell::FeedBackTableViewCell(Style style, const QString& reuseId
   setBackgroundColor(hex("#FBFBFB"));
   yearLab_ = dateLabel();
   monthLab_ = dateLabel();
-  // "十一月" and "十二月" are wider than the 50-point column at the default size.
-  monthLab_->setFont(kit::Font::systemFont(15));
+  // "十一月" and "十二月" are wider than the 50-point column at the default size: they shrink to fit.
+  monthLab_->setAdjustsFontSizeToFitWidth(true);
+  monthLab_->setMinimumScaleFactor(0.5);
   dayLab_ = dateLabel();
   circleImage_ = std::make_shared<kit::ImageView>();
   circleShown_ = QStringLiteral("feedBack_red");

@@ -101,6 +101,8 @@ void MyBaiduPush::setupWithLaunchOption(const QVariantMap& launchOptions) {
   service.registerChannel(launchOptions, platformKey(kApiKeySetting), kPushMode, false);
 }
 
+void MyBaiduPush::stop() { kit::PushService::shared().unregisterChannel(); }
+
 void MyBaiduPush::registerDeviceToken(const QByteArray& deviceToken) {
   kit::PushService::shared().registerDeviceToken(deviceToken);
 }

@@ -32,6 +32,9 @@ public:
   void setChannelId(const QString& channelId);
   // Registers with the push service: the API key from the settings, mode 1, debug off.
   void setupWithLaunchOption(const QVariantMap& launchOptions);
+  // The user switched push off: the service stops at once (its connection closes); a later
+  // setupWithLaunchOption and bind start it again.
+  void stop();
   // Asks the service to bind; its report stores both ids and tells the server.
   void innerBind();
   // After each completed sign-in.

@@ -250,8 +250,9 @@ void MyInfo_ViewController::showBirthdayPicker() {
     sheet->setSelectDate(*shown);
   }
   std::weak_ptr<MyInfo_ViewController> weak = sharedSelf();
-  sheet->didFinishSelectedDate([weak](const QDateTime& date) {
-    if (auto self = weak.lock()) self->datePickerDidSelect(date);
+  sheet->didFinishSelectedDate([weak](const std::optional<QDateTime>& date) {
+    // No date chosen leaves the birthday as it was.
+    if (auto self = weak.lock(); self && date) self->datePickerDidSelect(*date);
   });
 }
 

@@ -131,6 +131,7 @@ public:
   std::optional<kit::AttributedString> attributedTitleForRow(kit::PickerView& pickerView, long row,
                                                              long component) override;
   std::optional<double> widthForComponent(kit::PickerView& pickerView, long component) override;
+  std::optional<kit::Size> titleBoxSizeForComponent(kit::PickerView& pickerView, long component) override;
   void didSelectRow(kit::PickerView& pickerView, long row, long component) override;
 
   // ---- State (tests and the tour read it) ----

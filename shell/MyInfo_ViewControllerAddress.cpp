@@ -174,6 +174,12 @@ std::optional<kit::AttributedString> MyInfo_ViewController::attributedTitleForRo
   return kit::AttributedString(titleForRow(pickerView, row, component), attributes);
 }
 
+std::optional<kit::Size> MyInfo_ViewController::titleBoxSizeForComponent(kit::PickerView&, long component) {
+  // The row labels: the province's 78 x 160 reads right-aligned towards the city, whose
+  // 95 x 160 is centred.
+  return component == 0 ? kit::Size(78, 160) : kit::Size(95, 160);
+}
+
 std::optional<double> MyInfo_ViewController::widthForComponent(kit::PickerView&, long) {
   return (screenWidth() - 30) * 0.5;
 }

@@ -25,6 +25,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
+#include "shell/MyBaiduPush.h"
 #include "shell/SystemSetting.h"
 #include "ui/MyUIAlertView.h"
 #include "ui/Tip.h"
@@ -207,11 +208,18 @@ void SettingViewController::didSelectRow(kit::TableView& tableView, const kit::I
 void SettingViewController::allowNotifyChanged(kit::Switch& sender) {
   SystemSetting::sharedInstance().setIsAllowPushNotify(sender.isOn());
   kit::RemoteNotifications& notifications = kit::RemoteNotifications::shared();
+  MyBaiduPush& push = MyBaiduPush::sharedInstance();
   if (sender.isOn()) {
     notifications.registerUserNotificationSettings(AppDelegate::kNotificationTypes);
     notifications.registerForRemoteNotifications();
+    // The service starts again and a signed-in user's channel is bound again, so that pushes
+    // come without a restart.
+    push.setupWithLaunchOption({});
+    if (UseLoginManagerd::isLogin()) push.bind();
   } else {
+    // Off at once: no more pushes, and the connection closes.
     notifications.unregisterForRemoteNotifications();
+    push.stop();
   }
 }
 

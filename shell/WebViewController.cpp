@@ -199,7 +199,8 @@ void WebViewController::didFailLoad(kit::WebView&, const kit::Error& error) {
     kit::log(QStringLiteral("web view: the error page failed to load (%1)").arg(error.code));
     return;
   }
-  kit::log(QStringLiteral("web view: load failed (%1 %2)").arg(kit::text::describe(error.domain)).arg(error.code));
+  kit::log(QStringLiteral("web view: load failed (%1 %2)")
+               .arg(kit::text::describe(error.domain), QString::number(error.code)));
   loadWrongHtml();
 }
 

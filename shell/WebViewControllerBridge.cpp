@@ -204,9 +204,7 @@ bool WebViewController::runFunction(const WebViewBridge::Call& call) {
   }
   if (args.size() < function->argumentCount) {
     kit::log(QStringLiteral("bridge: %1 needs %2 arguments, the page gave %3")
-                 .arg(call.name)
-                 .arg(function->argumentCount)
-                 .arg(args.size()));
+                 .arg(call.name, QString::number(function->argumentCount), QString::number(args.size())));
     Tip::tipError(call.name, view());
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/StringTable.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -92,8 +93,8 @@ void EYInputPopupView::build(const QString& title, const QString& contentText) {
     inputBottom = inputFrame.maxY();
   }
 
-  leftBtn_ = makeButton(QStringLiteral("取消"), "#BEBEBE");
-  rightBtn_ = makeButton(QStringLiteral("确定"), "#12B7F5");
+  leftBtn_ = makeButton(kit::StringTable::localizedString(QStringLiteral("取消")), "#BEBEBE");
+  rightBtn_ = makeButton(kit::StringTable::localizedString(QStringLiteral("确定")), "#12B7F5");
   placeButtons(inputBottom + 12, 15);
   std::weak_ptr<EYInputPopupView> weak = self;
   leftBtn_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {

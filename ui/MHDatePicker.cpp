@@ -134,9 +134,9 @@ void MHDatePicker::datePickerValueChange() {
 }
 
 void MHDatePicker::confirmBtnClick() {
-  if (selectBlock_ && selectDate_) {
+  if (selectBlock_) {
     const SelectBlock block = selectBlock_;
-    block(*selectDate_);
+    block(selectDate_);
   }
   dismissDatePicker();
 }

@@ -20,7 +20,8 @@ class MHSelectPickerView;
 // picker is used once: it removes itself from the window when it closes. Main thread.
 class MHDatePicker : public kit::View {
 public:
-  using SelectBlock = std::function<void(const QDateTime& date)>;
+  // The chosen date, or none when the caller took the date away (setSelectDate with none).
+  using SelectBlock = std::function<void(const std::optional<QDateTime>& date)>;
 
   static constexpr double kSlideDuration = 0.2;
   static constexpr double kBackdropAlpha = 0.2;
@@ -50,7 +51,7 @@ public:
   void dismissDatePicker();
   // The wheel settled: its date becomes the selected date.
   void datePickerValueChange();
-  // Calls the callback with the selected date when there is one, then closes.
+  // Calls the callback with the selected date (none when it was taken away), then closes.
   void confirmBtnClick();
 
   // The sheet's height for a screen height: 35% of it, kept between 200 and 230 points.

@@ -12,13 +12,14 @@ RollingNumberLabel::RollingNumberLabel(const kit::Rect& frame) : kit::View(frame
 
 void RollingNumberLabel::setValue(qint64 value) {
   value_ = value;
+  hasValue_ = true;
   if (long(text().size()) != columnCount()) rebuild();
   for (std::size_t i = 0; i < wheels_.size(); ++i) wheels_[i].target = text().at(qsizetype(i)).digitValue();
 }
 
 void RollingNumberLabel::setMinLength(int length) {
   minLength_ = std::max(1, length);
-  setValue(value_);
+  if (hasValue_) setValue(value_);
 }
 
 void RollingNumberLabel::setFont(const kit::Font& font) {
@@ -36,6 +37,7 @@ void RollingNumberLabel::setTextColor(const kit::Color& color) {
 }
 
 QString RollingNumberLabel::text() const {
+  if (!hasValue_) return {};
   // A negative count has no wheel for its sign: it shows as 0.
   const QString digits = QString::number(std::max<qint64>(value_, 0));
   return digits.size() >= minLength_ ? digits : QString(minLength_ - digits.size(), QLatin1Char('0')) + digits;

@@ -15,7 +15,8 @@ class Label;
 
 // A number shown as a row of digit wheels that roll to the value: the decimal digits, padded on
 // the left with "0" to the minimum length, one column of equal width per digit across the view.
-// Setting a value lays the wheels out; startAnimation rolls each wheel to its digit. Main thread.
+// Until a value is set it shows no digits; setting one lays the wheels out; startAnimation rolls
+// each wheel to its digit. Main thread.
 class RollingNumberLabel : public kit::View {
 public:
   static constexpr double kDefaultDuration = 1.0;
@@ -35,7 +36,7 @@ public:
 
   // Rolls every wheel from where it stands to the value's digit.
   void startAnimation();
-  // The digits the value shows (padded), as text.
+  // The digits the value shows (padded), as text; empty before a value was set.
   [[nodiscard]] QString text() const;
   // The digit each wheel stands on now, as text (the wheels between their places read the nearer).
   [[nodiscard]] QString shownDigits() const;
@@ -55,6 +56,7 @@ private:
   void placeWheel(Wheel& wheel, double digit) const;
 
   qint64 value_ = 0;
+  bool hasValue_ = false;
   int minLength_ = 1;
   kit::Font font_ = kit::Font::boldSystemFont(42);
   kit::Color textColor_ = kit::Color::blackColor();

@@ -30,7 +30,8 @@ QString RollingFileSink::fileAt(size_t index) const {
     extension = base.mid(dot);
     base.truncate(dot);
   }
-  return QStringLiteral("%1.%2%3").arg(base).arg(index).arg(extension);
+  // One pass: a folder or file name holding "%1" stays as it is.
+  return QStringLiteral("%1.%2%3").arg(base, QString::number(index), extension);
 }
 
 void RollingFileSink::sink_it_(const spdlog::details::log_msg& msg) {

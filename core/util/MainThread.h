@@ -40,6 +40,21 @@ template <class Owner, class Callback>
   return bind(std::weak_ptr<Owner>(owner), std::move(callback));
 }
 
+// As bind, but the callable holds its owner until it has been called and has run: for a reply
+// that must still land on its screen when the user has left it meanwhile (what it spends, such
+// as beans, is spent either way). Only where that is wanted: the screen lives as long as the
+// request.
+template <class Owner, class Callback>
+[[nodiscard]] auto bindRetaining(std::shared_ptr<Owner> owner, Callback callback) {
+  return [owner = std::move(owner), callback = std::move(callback)](auto&&... arguments) {
+    kit::mainQueue().async(
+        [owner, callback,
+         values = std::make_tuple(std::decay_t<decltype(arguments)>(std::forward<decltype(arguments)>(arguments))...)] {
+          std::apply([&](const auto&... unpacked) { callback(*owner, unpacked...); }, values);
+        });
+  };
+}
+
 // Queues callback(owner) on the main queue now, on the same terms as bind.
 template <class Owner, class Callback>
 void post(std::weak_ptr<Owner> owner, Callback callback) {

@@ -117,8 +117,7 @@ Regex::Regex(const QString& pattern, unsigned options) : pattern_(pattern), opti
   if (!valid_) {
     error_ = Error(kErrorDomain, 2048,
                    QStringLiteral("invalid regular expression \"%1\": %2 at offset %3")
-                       .arg(pattern, search_.errorString())
-                       .arg(search_.patternErrorOffset()));
+                       .arg(pattern, search_.errorString(), QString::number(search_.patternErrorOffset())));
   }
 }
 

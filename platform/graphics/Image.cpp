@@ -96,9 +96,10 @@ QStringList candidateFiles(const QString& name, int deviceScale) {
       files << base + QStringLiteral(".svg");
       continue;
     }
-    files << QStringLiteral("%1@%2x.%3").arg(base).arg(deviceScale).arg(type) << base + QLatin1Char('.') + type;
+    files << QStringLiteral("%1@%2x.%3").arg(base, QString::number(deviceScale), type)
+          << base + QLatin1Char('.') + type;
     for (int s = 2; s <= 3; ++s) {
-      if (s != deviceScale) files << QStringLiteral("%1@%2x.%3").arg(base).arg(s).arg(type);
+      if (s != deviceScale) files << QStringLiteral("%1@%2x.%3").arg(base, QString::number(s), type);
     }
   }
   if (dot > 0) files.prepend(name);

@@ -52,9 +52,7 @@ std::optional<DeviceOptions> DeviceOptions::parse(const QStringList& arguments, 
     const double h = match.captured(2).toDouble();
     if (w < kSmallest || h < kSmallest || w > kLargest || h > kLargest) {
       fail(error, QStringLiteral("--device %1 is out of range (each side from %2 to %3 points)")
-                      .arg(*device)
-                      .arg(kSmallest)
-                      .arg(kLargest));
+                      .arg(*device, QString::number(kSmallest), QString::number(kLargest)));
       return std::nullopt;
     }
     options.size = Size(w, h);

@@ -83,7 +83,8 @@ CaptureDevice::FocusMode CaptureDevice::focusMode() const {
 
 void CaptureDevice::setFocusMode(FocusMode mode) {
   if (!isFocusModeSupported(mode)) {
-    log(QStringLiteral("capture device %1: focus mode %2 not supported, ignored").arg(localizedName()).arg(int(mode)));
+    log(QStringLiteral("capture device %1: focus mode %2 not supported, ignored")
+            .arg(localizedName(), QString::number(int(mode))));
     return;
   }
   {

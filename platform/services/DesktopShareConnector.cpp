@@ -16,7 +16,7 @@ QString component(const QString& value) { return QString::fromLatin1(QUrl::toPer
 void answer(const SocialShareConnector::Result& result, int state, const QString& why) {
   mainQueue().async([result, state, why] {
     if (result)
-      result(state, state == SocialShareService::Success ? Error() : Error(SocialShareService::kErrorDomain, 6, why));
+      result(state, state == SocialShareService::Fail ? Error(SocialShareService::kErrorDomain, 6, why) : Error());
   });
 }
 
@@ -63,9 +63,12 @@ void DesktopShareConnector::share(const SocialShareService::Content& content, in
     return;
   }
   if (options_.qrPlatforms.count(platformType)) {
-    const bool shown = showQrCode(content, platformType);
-    answer(result, shown ? SocialShareService::Success : SocialShareService::Fail,
-           QStringLiteral("the link cannot be shown as a QR code"));
+    // Shared (state 1) only when the user says so on the panel; closing it is a cancel (3).
+    if (!showQrCode(content, platformType, [result](bool shared) {
+          answer(result, shared ? SocialShareService::Success : SocialShareService::Cancel, QString());
+        })) {
+      answer(result, SocialShareService::Fail, QStringLiteral("the link cannot be shown as a QR code"));
+    }
     return;
   }
   const auto pattern = options_.webShareTemplates.find(platformType);
@@ -79,12 +82,14 @@ void DesktopShareConnector::share(const SocialShareService::Content& content, in
          QStringLiteral("the browser did not take the share page"));
 }
 
-bool DesktopShareConnector::showQrCode(const SocialShareService::Content& content, int platformType) const {
+bool DesktopShareConnector::showQrCode(const SocialShareService::Content& content, int platformType,
+                                       std::function<void(bool shared)> ended) const {
   const QString link = content.url && !content.url->isEmpty() ? *content.url : textWithLink(content);
   const std::shared_ptr<View> host = options_.host ? options_.host() : nullptr;
   if (link.isEmpty() || !host) return false;
   auto panel = ShareQrPanel::make(link, qrHeading(platformType));
   if (!panel) return false;
+  panel->setEnded(std::move(ended));
   panel->showIn(host);
   return true;
 }

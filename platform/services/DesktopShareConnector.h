@@ -17,9 +17,10 @@ class View;
 // Shares as a user of this desktop would: a platform with a web share page opens that page in
 // the browser, its address made from the platform's template with the link, title, text and
 // image address filled in (each escaped as a URL component); a platform without one (the
-// phone-only messengers) shows the link as a QR code to scan with the phone, with a close
-// button; the text-message platform hands the text and link to the message program. State 1
-// once handed over, state 2 when that fails. Main thread.
+// phone-only messengers) shows the link as a QR code to scan with the phone, whose panel reports
+// state 1 when the user says it was shared and state 3 when it is closed; the text-message
+// platform hands the text and link to the message program. Else state 1 once handed over (the
+// browser took the page, the program the text), state 2 when that fails. Main thread.
 class DesktopShareConnector : public SocialShareConnector {
 public:
   struct Options {
@@ -43,7 +44,9 @@ public:
   [[nodiscard]] static QUrl webShareAddress(const QString& pattern, const SocialShareService::Content& content);
 
 private:
-  [[nodiscard]] bool showQrCode(const SocialShareService::Content& content, int platformType) const;
+  // False when the panel cannot show; else `ended` hears how it went.
+  [[nodiscard]] bool showQrCode(const SocialShareService::Content& content, int platformType,
+                                std::function<void(bool shared)> ended) const;
 
   Options options_;
 };

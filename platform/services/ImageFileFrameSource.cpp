@@ -172,9 +172,9 @@ void ImageFileFrameSource::tick() {
     report(file + QLatin1Char('@') + entry.modified.toString(Qt::ISODateWithMs), entry.error);
     return;
   }
-  const QString key = QStringLiteral("%1@%2@%3")
-                          .arg(file, entry.modified.toString(Qt::ISODateWithMs))
-                          .arg(videoZoomFactor(), 0, 'g', 17);
+  const QString key =
+      QStringLiteral("%1@%2@%3")
+          .arg(file, entry.modified.toString(Qt::ISODateWithMs), QString::number(videoZoomFactor(), 'g', 17));
   if (key != composedKey_) {
     composed_ = composeFrame(entry.picture);
     composedKey_ = key;

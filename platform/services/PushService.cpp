@@ -66,6 +66,21 @@ bool PushService::isRegistered() const {
   return registered_;
 }
 
+void PushService::unregisterChannel() {
+  std::shared_ptr<PushStream> old;
+  std::vector<BindCompletion> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    registered_ = false;
+    waiting.swap(waitingForToken_);
+    old = std::move(stream_);
+  }
+  if (old) old->stop();
+  for (auto& completion : waiting) {
+    if (completion) completion(Error(kErrorDomain, NotRegistered, QStringLiteral("the push service was stopped")));
+  }
+}
+
 void PushService::registerDeviceToken(const QByteArray& deviceToken) {
   std::vector<BindCompletion> waiting;
   {
@@ -216,6 +231,8 @@ void PushService::startStream(const QString& address, const Binding& binding) {
   auto stream = std::make_shared<PushStream>(url, binding.streamToken, std::move(callbacks), &backoffSeconds);
   {
     std::lock_guard lock(mutex_);
+    // Stopped while this bind was on its way: no connection.
+    if (!registered_) return;
     stream_ = stream;
   }
   stream->start();

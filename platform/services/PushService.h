@@ -46,6 +46,9 @@ public:
   // payload logged). The launch options are the app's own business.
   void registerChannel(const QVariantMap& launchOptions, const QString& apiKey, int pushMode, bool debug);
   [[nodiscard]] bool isRegistered() const;
+  // The app no longer takes pushes (the user switched them off): the connection closes at once,
+  // a bind under way opens none, and binds fail as unregistered until registerChannel again.
+  void unregisterChannel();
   void registerDeviceToken(const QByteArray& deviceToken);
   [[nodiscard]] QByteArray deviceToken() const;
 

@@ -92,6 +92,8 @@ QString RemoteNotifications::alertText(const QVariantMap& payload) {
 }
 
 void RemoteNotifications::receiveRemoteNotification(const QVariantMap& payload) {
+  // An app that is not registered (or no longer) takes no pushes, also one already on its way.
+  if (!isRegisteredForRemoteNotifications()) return;
   const QVariantMap aps = payload.value(QStringLiteral("aps")).toMap();
   const QVariant badge = aps.value(QStringLiteral("badge"));
   bool isNumber = false;

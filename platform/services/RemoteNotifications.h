@@ -42,7 +42,8 @@ public:
   // Who hears of the device token and of pushes; null clears it. Not owned.
   void setDelegate(RemoteNotificationsDelegate* delegate);
   [[nodiscard]] RemoteNotificationsDelegate* delegate() const;
-  // A push arrived (main thread): "aps"."badge", when it is a number, becomes the icon's number;
+  // A push arrived (main thread); ignored unless registered for remote notifications. Else
+  // "aps"."badge", when it is a number, becomes the icon's number;
   // while the app is not active an "aps"."alert" text (or an alert's "body") goes to the desktop's
   // notification list; then the delegate gets the payload in every state, with a completion that
   // takes the fetch result.

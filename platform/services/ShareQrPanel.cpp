@@ -1,6 +1,7 @@
 #include "platform/services/ShareQrPanel.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -60,13 +61,27 @@ std::shared_ptr<ShareQrPanel> ShareQrPanel::make(const QString& text, const QStr
   panel->link_->setText(text);
   panel->card_->addSubview(panel->link_);
 
+  // The phone shares; only the user can say it did.
   panel->close_ = Button::make(Button::Type::System);
-  panel->close_->setFrame(Rect(0, kCardHeight - 44, kCardWidth, 44));
+  panel->close_->setFrame(Rect(0, kCardHeight - 44, kCardWidth / 2, 44));
   panel->close_->setTitle(QStringLiteral("关闭"));
   panel->close_->addTarget(TouchUpInside, [weak](Control&) {
     if (auto self = weak.lock()) self->close();
   });
   panel->card_->addSubview(panel->close_);
+  panel->shared_ = Button::make(Button::Type::System);
+  panel->shared_->setFrame(Rect(kCardWidth / 2, kCardHeight - 44, kCardWidth / 2, 44));
+  panel->shared_->setTitle(QStringLiteral("已分享"));
+  panel->shared_->addTarget(TouchUpInside, [weak](Control&) {
+    if (auto self = weak.lock()) self->confirmShared();
+  });
+  panel->card_->addSubview(panel->shared_);
+  auto rule = std::make_shared<View>(Rect(0, kCardHeight - 44, kCardWidth, 0.5));
+  rule->setBackgroundColor(Color::fromWhite(0.85, 1));
+  panel->card_->addSubview(rule);
+  auto divider = std::make_shared<View>(Rect(kCardWidth / 2, kCardHeight - 44, 0.5, 44));
+  divider->setBackgroundColor(Color::fromWhite(0.85, 1));
+  panel->card_->addSubview(divider);
   panel->addSubview(panel->card_);
   return panel;
 }
@@ -78,7 +93,16 @@ void ShareQrPanel::showIn(const std::shared_ptr<View>& host) {
   setNeedsLayout();
 }
 
-void ShareQrPanel::close() { removeFromSuperview(); }
+void ShareQrPanel::close() { end(false); }
+
+void ShareQrPanel::confirmShared() { end(true); }
+
+void ShareQrPanel::end(bool shared) {
+  removeFromSuperview();
+  // Once: the callback goes with the first end.
+  const Ended ended = std::exchange(ended_, {});
+  if (ended) ended(shared);
+}
 
 void ShareQrPanel::layoutSubviews() { card_->setCenter(Point(bounds().width() / 2, bounds().height() / 2)); }
 

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QUrlQuery>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/host/Application.h"
 #include "platform/services/DesktopSmsHandoff.h"
@@ -48,18 +49,44 @@ QUrl SmsHandoff::address(const QStringList& recipients, const QString& body) {
 
 // --- The desktop's program ---
 
-bool DesktopSmsHandoff::canSend() const {
+namespace {
+
+bool desktopHasSmsProgram() {
   if (Application::isHeadless()) return false;
-  std::lock_guard lock(mutex_);
-  if (!hasHandler_) {
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/sms")});
-    const bool answered = query.waitForFinished(3000) && query.exitStatus() == QProcess::NormalExit;
-    hasHandler_ = answered && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
-    log(QStringLiteral("sms: the desktop %1 a program for sms: addresses").arg(*hasHandler_ ? "has" : "has no"));
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/sms")});
+  const bool answered = query.waitForFinished(3000) && query.exitStatus() == QProcess::NormalExit;
+  const bool has = answered && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+  log(QStringLiteral("sms: the desktop %1 a program for sms: addresses").arg(has ? "has" : "has no"));
+  return has;
+}
+
+}  // namespace
+
+DesktopSmsHandoff::DesktopSmsHandoff(Query query) : query_(query ? std::move(query) : Query(&desktopHasSmsProgram)) {}
+
+void DesktopSmsHandoff::prepare() { start(); }
+
+void DesktopSmsHandoff::start() const {
+  {
+    std::lock_guard lock(answer_->mutex);
+    if (answer_->asked) return;
+    answer_->asked = true;
   }
-  return *hasHandler_;
+  globalQueue().async([answer = answer_, query = query_] {
+    const bool has = query();
+    std::lock_guard lock(answer->mutex);
+    answer->hasHandler = has;
+    answer->answered.notify_all();
+  });
+}
+
+bool DesktopSmsHandoff::canSend() const {
+  start();
+  std::unique_lock lock(answer_->mutex);
+  answer_->answered.wait(lock, [this] { return answer_->hasHandler.has_value(); });
+  return *answer_->hasHandler;
 }
 
 bool DesktopSmsHandoff::send(const QUrl& address) { return canSend() && Application::openURL(address); }

@@ -19,6 +19,9 @@ public:
   [[nodiscard]] virtual bool canSend() const = 0;
   // Hands the address over; true when the handler took it.
   virtual bool send(const QUrl& address) = 0;
+  // Starts, off the main thread, what canSend will need to know (the app calls it at start-up);
+  // nothing by default.
+  virtual void prepare() {}
 
   // The one in use: the desktop's unless one was set.
   [[nodiscard]] static std::shared_ptr<SmsHandoff> current();

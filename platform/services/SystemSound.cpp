@@ -100,8 +100,7 @@ void SystemSound::playOnMain(std::function<void()> completion) {
   gAlerts.fetch_add(1);
   if (!isAudible()) {
     log(QStringLiteral("system sound: %1 (%2 s, no audio output)")
-            .arg(QFileInfo(path_).fileName())
-            .arg(duration_, 0, 'f', 2));
+            .arg(QFileInfo(path_).fileName(), QString::number(duration_, 'f', 2)));
     if (completion) after(duration_, std::move(completion));
     return;
   }

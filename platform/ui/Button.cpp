@@ -43,9 +43,11 @@ Image adjusted(const Image& image, bool darker) {
 
 }  // namespace
 
+Font Button::defaultTitleFont() { return Font::systemFont(15); }
+
 Button::Button(const Rect& frame, Type type)
     : Control(frame), type_(type), titleLabel_(std::make_shared<Label>()), imageView_(std::make_shared<ImageView>()) {
-  titleLabel_->setFont(Font::systemFont(15));
+  titleLabel_->setFont(defaultTitleFont());
   titleLabel_->setLineBreakMode(LineBreakMode::TruncatingMiddle);
   titleLabel_->setTextAlignment(TextAlignment::Center);
   imageView_->setContentMode(ContentMode::Center);

@@ -23,6 +23,8 @@ public:
 
   explicit Button(const Rect& frame = Rect(), Type type = Type::Custom);
   static std::shared_ptr<Button> make(Type type = Type::Custom);
+  // The title font a button has until it is given another.
+  [[nodiscard]] static Font defaultTitleFont();
 
   [[nodiscard]] Type buttonType() const { return type_; }
 

@@ -143,8 +143,16 @@ const TextLayout& Label::layout() const {
     probe.lineBreakMode = LineBreakMode::Clip;
     const double natural = TextLayout(text, probe, {}).size().width;
     if (natural > size.width) {
-      const double k = std::max(minimumScaleFactor_, size.width / natural);
+      double k = std::max(minimumScaleFactor_, size.width / natural);
       font = font_.withSize(std::max(1.0, font_.pointSize() * k));
+      // Glyph advances do not scale exactly: step down until the line fits, or to the minimum.
+      for (int step = 0; step < 8 && k > minimumScaleFactor_; ++step) {
+        probe = style(font);
+        probe.lineBreakMode = LineBreakMode::Clip;
+        if (TextLayout(text, probe, {}).size().width <= size.width) break;
+        k = std::max(minimumScaleFactor_, k * 0.98);
+        font = font_.withSize(std::max(1.0, font_.pointSize() * k));
+      }
     }
   }
   layout_.emplace(text, style(font), c);

@@ -86,6 +86,10 @@ void PickerView::loadComponent(long c) {
   w.rows = ds ? std::max(0L, ds->numberOfRows(*this, c)) : 0;
   w.rowHeight = dl ? dl->rowHeightForComponent(*this, c).value_or(kDefaultRowHeight) : kDefaultRowHeight;
   if (w.rowHeight <= 0) w.rowHeight = kDefaultRowHeight;
+  w.titleWidth.reset();
+  if (const auto box = dl ? dl->titleBoxSizeForComponent(*this, c) : std::nullopt; box && box->width > 0) {
+    w.titleWidth = box->width;
+  }
   w.titles.clear();
   if (w.rows == 0) {
     w.selected = -1;
@@ -320,7 +324,7 @@ const TextLayout& PickerView::titleLayout(long component, long row) const {
   style.alignment = TextAlignment::Center;
   style.lineBreakMode = LineBreakMode::TruncatingTail;
   TextLayout::Constraints limits;
-  limits.width = w.width;
+  limits.width = w.titleWidth.value_or(w.width);
   limits.maxLines = 1;
   TextLayout layout;
   if (const auto dl = delegate()) {
@@ -356,7 +360,9 @@ void PickerView::paint(DrawingContext& context) const {
       painter.translate(x, cy + radius * std::sin(angle));
       painter.scale(1, squeeze);
       painter.setOpacity(painter.opacity() * (0.25 + 0.75 * squeeze * squeeze));
-      title.draw(painter, Rect(0, -h / 2, w.width, h));
+      // A title box lies centred in the component, as a row view of its size would.
+      const double boxWidth = w.titleWidth.value_or(w.width);
+      title.draw(painter, Rect((w.width - boxWidth) / 2, -h / 2, boxWidth, h));
       painter.restore();
     }
     x += w.width + kComponentSpacing;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/TextLayout.h"
@@ -61,6 +62,8 @@ private:
     double position = 0;
     double width = 0;
     double rowHeight = kDefaultRowHeight;
+    // The delegate's box for the titles (its width), none: the whole width.
+    std::optional<double> titleWidth;
     // A turn under way towards a row.
     bool moving = false;
     double from = 0;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/graphics/AttributedString.h"
+#include "platform/graphics/Geometry.h"
 
 namespace kit {
 
@@ -23,6 +24,10 @@ public:
   }
   virtual std::optional<double> widthForComponent(PickerView& pickerView, long component) { return std::nullopt; }
   virtual std::optional<double> rowHeightForComponent(PickerView& pickerView, long component) { return std::nullopt; }
+  // The size of the box a component's titles are laid out in, centred on their row as a row view
+  // of that size would be (a right-aligned title ends at the box's right edge); none: the
+  // component's width.
+  virtual std::optional<Size> titleBoxSizeForComponent(PickerView& pickerView, long component) { return std::nullopt; }
   // The user turned or tapped a wheel onto a new row (not sent for selectRow in code).
   virtual void didSelectRow(PickerView& pickerView, long row, long component) {}
 };

@@ -412,6 +412,21 @@ TEST_F(LoggingTest, RollingFilesRollBySizeAndByAgeAndKeepTheirNumber) {
   EXPECT_TRUE(kLineShape.match(text).hasMatch()) << text.toStdString();
 }
 
+// The older files lie beside the current one, whatever the folder's name holds.
+TEST_F(LoggingTest, OlderFilesAreNumberedBesideTheCurrentOne) {
+  const struct {
+    const char* path;
+    const char* second;
+  } cases[] = {{"/Logs/test.log", "/Logs/test.1.log"},
+               {"/Logs%1/test.log", "/Logs%1/test.1.log"},
+               {"/Logs/a%2b.log", "/Logs/a%2b.1.log"},
+               {"/Logs/plain", "/Logs/plain.1"}};
+  for (const auto& c : cases) {
+    RollingFileSink sink(home_.path() + QString::fromLatin1(c.path), RollingFileSink::Options());
+    EXPECT_EQ(sink.fileAt(1), home_.path() + QString::fromLatin1(c.second)) << c.path;
+  }
+}
+
 TEST_F(LoggingTest, ArrangementsInstallTheirLoggers) {
   LogwrightHelper::configureLoggingForSuite2();
   EXPECT_EQ(Logwright::loggerCount(), 1);

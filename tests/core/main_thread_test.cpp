@@ -1,6 +1,7 @@
 // MainThread::bind and post: callbacks from any thread come back on the main queue with their
-// owner, and are dropped once the owner is gone.
+// owner, and are dropped once the owner is gone; bindRetaining keeps the owner for its reply.
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -72,6 +73,25 @@ TEST_F(MainThreadTest, TheCallbackDoesNotKeepItsOwnerAliveWhileQueued) {
   screen.reset();
   EXPECT_TRUE(weak.expired()) << "a queued call holds its owner";
   idle();
+}
+
+// The retaining form is for a reply that must land after the screen was left: the screen lives
+// until the callback has run, then goes with it.
+TEST_F(MainThreadTest, ARetainingCallbackKeepsItsOwnerUntilItHasRun) {
+  auto screen = std::make_shared<Screen>();
+  std::weak_ptr<Screen> weak = screen;
+  QStringList heard;
+  {
+    auto reply = MainThread::bindRetaining(screen, [&heard](Screen&, const QString& text) { heard << text; });
+    screen.reset();
+    EXPECT_FALSE(weak.expired()) << "held for the reply";
+    std::thread worker([reply] { reply(QStringLiteral("late")); });
+    worker.join();
+  }
+  EXPECT_FALSE(weak.expired()) << "held while queued";
+  idle();
+  EXPECT_EQ(heard, QStringList{QStringLiteral("late")});
+  EXPECT_TRUE(weak.expired()) << "and let go once it ran";
 }
 
 TEST_F(MainThreadTest, TheOwnerLivesThroughTheCallEvenWhenTheCallDropsTheLastOtherReference) {

@@ -69,6 +69,14 @@ TEST_F(BeanHistory, AGreetingWithoutANumberShowsNoNull) {
   EXPECT_EQ(DouRecord_ViewController::greeting(), QStringLiteral("尊敬的用户,您共有0"));
 }
 
+TEST_F(BeanHistory, TheGreetingShowsTheStoredNumberAsItIs) {
+  UserInfo user;
+  user.mobile = QStringLiteral("138%1");
+  user.score = 7;
+  UserProfile::sharedInstance().setUserInfo(std::make_shared<const UserInfo>(user));
+  EXPECT_EQ(DouRecord_ViewController::greeting(), QStringLiteral("尊敬的138%1用户,您共有7"));
+}
+
 TEST_F(BeanHistory, PagesComeFromTheFooterUntilTheLast) {
   signIn(earntest::kMobile, true);
   auto screen = open();

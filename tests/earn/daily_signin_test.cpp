@@ -71,6 +71,9 @@ TEST(SignInRules, TheServersItemsAreNumberedAndTheDisclaimerComesLast) {
       {"", "1.\n2.所有活动与苹果公司无关"},
       {"a##", "1.a\n2.\n3.所有活动与苹果公司无关"},
       {"每日签到可获得智慧豆", "1.每日签到可获得智慧豆\n2.所有活动与苹果公司无关"},
+      // The server's text shows as it is, also where it looks like a placeholder.
+      {"满7天送10%1次", "1.满7天送10%1次\n2.所有活动与苹果公司无关"},
+      {"%2##%1%3", "1.%2\n2.%1%3\n3.所有活动与苹果公司无关"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Rregister_ViewController::rulesText(QString::fromUtf8(c.rule)), QString::fromUtf8(c.text)) << c.rule;
@@ -87,6 +90,11 @@ TEST_F(DailySignIn, ThePageSitsOnTheReferenceGrid) {
   EXPECT_EQ(screen->label4()->text(), QStringLiteral("0次"));
   EXPECT_EQ(screen->label6()->text(), QStringLiteral("0"));
   EXPECT_FALSE(screen->ETBtn()->isSelected());
+  EXPECT_TRUE(driver
+                  ->findViews<kit::Label>(
+                      [&](const kit::Label& digit) { return digit.isDescendantOf(screen->numView().get()); })
+                  .empty())
+      << "the two tiles without digits";
   EXPECT_TRUE(screen->stripButtons().empty());
   EXPECT_FALSE(screen->ruleStr());
   // The rules card before any reply: the title over an empty text.

@@ -145,6 +145,18 @@ TEST_F(PlayRecords, RecommendationRecordsAreTitledByTheirKind) {
   EXPECT_EQ(row->FollowSelImg()->isHidden(), orders->dataArray()[0].status == 0);
 }
 
+// In the recommendation records no row highlights when touched, the totals row included.
+TEST_F(PlayRecords, TheRecommendationRowsNeverHighlight) {
+  auto orders = open<PalyFollowHistoryController>(3);
+  ASSERT_TRUE(waitFor([&] { return orders->dataArray().size() == 3; }));
+  driver->idle();
+  auto totals = cell<PlayFollowHistoryOneCell>(*orders->tableView(), 0, 0);
+  auto row = cell<PlayFollowHistoryCell>(*orders->tableView(), 1, 0);
+  ASSERT_TRUE(totals && row);
+  EXPECT_EQ(totals->selectionStyle(), kit::TableViewCell::SelectionStyle::None);
+  EXPECT_EQ(row->selectionStyle(), kit::TableViewCell::SelectionStyle::None);
+}
+
 TEST_F(PlayRecords, AFirstPageWithoutRecordsShowsOnlyTheEmptyView) {
   answer(QStringLiteral("PlayFromList"), 0, recordsPage({}, 1, 0, 0, 0, 0));
   auto screen = open<PlayInviteViewController>(1);

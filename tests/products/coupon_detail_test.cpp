@@ -89,6 +89,15 @@ TEST_F(CouponDetailTest, TheButtonsFollowTheCouponsState) {
   }
 }
 
+TEST_F(CouponDetailTest, TheButtonsUseThePlatformsTitleFont) {
+  const kit::Font standard = kit::Button(kit::Rect(), kit::Button::Type::Custom).font();
+  auto screen = open(coupon(1, 0, 0));
+  for (const auto& button : {screen->giveButton(), screen->useButton(), screen->retryButton()}) {
+    EXPECT_EQ(button->font().pointSize(), standard.pointSize()) << button->currentTitle().toStdString();
+    EXPECT_TRUE(button->font() == standard) << button->currentTitle().toStdString();
+  }
+}
+
 TEST_F(CouponDetailTest, TheBadgeIsTheProvinceOneOnlyForType1) {
   const std::pair<qint64, const char*> cases[] = {
       {1, "ticket_shengnei_1"}, {0, "ticket_guonei_1"}, {2, "ticket_guonei_1"}, {9, "ticket_guonei_1"}};

@@ -258,6 +258,14 @@ TEST_F(CouponListTest, TheAddButtonOpensTheAddressOfTheLastLoad) {
   EXPECT_EQ(webPagesOpened()[1], server->baseUrl() + QStringLiteral("/pages/activity/ticket.html"));
 }
 
+TEST_F(CouponListTest, TheAddButtonUsesThePlatformsTitleFont) {
+  auto screen = push(std::make_shared<FlowTicket_ViewController>());
+  ASSERT_TRUE(waitUntil([&] { return screen->repliesHandled() >= 1; }));
+  const kit::Font standard = kit::Button(kit::Rect(), kit::Button::Type::Custom).font();
+  EXPECT_EQ(screen->addButton()->font().pointSize(), standard.pointSize());
+  EXPECT_TRUE(screen->addButton()->font() == standard);
+}
+
 TEST_F(CouponListTest, TheRulesCardClosesOnlyByItsButton) {
   auto screen = open();
   ASSERT_TRUE(driver->tap(*screen->rulesButton()));

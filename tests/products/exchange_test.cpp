@@ -240,6 +240,35 @@ TEST_F(ExchangeTest, ASuccessfulExchangeLowersTheBeansAndMarksThePackageInProces
   EXPECT_EQ(list->topScoreLabel()->text(), QStringLiteral("150")) << "the list shows the lowered total";
 }
 
+// The user goes back while the exchange is on its way: its success still spends the beans, and
+// the list, on screen by then, shows what is left.
+TEST_F(ExchangeTest, ASuccessAfterTheUserWentBackStillLowersTheBeans) {
+  giveBeans(250);
+  auto list = openList();
+  ASSERT_TRUE(tapRow(*list->tableView(), kit::IndexPath(0, 0)));
+  std::weak_ptr<DuiDetailViewController> page;
+  {
+    auto container = topAs<DuiDetailCenterView>();
+    ASSERT_TRUE(container);
+    auto shown = std::dynamic_pointer_cast<DuiDetailViewController>(container->pagesView()->page(0).controller);
+    ASSERT_TRUE(waitUntil([&] { return shown->repliesHandled() >= 1; }));
+    page = shown;
+  }
+  auto& reply = holdAnswers(QStringLiteral("FlowExchangePost"));
+  ASSERT_TRUE(driver->tap(*page.lock()->bottomExgButton()));
+  navigation->popViewController(false);
+  driver->settle();
+  ASSERT_EQ(top(), list);
+  EXPECT_EQ(list->topScoreLabel()->text(), QStringLiteral("250"));
+
+  reply.open();
+  ASSERT_TRUE(waitUntil([&] { return profileBeans() == 150; })) << "the late success spends the beans";
+  EXPECT_EQ(list->topScoreLabel()->text(), QStringLiteral("150")) << "and the list shows what is left";
+  EXPECT_EQ(top(), list) << "no result page over the list";
+  settleReplies();
+  EXPECT_TRUE(page.expired()) << "the page goes once its request is over";
+}
+
 TEST_F(ExchangeTest, ExchangeOutcomes) {
   struct Case {
     int code;

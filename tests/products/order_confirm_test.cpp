@@ -257,6 +257,28 @@ TEST_F(OrderConfirmTest, ARefusedOrdersTextStaysReadableWhileTheNewCodeComes) {
   EXPECT_FALSE(overlayOn(screen->view())) << "the error goes after its two seconds";
 }
 
+// Under a result page the new code comes behind the confirmation's own spinner, as every image
+// refresh does; only a refused order's text keeps its place.
+TEST_F(OrderConfirmTest, UnderAResultPageTheNewCodeComesWithItsOverlay) {
+  for (const int code : {0, 9005}) {
+    SCOPED_TRACE(code);
+    auto screen = open(3);
+    if (code != 0) answer(QStringLiteral("FlowOrderPost"), code, QVariant(), QStringLiteral("系统繁忙"));
+    auto& newCode = holdAnswers(QStringLiteral("FlowOrderValidate"));
+    order(*screen, 1);
+    ASSERT_TRUE(topAs<AddFlowResultViewController>());
+    auto overlay = overlayOn(screen->view());
+    ASSERT_TRUE(overlay) << "the refresh shows its overlay beneath the result page";
+    EXPECT_EQ(overlay->mode(), ProgressOverlay::Mode::Indeterminate);
+    newCode.open();
+    ASSERT_TRUE(waitUntil([&] { return screen->imageRepliesHandled() >= 1; }));
+    EXPECT_FALSE(overlayOn(screen->view()));
+    navigation->popToRootViewController(false);
+    driver->settle();
+    server->control().clearOverrides();
+  }
+}
+
 TEST_F(OrderConfirmTest, ASecondTapWhileTheOrderRunsSendsNothing) {
   auto screen = open(3);
   auto& reply = holdAnswers(QStringLiteral("FlowOrderPost"));

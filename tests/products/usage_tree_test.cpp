@@ -134,11 +134,13 @@ TEST_F(UsageTreeTest, TappingATypeOpensItsProductsWithBarsAndTappingAgainClosesT
   // The arrow of the opened type points down.
   auto opened = std::dynamic_pointer_cast<CLTreeView_LEVEL0_Cell>(table.cellForRow(kit::IndexPath(0, 0)));
   EXPECT_NEAR(angleOf(*opened->arrowView()), std::numbers::pi / 2, 1e-6);
-  // Bars: 320 of 500 used on a 375-point screen is 240 points of fill.
+  // Bars: 320 of 500 used fills 64 % of the bar, which is 345 points wide on a 375-point screen.
   auto base = std::dynamic_pointer_cast<CLTreeView_LEVEL2_Cell>(table.cellForRow(kit::IndexPath(0, 1)));
   ASSERT_TRUE(base);
-  EXPECT_DOUBLE_EQ(base->progressValue(), 240);
-  EXPECT_NEAR(base->ProgressView()->progressView()->frame().width(), 240, 0.5);
+  const double bar = base->ProgressView()->frame().width();
+  EXPECT_DOUBLE_EQ(bar, 345);
+  EXPECT_DOUBLE_EQ(base->progressValue(), 345 * 320 / 500.0);
+  EXPECT_NEAR(base->ProgressView()->progressView()->frame().width() / bar, 0.64, 1e-3);
 
   // A product row only flips its own flag: nothing visible changes.
   ASSERT_TRUE(driver->tap(*base));
@@ -151,6 +153,27 @@ TEST_F(UsageTreeTest, TappingATypeOpensItsProductsWithBarsAndTappingAgainClosesT
   EXPECT_EQ(screen->displayArray().size(), 3u);
   auto closed = std::dynamic_pointer_cast<CLTreeView_LEVEL0_Cell>(table.cellForRow(kit::IndexPath(0, 0)));
   EXPECT_NEAR(angleOf(*closed->arrowView()), 0, 1e-6);
+}
+
+// A row's bar is filled again each time the row is drawn (a reused row held another product's
+// bar): the fill grows from empty, never from the earlier width.
+TEST_F(UsageTreeTest, EachFillOfARowStartsFromAnEmptyBar) {
+  auto screen = open();
+  screen->reloadDataForDisplayArrayChangeAt(0);
+  advance(1.5);
+  auto& table = *screen->myTableView();
+  table.layoutIfNeeded();
+  auto cell = std::dynamic_pointer_cast<CLTreeView_LEVEL2_Cell>(table.cellForRow(kit::IndexPath(0, 1)));
+  ASSERT_TRUE(cell);
+  const auto& fill = cell->ProgressView()->progressView();
+  cell->setProgressValue(300);
+  advance(1.5);
+  ASSERT_NEAR(fill->layer()->presentation().bounds.width(), 300, 0.5);
+  cell->setProgressValue(100);
+  advance(0.05);
+  EXPECT_LT(fill->layer()->presentation().bounds.width(), 100) << "the new fill starts from empty";
+  advance(1.5);
+  EXPECT_NEAR(fill->layer()->presentation().bounds.width(), 100, 0.5);
 }
 
 TEST_F(UsageTreeTest, FlatteningAndTogglingWalkTheTreeToTheThirdDepth) {

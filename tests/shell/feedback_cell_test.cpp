@@ -68,6 +68,18 @@ TEST(FeedbackCell, AnEmptyTimeIsTodayAndAMonthOutOfRangeKeepsTheLabel) {
   EXPECT_EQ(column(reused), (Column{"5", "四月", "2017"})) << "the earlier month in a reused cell";
 }
 
+TEST(FeedbackCell, TheMonthIsInTheDefaultFontAndTheLongestNamesShowWhole) {
+  FeedBackTableViewCell cell;
+  EXPECT_EQ(cell.monthLab()->font().pointSize(), kit::Label().font().pointSize());
+  EXPECT_TRUE(cell.monthLab()->font() == kit::Label().font());
+  for (const char* askTime : {"2016-11-01", "2016-12-31"}) {
+    cell.setThreeModel(record(QString::fromLatin1(askTime)));
+    cell.setFrame(kit::Rect(0, 0, 375, cell.frame().height()));
+    cell.layoutIfNeeded();
+    EXPECT_EQ(cell.monthLab()->displayedLines(), QStringList{cell.monthLab()->text()}) << askTime;
+  }
+}
+
 TEST(FeedbackCell, AnswerOrTheAutomaticAnswer) {
   FeedBackTableViewCell cell;
   cell.setThreeModel(record(QStringLiteral("2016-03-05 10:20:30"), QString()));

@@ -255,6 +255,29 @@ TEST_F(ProfilePickers, TheSheetOpensOnTheCurrentPlaceOrTheFirstRows) {
   }
 }
 
+// Each wheel's names sit in a row label of their own: the province right-aligned in 78 x 160,
+// the city centred in 95 x 160, both in 14 points.
+TEST_F(ProfilePickers, TheWheelsShowTheirNamesInRowLabelsOfTheirOwnSize) {
+  answer(QStringLiteral("CustomerDetail"), 0, detailPayload(0, 0));
+  open();
+  openAddressSheet();
+  const struct {
+    long component;
+    kit::Size box;
+    kit::TextAlignment alignment;
+  } cases[] = {{0, kit::Size(78, 160), kit::TextAlignment::Right}, {1, kit::Size(95, 160), kit::TextAlignment::Center}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.component);
+    EXPECT_EQ(screen->titleBoxSizeForComponent(wheels(), c.component), c.box);
+    const auto title = screen->attributedTitleForRow(wheels(), 0, c.component);
+    ASSERT_TRUE(title);
+    const kit::TextAttributes attributes = title->attributesAt(0);
+    ASSERT_TRUE(attributes.paragraphStyle && attributes.font);
+    EXPECT_EQ(attributes.paragraphStyle->alignment, c.alignment);
+    EXPECT_EQ(attributes.font->pointSize(), 14);
+  }
+}
+
 TEST_F(ProfilePickers, ConfirmingAChoiceShowsItSpacedAndMarksAnEdit) {
   answer(QStringLiteral("CustomerDetail"), 0, detailPayload(0, 0));
   open();

@@ -2,14 +2,19 @@
 // its channel and holds the push connection; what the server sends to the channel (or a message it
 // adds for the user) shows as the home screen's banner and sets the badge; while the window is not
 // active it also goes to the desktop's list; a dropped connection comes back without losing or
-// repeating a push; with push switched off nothing is bound.
+// repeating a push; with push switched off nothing is bound, and the settings' switch closes and
+// opens the connection.
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/ApplicationState.h"
 #include "platform/services/DesktopNotifications.h"
 #include "platform/services/PushService.h"
 #include "platform/services/RemoteNotifications.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "shell/HomePushBanner.h"
+#include "shell/SettingViewController.h"
 #include "shell/SystemSetting.h"
 #include "tests/shell/home_harness.h"
 
@@ -120,6 +125,53 @@ TEST_F(PushDeliveryTest, ADroppedConnectionComesBackWithoutLosingOrRepeatingAPus
   ASSERT_TRUE(waitForBanner(QStringLiteral("after")));
   ASSERT_EQ(posted.size(), 3u);
   EXPECT_EQ(posted[1], alert(QStringLiteral("while away")));
+}
+
+// A new user's stored session goes to the home page without renewing, straight from the home
+// screen's loading, before the rest of the start-up: the bind it asks for still gets through.
+TEST_F(PushDeliveryTest, ANewUsersSessionBindsAtLaunch) {
+  UserProfile::sharedInstance().setIsNewUser(1);
+  launchBound();
+  EXPECT_EQ(UserProfile::sharedInstance().isNewUser(), 1) << "a home reply without a pop-up keeps the flag";
+  EXPECT_EQ(requests(QStringLiteral("CustomerPushAccountPost")).size(), 1u);
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("新用户的推送"))));
+  EXPECT_TRUE(waitForBanner(QStringLiteral("新用户的推送")));
+}
+
+// The settings' push switch: off closes the connection and nothing of a push shows any more;
+// on registers and binds again.
+TEST_F(PushDeliveryTest, ThePushSwitchClosesTheConnectionAndOpensItAgain) {
+  launchBound();
+  Routing::sharedInstance().push(centreNavigation(), Routing::Target{Routing::Route::Settings, {}}, false);
+  driver->settle();
+  auto settings = std::dynamic_pointer_cast<SettingViewController>(topScreen());
+  ASSERT_TRUE(settings);
+  auto pushSwitch =
+      std::dynamic_pointer_cast<kit::Switch>(settings->tableView()->cellForRow(kit::IndexPath(0, 0))->accessoryView());
+  ASSERT_TRUE(pushSwitch && pushSwitch->isOn());
+
+  ASSERT_TRUE(driver->tap(*pushSwitch));
+  driver->settle();
+  EXPECT_FALSE(kit::PushService::shared().isConnected()) << "the connection closed";
+  EXPECT_EQ(kit::PushService::shared().connectionCount(), 0);
+  // A payload that still reaches the app shows nothing: no banner, badge or desktop notice.
+  kit::ApplicationState::shared().setActive(false);
+  kit::RemoteNotifications::shared().receiveRemoteNotification(alert(QStringLiteral("关闭后"), 4));
+  driver->settle();
+  EXPECT_TRUE(posted.empty());
+  EXPECT_EQ(kit::RemoteNotifications::shared().applicationIconBadgeNumber(), 0);
+  kit::DesktopNotifications::shared().waitUntilSent();
+  EXPECT_TRUE(kit::DesktopNotifications::shared().history().empty());
+  kit::ApplicationState::shared().setActive(true);
+
+  ASSERT_TRUE(driver->tap(*pushSwitch));
+  driver->settle();
+  ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("CustomerPushAccountPost")).size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return kit::PushService::shared().isConnected(); }));
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("打开后"), 2)));
+  ASSERT_TRUE(waitUntil([&] { return posted.size() == 1; }));
+  EXPECT_EQ(posted[0], alert(QStringLiteral("打开后"), 2));
+  EXPECT_EQ(kit::RemoteNotifications::shared().applicationIconBadgeNumber(), 2);
 }
 
 TEST_F(PushDeliveryTest, WithPushSwitchedOffNothingIsBoundOrReported) {

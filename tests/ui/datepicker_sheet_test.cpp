@@ -26,7 +26,9 @@ protected:
   // A picker that records what confirm reports.
   std::shared_ptr<MHDatePicker> open(bool withCallback = true) {
     auto picker = MHDatePicker::make();
-    if (withCallback) picker->didFinishSelectedDate([this](const QDateTime& date) { reported.push_back(date); });
+    if (withCallback) {
+      picker->didFinishSelectedDate([this](const std::optional<QDateTime>& date) { reported.push_back(date); });
+    }
     driver.settle();
     return picker;
   }
@@ -35,7 +37,7 @@ protected:
   }
 
   kit::testing::Driver driver{kit::Size(375, 667), 2};
-  std::vector<QDateTime> reported;
+  std::vector<std::optional<QDateTime>> reported;
 };
 
 TEST_F(DatePickerSheet, SheetHeightIsAThirdOfTheScreenWithinItsLimits) {
@@ -109,6 +111,16 @@ TEST_F(DatePickerSheet, ConfirmReportsTheSelectedDateThenCloses) {
     EXPECT_FALSE(inWindow(picker));
     EXPECT_EQ(picker->pickerView()->superview(), nullptr);
   }
+}
+
+TEST_F(DatePickerSheet, ConfirmAfterTheDateWasTakenAwayReportsNoDate) {
+  auto picker = open();
+  picker->setSelectDate(std::nullopt);
+  ASSERT_TRUE(driver.tap(*picker->pickerView()->confirmBtn()));
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_FALSE(reported[0].has_value());
+  driver.settle();
+  EXPECT_FALSE(inWindow(picker));
 }
 
 TEST_F(DatePickerSheet, CancelAndBackdropCloseWithoutTheCallback) {

@@ -2,11 +2,15 @@
 // of the callbacks and leftLeave, the growing text, the keyboard slide, the pop-in and fade-out,
 // and where they go when a screen is presented.
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -75,6 +79,24 @@ TEST_F(PopupTest, InputCardOnA320PointScreenIs245By142WithCentredButtons) {
   ASSERT_GE(subviews.size(), 2u);
   EXPECT_EQ(subviews[subviews.size() - 2], popup->backImageView());
   EXPECT_DOUBLE_EQ(popup->backImageView()->alpha(), 0.5);
+}
+
+// The input card's button titles come from the app's string table, as the coupon list's do.
+TEST_F(PopupTest, InputCardButtonTitlesComeFromTheStringTable) {
+  QTemporaryDir bundle;
+  ASSERT_TRUE(bundle.isValid());
+  QFile table(bundle.filePath(QStringLiteral("Localizable.strings")));
+  ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+  table.write(QStringLiteral("\"取消\" = \"以后再说\";\n\"确定\" = \"好的\";\n").toUtf8());
+  table.close();
+  const QString previous = kit::Bundle::resourcesPath();
+  kit::Bundle::setResourcesPath(bundle.path());
+  kit::StringTable::clearCache();
+  auto popup = input(0);
+  kit::Bundle::setResourcesPath(previous);
+  kit::StringTable::clearCache();
+  EXPECT_EQ(popup->leftBtn()->currentTitle(), QStringLiteral("以后再说"));
+  EXPECT_EQ(popup->rightBtn()->currentTitle(), QStringLiteral("好的"));
 }
 
 TEST_F(PopupTest, PopInGrowsFromNothingOverFourTenths) {

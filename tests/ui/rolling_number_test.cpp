@@ -1,5 +1,5 @@
 // The rolling number: the value's digits padded to the minimum length, one equal column each,
-// the wheels rolling to their digits over the animation.
+// the wheels rolling to their digits over the animation; no digits before a value.
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -25,6 +25,17 @@ TEST_F(Rolling, DigitsArePaddedAndShareTheWidth) {
     EXPECT_EQ(label.text(), QString::fromLatin1(c.text)) << c.value;
     EXPECT_EQ(label.columnCount(), long(std::strlen(c.text))) << c.value;
   }
+}
+
+TEST_F(Rolling, WithoutAValueThereAreNoDigits) {
+  RollingNumberLabel label(kit::Rect(0, 0, 84, 60));
+  label.setMinLength(2);
+  EXPECT_EQ(label.columnCount(), 0);
+  EXPECT_TRUE(label.text().isEmpty());
+  EXPECT_TRUE(label.subviews().empty());
+  label.setValue(0);
+  EXPECT_EQ(label.text(), QStringLiteral("00"));
+  EXPECT_EQ(label.columnCount(), 2);
 }
 
 TEST_F(Rolling, TheWheelsRollToTheirDigits) {

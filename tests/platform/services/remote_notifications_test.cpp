@@ -90,6 +90,12 @@ protected:
   }
 
   static kit::RemoteNotifications& notifications() { return kit::RemoteNotifications::shared(); }
+  // Registered for pushes, as the app is when the user allows them (the token it brings is set aside).
+  void registerForPushes() {
+    notifications().registerForRemoteNotifications();
+    kit::RunLoop::main().runUntilIdle();
+    delegate.tokens.clear();
+  }
 
   // A private session bus; its address.
   QString startBus() {
@@ -131,6 +137,7 @@ protected:
 };
 
 TEST_F(RemoteNotificationsTest, TheBadgeAndTheAlertTextComeFromThePayload) {
+  registerForPushes();
   struct Case {
     const char* name;
     QVariantMap payload;
@@ -166,6 +173,7 @@ TEST_F(RemoteNotificationsTest, TheBadgeAndTheAlertTextComeFromThePayload) {
 }
 
 TEST_F(RemoteNotificationsTest, OnlyAPushWhileTheAppIsNotActiveGoesToTheDesktopList) {
+  registerForPushes();
   const QString address = startBus();
   ASSERT_FALSE(address.isEmpty());
   startService(address);
@@ -202,6 +210,7 @@ TEST_F(RemoteNotificationsTest, OnlyAPushWhileTheAppIsNotActiveGoesToTheDesktopL
 }
 
 TEST_F(RemoteNotificationsTest, WithoutANotificationServiceThePushStillReachesTheApp) {
+  registerForPushes();
   const QString address = startBus();
   ASSERT_FALSE(address.isEmpty());
   kit::DesktopNotifications::shared().setBusAddress(address);
@@ -216,6 +225,28 @@ TEST_F(RemoteNotificationsTest, WithoutANotificationServiceThePushStillReachesTh
   EXPECT_EQ(history[0].id, 0u);
   EXPECT_FALSE(history[0].error.isEmpty());
   EXPECT_TRUE(log.contains(QStringLiteral("desktop notification not shown")));
+}
+
+// An app that is not registered for pushes (never, or no longer) gets none: no badge, nothing
+// on the desktop's list, nothing for the delegate.
+TEST_F(RemoteNotificationsTest, WithoutARegistrationAPushChangesNothing) {
+  const QString address = startBus();
+  ASSERT_FALSE(address.isEmpty());
+  startService(address);
+  kit::DesktopNotifications::shared().setBusAddress(address);
+  kit::ApplicationState::shared().setActive(false);
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "never registered" : "unregistered");
+    if (!before) {
+      registerForPushes();
+      notifications().unregisterForRemoteNotifications();
+    }
+    notifications().receiveRemoteNotification(push(QStringLiteral("不该出现"), 3));
+    kit::DesktopNotifications::shared().waitUntilSent();
+    EXPECT_EQ(notifications().applicationIconBadgeNumber(), 0);
+    EXPECT_TRUE(delegate.payloads.empty());
+    EXPECT_TRUE(service_->calls().empty());
+  }
 }
 
 TEST_F(RemoteNotificationsTest, RegisteringHandsTheInstallationsTokenToTheDelegateLater) {

@@ -145,6 +145,14 @@ TEST(ControlLabel, ShrinksToFitOnlyWithAMinimumScale) {
   EXPECT_EQ(label->displayedLines(), QStringList{QStringLiteral("一二三四五六")});
   label->setMinimumScaleFactor(0.8);  // 16 points is not small enough
   EXPECT_TRUE(label->displayedLines().front().endsWith(QChar(0x2026)));
+  // Just over the width: the shrunk line fits whole, however its glyphs round.
+  for (const QString& text : {QStringLiteral("十一月"), QStringLiteral("十二月")}) {
+    auto tight = std::make_shared<Label>(Rect(0, 0, 50, 20));
+    tight->setText(text);  // 51 points at the default 17
+    tight->setAdjustsFontSizeToFitWidth(true);
+    tight->setMinimumScaleFactor(0.5);
+    EXPECT_EQ(tight->displayedLines(), QStringList{text});
+  }
 }
 
 TEST(ControlLabel, TakesNoTouchesByDefault) {

@@ -137,6 +137,44 @@ TEST_F(PickerTest, TheSelectedRowIsDrawnInTheBand) {
   EXPECT_LT(darkIn(300, 310), darkIn(band.y() + 2, band.y() + 12));
 }
 
+// A delegate may lay a component's titles out in a box of its own size, centred on the row as a
+// row view of that size is: a right-aligned title then ends at the box's right edge, not at the
+// component's.
+TEST_F(PickerTest, ATitleBoxCentredOnTheRowHoldsTheTitle) {
+  class Boxed : public Provinces {
+  public:
+    std::optional<AttributedString> attributedTitleForRow(PickerView& picker, long row, long component) override {
+      TextAttributes attributes;
+      attributes.font = Font::systemFont(14);
+      ParagraphStyle style;
+      style.alignment = TextAlignment::Right;
+      attributes.paragraphStyle = style;
+      return AttributedString(titleForRow(picker, row, component), attributes);
+    }
+    std::optional<Size> titleBoxSizeForComponent(PickerView&, long component) override {
+      return component == 0 ? std::optional<Size>(Size(78, 160)) : std::nullopt;
+    }
+  };
+  auto boxed = std::make_shared<Boxed>();
+  picker->setDataSource(boxed);
+  picker->setDelegate(boxed);
+  picker->reloadAllComponents();
+  picker->selectRow(7, 0, false);  // "黑龙江"
+  const QImage image = render("picker_title_box");
+  const Rect band = picker->convertRect(picker->selectionBand(), nullptr);
+  const Rect column = picker->convertRect(picker->rectForComponent(0), nullptr);
+  const double boxRight = column.midX() + 39;
+  auto darkBetween = [&](double x0, double x1) {
+    int n = 0;
+    for (int y = int((band.y() + 2) * 2); y < int((band.maxY() - 2) * 2); ++y) {
+      for (int x = int(x0 * 2); x < int(x1 * 2); ++x) n += qGray(image.pixel(x, y)) < 100;
+    }
+    return n;
+  };
+  EXPECT_GT(darkBetween(boxRight - 20, boxRight), 20) << "the title ends at the box's right edge";
+  EXPECT_EQ(darkBetween(boxRight + 2, column.maxX()), 0) << "nothing right of the box";
+}
+
 namespace {
 
 QDateTime localDate(int y, int m, int d, int h = 9, int min = 30) {

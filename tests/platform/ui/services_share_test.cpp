@@ -5,12 +5,15 @@
 #include <QPainter>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/host/Application.h"
 #include "platform/host/Driver.h"
 #include "platform/services/CodeReader.h"
 #include "platform/services/DesktopShareConnector.h"
+#include "platform/services/DesktopSmsHandoff.h"
 #include "platform/services/MessageComposeViewController.h"
 #include "platform/services/MetadataObject.h"
 #include "platform/services/Pasteboard.h"
@@ -184,6 +187,26 @@ TEST_F(Services, WithoutADesktopTheSmsHandOverSendsNothingAndTheComposerFails) {
   EXPECT_TRUE(opened.isEmpty()) << "nothing reaches the desktop";
 }
 
+// Asking the desktop for its program takes up to seconds: it is asked once, ahead, on a worker,
+// never on the main thread.
+TEST_F(Services, TheDesktopIsAskedForItsSmsProgramOnceOffTheMainThread) {
+  for (const bool ahead : {true, false}) {
+    SCOPED_TRACE(ahead ? "asked ahead" : "asked when first needed");
+    std::atomic<int> asked{0};
+    std::atomic<int> onMain{0};
+    auto handoff = std::make_shared<kit::DesktopSmsHandoff>([&] {
+      ++asked;
+      onMain += kit::isMainThread() ? 1 : 0;
+      return true;
+    });
+    if (ahead) handoff->prepare();
+    EXPECT_TRUE(handoff->canSend());
+    EXPECT_TRUE(handoff->canSend());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(onMain, 0);
+  }
+}
+
 TEST_F(Services, WebShareAddressesEscapeEveryValueAsOneComponent) {
   const QString pattern = QStringLiteral("https://share.example/p?url={url}&title={title}&text={text}&pic={image}");
   const QUrl address = kit::DesktopShareConnector::webShareAddress(
@@ -238,12 +261,13 @@ TEST_F(Services, TheDesktopConnectorOpensPagesShowsCodesAndHandsOverTexts) {
   EXPECT_EQ(none.state, Service::Fail);
   EXPECT_EQ(opened.size(), 2);
 
-  // The phone-only messenger: the link as a QR code that reads back, with a close button.
+  // The phone-only messenger: the link as a QR code that reads back, with a close button; the
+  // share is not over while the code shows.
   Outcome qr;
   connector.share(content(QStringLiteral("文"), QStringLiteral("http://l/share?id=9")), Service::WeChatTimeline,
                   recordInto(qr));
   idle();
-  EXPECT_EQ(qr.state, Service::Success);
+  EXPECT_EQ(qr.calls, 0);
   auto panel = driver.findView<kit::ShareQrPanel>();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(driver.isShowing(QStringLiteral("用手机扫一扫,分享到朋友圈")));
@@ -253,6 +277,8 @@ TEST_F(Services, TheDesktopConnectorOpensPagesShowsCodesAndHandsOverTexts) {
   EXPECT_EQ(codes.front().stringValue, QStringLiteral("http://l/share?id=9"));
   driver.tap(*panel->closeButton());
   EXPECT_EQ(driver.findView<kit::ShareQrPanel>(), nullptr);
+  idle();
+  EXPECT_EQ(qr.state, Service::Cancel) << "closed without sharing";
 
   // The text-message platform: the text and the link go to the message program.
   Outcome text;
@@ -267,6 +293,39 @@ TEST_F(Services, TheDesktopConnectorOpensPagesShowsCodesAndHandsOverTexts) {
   connector.share(content(QStringLiteral("来"), QStringLiteral("http://l/")), Service::SMS, recordInto(noProgram));
   idle();
   EXPECT_EQ(noProgram.state, Service::Fail);
+}
+
+// The QR code's panel ends the share once: its "已分享" button says the link went out (state 1),
+// its close button or a tap on the shade is a cancel (state 3), which earns nothing.
+TEST_F(Services, TheQrPanelReportsSharedOnlyWhenTheUserSaysSo) {
+  kit::testing::Driver driver;
+  driver.setRootViewController(std::make_shared<kit::ViewController>());
+  kit::DesktopShareConnector::Options options;
+  options.qrPlatforms = {Service::WeChatSession};
+  kit::DesktopShareConnector connector(options);
+  enum class End { Shared, Closed, Shade };
+  for (End end : {End::Shared, End::Closed, End::Shade}) {
+    SCOPED_TRACE(int(end));
+    Outcome outcome;
+    connector.share(content(QStringLiteral("文"), QStringLiteral("http://l/")), Service::WeChatSession,
+                    recordInto(outcome));
+    idle();
+    auto panel = driver.findView<kit::ShareQrPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(outcome.calls, 0);
+    switch (end) {
+      case End::Shared: ASSERT_TRUE(driver.tapText(QStringLiteral("已分享"))); break;
+      case End::Closed: ASSERT_TRUE(driver.tap(*panel->closeButton())); break;
+      case End::Shade: ASSERT_NE(driver.tapAt(kit::Point(5, 5)), nullptr); break;
+    }
+    idle();
+    EXPECT_EQ(driver.findView<kit::ShareQrPanel>(), nullptr);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.state, end == End::Shared ? Service::Success : Service::Cancel);
+    panel->close();
+    idle();
+    EXPECT_EQ(outcome.calls, 1) << "one report";
+  }
 }
 
 TEST_F(Services, TheServiceRefusesSharesItCannotCarry) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/config/Settings.h"
+#include "server/AttemptLimits.h"
 #include "server/ServerClock.h"
 #include "server/TestControl.h"
 
@@ -117,6 +118,8 @@ private:
   std::optional<Settings> settings_;
   ServerClock clock_;
   TestControl control_;
+  // Sign-in tries per mobile number and per source.
+  AttemptLimits attempts_;
   std::unique_ptr<QTemporaryDir> temporaryDir_;
   std::unique_ptr<ServerStore> store_;
   std::unique_ptr<PushHub> push_;

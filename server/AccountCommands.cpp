@@ -181,9 +181,24 @@ CommandReply customerInfoPost(CommandContext& ctx) {
   return CommandReply::ok(QVariant(), QStringLiteral("保存成功"));
 }
 
+// The caller's push channel. Only a channel that a device bound, reported with the push user id
+// that the same binding handed out (so by the device that holds the channel), is taken; the empty
+// pair forgets the user's channel. A channel serves one user: whoever had it before loses it.
 CommandReply pushAccountPost(CommandContext& ctx) {
-  ctx.store.db().run("UPDATE users SET push_channel = ?, push_machine = ? WHERE id = ?",
-                     {ctx.text(QStringLiteral("channel")), ctx.text(QStringLiteral("machine")), ctx.user()});
+  const QString channel = ctx.text(QStringLiteral("channel"));
+  const QString machine = ctx.text(QStringLiteral("machine"));
+  auto& db = ctx.store.db();
+  if (!channel.isEmpty() || !machine.isEmpty()) {
+    const bool bound =
+        db.scalar("SELECT 1 FROM push_channels WHERE channel_id = ? AND push_user_id = ?", {channel, machine})
+            .has_value();
+    if (channel.isEmpty() || !bound) {
+      throw CommandFailure(ResultCode::BadParameter, QStringLiteral("推送通道无效"));
+    }
+    db.run("UPDATE users SET push_channel = '', push_machine = '' WHERE push_channel = ? AND id <> ?",
+           {channel, ctx.user()});
+  }
+  db.run("UPDATE users SET push_channel = ?, push_machine = ? WHERE id = ?", {channel, machine, ctx.user()});
   return CommandReply::ok();
 }
 

@@ -280,6 +280,50 @@ TEST_F(PushServerTest, AMessageAddedOnTheServerIsPushedToTheChannelTheAppReporte
   server->dropPushStreams(channel);
 }
 
+TEST_F(PushServerTest, AUserReportsOnlyAChannelItsDeviceBound) {
+  const Bound mine = bindDevice();
+  const Bound theirs = bindDevice(QString(64, u'c'));
+  signIn(QStringLiteral("13900004444"));
+  auto report = [this](const QString& channel, const QString& machine) {
+    return call(QStringLiteral("CustomerPushAccountPost"),
+                {{QStringLiteral("channel"), channel}, {QStringLiteral("machine"), machine}})
+        .code();
+  };
+  struct Case {
+    const char* name;
+    QString channel;
+    QString machine;
+  };
+  const Case refused[] = {
+      {"a channel nobody bound", QStringLiteral("1234567890123456789"), field(mine, "userId")},
+      {"another device's channel with this device's user id", field(theirs, "channelId"), field(mine, "userId")},
+      {"a channel without its user id", field(mine, "channelId"), QString()},
+      {"a user id without its channel", QString(), field(mine, "userId")},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(report(c.channel, c.machine), 1001);
+    EXPECT_EQ(server->pushBinding(QStringLiteral("13900004444")), std::make_pair(QString(), QString()));
+  }
+  ASSERT_EQ(report(field(mine, "channelId"), field(mine, "userId")), 0);
+  EXPECT_EQ(server->pushBinding(QStringLiteral("13900004444")),
+            std::make_pair(field(mine, "channelId"), field(mine, "userId")));
+
+  // The device signs in as someone else: the channel follows, the first user's messages stay on the server.
+  signIn(QStringLiteral("13900005555"));
+  ASSERT_EQ(report(field(mine, "channelId"), field(mine, "userId")), 0);
+  EXPECT_EQ(server->pushBinding(QStringLiteral("13900004444")), std::make_pair(QString(), QString()));
+  InterfaceServer::NewMessage message;
+  message.mobile = QStringLiteral("13900004444");
+  message.title = QStringLiteral("只给第一位用户");
+  bool pushed = true;
+  ASSERT_TRUE(server->addMessage(message, &pushed).has_value());
+  EXPECT_FALSE(pushed);
+  // The empty pair forgets the channel.
+  EXPECT_EQ(report(QString(), QString()), 0);
+  EXPECT_EQ(server->pushBinding(QStringLiteral("13900005555")), std::make_pair(QString(), QString()));
+}
+
 TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {
   const Bound bound = bindDevice();
   const QString channel = field(bound, "channelId");

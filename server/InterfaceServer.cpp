@@ -145,13 +145,13 @@ void InterfaceServer::installRoutes() {
 }
 
 void InterfaceServer::handleImage(const httplib::Request& request, httplib::Response& response, bool honourRange) {
-  control_.noteMediaRequest(QString::fromStdString(request.path));
   const auto image = MediaFactory::imageNamed(decoded(request.matches[1]));
   if (!image) {
     response.status = 404;
     response.set_content("not found", "text/plain");
     return;
   }
+  control_.noteMediaRequest(QString::fromStdString(request.path));
   if (!honourRange) {
     // The HTTP library cuts any body to the requested range; forgetting the parsed range (the request
     // object is the library's own mutable one) makes this route answer with the whole picture.

@@ -71,7 +71,13 @@ void TestControl::clearRequests() {
 
 void TestControl::noteMediaRequest(const QString& path) {
   std::lock_guard lock(mutex_);
-  ++mediaRequests_[path];
+  if (!recording_) return;
+  auto found = mediaRequests_.find(path);
+  if (found != mediaRequests_.end()) {
+    ++found->second;
+  } else if (mediaRequests_.size() < kMediaCountCapacity) {
+    mediaRequests_.emplace(path, 1);
+  }
 }
 
 int TestControl::mediaRequestCount(const QString& path) const {

@@ -38,8 +38,13 @@ public:
     // Put each SMS code into the "SmsVcode" description (local runs only).
     bool revealCodes = false;
     // Test control: offer the /__test routes over HTTP and keep a log of the latest requests
-    // (control().requests()). Without it no request is kept.
+    // (control().requests()). Without it no request is kept. Over HTTP each /__test request must
+    // carry the run's secret in the "X-Test-Control" header, name this server in its Host header and
+    // send its body as application/json.
     bool testControl = false;
+    // Where start() writes the run's test control secret (an owner-only file); empty: a file in a
+    // private folder of the server's own (testControlSecretPath()).
+    QString testControlSecretFile;
     // The settings file with the envelope keys; empty uses the app's own (Settings::configPath()).
     QString configPath;
     // Settings given directly win over configPath.
@@ -67,6 +72,11 @@ public:
 
   // --- Test control
   [[nodiscard]] TestControl& control() { return control_; }
+  // The header /__test requests carry the secret in.
+  static constexpr const char* kTestControlHeader = "X-Test-Control";
+  // The run's random secret and the file that holds it; empty without test control.
+  [[nodiscard]] const QString& testControlSecret() const { return testControlSecret_; }
+  [[nodiscard]] const QString& testControlSecretPath() const { return testControlSecretPath_; }
   [[nodiscard]] std::optional<QString> lastSmsCode(const QString& mobile = QString()) const {
     return control_.lastSmsCode(mobile);
   }
@@ -104,6 +114,9 @@ public:
 private:
   void installRoutes();
   void installTestRoutes();
+  // The gate in front of every /__test route: secret, Host header and content type.
+  bool admitTestRequest(const httplib::Request& request, httplib::Response& response) const;
+  bool writeTestControlSecret(QString* error);
   void handleCommand(const httplib::Request& request, httplib::Response& response);
   void handleUpload(const httplib::Request& request, httplib::Response& response);
   void handleImage(const httplib::Request& request, httplib::Response& response, bool honourRange);
@@ -121,6 +134,9 @@ private:
   // Sign-in tries per mobile number and per source.
   AttemptLimits attempts_;
   std::unique_ptr<QTemporaryDir> temporaryDir_;
+  std::unique_ptr<QTemporaryDir> secretDir_;
+  QString testControlSecret_;
+  QString testControlSecretPath_;
   std::unique_ptr<ServerStore> store_;
   std::unique_ptr<PushHub> push_;
   std::unique_ptr<httplib::Server> http_;

@@ -85,6 +85,8 @@ public:
 
   // Reads an override from its JSON form (the /__test routes): keys as the fields above.
   static Override overrideFromMap(const QVariantMap& map);
+  // A request as /__test/requests lists it: command word, parameters with their secrets hidden
+  // as the console hides them, "***" for a token and the body's size only.
   static QVariantMap toMap(const RecordedRequest& request);
 
 private:

@@ -336,7 +336,7 @@ TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {
   const QString channel2 = field(again, "channelId");
   StreamReader reader(server->port(), channel2, field(again, "streamToken"));
   ASSERT_TRUE(reader.waitUntilOpen());
-  auto http2 = client();
+  auto http2 = testClient();
   EXPECT_EQ(
       http2
           .Post("/__test/push?channel=" + channel2.toStdString(), R"({"aps":{"alert":"经由测试"}})", "application/json")

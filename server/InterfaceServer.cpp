@@ -14,6 +14,7 @@
 #include "server/ActivityPages.h"
 #include "server/MediaFactory.h"
 #include "server/PushHub.h"
+#include "server/RequestPool.h"
 #include "server/ServerStore.h"
 
 namespace {
@@ -65,8 +66,10 @@ bool InterfaceServer::start(QString* error) {
     return fail(QString::fromUtf8(fault.what()));
   }
 
-  push_ = std::make_unique<PushHub>();
+  push_ = std::make_unique<PushHub>(options_.maxPushStreams);
   http_ = std::make_unique<httplib::Server>();
+  // Push streams leave the pool's workers to ordinary requests (RequestPool).
+  http_->new_task_queue = [] { return new RequestPool(RequestPool::defaultWorkers()); };
   http_->set_payload_max_length(16 * 1024 * 1024);
   // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
   http_->set_tcp_nodelay(true);

@@ -49,6 +49,10 @@ public:
     QString configPath;
     // Settings given directly win over configPath.
     std::optional<Settings> settings;
+    // Push streams open at most (one per channel); beyond, a stream is refused with 503.
+    int maxPushStreams = 256;
+    // A push stream ends in good order after this long; its client comes back with its last event.
+    int pushStreamLifetimeSeconds = 30 * 60;
     // Each new user starts with a month of use (sign-ins, bean history, play records), as the
     // demo shows it; off, new users start fresh (most tests).
     bool userHistory = false;
@@ -106,8 +110,9 @@ public:
   std::optional<qint64> addMessage(const NewMessage& message, bool* pushed = nullptr, QString* error = nullptr);
   // The push channel and push user id the user's app reported; empty texts before that.
   [[nodiscard]] std::pair<QString, QString> pushBinding(const QString& mobile);
-  // Streams open on the channel now.
+  // Streams open on the channel now, and on all channels.
   [[nodiscard]] int pushStreams(const QString& channelId) const;
+  [[nodiscard]] int pushStreams() const;
   // Ends the channel's open streams, as a dropped network would; their clients come back.
   void dropPushStreams(const QString& channelId);
 

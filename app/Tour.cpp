@@ -11,6 +11,7 @@
 #include "core/service/WebService.h"
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Driver.h"
 #include "platform/services/PushService.h"
@@ -212,7 +213,7 @@ QString Tour::drawerAndSettings() {
 
 QString Tour::pushedBanner() {
   // The stand-in server adds a message for the user and pushes it (its test control, which
-  // scripts/run turns on); the home screen shows it in its banner.
+  // scripts/run turns on for the tour's server); the home screen shows it in its banner.
   if (!waitFor([] { return kit::PushService::shared().isConnected(); }, 10)) {
     return QStringLiteral("pushed banner: no push connection");
   }
@@ -223,10 +224,19 @@ QString Tour::pushedBanner() {
                                    {QStringLiteral("content"), QStringLiteral("30M省内流量包已到账,当月有效。")},
                                    {QStringLiteral("redirectType"), 3}})
           .value_or("{}");
+  // The server's test control takes requests that carry the secret of its run, which it wrote to
+  // the file FLOWAPP_TEST_CONTROL names.
+  const QString secretFile = qEnvironmentVariable("FLOWAPP_TEST_CONTROL");
+  QByteArray secret;
+  if (secretFile.isEmpty() || !kit::Paths::readFile(secretFile, &secret)) {
+    return QStringLiteral("pushed banner: no test control secret (FLOWAPP_TEST_CONTROL names the server's file)");
+  }
+  kit::HttpClient::Options options;
+  options.headers = {QByteArrayLiteral("X-Test-Control: ") + secret.trimmed()};
   kit::Error error;
   const auto reply =
       kit::HttpClient::post(WebService::sharedInstance().serverAddress() + QStringLiteral("/__test/message"), body,
-                            "application/json", kit::HttpClient::Options(), &error);
+                            "application/json", options, &error);
   if (!reply || reply->status != 200) {
     return QStringLiteral("pushed banner: the stand-in server sends no push (start it with --test-control): %1")
         .arg(reply ? QStringLiteral("HTTP %1 %2").arg(reply->status).arg(QString::fromUtf8(reply->body))

@@ -20,7 +20,8 @@ class AppDelegate;
 // A first run of the app, driven headless the way a person would use it: through the guide and the
 // agreement, sign-in with the code the stand-in server reveals (started with --reveal-codes), then
 // every screen from the home screen on (account, earning, drawers, a pushed message through the
-// server's test control, started with --test-control, data-plan screens, an activity page) and the
+// server's test control, started with --test-control, whose secret file FLOWAPP_TEST_CONTROL names,
+// data-plan screens, an activity page) and the
 // screens no entry opens, built directly; a PNG of each screen it reaches goes into the tour's folder.
 // The app's home for the run is a fresh folder inside it, so that every tour is a first launch.
 class Tour {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/foundation/CurlEasy.h"
+#include "platform/foundation/HttpClient.h"
 #include "platform/graphics/Image.h"
 
 namespace {
@@ -196,7 +197,14 @@ QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
   // for a request without one.
   kit::curl::setTransferDefaults(handle,
                                  request.timeoutInterval > 0 ? std::max(1L, long(request.timeoutInterval)) : 0L);
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // However the data moves, the whole exchange has the platform's overall bound, and a crawl
+  // counts as a stall.
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_TIMEOUT, kit::HttpClient::kDefaultTotalSeconds);
+  if (request.timeoutInterval > 0) {
+    kit::Curl::get()->easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kit::HttpClient::kLowSpeedBytesPerSecond);
+  }
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR,
+                                kit::curl::redirectProtocols(QString::fromLatin1(urlText)));
   kit::Curl::get()->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
   kit::Curl::get()->easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
   kit::Curl::get()->easy_setopt(handle, CURLOPT_HTTPGET, 1L);

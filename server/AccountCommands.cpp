@@ -1,13 +1,13 @@
 // Sign-in by SMS code, the session, the user's details, push binding and feedback.
 #include <QDebug>
 
+#include "server/AttemptLimits.h"
 #include "server/CommandRegistry.h"
 #include "server/ServerStore.h"
 #include "server/TestControl.h"
 
 namespace {
 
-constexpr qint64 kSmsCodeSeconds = 300;
 constexpr int kMaxTextLength = 200;
 
 // The user's details in the shape of the profile screen's model.
@@ -39,11 +39,28 @@ QVariantMap customerDetail(CommandContext& ctx, qint64 userId) {
   };
 }
 
+// Codes sent to one number, and code requests and failed sign-ins from one source, within the
+// window: beyond them the request is refused with "too many tries" and nothing is sent or checked.
+constexpr qint64 kTriesWindowSeconds = 600;
+constexpr int kCodesPerMobile = 5;
+constexpr int kCodesPerSource = 30;
+constexpr int kFailedSignInsPerMobile = 10;
+constexpr int kFailedSignInsPerSource = 30;
+
+CommandFailure tooManyTries() {
+  return CommandFailure(ResultCode::TooManyTries, QStringLiteral("操作过于频繁,请稍后再试"));
+}
+
 CommandReply smsVcode(CommandContext& ctx) {
   const QString mobile = ctx.requireMobile(QStringLiteral("mobile"));
+  if (ctx.limits &&
+      !ctx.limits->take({{QStringLiteral("sms-mobile:") + mobile, kCodesPerMobile, kTriesWindowSeconds},
+                         {QStringLiteral("sms-source:") + ctx.source, kCodesPerSource, kTriesWindowSeconds}},
+                        ctx.store.clock().epochSeconds())) {
+    throw tooManyTries();
+  }
   const QString code = ServerStore::randomDigits(6);
-  ctx.store.db().run("INSERT OR REPLACE INTO sms_codes(mobile, code, expires) VALUES(?, ?, ?)",
-                     {mobile, code, ctx.store.clock().epochSeconds() + kSmsCodeSeconds});
+  ctx.store.issueCode(ServerStore::kSmsCode, mobile, code);
   ctx.control.noteSmsCode(mobile, code);
   // This server stands in for the SMS gateway as well: the message goes out on its console.
   qInfo().noquote() << QStringLiteral("SMS to %1: 【雾岚星语站】您的验证码是%2,5分钟内有效。").arg(mobile, code);
@@ -55,18 +72,21 @@ CommandReply authc(CommandContext& ctx) {
   const QString mobile = ctx.requireMobile(QStringLiteral("mobile"));
   const QString vcode = ctx.text(QStringLiteral("vcode")).trimmed();
   const QString secret = ctx.text(QStringLiteral("secret"));
-  auto& db = ctx.store.db();
   std::optional<ServerStore::User> user = ctx.store.userByMobile(mobile);
 
+  const std::initializer_list<AttemptLimits::Rule> failures{
+      {QStringLiteral("signin-mobile:") + mobile, kFailedSignInsPerMobile, kTriesWindowSeconds},
+      {QStringLiteral("signin-source:") + ctx.source, kFailedSignInsPerSource, kTriesWindowSeconds}};
+  const qint64 now = ctx.store.clock().epochSeconds();
+  if (ctx.limits && !ctx.limits->allows(failures, now)) throw tooManyTries();
   if (!vcode.isEmpty()) {
-    auto row = db.prepare("SELECT code, expires FROM sms_codes WHERE mobile = ?");
-    row->bind(1, mobile);
-    const bool known = row->step();
-    if (!known || row->text(0) != vcode || row->integer(1) <= ctx.store.clock().epochSeconds()) {
-      throw CommandFailure(ResultCode::WrongSmsCode, QStringLiteral("验证码错误或已过期"));
+    if (!ctx.store.useCode(ServerStore::kSmsCode, mobile, vcode)) {
+      if (ctx.limits) ctx.limits->count(failures, now);
+      // A reply, not a refusal: the wrong try the code counted must be kept (a refusal rolls back).
+      return CommandReply::fail(ResultCode::WrongSmsCode, QStringLiteral("验证码错误或已过期"));
     }
-    db.run("DELETE FROM sms_codes WHERE mobile = ?", {mobile});
   } else if (!user || secret.isEmpty() || user->secret != secret) {
+    if (ctx.limits) ctx.limits->count(failures, now);
     throw CommandFailure(ResultCode::SilentSignInRefused, QStringLiteral("登录信息已失效,请重新登录"));
   }
 
@@ -161,9 +181,24 @@ CommandReply customerInfoPost(CommandContext& ctx) {
   return CommandReply::ok(QVariant(), QStringLiteral("保存成功"));
 }
 
+// The caller's push channel. Only a channel that a device bound, reported with the push user id
+// that the same binding handed out (so by the device that holds the channel), is taken; the empty
+// pair forgets the user's channel. A channel serves one user: whoever had it before loses it.
 CommandReply pushAccountPost(CommandContext& ctx) {
-  ctx.store.db().run("UPDATE users SET push_channel = ?, push_machine = ? WHERE id = ?",
-                     {ctx.text(QStringLiteral("channel")), ctx.text(QStringLiteral("machine")), ctx.user()});
+  const QString channel = ctx.text(QStringLiteral("channel"));
+  const QString machine = ctx.text(QStringLiteral("machine"));
+  auto& db = ctx.store.db();
+  if (!channel.isEmpty() || !machine.isEmpty()) {
+    const bool bound =
+        db.scalar("SELECT 1 FROM push_channels WHERE channel_id = ? AND push_user_id = ?", {channel, machine})
+            .has_value();
+    if (channel.isEmpty() || !bound) {
+      throw CommandFailure(ResultCode::BadParameter, QStringLiteral("推送通道无效"));
+    }
+    db.run("UPDATE users SET push_channel = '', push_machine = '' WHERE push_channel = ? AND id <> ?",
+           {channel, ctx.user()});
+  }
+  db.run("UPDATE users SET push_channel = ?, push_machine = ? WHERE id = ?", {channel, machine, ctx.user()});
   return CommandReply::ok();
 }
 

@@ -9,6 +9,7 @@
 #include "server/CommandFailure.h"
 #include "server/CommandReply.h"
 
+class AttemptLimits;
 class ServerStore;
 class TestControl;
 
@@ -24,6 +25,9 @@ struct CommandContext {
   ServerStore& store;
   TestControl& control;
   bool revealCodes = false;
+  // Where the request came from (the peer's address) and the server's limits on tries.
+  QString source;
+  AttemptLimits* limits = nullptr;
 
   // The signed-in user; only commands registered as needing a session call it.
   [[nodiscard]] qint64 user() const;

@@ -98,7 +98,15 @@ void InterfaceServer::handleCommand(const httplib::Request& request, httplib::Re
   qint64 msgCount = 0;
   {
     std::lock_guard lock(stateMutex_);
-    CommandContext context{cmd, params, token, std::nullopt, *store_, control_, options_.revealCodes};
+    CommandContext context{cmd,
+                           params,
+                           token,
+                           std::nullopt,
+                           *store_,
+                           control_,
+                           options_.revealCodes,
+                           QString::fromStdString(request.remote_addr),
+                           &attempts_};
     if (!document.isObject()) {
       reply = CommandReply::fail(ResultCode::BadParameter, QStringLiteral("请求参数格式错误"));
     } else if (override && override->respCode) {

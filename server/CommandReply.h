@@ -15,6 +15,7 @@ inline constexpr int ImageCodeFailure = 1010;
 inline constexpr int BadMobile = 1101;
 inline constexpr int WrongSmsCode = 1102;
 inline constexpr int SilentSignInRefused = 1103;
+inline constexpr int TooManyTries = 1104;
 inline constexpr int TicketInProgress = 2001;
 inline constexpr int TicketUnusable = 2002;
 inline constexpr int FriendInvitedAlready = 3001;

@@ -1,6 +1,7 @@
 #include "server/InterfaceServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -9,9 +10,11 @@
 #include <httplib.h>
 #include <thread>
 
+#include "platform/foundation/Paths.h"
 #include "server/ActivityPages.h"
 #include "server/MediaFactory.h"
 #include "server/PushHub.h"
+#include "server/RequestPool.h"
 #include "server/ServerStore.h"
 
 namespace {
@@ -63,8 +66,10 @@ bool InterfaceServer::start(QString* error) {
     return fail(QString::fromUtf8(fault.what()));
   }
 
-  push_ = std::make_unique<PushHub>();
+  push_ = std::make_unique<PushHub>(options_.maxPushStreams);
   http_ = std::make_unique<httplib::Server>();
+  // Push streams leave the pool's workers to ordinary requests (RequestPool).
+  http_->new_task_queue = [] { return new RequestPool(RequestPool::defaultWorkers()); };
   http_->set_payload_max_length(16 * 1024 * 1024);
   // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
   http_->set_tcp_nodelay(true);
@@ -73,6 +78,12 @@ bool InterfaceServer::start(QString* error) {
   installRoutes();
   installPushRoutes();
   if (options_.testControl) {
+    testControlSecret_ = ServerStore::randomHex(32);
+    http_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      const bool testRoute = request.path == "/__test" || request.path.rfind("/__test/", 0) == 0;
+      if (!testRoute || admitTestRequest(request, response)) return httplib::Server::HandlerResponse::Unhandled;
+      return httplib::Server::HandlerResponse::Handled;
+    });
     installTestRoutes();
     installPushTestRoutes();
   }
@@ -92,6 +103,10 @@ bool InterfaceServer::start(QString* error) {
     port_ = options_.port;
   }
   store_->setBaseUrl(baseUrl());
+  if (options_.testControl && !writeTestControlSecret(error)) {
+    http_.reset();
+    return false;
+  }
   // The socket already listens after binding: connections made before the thread runs wait in its backlog.
   thread_ = std::thread([server = http_.get()] { server->listen_after_bind(); });
   // stop() only reaches a loop that has begun running, so start() returns once it has.
@@ -105,6 +120,60 @@ void InterfaceServer::stop() {
   if (http_) http_->stop();
   if (thread_.joinable()) thread_.join();
   http_.reset();
+}
+
+bool InterfaceServer::writeTestControlSecret(QString* error) {
+  QString path = options_.testControlSecretFile;
+  if (path.isEmpty()) {
+    secretDir_ = std::make_unique<QTemporaryDir>();
+    if (!secretDir_->isValid()) {
+      if (error) *error = QStringLiteral("cannot make a folder for the test control secret");
+      return false;
+    }
+    QFile::setPermissions(secretDir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    path = QDir(secretDir_->path()).filePath(QStringLiteral("test-control.secret"));
+  }
+  QString why;
+  if (!kit::Paths::writeAtomically(path, testControlSecret_.toLatin1() + '\n', &why)) {
+    if (error) *error = QStringLiteral("cannot write the test control secret to %1: %2").arg(path, why);
+    return false;
+  }
+  testControlSecretPath_ = path;
+  return true;
+}
+
+bool InterfaceServer::admitTestRequest(const httplib::Request& request, httplib::Response& response) const {
+  auto refuse = [&response](int status, const QString& reason) {
+    sendJson(response, QVariantMap{{QStringLiteral("error"), reason}});
+    response.status = status;
+    return false;
+  };
+  // A page of another site that a browser sent here names its own host (DNS rebinding) or this one.
+  const QString host = decoded(request.get_header_value("Host")).toLower();
+  const QString port = QString::number(port_);
+  const bool loopback = options_.host == QLatin1String("127.0.0.1");
+  if (host != options_.host.toLower() + u':' + port && !(loopback && host == QStringLiteral("localhost:") + port)) {
+    return refuse(403, QStringLiteral("test control answers requests for %1:%2 only").arg(options_.host, port));
+  }
+  const std::string given = request.get_header_value(kTestControlHeader);
+  const QByteArray expected = testControlSecret_.toLatin1();
+  // Compared in constant time: how long a refusal takes says nothing of the secret.
+  unsigned difference = given.size() == size_t(expected.size()) ? 0u : 1u;
+  for (size_t i = 0; i < given.size() && i < size_t(expected.size()); ++i) {
+    difference |= unsigned(quint8(given[i]) ^ quint8(expected[qsizetype(i)]));
+  }
+  if (difference != 0) {
+    return refuse(403, QStringLiteral("test control needs the run's secret in the %1 header")
+                           .arg(QString::fromLatin1(kTestControlHeader)));
+  }
+  // Pages can send text and forms without asking first, never JSON.
+  if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+    const QString type = decoded(request.get_header_value("Content-Type")).section(u';', 0, 0).trimmed().toLower();
+    if (type != QLatin1String("application/json")) {
+      return refuse(415, QStringLiteral("test control takes application/json only"));
+    }
+  }
+  return true;
 }
 
 QString InterfaceServer::baseUrl() const {
@@ -147,13 +216,13 @@ void InterfaceServer::installRoutes() {
 }
 
 void InterfaceServer::handleImage(const httplib::Request& request, httplib::Response& response, bool honourRange) {
-  control_.noteMediaRequest(QString::fromStdString(request.path));
   const auto image = MediaFactory::imageNamed(decoded(request.matches[1]));
   if (!image) {
     response.status = 404;
     response.set_content("not found", "text/plain");
     return;
   }
+  control_.noteMediaRequest(QString::fromStdString(request.path));
   if (!honourRange) {
     // The HTTP library cuts any body to the requested range; forgetting the parsed range (the request
     // object is the library's own mutable one) makes this route answer with the whole picture.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/config/Settings.h"
+#include "server/AttemptLimits.h"
 #include "server/ServerClock.h"
 #include "server/TestControl.h"
 
@@ -37,12 +38,21 @@ public:
     // Put each SMS code into the "SmsVcode" description (local runs only).
     bool revealCodes = false;
     // Test control: offer the /__test routes over HTTP and keep a log of the latest requests
-    // (control().requests()). Without it no request is kept.
+    // (control().requests()). Without it no request is kept. Over HTTP each /__test request must
+    // carry the run's secret in the "X-Test-Control" header, name this server in its Host header and
+    // send its body as application/json.
     bool testControl = false;
+    // Where start() writes the run's test control secret (an owner-only file); empty: a file in a
+    // private folder of the server's own (testControlSecretPath()).
+    QString testControlSecretFile;
     // The settings file with the envelope keys; empty uses the app's own (Settings::configPath()).
     QString configPath;
     // Settings given directly win over configPath.
     std::optional<Settings> settings;
+    // Push streams open at most (one per channel); beyond, a stream is refused with 503.
+    int maxPushStreams = 256;
+    // A push stream ends in good order after this long; its client comes back with its last event.
+    int pushStreamLifetimeSeconds = 30 * 60;
     // Each new user starts with a month of use (sign-ins, bean history, play records), as the
     // demo shows it; off, new users start fresh (most tests).
     bool userHistory = false;
@@ -66,6 +76,11 @@ public:
 
   // --- Test control
   [[nodiscard]] TestControl& control() { return control_; }
+  // The header /__test requests carry the secret in.
+  static constexpr const char* kTestControlHeader = "X-Test-Control";
+  // The run's random secret and the file that holds it; empty without test control.
+  [[nodiscard]] const QString& testControlSecret() const { return testControlSecret_; }
+  [[nodiscard]] const QString& testControlSecretPath() const { return testControlSecretPath_; }
   [[nodiscard]] std::optional<QString> lastSmsCode(const QString& mobile = QString()) const {
     return control_.lastSmsCode(mobile);
   }
@@ -95,14 +110,18 @@ public:
   std::optional<qint64> addMessage(const NewMessage& message, bool* pushed = nullptr, QString* error = nullptr);
   // The push channel and push user id the user's app reported; empty texts before that.
   [[nodiscard]] std::pair<QString, QString> pushBinding(const QString& mobile);
-  // Streams open on the channel now.
+  // Streams open on the channel now, and on all channels.
   [[nodiscard]] int pushStreams(const QString& channelId) const;
+  [[nodiscard]] int pushStreams() const;
   // Ends the channel's open streams, as a dropped network would; their clients come back.
   void dropPushStreams(const QString& channelId);
 
 private:
   void installRoutes();
   void installTestRoutes();
+  // The gate in front of every /__test route: secret, Host header and content type.
+  bool admitTestRequest(const httplib::Request& request, httplib::Response& response) const;
+  bool writeTestControlSecret(QString* error);
   void handleCommand(const httplib::Request& request, httplib::Response& response);
   void handleUpload(const httplib::Request& request, httplib::Response& response);
   void handleImage(const httplib::Request& request, httplib::Response& response, bool honourRange);
@@ -117,7 +136,12 @@ private:
   std::optional<Settings> settings_;
   ServerClock clock_;
   TestControl control_;
+  // Sign-in tries per mobile number and per source.
+  AttemptLimits attempts_;
   std::unique_ptr<QTemporaryDir> temporaryDir_;
+  std::unique_ptr<QTemporaryDir> secretDir_;
+  QString testControlSecret_;
+  QString testControlSecretPath_;
   std::unique_ptr<ServerStore> store_;
   std::unique_ptr<PushHub> push_;
   std::unique_ptr<httplib::Server> http_;

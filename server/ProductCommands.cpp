@@ -240,6 +240,9 @@ CommandReply flowPay(CommandContext& ctx) {
   });
 }
 
+// Who holds an order's image code: the user, for one package.
+QString orderCodeHolder(qint64 userId, qint64 packageId) { return QStringLiteral("%1:%2").arg(userId).arg(packageId); }
+
 CommandReply flowOrderValidate(CommandContext& ctx) {
   const PackageRow p = package(ctx, ctx.requireInteger(QStringLiteral("flowId")), false);
   if (!p.needsCode) {
@@ -247,8 +250,7 @@ CommandReply flowOrderValidate(CommandContext& ctx) {
         {QStringLiteral("imageData"), QString()}, {QStringLiteral("isDisplay"), 0}, {QStringLiteral("verifyType"), 1}});
   }
   const QString code = ServerStore::randomDigits(4);
-  ctx.store.db().run("INSERT OR REPLACE INTO image_codes(user_id, package_id, code) VALUES(?, ?, ?)",
-                     {ctx.user(), p.id, code});
+  ctx.store.issueCode(ServerStore::kOrderCode, orderCodeHolder(ctx.user(), p.id), code);
   return CommandReply::ok(QVariantMap{
       {QStringLiteral("imageData"), QString::fromLatin1(MediaFactory::captchaPng(code).toBase64())},
       {QStringLiteral("isDisplay"), 1},
@@ -278,12 +280,9 @@ CommandReply flowOrderPost(CommandContext& ctx) {
   const qint64 relationId = ctx.integer(QStringLiteral("relationId")).value_or(0);
   auto& db = ctx.store.db();
   if (p.needsCode) {
-    auto row = db.prepare("SELECT code FROM image_codes WHERE user_id = ? AND package_id = ?");
-    row->bind(1, userId).bind(2, p.id);
-    const QString expected = row->step() ? row->text(0) : QString();
-    // Every attempt uses the code up, so a code cannot be guessed by trying again and again.
-    db.run("DELETE FROM image_codes WHERE user_id = ? AND package_id = ?", {userId, p.id});
-    if (expected.isEmpty() || ctx.text(QStringLiteral("authCode")).trimmed() != expected) {
+    // A wrong code is void at once (its rule allows one try): it cannot be guessed by trying again.
+    if (!ctx.store.useCode(ServerStore::kOrderCode, orderCodeHolder(userId, p.id),
+                           ctx.text(QStringLiteral("authCode")).trimmed())) {
       return CommandReply::fail(ResultCode::WrongImageCode, QStringLiteral("验证码错误,请重新输入"));
     }
   }

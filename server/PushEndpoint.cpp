@@ -4,11 +4,14 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <chrono>
 #include <httplib.h>
 
 #include "platform/foundation/Json.h"
 #include "server/InterfaceServer.h"
 #include "server/PushHub.h"
+#include "server/RequestPool.h"
 #include "server/ServerStore.h"
 
 namespace {
@@ -127,23 +130,43 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
     if (number) lastEventId = id;
   }
 
-  auto subscription = std::make_shared<PushHub::Subscription>(push_->open(channel, lastEventId));
+  const std::optional<PushHub::Subscription> opened = push_->open(channel, lastEventId);
+  if (!opened) {
+    response.set_header("Retry-After", "30");
+    return sendError(response, 503, QStringLiteral("too many open streams"));
+  }
+  // The stream holds its connection for long: its thread leaves the workers that answer requests.
+  RequestPool::releaseCurrentThread();
+  auto subscription = std::make_shared<PushHub::Subscription>(*opened);
   auto greeted = std::make_shared<bool>(false);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, options_.pushStreamLifetimeSeconds));
   response.set_header("Cache-Control", "no-cache");
+  // The connection ends with the stream; it serves no further requests.
+  response.set_header("Connection", "close");
   PushHub* hub = push_.get();
   response.set_chunked_content_provider(
       "text/event-stream",
-      [hub, subscription, greeted](size_t, httplib::DataSink& sink) {
+      [hub, subscription, greeted, deadline](size_t, httplib::DataSink& sink) {
         if (!*greeted) {
           // The client knows it is connected before the first payload.
           *greeted = true;
           return sink.write(": connected\n\n", 13);
         }
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+          // Its lifetime is over: the stream ends in good order and the client comes back.
+          sink.done();
+          return true;
+        }
         std::vector<PushHub::Event> events;
-        switch (hub->waitForEvents(*subscription, kKeepAliveSeconds, &events)) {
+        switch (hub->waitForEvents(*subscription, std::min(kKeepAliveSeconds, left), &events)) {
           case PushHub::Wait::Shutdown:
           case PushHub::Wait::Dropped: return false;
-          case PushHub::Wait::Timeout: return sink.write(": keep-alive\n\n", 14);
+          case PushHub::Wait::Replaced: sink.done(); return true;
+          case PushHub::Wait::Timeout:
+            if (std::chrono::steady_clock::now() >= deadline) return true;
+            return sink.write(": keep-alive\n\n", 14);
           case PushHub::Wait::Events: break;
         }
         for (const PushHub::Event& event : events) {
@@ -222,6 +245,8 @@ std::pair<QString, QString> InterfaceServer::pushBinding(const QString& mobile) 
 }
 
 int InterfaceServer::pushStreams(const QString& channelId) const { return push_ ? push_->openStreams(channelId) : 0; }
+
+int InterfaceServer::pushStreams() const { return push_ ? push_->openStreams() : 0; }
 
 void InterfaceServer::dropPushStreams(const QString& channelId) {
   if (push_) push_->drop(channelId);

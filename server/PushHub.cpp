@@ -15,20 +15,32 @@ qint64 PushHub::publish(const QString& channelId, const QByteArray& data) {
   return id;
 }
 
-PushHub::Subscription PushHub::open(const QString& channelId, std::optional<qint64> lastEventId) {
-  std::lock_guard lock(mutex_);
-  Channel& channel = channels_[channelId];
-  ++channel.open;
-  // A number from the future (another server's) counts as none.
-  const qint64 after =
-      lastEventId && *lastEventId >= 0 && *lastEventId < channel.nextId ? *lastEventId : channel.delivered;
-  return Subscription{channelId, after, channel.generation};
+std::optional<PushHub::Subscription> PushHub::open(const QString& channelId, std::optional<qint64> lastEventId) {
+  Subscription subscription;
+  {
+    std::lock_guard lock(mutex_);
+    Channel& channel = channels_[channelId];
+    if (open_ >= maxStreams_ && channel.open == 0) return std::nullopt;
+    ++channel.open;
+    ++open_;
+    channel.newest = ++serials_;
+    // A number from the future (another server's) counts as none.
+    const qint64 after =
+        lastEventId && *lastEventId >= 0 && *lastEventId < channel.nextId ? *lastEventId : channel.delivered;
+    subscription = Subscription{channelId, after, channel.generation, channel.newest};
+  }
+  // The stream this one replaces ends.
+  changed_.notify_all();
+  return subscription;
 }
 
 void PushHub::close(const Subscription& subscription) {
   std::lock_guard lock(mutex_);
   auto found = channels_.find(subscription.channelId);
-  if (found != channels_.end() && found->second.open > 0) --found->second.open;
+  if (found != channels_.end() && found->second.open > 0) {
+    --found->second.open;
+    --open_;
+  }
 }
 
 PushHub::Wait PushHub::waitForEvents(const Subscription& subscription, double seconds, std::vector<Event>* out) {
@@ -37,6 +49,7 @@ PushHub::Wait PushHub::waitForEvents(const Subscription& subscription, double se
   for (;;) {
     if (shutdown_) return Wait::Shutdown;
     const Channel& channel = channels_[subscription.channelId];
+    if (channel.newest != subscription.serial) return Wait::Replaced;
     if (channel.generation != subscription.generation) return Wait::Dropped;
     for (const Event& event : channel.backlog) {
       if (event.id > subscription.after) out->push_back(event);
@@ -73,6 +86,11 @@ int PushHub::openStreams(const QString& channelId) const {
   std::lock_guard lock(mutex_);
   auto found = channels_.find(channelId);
   return found == channels_.end() ? 0 : found->second.open;
+}
+
+int PushHub::openStreams() const {
+  std::lock_guard lock(mutex_);
+  return open_;
 }
 
 qint64 PushHub::lastPublished(const QString& channelId) const {

@@ -11,10 +11,11 @@
 #include <vector>
 
 // The stand-in push service's delivery side: for each channel, the payloads sent to it (the latest
-// kBacklog, numbered from 1) and the streams that wait for them. A payload sent while no stream is
+// kBacklog, numbered from 1) and the stream that waits for them. A payload sent while no stream is
 // open waits for the next one; a stream that comes back with the number of the last payload it
-// read gets exactly those that followed. Thread-safe: the senders and the HTTP workers of the
-// streams share it.
+// read gets exactly those that followed. One stream per channel: a new one replaces the one open
+// (which ends), and at most maxStreams are open in all. Thread-safe: the senders and the threads
+// of the streams share it.
 class PushHub {
 public:
   struct Event {
@@ -22,11 +23,14 @@ public:
     QByteArray data;
   };
   // Why waitForEvents returned without events.
-  enum class Wait { Events, Timeout, Dropped, Shutdown };
+  enum class Wait { Events, Timeout, Dropped, Replaced, Shutdown };
 
   static constexpr size_t kBacklog = 64;
+  static constexpr int kDefaultMaxStreams = 256;
 
-  // Queues a payload (JSON text) for the channel and wakes its streams; the payload's number.
+  explicit PushHub(int maxStreams = kDefaultMaxStreams) : maxStreams_(maxStreams) {}
+
+  // Queues a payload (JSON text) for the channel and wakes its stream; the payload's number.
   qint64 publish(const QString& channelId, const QByteArray& data);
 
   // A stream opens: the number after which it wants payloads (its last one, or, for a stream
@@ -35,20 +39,24 @@ public:
     QString channelId;
     qint64 after = 0;
     quint64 generation = 0;
+    quint64 serial = 0;
   };
-  Subscription open(const QString& channelId, std::optional<qint64> lastEventId);
+  // None when maxStreams streams are open and none of them is the channel's (which the new one
+  // would replace).
+  std::optional<Subscription> open(const QString& channelId, std::optional<qint64> lastEventId);
   void close(const Subscription& subscription);
   // Waits up to `seconds` for payloads after subscription.after; Events with them in *out.
   Wait waitForEvents(const Subscription& subscription, double seconds, std::vector<Event>* out);
   // The stream wrote the payload to its connection.
   void delivered(Subscription& subscription, qint64 id);
 
-  // Ends the channel's open streams (their clients reconnect), as a dropped network would.
+  // Ends the channel's open stream (its client reconnects), as a dropped network would.
   void drop(const QString& channelId);
   // Ends every stream for good; later streams end at once (the server is stopping).
   void shutdown();
 
   [[nodiscard]] int openStreams(const QString& channelId) const;
+  [[nodiscard]] int openStreams() const;
   [[nodiscard]] qint64 lastPublished(const QString& channelId) const;
 
 private:
@@ -57,11 +65,16 @@ private:
     qint64 nextId = 1;
     qint64 delivered = 0;
     quint64 generation = 0;
+    // The serial of the newest stream: any other of the channel has been replaced.
+    quint64 newest = 0;
     int open = 0;
   };
 
+  const int maxStreams_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<QString, Channel> channels_;
+  quint64 serials_ = 0;
+  int open_ = 0;
   bool shutdown_ = false;
 };

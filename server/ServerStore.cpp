@@ -21,7 +21,6 @@ CREATE TABLE IF NOT EXISTS users(
   created TEXT NOT NULL, push_channel TEXT NOT NULL DEFAULT '', push_machine TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS sessions(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   expires INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS sms_codes(mobile TEXT PRIMARY KEY, code TEXT NOT NULL, expires INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS bean_history(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   created TEXT NOT NULL, reason TEXT NOT NULL, score INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS usage_types(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
@@ -39,8 +38,6 @@ CREATE TABLE IF NOT EXISTS packages(id INTEGER PRIMARY KEY, category_id INTEGER 
 CREATE TABLE IF NOT EXISTS orders(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   package_id INTEGER NOT NULL REFERENCES packages(id), kind INTEGER NOT NULL, relation_id INTEGER NOT NULL,
   created TEXT NOT NULL, created_epoch INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS image_codes(user_id INTEGER NOT NULL, package_id INTEGER NOT NULL, code TEXT NOT NULL,
-  PRIMARY KEY(user_id, package_id));
 CREATE TABLE IF NOT EXISTS order_rewards(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   kind INTEGER NOT NULL, score INTEGER NOT NULL, claimed INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS agio(id INTEGER PRIMARY KEY, agio_type INTEGER NOT NULL, title TEXT NOT NULL,
@@ -82,6 +79,10 @@ CREATE TABLE IF NOT EXISTS avatars(id INTEGER PRIMARY KEY, user_id INTEGER NOT N
 CREATE TABLE IF NOT EXISTS push_channels(channel_id TEXT PRIMARY KEY, api_key TEXT NOT NULL,
   device_token TEXT NOT NULL, push_user_id TEXT NOT NULL, app_id TEXT NOT NULL, stream_token TEXT NOT NULL,
   created TEXT NOT NULL, UNIQUE(api_key, device_token));
+CREATE TABLE IF NOT EXISTS one_time_codes(purpose TEXT NOT NULL, holder TEXT NOT NULL, code TEXT NOT NULL,
+  expires INTEGER NOT NULL, wrong_tries INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(purpose, holder));
+DROP TABLE IF EXISTS sms_codes;
+DROP TABLE IF EXISTS image_codes;
 CREATE TABLE IF NOT EXISTS sign_ins(user_id INTEGER NOT NULL REFERENCES users(id), day TEXT NOT NULL,
   score INTEGER NOT NULL, PRIMARY KEY(user_id, day));
 )sql";
@@ -189,6 +190,45 @@ qint64 ServerStore::unreadSingleMessages(qint64 userId) {
           "WHERE m.user_id = ? AND m.send_type = 1 AND COALESCE(s.is_read, 0) = 0 AND COALESCE(s.deleted, 0) = 0",
           {userId, userId})
       .value_or(0);
+}
+
+void ServerStore::issueCode(const CodeRule& rule, const QString& holder, const QString& code) {
+  const qint64 expires = rule.lifetimeSeconds > 0 ? clock_.epochSeconds() + rule.lifetimeSeconds : 0;
+  db_.run("INSERT OR REPLACE INTO one_time_codes(purpose, holder, code, expires, wrong_tries) VALUES(?, ?, ?, ?, 0)",
+          {QString::fromLatin1(rule.purpose), holder, code, expires});
+}
+
+bool ServerStore::useCode(const CodeRule& rule, const QString& holder, const QString& given) {
+  const QString purpose = QString::fromLatin1(rule.purpose);
+  auto row = db_.prepare("SELECT code, expires, wrong_tries FROM one_time_codes WHERE purpose = ? AND holder = ?");
+  row->bind(1, purpose).bind(2, holder);
+  if (!row->step()) return false;
+  const QString code = row->text(0);
+  const qint64 expires = row->integer(1);
+  const qint64 wrongTries = row->integer(2);
+  row.reset();
+  if (expires > 0 && expires <= clock_.epochSeconds()) {
+    db_.run("DELETE FROM one_time_codes WHERE purpose = ? AND holder = ?", {purpose, holder});
+    return false;
+  }
+  if (!given.isEmpty() && given == code) {
+    db_.run("DELETE FROM one_time_codes WHERE purpose = ? AND holder = ?", {purpose, holder});
+    return true;
+  }
+  if (wrongTries + 1 >= rule.wrongTries) {
+    db_.run("DELETE FROM one_time_codes WHERE purpose = ? AND holder = ?", {purpose, holder});
+  } else {
+    db_.run("UPDATE one_time_codes SET wrong_tries = wrong_tries + 1 WHERE purpose = ? AND holder = ?",
+            {purpose, holder});
+  }
+  return false;
+}
+
+std::optional<QString> ServerStore::pendingCode(const CodeRule& rule, const QString& holder) {
+  auto row = db_.prepare("SELECT code FROM one_time_codes WHERE purpose = ? AND holder = ?");
+  row->bind(1, QString::fromLatin1(rule.purpose)).bind(2, holder);
+  if (!row->step()) return std::nullopt;
+  return row->text(0);
 }
 
 QString ServerStore::randomDigits(int count) {

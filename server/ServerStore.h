@@ -62,6 +62,26 @@ public:
   // Unread messages sent to this user alone: the reply envelope's "msgCount".
   [[nodiscard]] qint64 unreadSingleMessages(qint64 userId);
 
+  // --- One-time codes ---
+  // SMS sign-in codes and order image codes follow one rule: a code is void once used, once its
+  // lifetime has passed, or after `wrongTries` wrong tries, whichever comes first; a new code for
+  // the same holder replaces the old one and its count.
+  struct CodeRule {
+    const char* purpose;
+    // 0: the code does not expire.
+    qint64 lifetimeSeconds;
+    int wrongTries;
+  };
+  // Sign-in codes by SMS, held by the mobile number.
+  static constexpr CodeRule kSmsCode{"sms", 300, 5};
+  // Order image codes, held by "user:package"; one try, as a picture is cheap to ask for again.
+  static constexpr CodeRule kOrderCode{"order", 0, 1};
+  void issueCode(const CodeRule& rule, const QString& holder, const QString& code);
+  // True (and the code used up) when `given` is the holder's live code; otherwise counts a wrong try.
+  bool useCode(const CodeRule& rule, const QString& holder, const QString& given);
+  // The holder's code while it is live (tests).
+  [[nodiscard]] std::optional<QString> pendingCode(const CodeRule& rule, const QString& holder);
+
   // A random text of decimal digits, for codes and secrets.
   static QString randomDigits(int count);
   static QString randomHex(int bytes);

@@ -1,5 +1,7 @@
 #include "server/TestControl.h"
 
+#include "core/secrets/SecretMask.h"
+
 void TestControl::setOverride(const QString& cmd, const Override& override) {
   std::lock_guard lock(mutex_);
   overrides_[cmd] = override;
@@ -71,7 +73,13 @@ void TestControl::clearRequests() {
 
 void TestControl::noteMediaRequest(const QString& path) {
   std::lock_guard lock(mutex_);
-  ++mediaRequests_[path];
+  if (!recording_) return;
+  auto found = mediaRequests_.find(path);
+  if (found != mediaRequests_.end()) {
+    ++found->second;
+  } else if (mediaRequests_.size() < kMediaCountCapacity) {
+    mediaRequests_.emplace(path, 1);
+  }
 }
 
 int TestControl::mediaRequestCount(const QString& path) const {
@@ -113,10 +121,12 @@ TestControl::Override TestControl::overrideFromMap(const QVariantMap& map) {
 }
 
 QVariantMap TestControl::toMap(const RecordedRequest& request) {
+  // As the console writes requests: secrets hidden, and no raw body, whose envelope anyone with
+  // the shared keys could open.
   return QVariantMap{
       {QStringLiteral("cmd"), request.cmd},
-      {QStringLiteral("params"), request.params},
-      {QStringLiteral("token"), request.token ? QVariant(*request.token) : QVariant()},
-      {QStringLiteral("rawBody"), QString::fromLatin1(request.rawBody)},
+      {QStringLiteral("params"), SecretMask::masked(request.params)},
+      {QStringLiteral("token"), request.token ? QVariant(SecretMask::kMasked) : QVariant()},
+      {QStringLiteral("rawBytes"), request.rawBody.size()},
   };
 }

@@ -72,8 +72,11 @@ public:
   void clearRequests();
 
   // GETs of pictures and other media, by path ("/images/a.png"), so tests can tell a cached
-  // picture from a downloaded one.
+  // picture from a downloaded one. Kept only while recording, and the server notes only pictures
+  // it has: a path of the caller's choosing must not grow the map.
   void noteMediaRequest(const QString& path);
+  // Paths counted at most; later new paths go uncounted.
+  static constexpr size_t kMediaCountCapacity = 4096;
   [[nodiscard]] int mediaRequestCount(const QString& path) const;
 
   void noteSmsCode(const QString& mobile, const QString& code);
@@ -82,6 +85,8 @@ public:
 
   // Reads an override from its JSON form (the /__test routes): keys as the fields above.
   static Override overrideFromMap(const QVariantMap& map);
+  // A request as /__test/requests lists it: command word, parameters with their secrets hidden
+  // as the console hides them, "***" for a token and the body's size only.
   static QVariantMap toMap(const RecordedRequest& request);
 
 private:

@@ -35,10 +35,15 @@ int main(int argc, char** argv) {
   const QCommandLineOption testOption(
       QStringLiteral("test-control"),
       QStringLiteral("Offer the /__test routes and keep a log of the latest requests."));
+  const QCommandLineOption secretOption(
+      QStringLiteral("test-control-secret"),
+      QStringLiteral("With --test-control: the owner-only file that receives the run's secret, which /__test requests "
+                     "carry in the X-Test-Control header (a private temporary file by default)."),
+      QStringLiteral("file"));
   const QCommandLineOption freshOption(
       QStringLiteral("fresh-users"),
       QStringLiteral("New users start without the demo month of sign-ins, bean history and play records."));
-  parser.addOptions({portOption, dbOption, revealOption, configOption, testOption, freshOption});
+  parser.addOptions({portOption, dbOption, revealOption, configOption, testOption, secretOption, freshOption});
   parser.process(app);
 
   bool portOk = false;
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
   options.revealCodes = parser.isSet(revealOption);
   options.configPath = parser.value(configOption);
   options.testControl = parser.isSet(testOption);
+  options.testControlSecretFile = parser.value(secretOption);
   options.userHistory = !parser.isSet(freshOption);
 
   InterfaceServer server(options);
@@ -65,6 +71,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   std::printf("listening on %s\n", qPrintable(server.baseUrl()));
+  if (options.testControl) std::printf("test control secret in %s\n", qPrintable(server.testControlSecretPath()));
   std::fflush(stdout);
   while (!stopRequested) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);

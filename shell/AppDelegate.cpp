@@ -1,12 +1,14 @@
 #include "shell/AppDelegate.h"
 
 #include "base/Routing.h"
+#include "core/config/Settings.h"
 #include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/ImageCache.h"
 #include "platform/graphics/Screen.h"
 #include "platform/services/RemoteNotifications.h"
 #include "platform/ui/DrawerController.h"
@@ -48,6 +50,13 @@ bool AppDelegate::applicationdidFinishLaunchingWithOptions(const LaunchOptions& 
   SettingViewController::registerWithRouting();
   // The device token and every push from now on come here.
   kit::RemoteNotifications::shared().setDelegate(this);
+
+  // The picture cache's bound on disk, as the settings give it.
+  try {
+    kit::ImageCache::shared().setDiskLimitBytes(Settings::shared().imageCacheBytes());
+  } catch (const Settings::LoadError&) {
+    // Without settings the app cannot reach its server; the default bound stays.
+  }
 
   // 1. Keyboard avoidance.
   kit::KeyboardManager& keyboard = kit::KeyboardManager::sharedManager();

@@ -102,6 +102,13 @@ void WebViewController::reloadWeb() {
     urlRequest_->setValueForHTTPHeaderField(kRequestUserAgent, QStringLiteral("User-Agent"));
     web->loadRequest(*urlRequest_);
   } else if (!urlString_.isEmpty()) {
+    // Addresses come from server data: a web page only, never a "file:" or "data:" one.
+    if (!isWebAddress(urlString_)) {
+      kit::log(QStringLiteral("web view: refused an address that is not http or https (%1)")
+                   .arg(QUrl(urlString_).scheme().left(20)));
+      loadWrongHtml();
+      return;
+    }
     web->loadRequest(kit::URLRequest(urlTransform(urlString_), kLoadTimeout));
   } else if (!htmlString_.isEmpty()) {
     web->loadHTMLString(htmlString_);
@@ -154,18 +161,25 @@ QString WebViewController::creatNewUrlwithhandlesessionidwitholdUrl(const QStrin
 
 QString WebViewController::md532BitUpper(const QString& text) { return QString::fromLatin1(md5ToHex(text.toUtf8())); }
 
+bool WebViewController::isWebAddress(const QString& url) {
+  const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+  const QString scheme = parsed.scheme().toLower();
+  return parsed.isValid() && !parsed.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 void WebViewController::loadWrongHtml() {
   auto web = webView();
   if (!web) return;
   if (loadingErrorPage_) return;
-  const QString path = kit::Bundle::pathForResource(QStringLiteral("wrong"), QStringLiteral("html"));
-  if (path.isEmpty()) {
+  const std::optional<QByteArray> page = kit::Bundle::dataForResource(QStringLiteral("wrong"), QStringLiteral("html"));
+  if (!page) {
     kit::log(QStringLiteral("web view: the bundle has no error page"));
     return;
   }
   loadingErrorPage_ = true;
-  errorPageUrl_ = QUrl::fromLocalFile(path);
-  web->loadRequest(kit::URLRequest(errorPageUrl_.toString(QUrl::FullyEncoded)));
+  // As text, without a file address: the page gets no access to files.
+  web->loadHTMLString(QString::fromUtf8(*page));
 }
 
 // --- Web view delegate ---

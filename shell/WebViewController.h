@@ -98,8 +98,12 @@ public:
   [[nodiscard]] static QString creatNewUrlwithhandlesessionidwitholdUrl(const QString& pair, const QString& oldUrl);
   // 32 uppercase hex digits of the MD5 of the text's UTF-8 bytes.
   [[nodiscard]] static QString md532BitUpper(const QString& text);
-  // Shows the bundle's error page "wrong.html" (never again while it is itself loading).
+  // Shows the bundle's error page "wrong.html", as text without a file address (never again while
+  // it is itself loading).
   void loadWrongHtml();
+  // An http or https address with a host: what addresses from server data (urlString, navPush)
+  // must be; others are refused, logged, with the error page.
+  [[nodiscard]] static bool isWebAddress(const QString& url);
 
   // --- Web view delegate (the bridge's request filter is shouldStartLoad) ---
   bool shouldStartLoad(kit::WebView& webView, const kit::WebNavigationAction& action) override;
@@ -222,7 +226,6 @@ private:
   // The error page is on its way (no other load started since): a failure now ends there
   // instead of loading it again.
   bool loadingErrorPage_ = false;
-  QUrl errorPageUrl_;
 
   QString backTapedCallBackName_;
   QString rightBarItemTapedCallback_;

@@ -106,7 +106,8 @@ bool WebViewController::shouldStartLoad(kit::WebView& webView, const kit::WebNav
   const std::optional<WebViewBridge::Call> call = WebViewBridge::parse(action.url);
   if (!call) {
     // Another page is on its way: a failure from now on is that page's, not the error page's.
-    if (action.isMainFrame && loadingErrorPage_ && QUrl(action.url) != errorPageUrl_) loadingErrorPage_ = false;
+    // (The error page itself, shown as text, has no web address.)
+    if (action.isMainFrame && loadingErrorPage_ && isWebAddress(action.url)) loadingErrorPage_ = false;
     return true;
   }
   // Never loaded, whoever asks; run only for the operator's own pages.
@@ -226,6 +227,11 @@ void WebViewController::navPush(const QStringList& args) {
   auto web = webView();
   if (!web) return;
   const QString address = QUrl(web->url()).resolved(QUrl(args[0])).toString(QUrl::FullyEncoded);
+  if (!isWebAddress(address)) {
+    kit::log(QStringLiteral("bridge: navPush refused an address that is not http or https (%1)")
+                 .arg(QUrl(address).scheme().left(20)));
+    return;
+  }
   const QString value = scriptValue(args[1]);
   loadUrlRequest(kit::URLRequest(address), [value](WebViewController& screen) {
     screen.stringByEvaluatingJavaScript(QStringLiteral("var vqz_param = %1;").arg(value));

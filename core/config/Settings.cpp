@@ -251,6 +251,15 @@ std::optional<Settings> Settings::fromMap(const QVariantMap& map, QString* error
   }
   settings.appVersion_ = static_cast<int>(*appVersion);
 
+  if (map.contains(QStringLiteral("imageCacheMegabytes"))) {
+    const auto megabytes = integerValue(map.value(QStringLiteral("imageCacheMegabytes")));
+    if (!megabytes || *megabytes < 1 || *megabytes > 10000) {
+      fail(error, QStringLiteral("settings: imageCacheMegabytes must be a whole number from 1 to 10000"));
+      return std::nullopt;
+    }
+    settings.imageCacheMegabytes_ = *megabytes;
+  }
+
   // The origins (scheme, host and port) whose pages may call the script bridge; the setting keeps
   // its first name, "operatorHosts".
   if (map.contains(QStringLiteral("operatorHosts"))) {

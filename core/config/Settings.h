@@ -76,6 +76,10 @@ public:
   }
   [[nodiscard]] const QString& appStoreProductPageHost() const { return appStoreProductPageHost_; }
 
+  // The bound of the picture cache on disk, from "imageCacheMegabytes" (a whole number from 1 to
+  // 10000); 100 MB when the file names none.
+  [[nodiscard]] qint64 imageCacheBytes() const { return imageCacheMegabytes_ * 1024 * 1024; }
+
   // A copy pointing at another server (the FLOWAPP_SERVER override; tests against a local server).
   [[nodiscard]] std::optional<Settings> withServerAddress(const QString& address, QString* error = nullptr) const;
 
@@ -92,4 +96,5 @@ private:
   QString appStoreId_;
   QString appStoreLookupAddress_;
   QString appStoreProductPageHost_;
+  qint64 imageCacheMegabytes_ = 100;
 };

@@ -17,4 +17,8 @@ void setTransferDefaults(CURL* handle, long timeoutSeconds) {
   kit::Curl::get()->easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
 }
 
+const char* redirectProtocols(const QString& url) {
+  return url.trimmed().startsWith(QLatin1String("https:"), Qt::CaseInsensitive) ? "https" : "http,https";
+}
+
 }  // namespace kit::curl

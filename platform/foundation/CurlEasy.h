@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <curl/curl.h>
 #include <memory>
 
@@ -26,5 +28,9 @@ using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 // or an exchange that stalls, for that many seconds fails; a slow but moving reply goes on. No
 // time-out of our own for 0 or less.
 void setTransferDefaults(CURL* handle, long timeoutSeconds);
+
+// The schemes a redirect from `url` may lead to: "https" only from an https address (a redirect
+// must not take a request, its headers or its answer, off TLS), "http,https" from any other.
+[[nodiscard]] const char* redirectProtocols(const QString& url);
 
 }  // namespace kit::curl

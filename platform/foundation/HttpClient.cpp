@@ -1,5 +1,6 @@
 #include "platform/foundation/HttpClient.h"
 
+#include <QList>
 #include <QUrl>
 
 #include <memory>
@@ -81,11 +82,29 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
 
   kit::Curl::get()->easy_setopt(curl, CURLOPT_URL, address.constData());
   curl::setTransferDefaults(curl, options.timeoutSeconds);
-  kit::Curl::get()->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  if (options.timeoutSeconds > 0) {
+    kit::Curl::get()->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+  }
+  if (options.totalSeconds > 0) kit::Curl::get()->easy_setopt(curl, CURLOPT_TIMEOUT, options.totalSeconds);
+  kit::Curl::get()->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, curl::redirectProtocols(url));
   curl::HeaderList headers;
+  QList<QByteArray> lines;
+  if (upload) lines << "Content-Type: " + upload->contentType;
+  for (const QByteArray& line : options.headers) {
+    // A line break would smuggle in a header (or a request) of its own.
+    if (line.contains('\r') || line.contains('\n') || line.contains('\0')) {
+      return fail(BadAddress, QStringLiteral("a header line holds a line break"));
+    }
+    lines << line;
+  }
+  for (const QByteArray& line : lines) {
+    curl_slist* appended = kit::Curl::get()->slist_append(headers.get(), line.constData());
+    if (!appended) return fail(CURLE_OUT_OF_MEMORY, QStringLiteral("out of memory"));
+    (void)headers.release();
+    headers.reset(appended);
+  }
+  if (headers) kit::Curl::get()->easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   if (upload) {
-    headers.reset(kit::Curl::get()->slist_append(nullptr, ("Content-Type: " + upload->contentType).constData()));
-    kit::Curl::get()->easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     kit::Curl::get()->easy_setopt(curl, CURLOPT_POSTFIELDS, upload->body.constData());
     kit::Curl::get()->easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(upload->body.size()));
   } else {

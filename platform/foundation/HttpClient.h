@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 
@@ -20,16 +21,26 @@ public:
   // Codes of our own in that domain (libcurl's codes stay below 1000).
   enum ErrorCode : long { Cancelled = 1001, TooLarge = 1002, BadAddress = 1003 };
 
-  // The platform's default time-out: connecting, or a stalled exchange, that lasts this long fails.
+  // The platform's default time-out: connecting, or an exchange that stalls or crawls (below
+  // kLowSpeedBytesPerSecond), that lasts this long fails.
   static constexpr long kDefaultTimeoutSeconds = 60;
+  // However it moves, a whole exchange that lasts this long fails.
+  static constexpr long kDefaultTotalSeconds = 300;
+  // Slower than this for timeoutSeconds counts as stalled: a peer that sends a byte now and then
+  // cannot hold a worker for ever.
+  static constexpr long kLowSpeedBytesPerSecond = 64;
   // A body larger than this fails with TooLarge instead of filling memory.
   static constexpr qsizetype kDefaultMaxBodyBytes = 32 * 1024 * 1024;
 
   struct Options {
     long timeoutSeconds = kDefaultTimeoutSeconds;
+    // 0 or less: no limit on the whole exchange.
+    long totalSeconds = kDefaultTotalSeconds;
     qsizetype maxBodyBytes = kDefaultMaxBodyBytes;
     // Asked now and then while the exchange runs; true stops it with Cancelled.
     std::function<bool()> cancelled;
+    // Header lines of the caller's own ("Name: value").
+    std::vector<QByteArray> headers;
   };
 
   struct Response {
@@ -37,7 +48,7 @@ public:
     QByteArray body;
   };
 
-  // GETs an http or https address, following redirects. Any HTTP status gives a response; a
+  // GETs an http or https address, following redirects (never from https to http). Any HTTP status gives a response; a
   // transport failure, another scheme, a cancel or an oversized body give none, with *error set.
   [[nodiscard]] static std::optional<Response> get(const QString& url, const Options& options, Error* error = nullptr);
   [[nodiscard]] static std::optional<Response> get(const QString& url, Error* error = nullptr) {

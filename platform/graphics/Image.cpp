@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
@@ -48,13 +49,27 @@ bool looksLikeSvg(const QByteArray& data) {
   return head.contains("<svg") || (head.contains("<?xml") && data.contains("<svg"));
 }
 
+// Whether a picture of that many pixels stays within what Qt's reader allows a raster picture
+// (QImageReader::allocationLimit, in megabytes, 4 bytes a pixel); 0 allows any.
+bool withinAllocationLimit(double width, double height) {
+  const int megabytes = QImageReader::allocationLimit();
+  if (megabytes <= 0) return width < 32768 && height < 32768;
+  return width < 32768 && height < 32768 && width * height * 4 <= double(megabytes) * 1024 * 1024;
+}
+
 QImage renderSvg(QSvgRenderer& renderer, double scale) {
   if (!renderer.isValid()) return {};
   QSizeF points = renderer.defaultSize();
   if (points.isEmpty()) points = renderer.viewBoxF().size();
   if (points.isEmpty()) return {};
-  const QSize pixels(std::max(1, int(std::lround(points.width() * scale))),
-                     std::max(1, int(std::lround(points.height() * scale))));
+  const double width = std::max(1.0, std::round(points.width() * scale));
+  const double height = std::max(1.0, std::round(points.height() * scale));
+  // A few bytes of text may ask for any size: drawn only within the bound rasters have.
+  if (!std::isfinite(width) || !std::isfinite(height) || !withinAllocationLimit(width, height)) {
+    log(QStringLiteral("image: an SVG picture of %1 x %2 pixels is too large to draw").arg(width).arg(height));
+    return {};
+  }
+  const QSize pixels{int(width), int(height)};
   QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
@@ -152,21 +167,32 @@ Image Image::named(const QString& name) {
 }
 
 Image Image::fromData(const QByteArray& data, double scale) {
-  if (data.isEmpty()) return {};
-  if (looksLikeSvg(data)) {
-    QSvgRenderer renderer(data);
-    QImage pixels = renderSvg(renderer, scale);
-    return pixels.isNull() ? Image() : Image(pixels, scale);
-  }
+  if (data.isEmpty() || looksLikeSvg(data)) return {};
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  // Raster formats only (an image format plugin may read SVG as well); Qt's reader refuses a
+  // picture past its allocation limit before it takes the memory.
+  const QByteArray format = reader.format().toLower();
+  if (format.isEmpty() || format.startsWith("svg")) return {};
   QImage pixels;
-  if (!pixels.loadFromData(data)) return {};
+  if (!reader.read(&pixels)) return {};
   return Image(pixels, scale);
 }
 
 Image Image::fromFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return fromData(file.readAll(), scaleFromFileName(path));
+  const QByteArray data = file.readAll();
+  const double scale = scaleFromFileName(path);
+  if (looksLikeSvg(data)) {
+    // A file of the device's own (a picked photo, a camera frame): SVG is drawn, within bounds.
+    QSvgRenderer renderer(data);
+    QImage pixels = renderSvg(renderer, scale);
+    return pixels.isNull() ? Image() : Image(pixels, scale);
+  }
+  return fromData(data, scale);
 }
 
 void Image::clearNamedCache() {

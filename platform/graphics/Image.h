@@ -23,9 +23,12 @@ public:
   // .jpg; a name that carries its extension ("del1.png") tries that type first. Names are
   // remembered; a missing one is logged once and gives the null image.
   static Image named(const QString& name);
-  // A decoded PNG, JPEG, GIF or SVG; the null image when the data is none of them.
+  // A decoded raster picture (PNG, JPEG, GIF, ...); the null image for anything else, SVG among
+  // them (data comes from the network; SVG is drawn only from the app's resources and the
+  // device's own files), and for a picture larger than Qt's reader allows.
   static Image fromData(const QByteArray& data, double scale = 1.0);
-  // A picture file; "@2x"/"@3x" before the extension set the scale.
+  // A picture file, raster or SVG (drawn only within the same bound); "@2x"/"@3x" before the
+  // extension set the scale.
   static Image fromFile(const QString& path);
   // Forgets the remembered names (tests that change the resources folder or the device scale).
   static void clearNamedCache();

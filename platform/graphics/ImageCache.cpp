@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,8 +74,11 @@ Image ImageCache::imageForKey(const QString& key, Source* source) {
   const Image image = Image::fromData(data, Screen::main().scale());
   if (image.isNull()) {
     QFile::remove(path);  // a damaged file would miss forever
+    std::lock_guard lock(diskMutex_);
+    countedBytes_ = -1;
     return {};
   }
+  touch(path);
   {
     std::lock_guard lock(mutex_);
     memoryLocked().images.insert(key, new Image(image), costOf(image));
@@ -104,7 +108,49 @@ bool ImageCache::store(const Image& image, const QString& key, const QByteArray&
     memoryLocked().images.insert(key, new Image(image), costOf(image));
   }
   const QByteArray bytes = data.isEmpty() ? image.pngData() : data;
-  return Paths::ensurePrivateDirectory(folder()) && Paths::writeAtomically(pathForKey(key), bytes);
+  const QString where = folder();
+  const QString path = pathForKey(key);
+  const qint64 replaced = QFileInfo(path).size();
+  if (!Paths::ensurePrivateDirectory(where) || !Paths::writeAtomically(path, bytes)) return false;
+  {
+    std::lock_guard lock(diskMutex_);
+    if (countedFolder_ == where && countedBytes_ >= 0) countedBytes_ += bytes.size() - replaced;
+  }
+  trimDisk(where);
+  return true;
+}
+
+void ImageCache::setDiskLimitBytes(qint64 bytes) {
+  diskLimitBytes_ = bytes > 0 ? bytes : kDefaultDiskLimitBytes;
+  trimDisk(folder());
+}
+
+qint64 ImageCache::diskLimitBytes() const { return diskLimitBytes_; }
+
+void ImageCache::touch(const QString& path) {
+  QFile file(path);
+  if (file.open(QIODevice::ReadWrite))
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+}
+
+void ImageCache::trimDisk(const QString& where) {
+  std::lock_guard lock(diskMutex_);
+  const qint64 limit = diskLimitBytes_;
+  if (countedFolder_ != where || countedBytes_ < 0) {
+    countedFolder_ = where;
+    countedBytes_ = 0;
+    for (const QFileInfo& file : QDir(where).entryInfoList(QDir::Files | QDir::Hidden)) countedBytes_ += file.size();
+  }
+  if (countedBytes_ <= limit) return;
+  // Oldest use first; the files as they are now (another process may share the folder).
+  QFileInfoList files = QDir(where).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+  qint64 total = 0;
+  for (const QFileInfo& file : files) total += file.size();
+  for (const QFileInfo& file : files) {
+    if (total <= limit) break;
+    if (QFile::remove(file.absoluteFilePath())) total -= file.size();
+  }
+  countedBytes_ = total;
 }
 
 void ImageCache::remove(const QString& key) {
@@ -113,6 +159,8 @@ void ImageCache::remove(const QString& key) {
     memoryLocked().images.remove(key);
   }
   QFile::remove(pathForKey(key));
+  std::lock_guard lock(diskMutex_);
+  countedBytes_ = -1;
 }
 
 qint64 ImageCache::diskBytes() {
@@ -126,6 +174,8 @@ void ImageCache::clearAll() {
   clearMemory();
   QDir dir(folder());
   for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) dir.remove(name);
+  std::lock_guard lock(diskMutex_);
+  countedBytes_ = -1;
 }
 
 void ImageCache::clearMemory() {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,8 +16,10 @@ class Queue;
 
 // The shared memory-and-disk cache of pictures, keyed by URL text: decoded images in memory (least
 // recently used go first past a byte limit), their encoded bytes on disk in the app home's caches
-// folder ("ImageCache", owner-only files) so they outlive the process. The disk part follows the
-// current app home: when the home changes, the memory part is dropped with it. Any thread.
+// folder ("ImageCache", owner-only files) so they outlive the process. The disk part has a byte
+// limit of its own: past it, the files used least recently (stored or read) go first. The disk
+// part follows the current app home: when the home changes, the memory part is dropped with it.
+// Any thread.
 class ImageCache {
 public:
   // What a lookup found.
@@ -32,6 +35,11 @@ public:
   ImageCache& operator=(const ImageCache&) = delete;
 
   static constexpr qint64 kDefaultMemoryLimitBytes = 64LL * 1024 * 1024;
+  static constexpr qint64 kDefaultDiskLimitBytes = 100LL * 1024 * 1024;
+
+  // The disk part's bound; a smaller one takes effect at once. 0 or less keeps the default.
+  void setDiskLimitBytes(qint64 bytes);
+  [[nodiscard]] qint64 diskLimitBytes() const;
 
   // --- Lookups ---
   // Memory only: never touches the disk (cheap enough for the main thread).
@@ -67,9 +75,18 @@ public:
 private:
   struct Memory;
   Memory& memoryLocked();  // caller holds mutex_
+  // Marks the key's file as just used, for the least-recently-used order.
+  static void touch(const QString& path);
+  // Removes the files used least recently until the folder holds at most the limit.
+  void trimDisk(const QString& folder);
 
   QString fixedFolder_;
   qint64 memoryLimitBytes_;
+  std::atomic<qint64> diskLimitBytes_{kDefaultDiskLimitBytes};
+  // The folder's bytes as last counted and since kept up to date, so a store does not list it.
+  std::mutex diskMutex_;
+  QString countedFolder_;
+  qint64 countedBytes_ = -1;
   std::mutex mutex_;
   std::unique_ptr<Memory> memory_;
   std::shared_ptr<Queue> queue_;

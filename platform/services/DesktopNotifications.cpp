@@ -17,6 +17,23 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
+QString escapedBody(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == u'&') {
+      out += QStringLiteral("&amp;");
+    } else if (c == u'<') {
+      out += QStringLiteral("&lt;");
+    } else if (c == u'>') {
+      out += QStringLiteral("&gt;");
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 DesktopNotifications& DesktopNotifications::shared() {
@@ -37,7 +54,9 @@ void DesktopNotifications::notify(const QString& summary, const QString& body) {
   if (sent.appName.isEmpty()) sent.appName = QStringLiteral("flowapp");
   // The summary is the notification's title line: the app's name when the push has no title.
   sent.summary = summary.isEmpty() ? sent.appName : summary;
-  sent.body = body;
+  // Services that speak the body markup would show links and load "file:" pictures from a push's
+  // text: the body goes out as text, its markup characters escaped. (The summary is never markup.)
+  sent.body = escapedBody(body);
   QString address;
   {
     std::lock_guard lock(mutex_);

@@ -28,7 +28,8 @@ public:
 
   static DesktopNotifications& shared();
 
-  // Sends the notification under the app's name.
+  // Sends the notification under the app's name; the body's "&", "<" and ">" go out escaped, so a
+  // service that reads body markup shows them as written.
   void notify(const QString& summary, const QString& body);
   // The bus to use instead of the session bus (tests run their own); empty goes back to it.
   void setBusAddress(const QString& address);

@@ -212,11 +212,16 @@ void PushService::bindNow(const BindCompletion& completion) {
 
 void PushService::startStream(const QString& address, const Binding& binding) {
   const QString url = address + QStringLiteral("/push/stream?channel=") + url::percentEncode(binding.channelId);
+  // One stream at a time is set up, so that two binds in quick succession make one connection. The
+  // stream being replaced stops outside mutex_: its thread may be waiting for mutex_ in deliver().
+  std::lock_guard setUp(streamMutex_);
   std::shared_ptr<PushStream> old;
   {
     std::lock_guard lock(mutex_);
     // The same channel with the same credential: the running connection serves on.
-    if (stream_ && !stream_->hasEnded() && stream_->url() == url && binding_.streamToken == binding.streamToken) return;
+    if (stream_ && !stream_->hasEnded() && stream_->url() == url && stream_->bearerToken() == binding.streamToken) {
+      return;
+    }
     old = std::move(stream_);
   }
   if (old) old->stop();
@@ -247,13 +252,24 @@ void PushService::deliver(const QByteArray& data) {
   }
   PayloadHandler handler;
   bool debug = false;
+  std::shared_ptr<std::atomic<int>> pending;
   {
     std::lock_guard lock(mutex_);
     handler = handler_;
     debug = debug_;
+    pending = pendingDeliveries_;
+  }
+  // A stream faster than the main queue must not pile payloads up there without end.
+  if (pending->fetch_add(1) >= kMaxPendingDeliveries) {
+    pending->fetch_sub(1);
+    if (!droppedDeliveries_.exchange(true)) {
+      log(QStringLiteral("push service: payloads come faster than the app takes them; the excess is dropped"));
+    }
+    return;
   }
   if (debug) log(QStringLiteral("push service: payload %1").arg(QString::fromUtf8(data)));
-  mainQueue().async([handler, map = payload.toMap()] {
+  mainQueue().async([handler, map = payload.toMap(), pending] {
+    pending->fetch_sub(1);
     if (handler) {
       handler(map);
     } else {
@@ -263,6 +279,7 @@ void PushService::deliver(const QByteArray& data) {
 }
 
 void PushService::disconnect() {
+  std::lock_guard setUp(streamMutex_);
   std::shared_ptr<PushStream> old;
   {
     std::lock_guard lock(mutex_);
@@ -279,6 +296,9 @@ void PushService::resetForTesting() {
     bindsDone_.wait_for(lock, std::chrono::seconds(30), [this] { return bindsUnderWay_ == 0; });
     waiting.swap(waitingForToken_);
     old = std::move(stream_);
+    // Deliveries a test discarded never count down: the next test starts from none.
+    pendingDeliveries_ = std::make_shared<std::atomic<int>>(0);
+    droppedDeliveries_ = false;
     address_.clear();
     apiKey_.clear();
     pushMode_ = 0;

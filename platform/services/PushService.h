@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -66,8 +67,11 @@ public:
   [[nodiscard]] bool isConnected() const;
   // Connections opened since the last bind that started one.
   [[nodiscard]] int connectionCount() const;
-  // The pause before reconnecting after `failures` failures in a row: 0.25 s, doubling, at most 30 s.
+  // The pause before reconnecting after `failures` failures in a row: 0.25 s, doubling, at most 30 s
+  // (the stream waits a random part of up to half less; PushStream).
   [[nodiscard]] static double backoffSeconds(int failures);
+  // Payloads handed to the main queue and not yet taken, at most; beyond, a payload is dropped.
+  static constexpr int kMaxPendingDeliveries = 64;
   // Closes the connection (the app is quitting); the next bind opens it again.
   void disconnect();
   // Where payloads go, on the main queue; by default RemoteNotifications' receiveRemoteNotification.
@@ -97,6 +101,11 @@ private:
   void deliver(const QByteArray& data);
 
   mutable std::mutex mutex_;
+  // Held while a stream is set up or taken down (never mutex_ while a stream stops).
+  std::mutex streamMutex_;
+  // Shared with the deliveries queued on the main queue, which may outlive a reset (under mutex_).
+  std::shared_ptr<std::atomic<int>> pendingDeliveries_ = std::make_shared<std::atomic<int>>(0);
+  std::atomic<bool> droppedDeliveries_{false};
   QString address_;
   QString apiKey_;
   int pushMode_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/services/PushStream.h"
 
+#include <QRandomGenerator>
+
 #include <chrono>
 #include <memory>
 
@@ -19,16 +21,19 @@ struct PushStream::Attempt {
   CURL* easy = nullptr;
   long status = 0;
   bool opened = false;
+  int events = 0;
   bool failed = false;
   bool fatal = false;
   Error error;
 };
 
-PushStream::PushStream(QString url, QByteArray bearerToken, Callbacks callbacks, Backoff backoff)
+PushStream::PushStream(QString url, QByteArray bearerToken, Callbacks callbacks, Backoff backoff,
+                       double resetAfterSeconds)
     : url_(std::move(url)),
       bearer_(std::move(bearerToken)),
       callbacks_(std::move(callbacks)),
-      backoff_(std::move(backoff)) {}
+      backoff_(std::move(backoff)),
+      resetAfterSeconds_(resetAfterSeconds) {}
 
 PushStream::~PushStream() { stop(); }
 
@@ -54,31 +59,35 @@ void PushStream::run() {
     parser_.reset();
     Error error;
     bool fatal = false;
-    const bool opened = connectOnce(&error, &fatal);
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = connectOnce(&error, &fatal);
+    const double openFor = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     connected_ = false;
     if (stopping_) break;
     if (callbacks_.failed) callbacks_.failed(error, fatal);
     if (fatal) break;
-    // A connection that was open starts the pauses again from the shortest.
-    failures = opened ? 1 : failures + 1;
-    const double seconds = backoff_ ? backoff_(failures) : 1.0;
+    // Only a connection that was worth it starts the pauses again from the shortest.
+    const bool good = outcome.opened && (outcome.events > 0 || openFor >= resetAfterSeconds_);
+    failures = good ? 1 : failures + 1;
+    const double pause = backoff_ ? backoff_(failures) : 1.0;
+    const double seconds = pause * (0.5 + 0.5 * QRandomGenerator::global()->generateDouble());
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_.load(); });
   }
   ended_ = true;
 }
 
-bool PushStream::connectOnce(Error* error, bool* fatal) {
+PushStream::Outcome PushStream::connectOnce(Error* error, bool* fatal) {
   const Curl* lib = Curl::get();
   if (!lib) {
     *error = Error(kErrorDomain, CURLE_FAILED_INIT, QStringLiteral("libcurl cannot be loaded"));
-    return false;
+    return {};
   }
   std::unique_ptr<CURL, void (*)(CURL*)> easy(lib->easy_init(), lib->easy_cleanup);
   std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(lib->multi_init(), lib->multi_cleanup);
   if (!easy || !multi) {
     *error = Error(kErrorDomain, CURLE_FAILED_INIT, QStringLiteral("cannot start a transfer"));
-    return false;
+    return {};
   }
 
   Attempt attempt;
@@ -139,12 +148,13 @@ bool PushStream::connectOnce(Error* error, bool* fatal) {
         bool ok = true;
         const auto events = a->stream->parser_.feed(QByteArray(data, qsizetype(length)), &ok);
         for (const auto& event : events) {
+          ++a->events;
           if (a->stream->callbacks_.event) a->stream->callbacks_.event(event);
         }
         if (!ok) {
           a->failed = true;
-          a->error =
-              Error(kErrorDomain, CURLE_WRITE_ERROR, QStringLiteral("the event stream has a line that is too long"));
+          a->error = Error(kErrorDomain, CURLE_WRITE_ERROR,
+                           QStringLiteral("the event stream has an event or a line that is too large"));
           return 0;
         }
         return length;
@@ -155,7 +165,7 @@ bool PushStream::connectOnce(Error* error, bool* fatal) {
     std::lock_guard lock(mutex_);
     if (stopping_) {
       lib->multi_remove_handle(multi.get(), e);
-      return false;
+      return {};
     }
     multi_ = multi.get();
   }
@@ -189,7 +199,7 @@ bool PushStream::connectOnce(Error* error, bool* fatal) {
   } else {
     *error = Error(kErrorDomain, 0, QStringLiteral("the push service closed the connection"));
   }
-  return attempt.opened;
+  return Outcome{attempt.opened, attempt.events};
 }
 
 }  // namespace kit

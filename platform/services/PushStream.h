@@ -16,9 +16,13 @@ namespace kit {
 
 // One long-lived HTTP connection that reads an event stream on a thread of its own: it connects,
 // hands each event over as it arrives, and after a drop or a failed attempt connects again after a
-// growing pause (back-off), sending the last event id so that nothing sent meanwhile is lost. A
-// refusal (401, 403, 404, 410) ends it: the address or the credential is wrong and retrying would
-// not help. The callbacks run on the stream's thread. Stopping wakes it at once.
+// growing pause (back-off), sending the last event id so that nothing sent meanwhile is lost. The
+// pauses start again from the shortest only after a connection that was worth it: one that
+// delivered an event or stayed open for resetAfterSeconds; a server that answers 200 and closes at
+// once is met with ever longer pauses. Each pause is the back-off's value less a random part of up
+// to half (jitter), so that many clients dropped together do not come back together. A refusal
+// (401, 403, 404, 410) ends it: the address or the credential is wrong and retrying would not
+// help. The callbacks run on the stream's thread. Stopping wakes it at once.
 class PushStream {
 public:
   struct Callbacks {
@@ -34,8 +38,11 @@ public:
   static inline const QString kErrorDomain = QStringLiteral("kit.push.stream");
   // The stream fails over when no byte came for this long (the server sends a comment far more often).
   static constexpr long kSilenceSeconds = 45;
+  // A connection open this long counts as a good one (the back-off starts again from the shortest).
+  static constexpr double kResetAfterSeconds = 30;
 
-  PushStream(QString url, QByteArray bearerToken, Callbacks callbacks, Backoff backoff);
+  PushStream(QString url, QByteArray bearerToken, Callbacks callbacks, Backoff backoff,
+             double resetAfterSeconds = kResetAfterSeconds);
   ~PushStream();
   PushStream(const PushStream&) = delete;
   PushStream& operator=(const PushStream&) = delete;
@@ -50,17 +57,24 @@ public:
   // Connections opened (answered 200) since start.
   [[nodiscard]] int connectionCount() const { return connections_; }
   [[nodiscard]] const QString& url() const { return url_; }
+  [[nodiscard]] const QByteArray& bearerToken() const { return bearer_; }
 
 private:
   struct Attempt;
   void run();
-  // One connection from start to end; true when it opened.
-  bool connectOnce(Error* error, bool* fatal);
+  // What one connection did.
+  struct Outcome {
+    bool opened = false;
+    int events = 0;
+  };
+  // One connection from start to end.
+  Outcome connectOnce(Error* error, bool* fatal);
 
   const QString url_;
   const QByteArray bearer_;
   const Callbacks callbacks_;
   const Backoff backoff_;
+  const double resetAfterSeconds_;
   ServerSentEvents parser_;
   std::thread thread_;
   std::mutex mutex_;

@@ -15,6 +15,7 @@ std::vector<ServerSentEvents::Event> ServerSentEvents::feed(const QByteArray& by
     if (c == '\r' || c == '\n') {
       processLine(line_, out);
       line_.clear();
+      if (broken_) break;
       continue;
     }
     if (line_.size() >= kMaxLineBytes) {
@@ -49,13 +50,17 @@ void ServerSentEvents::processLine(const QByteArray& line, std::vector<Event>& o
   QByteArray value = colon < 0 ? QByteArray() : line.mid(colon + 1);
   if (value.startsWith(' ')) value.remove(0, 1);
   if (field == "data") {
+    if (data_.size() + value.size() + 1 > kMaxEventBytes) {
+      broken_ = true;
+      return;
+    }
     data_.append(value);
     data_.append('\n');
     hasData_ = true;
   } else if (field == "event") {
     type_ = QString::fromUtf8(value);
   } else if (field == "id") {
-    if (!value.contains('\0')) lastEventId_ = QString::fromUtf8(value);
+    if (!value.contains('\0') && value.size() <= kMaxIdBytes) lastEventId_ = QString::fromUtf8(value);
   }
   // "retry" and unknown fields are ignored: the reconnect delay is the client's own.
 }

@@ -20,11 +20,15 @@ public:
     friend bool operator==(const Event&, const Event&) = default;
   };
 
-  // A line longer than this fails the stream (a broken or hostile peer must not fill memory).
-  static constexpr qsizetype kMaxLineBytes = 1024 * 1024;
+  // A broken or hostile peer must not fill memory: an event whose data grows past kMaxEventBytes
+  // (over however many lines), or a line longer than kMaxLineBytes, fails the stream.
+  static constexpr qsizetype kMaxEventBytes = 64 * 1024;
+  static constexpr qsizetype kMaxLineBytes = kMaxEventBytes + 64;
+  // A longer "id" is ignored (the last id stays): it goes back to the server in a header.
+  static constexpr qsizetype kMaxIdBytes = 256;
 
-  // The events that the bytes complete, in order. False in *ok (when given) once a line grew past
-  // kMaxLineBytes; the stream is then unusable until reset().
+  // The events that the bytes complete, in order. False in *ok (when given) once a line or an
+  // event grew past its bound; the stream is then unusable until reset().
   std::vector<Event> feed(const QByteArray& bytes, bool* ok = nullptr);
   // The id of the last event dispatched (or set by an "id" line), kept across reset().
   [[nodiscard]] const QString& lastEventId() const { return lastEventId_; }

@@ -1,5 +1,6 @@
 // A signed-in user going through the app's screens against the stand-in server's own state (no
 // canned answers): every reply the real commands make fits the models the client fills.
+#include "server/ServerStore.h"
 #include "tests/client/ClientHarness.h"
 
 using namespace clienttest;
@@ -166,6 +167,13 @@ TEST_F(ClientTest, EveryScreenReplyOfTheStandInFitsItsModel) {
     ws.asyncRequestCustomerInfoPostWithName(
         "小明", "王小明", 1, "1990-01-02", "10001", "a@b.cn", "一中", "跑步", 3, 4, 5, 110000, 110100, "长安街1号",
         "13700004444", [&p] { p.add("success"); }, p.failure());
+  });
+  // The channel a device bound (the server takes no other).
+  server->withStore([](ServerStore& store) {
+    store.db().run(
+        "INSERT INTO push_channels(channel_id, api_key, device_token, push_user_id, app_id, stream_token, created) "
+        "VALUES('chan-1', 'key', ?, 'user-2', '1', 'token', '')",
+        {QString(64, u'a')});
   });
   expectSuccess("CustomerPushAccountPost", [&](Probe& p) {
     ws.asyncBindBaiduPushChannelId(

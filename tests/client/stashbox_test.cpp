@@ -27,6 +27,8 @@ protected:
     kit::RunLoop::main().setVirtualClock(true);
     InterfaceServer::Options options;
     options.settings = Settings::shared();
+    // The server counts picture requests only with its test control.
+    options.testControl = true;
     server_ = std::make_unique<InterfaceServer>(options);
     QString error;
     ASSERT_TRUE(server_->start(&error)) << error.toStdString();

@@ -70,6 +70,7 @@ TEST(Settings, ReadsTheAppsOwnFile) {
   EXPECT_EQ(settings->platformKey(QStringLiteral("noSuchKey")), QString());
   EXPECT_TRUE(settings->operatorOrigins().isEmpty());
   EXPECT_EQ(settings->sharing().value(QStringLiteral("connector")).toString(), QStringLiteral("desktop"));
+  EXPECT_EQ(settings->imageCacheBytes(), 100LL * 1024 * 1024);
 }
 
 TEST(Settings, ReadsAGivenMap) {
@@ -85,6 +86,9 @@ TEST(Settings, ReadsAGivenMap) {
   EXPECT_EQ(settings->operatorOrigins(),
             (QStringList{QStringLiteral("https://a.example:443"), QStringLiteral("http://b.example:8081")}));
   EXPECT_TRUE(settings->platformKeys().isEmpty());
+  EXPECT_EQ(settings->imageCacheBytes(), 100LL * 1024 * 1024) << "the default without the key";
+  map.insert(QStringLiteral("imageCacheMegabytes"), 20);
+  EXPECT_EQ(Settings::fromMap(map)->imageCacheBytes(), 20LL * 1024 * 1024);
   EXPECT_EQ(settings->envelope().headerKey, map.value("envelope").toMap().value("headerKey").toString().toLatin1());
 }
 
@@ -137,6 +141,10 @@ TEST(Settings, RefusesBadFormsNamingTheFieldNotTheValue) {
       {"client type as text", [](QVariantMap& m) { m.insert("clientType", "4"); }, "clientType", ""},
       {"version six digits", [](QVariantMap& m) { m.insert("appVersion", 100000); }, "appVersion", ""},
       {"version negative", [](QVariantMap& m) { m.insert("appVersion", -1); }, "appVersion", ""},
+      {"picture cache of no size", [](QVariantMap& m) { m.insert("imageCacheMegabytes", 0); }, "imageCacheMegabytes",
+       ""},
+      {"picture cache as text", [](QVariantMap& m) { m.insert("imageCacheMegabytes", "100"); }, "imageCacheMegabytes",
+       ""},
       {"operator hosts not a list", [](QVariantMap& m) { m.insert("operatorHosts", "a.example"); }, "operatorHosts",
        ""},
       {"an operator host without a scheme", [](QVariantMap& m) { m.insert("operatorHosts", QStringList{"a.example"}); },

@@ -44,8 +44,8 @@ protected:
   QString serverCode() {
     QString code;
     server->withStore([&](ServerStore& store) {
-      auto row = store.db().prepare("SELECT code FROM image_codes WHERE user_id = ?");
-      row->bind(1, userId);
+      auto row = store.db().prepare("SELECT code FROM one_time_codes WHERE purpose = 'order' AND holder LIKE ?");
+      row->bind(1, QStringLiteral("%1:%").arg(userId));
       if (row->step()) code = row->text(0);
     });
     return code;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariantMap>
@@ -87,6 +88,14 @@ protected:
   [[nodiscard]] httplib::Client client() const {
     httplib::Client http("127.0.0.1", server->port());
     http.set_read_timeout(10, 0);
+    return http;
+  }
+  // A client whose requests carry the run's test control secret, read from the file the server wrote.
+  [[nodiscard]] httplib::Client testClient() const {
+    httplib::Client http = client();
+    QFile file(server->testControlSecretPath());
+    const QByteArray secret = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    http.set_default_headers({{InterfaceServer::kTestControlHeader, secret.toStdString()}});
     return http;
   }
 

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "tests/server/ServerHarness.h"
 
@@ -110,7 +111,7 @@ TEST_F(ControlTest, TestRoutesExistOnlyWhenAskedFor) {
   options.testControl = true;
   startServer(options);
   signIn(kMobile);
-  auto open = client();
+  auto open = testClient();
   auto forced =
       open.Post("/__test/override/Home", R"({"respCode": 9006, "respDesc": "forced", "times": 1})", "application/json");
   ASSERT_TRUE(forced);
@@ -135,9 +136,86 @@ TEST_F(ControlTest, TestRoutesExistOnlyWhenAskedFor) {
       *server->lastSmsCode(kMobile));
   EXPECT_EQ(open.Get("/__test/sms-code?mobile=13900000000")->status, 404);
 
-  EXPECT_EQ(open.Post("/__test/expire-sessions", "", "text/plain")->status, 200);
+  EXPECT_EQ(open.Post("/__test/expire-sessions", "{}", "application/json")->status, 200);
   EXPECT_EQ(call(QStringLiteral("Home")).code(), 1006);
-  EXPECT_EQ(open.Post("/__test/clock?advance=abc", "", "text/plain")->status, 400);
+  EXPECT_EQ(open.Post("/__test/clock?advance=abc", "{}", "application/json")->status, 400);
+}
+
+TEST_F(ControlTest, TestRoutesTakeOnlyRequestsWithTheSecretForThisHostInJson) {
+  restartWithTestControl();
+  const QString path = server->testControlSecretPath();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  const std::string secret = file.readAll().trimmed().toStdString();
+  EXPECT_EQ(QString::fromStdString(secret), server->testControlSecret());
+  EXPECT_EQ(secret.size(), 64u);
+  EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0);
+  const std::string host = "127.0.0.1:" + std::to_string(server->port());
+  const std::string body = R"({"respCode": 9006, "respDesc": "forced", "times": 1})";
+
+  struct Case {
+    const char* name;
+    httplib::Headers headers;
+    const char* contentType;
+    int status;
+  };
+  const Case cases[] = {
+      {"no secret", {{"Host", host}}, "application/json", 403},
+      {"a wrong secret", {{"Host", host}, {"X-Test-Control", std::string(64, '0')}}, "application/json", 403},
+      {"a prefix of the secret", {{"Host", host}, {"X-Test-Control", secret.substr(0, 63)}}, "application/json", 403},
+      {"another host name (rebinding)",
+       {{"Host", "evil.example:" + std::to_string(server->port())}, {"X-Test-Control", secret}},
+       "application/json",
+       403},
+      {"another port", {{"Host", "127.0.0.1:1"}, {"X-Test-Control", secret}}, "application/json", 403},
+      {"plain text, as a page may send it", {{"Host", host}, {"X-Test-Control", secret}}, "text/plain", 415},
+      {"a form", {{"Host", host}, {"X-Test-Control", secret}}, "application/x-www-form-urlencoded", 415},
+      {"all three", {{"Host", host}, {"X-Test-Control", secret}}, "application/json", 200},
+      {"localhost",
+       {{"Host", "localhost:" + std::to_string(server->port())}, {"X-Test-Control", secret}},
+       "application/json; charset=utf-8",
+       200},
+  };
+  auto http = client();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto reply = http.Post("/__test/override/Home", c.headers, body, c.contentType);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status);
+    // Reading needs the secret as well.
+    const auto code = http.Get("/__test/sms-code?mobile=13800001111", c.headers);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->status == 403, c.status == 403);
+  }
+}
+
+TEST_F(ControlTest, TheRequestLogOverHttpHidesSecretsAsTheConsoleDoes) {
+  restartWithTestControl();
+  signIn(kMobile);
+  const QString code = *server->lastSmsCode(kMobile);
+  call(QStringLiteral("CustomerInfoPost"), {{QStringLiteral("password"), QStringLiteral("hunter2-4711")}});
+  auto http = testClient();
+  const auto listed = http.Get("/__test/requests");
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->status, 200);
+  const QByteArray text = QByteArray::fromStdString(listed->body);
+  const QJsonArray list = QJsonDocument::fromJson(text).array();
+  ASSERT_EQ(list.size(), 3);
+  EXPECT_FALSE(text.contains(token_->toUtf8()));
+  EXPECT_FALSE(text.contains(code.toUtf8()));
+  EXPECT_FALSE(text.contains("hunter2-4711"));
+  const QJsonObject authc = list[1].toObject();
+  EXPECT_EQ(authc.value(QStringLiteral("cmd")).toString(), QStringLiteral("Authc"));
+  EXPECT_EQ(authc.value(QStringLiteral("params")).toObject().value(QStringLiteral("vcode")).toString(),
+            QStringLiteral("***"));
+  const QJsonObject last = list[2].toObject();
+  EXPECT_EQ(last.value(QStringLiteral("token")).toString(), QStringLiteral("***"));
+  EXPECT_EQ(last.value(QStringLiteral("params")).toObject().value(QStringLiteral("accessToken")).toString(),
+            QStringLiteral("***"));
+  EXPECT_FALSE(last.contains(QStringLiteral("rawBody")));
+  EXPECT_GT(last.value(QStringLiteral("rawBytes")).toInt(), 0);
+  // In the process, tests still see everything.
+  EXPECT_EQ(server->control().requests().back().token, token_);
 }
 
 TEST(InterfaceServerProgram, PrintsItsAddressAndServes) {
@@ -159,6 +237,36 @@ TEST(InterfaceServerProgram, PrintsItsAddressAndServes) {
   program.terminate();
   EXPECT_TRUE(program.waitForFinished(10000));
   EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(InterfaceServerProgram, WithTestControlWritesTheRunsSecretToAnOwnerOnlyFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString secretPath = folder.filePath(QStringLiteral("run.secret"));
+  QProcess program;
+  program.start(QStringLiteral(INTERFACE_SERVER_PROGRAM),
+                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
+                 QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"), QStringLiteral("--test-control"),
+                 QStringLiteral("--test-control-secret"), secretPath});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  QByteArray output;
+  while (output.count('\n') < 2 && program.waitForReadyRead(20000)) output += program.readAllStandardOutput();
+  const QStringList lines = QString::fromUtf8(output).split(u'\n');
+  ASSERT_GE(lines.size(), 2) << output.toStdString();
+  const auto match = QRegularExpression(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$")).match(lines[0]);
+  ASSERT_TRUE(match.hasMatch()) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], QStringLiteral("test control secret in ") + secretPath);
+  QFile file(secretPath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray secret = file.readAll().trimmed();
+  EXPECT_EQ(secret.size(), 64);
+  EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+
+  httplib::Client http("127.0.0.1", match.captured(1).toInt());
+  EXPECT_EQ(http.Get("/__test/requests")->status, 403);
+  EXPECT_EQ(http.Get("/__test/requests", {{"X-Test-Control", secret.toStdString()}})->status, 200);
+  program.terminate();
+  EXPECT_TRUE(program.waitForFinished(10000));
 }
 
 TEST(InterfaceServerProgram, RefusesABadSettingsFile) {

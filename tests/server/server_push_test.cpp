@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -280,6 +281,153 @@ TEST_F(PushServerTest, AMessageAddedOnTheServerIsPushedToTheChannelTheAppReporte
   server->dropPushStreams(channel);
 }
 
+// A device token of its own for each number.
+QString deviceNumber(int i) { return QStringLiteral("%1").arg(i + 1, 64, 16, QLatin1Char('0')); }
+
+TEST_F(PushServerTest, OpenStreamsDoNotHoldUpCommands) {
+  signIn(QStringLiteral("13900006666"));
+  // More streams than the HTTP library starts workers (one fewer than the cores, at least eight).
+  const int count = int(std::max(8u, std::thread::hardware_concurrency())) + 4;
+  std::vector<std::unique_ptr<StreamReader>> readers;
+  std::vector<QString> channels;
+  for (int i = 0; i < count; ++i) {
+    const Bound bound = bindDevice(deviceNumber(i));
+    ASSERT_EQ(bound.status, 200) << i;
+    channels.push_back(field(bound, "channelId"));
+    readers.push_back(std::make_unique<StreamReader>(server->port(), channels.back(), field(bound, "streamToken")));
+  }
+  bool allOpen = true;
+  for (auto& reader : readers) allOpen = reader->waitUntilOpen() && allOpen;
+  // Commands, binds and pictures are answered while every stream stays open.
+  const Reply home = call(QStringLiteral("Home"), {{QStringLiteral("isNew"), QStringLiteral("0")}});
+  const Bound another = bindDevice(deviceNumber(count));
+  const auto picture = client().Get("/images/banner_sign.png");
+  int open = 0;
+  for (const QString& channel : channels) open += server->pushStreams(channel);
+  for (const QString& channel : channels) server->dropPushStreams(channel);
+  for (auto& reader : readers) reader->join();
+  ASSERT_TRUE(allOpen);
+  EXPECT_EQ(home.httpStatus, 200);
+  EXPECT_EQ(home.code(), 0) << home.desc().toStdString();
+  EXPECT_EQ(another.status, 200);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->status, 200);
+  EXPECT_EQ(open, count);
+}
+
+TEST_F(PushServerTest, ANewStreamReplacesTheChannelsOpenOne) {
+  const Bound bound = bindDevice();
+  const QString channel = field(bound, "channelId");
+  const QString token = field(bound, "streamToken");
+  StreamReader first(server->port(), channel, token);
+  ASSERT_TRUE(first.waitUntilOpen());
+  StreamReader second(server->port(), channel, token);
+  ASSERT_TRUE(second.waitUntilOpen());
+  // The first one ends in good order; one stream is left on the channel and it gets the payload.
+  first.join();
+  EXPECT_EQ(first.status(), 200);
+  EXPECT_EQ(server->pushStreams(channel), 1);
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("to the newest"))));
+  ASSERT_TRUE(second.waitFor([](const auto& events) { return events.size() == 1; }));
+  EXPECT_TRUE(first.events().empty());
+  server->dropPushStreams(channel);
+  second.join();
+}
+
+TEST_F(PushServerTest, StreamsEndAfterTheirLifetimeAndAreBoundedInNumber) {
+  server->stop();
+  InterfaceServer::Options options;
+  options.maxPushStreams = 2;
+  options.pushStreamLifetimeSeconds = 1;
+  startServer(options);
+  std::vector<Bound> bound;
+  for (int i = 0; i < 3; ++i) bound.push_back(bindDevice(deviceNumber(i)));
+
+  // A stream whose lifetime is over ends in good order, and its client reads on after its last event.
+  ASSERT_TRUE(server->sendPush(field(bound[0], "channelId"), alert(QStringLiteral("one"))));
+  StreamReader aged(server->port(), field(bound[0], "channelId"), field(bound[0], "streamToken"));
+  const bool ended = aged.waitFor([&](const auto&) { return aged.done(); }, 20);
+  if (!ended) server->dropPushStreams(field(bound[0], "channelId"));
+  aged.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(aged.status(), 200);
+  EXPECT_EQ(aged.events().size(), 1u);
+
+  // Two open streams at most; the channel of an open one may still replace it.
+  server->stop();
+  options.pushStreamLifetimeSeconds = 600;
+  startServer(options);
+  bound.clear();
+  for (int i = 0; i < 3; ++i) bound.push_back(bindDevice(deviceNumber(i)));
+  StreamReader a(server->port(), field(bound[0], "channelId"), field(bound[0], "streamToken"));
+  StreamReader b(server->port(), field(bound[1], "channelId"), field(bound[1], "streamToken"));
+  ASSERT_TRUE(a.waitUntilOpen());
+  ASSERT_TRUE(b.waitUntilOpen());
+  StreamReader refused(server->port(), field(bound[2], "channelId"), field(bound[2], "streamToken"));
+  refused.join();
+  EXPECT_EQ(refused.status(), 503);
+  StreamReader replacing(server->port(), field(bound[1], "channelId"), field(bound[1], "streamToken"));
+  EXPECT_TRUE(replacing.waitUntilOpen());
+  b.join();
+  EXPECT_EQ(server->pushStreams(), 2);
+  server->dropPushStreams(field(bound[0], "channelId"));
+  server->dropPushStreams(field(bound[1], "channelId"));
+}
+
+TEST_F(PushServerTest, ADeviceTokenHoldsOneChannel) {
+  const Bound first = bindDevice();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(field(bindDevice(), "channelId"), field(first, "channelId"));
+  qint64 channels = 0;
+  server->withStore([&](ServerStore& store) {
+    channels = store.db().scalar("SELECT COUNT(*) FROM push_channels WHERE device_token = ?", {kDevice}).value_or(0);
+  });
+  EXPECT_EQ(channels, 1);
+}
+
+TEST_F(PushServerTest, AUserReportsOnlyAChannelItsDeviceBound) {
+  const Bound mine = bindDevice();
+  const Bound theirs = bindDevice(QString(64, u'c'));
+  signIn(QStringLiteral("13900004444"));
+  auto report = [this](const QString& channel, const QString& machine) {
+    return call(QStringLiteral("CustomerPushAccountPost"),
+                {{QStringLiteral("channel"), channel}, {QStringLiteral("machine"), machine}})
+        .code();
+  };
+  struct Case {
+    const char* name;
+    QString channel;
+    QString machine;
+  };
+  const Case refused[] = {
+      {"a channel nobody bound", QStringLiteral("1234567890123456789"), field(mine, "userId")},
+      {"another device's channel with this device's user id", field(theirs, "channelId"), field(mine, "userId")},
+      {"a channel without its user id", field(mine, "channelId"), QString()},
+      {"a user id without its channel", QString(), field(mine, "userId")},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(report(c.channel, c.machine), 1001);
+    EXPECT_EQ(server->pushBinding(QStringLiteral("13900004444")), std::make_pair(QString(), QString()));
+  }
+  ASSERT_EQ(report(field(mine, "channelId"), field(mine, "userId")), 0);
+  EXPECT_EQ(server->pushBinding(QStringLiteral("13900004444")),
+            std::make_pair(field(mine, "channelId"), field(mine, "userId")));
+
+  // The device signs in as someone else: the channel follows, the first user's messages stay on the server.
+  signIn(QStringLiteral("13900005555"));
+  ASSERT_EQ(report(field(mine, "channelId"), field(mine, "userId")), 0);
+  EXPECT_EQ(server->pushBinding(QStringLiteral("13900004444")), std::make_pair(QString(), QString()));
+  InterfaceServer::NewMessage message;
+  message.mobile = QStringLiteral("13900004444");
+  message.title = QStringLiteral("只给第一位用户");
+  bool pushed = true;
+  ASSERT_TRUE(server->addMessage(message, &pushed).has_value());
+  EXPECT_FALSE(pushed);
+  // The empty pair forgets the channel.
+  EXPECT_EQ(report(QString(), QString()), 0);
+  EXPECT_EQ(server->pushBinding(QStringLiteral("13900005555")), std::make_pair(QString(), QString()));
+}
+
 TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {
   const Bound bound = bindDevice();
   const QString channel = field(bound, "channelId");
@@ -292,7 +440,7 @@ TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {
   const QString channel2 = field(again, "channelId");
   StreamReader reader(server->port(), channel2, field(again, "streamToken"));
   ASSERT_TRUE(reader.waitUntilOpen());
-  auto http2 = client();
+  auto http2 = testClient();
   EXPECT_EQ(
       http2
           .Post("/__test/push?channel=" + channel2.toStdString(), R"({"aps":{"alert":"经由测试"}})", "application/json")

@@ -54,6 +54,34 @@ TEST_F(RequestLogTest, OnlyTheLatestRequestsAreKept) {
   EXPECT_EQ(server->control().requests(QStringLiteral("Home")).size(), 1u);
 }
 
+TEST_F(RequestLogTest, PictureRequestsAreCountedOnlyWithTestControlAndOnlyForPicturesItHas) {
+  // Paths of the caller's choosing: a few kilobytes each, none a picture the server has.
+  const std::string longName = "/images/" + std::string(4096, 'q') + ".png";
+  const std::string known = "/images/banner_sign.png";
+  struct Case {
+    const char* name;
+    bool testControl;
+    int knownCount;
+  };
+  for (const Case& c : {Case{"without test control", false, 0}, Case{"with test control", true, 3}}) {
+    SCOPED_TRACE(c.name);
+    if (c.testControl) restartWithTestControl();
+    auto http = client();
+    for (int i = 0; i < 3; ++i) {
+      auto miss = http.Get(longName + std::to_string(i));
+      ASSERT_TRUE(miss);
+      EXPECT_EQ(miss->status, 404);
+      EXPECT_EQ(http.Get("/images/no%20such%20picture.png")->status, 404);
+      EXPECT_EQ(http.Get(known)->status, 200);
+    }
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(server->control().mediaRequestCount(QString::fromStdString(longName + std::to_string(i))), 0);
+    }
+    EXPECT_EQ(server->control().mediaRequestCount(QStringLiteral("/images/no%20such%20picture.png")), 0);
+    EXPECT_EQ(server->control().mediaRequestCount(QString::fromStdString(known)), c.knownCount);
+  }
+}
+
 // Console lines of the server while it lives (any thread).
 class MessageCapture {
 public:

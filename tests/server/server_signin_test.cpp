@@ -91,6 +91,86 @@ TEST_F(SignInTest, CodesAreCheckedUsedOnceAndExpire) {
       << "codes last five minutes";
 }
 
+// Guessing: a code is void after five wrong tries, and code requests and failed sign-ins are
+// limited per number and per source, answered with the protocol's "too many tries" code.
+class SignInTriesTest : public SignInTest {
+protected:
+  Reply requestCode(const QString& mobile) {
+    mobile_ = mobile;
+    return call(QStringLiteral("SmsVcode"), {{QStringLiteral("mobile"), mobile}, {QStringLiteral("sendNum"), 1}});
+  }
+  Reply tryCode(const QString& mobile, const QString& code) {
+    mobile_ = mobile;
+    token_.reset();
+    return call(QStringLiteral("Authc"), {{QStringLiteral("vcode"), code}, {QStringLiteral("secret"), QString()}});
+  }
+  static QString wrongFor(const QString& code, int i) {
+    QString wrong = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+    return wrong == code ? QStringLiteral("999999") : wrong;
+  }
+};
+
+TEST_F(SignInTriesTest, ACodeIsVoidAfterFiveWrongTries) {
+  struct Case {
+    const char* name;
+    int wrongTries;
+    int rightCode;
+  };
+  const Case cases[] = {{"four wrong tries", 4, 0}, {"five wrong tries", 5, 1102}};
+  qint64 mobile = 13800005550;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString number = QString::number(++mobile);
+    ASSERT_EQ(requestCode(number).code(), 0);
+    const QString code = *server->lastSmsCode(number);
+    for (int i = 0; i < c.wrongTries; ++i) EXPECT_EQ(tryCode(number, wrongFor(code, i)).code(), 1102);
+    EXPECT_EQ(tryCode(number, code).code(), c.rightCode);
+  }
+  // A new code starts with its own tries.
+  const QString number = QString::number(mobile);
+  ASSERT_EQ(requestCode(number).code(), 0);
+  EXPECT_EQ(tryCode(number, *server->lastSmsCode(number)).code(), 0);
+}
+
+TEST_F(SignInTriesTest, CodeRequestsAndFailedSignInsAreLimitedPerNumberAndPerSource) {
+  // Five codes to one number in ten minutes; the sixth is refused and no code is sent.
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(requestCode(kMobile).code(), 0) << i;
+  const QString fifth = *server->lastSmsCode(kMobile);
+  const Reply refused = requestCode(kMobile);
+  EXPECT_EQ(refused.code(), 1104);
+  EXPECT_FALSE(refused.desc().isEmpty());
+  EXPECT_EQ(*server->lastSmsCode(kMobile), fifth);
+  // Another number is still served; after the window the number is again.
+  EXPECT_EQ(requestCode(QStringLiteral("13800002222")).code(), 0);
+  server->advanceClock(601);
+  EXPECT_EQ(requestCode(kMobile).code(), 0);
+
+  // Ten failed sign-ins for one number (codes renewed so none goes void first): then even the
+  // right code waits for the window.
+  server->advanceClock(601);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(requestCode(kMobile).code(), 0);
+    const QString code = *server->lastSmsCode(kMobile);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tryCode(kMobile, wrongFor(code, i)).code(), 1102);
+  }
+  ASSERT_EQ(requestCode(kMobile).code(), 0);
+  const QString code = *server->lastSmsCode(kMobile);
+  EXPECT_EQ(tryCode(kMobile, wrongFor(code, 1)).code(), 1102);
+  EXPECT_EQ(tryCode(kMobile, wrongFor(code, 2)).code(), 1102);
+  EXPECT_EQ(tryCode(kMobile, code).code(), 1104);
+  server->advanceClock(601);
+  ASSERT_EQ(requestCode(kMobile).code(), 0);
+  EXPECT_EQ(tryCode(kMobile, *server->lastSmsCode(kMobile)).code(), 0);
+
+  // One source asking codes for ever new numbers is stopped as well.
+  server->advanceClock(601);
+  int sent = 0;
+  for (qint64 number = 13900000000; number < 13900000040; ++number) {
+    if (requestCode(QString::number(number)).code() == 0) ++sent;
+  }
+  EXPECT_EQ(sent, 30);
+}
+
 TEST_F(SignInTest, MalformedNumbersAreRefused) {
   const QString numbers[] = {QStringLiteral("1380000111"),   QStringLiteral("23800001111"),
                              QStringLiteral("138000011112"), QStringLiteral("13800001111' OR '1'='1"),

@@ -153,7 +153,7 @@ TEST_F(StateTest, OrderNeedsTheImageCodeOfTheLastValidation) {
 
   QString code;
   server->withStore([&](ServerStore& store) {
-    auto row = store.db().prepare("SELECT code FROM image_codes");
+    auto row = store.db().prepare("SELECT code FROM one_time_codes WHERE purpose = 'order'");
     ASSERT_TRUE(row->step());
     code = row->text(0);
   });
@@ -170,7 +170,7 @@ TEST_F(StateTest, OrderNeedsTheImageCodeOfTheLastValidation) {
 
   ASSERT_EQ(call(QStringLiteral("FlowOrderValidate"), args({{"flowId", QStringLiteral("1")}})).code(), 0);
   server->withStore([&](ServerStore& store) {
-    auto row = store.db().prepare("SELECT code FROM image_codes");
+    auto row = store.db().prepare("SELECT code FROM one_time_codes WHERE purpose = 'order'");
     ASSERT_TRUE(row->step());
     code = row->text(0);
   });

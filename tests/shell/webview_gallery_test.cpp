@@ -110,7 +110,11 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
   web->evaluateJavaScript(
       QStringLiteral("var a = document.createElement('a'); a.href = 'tel:10086';"
                      "document.body.appendChild(a); a.click();"));
-  ASSERT_TRUE(waitFor([&] { return web->url().endsWith(QStringLiteral("/wrong.html")) && !web->isLoading(); }));
+  ASSERT_TRUE(waitFor([&] {
+    return !web->isLoading() && web->stringByEvaluatingJavaScript(QStringLiteral(
+                                    "document.querySelector('h1') ? "
+                                    "document.querySelector('h1').textContent : ''")) == QStringLiteral("页面加载失败");
+  }));
   // The error page's drawing (a cloud in the accent, in the middle) once the engine drew it.
   const QRect art(300, 500, 150, 150);
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return colourIn(driver->render(), art, kAccent) > 50; }))

@@ -2,8 +2,11 @@
 // a capitalised scheme that is no bridge call, navPush and reload, and the back button and the
 // bridge's "back" walking the page's history.
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +46,57 @@ bool engineBarrier(kit::WebView& web) {
   return true;
 }
 
+// The error page is up and done loading.
+bool showsErrorPage(kit::WebView& web) {
+  return !web.isLoading() && web.stringByEvaluatingJavaScript(QStringLiteral(
+                                 "document.querySelector('h1') ? "
+                                 "document.querySelector('h1').textContent : ''")) == QStringLiteral("页面加载失败");
+}
+
 }  // namespace
+
+TEST_F(WebViewScreenTest, AddressesFromServerDataLoadOnlyWhenTheyAreWebAddresses) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile local(folder.filePath(QStringLiteral("local.html")));
+  ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+  local.write("<html><head><title>local file</title></head><body><h1>local</h1></body></html>");
+  local.close();
+  const QString refused[] = {
+      QUrl::fromLocalFile(local.fileName()).toString(),
+      QStringLiteral("data:text/html,<title>phish</title><h1>请输入密码</h1>"),
+      QStringLiteral("javascript:document.title='ran'"),
+      QStringLiteral("ftp://127.0.0.1/a.html"),
+      QStringLiteral("http:///no-host"),
+  };
+  for (const QString& address : refused) {
+    SCOPED_TRACE(address.toStdString());
+    const int before = log.count(QStringLiteral("refused an address that is not http or https"));
+    screen = std::make_shared<webviewtest::RecordingWebViewController>();
+    screen->setUrlString(address);
+    navigation->pushViewController(screen, false);
+    driver->settle();
+    auto web = screen->webView();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(waitFor([&] { return showsErrorPage(*web); })) << web->url().toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("refused an address that is not http or https")), before + 1);
+    EXPECT_NE(web->title(), QStringLiteral("local file"));
+    EXPECT_NE(web->title(), QStringLiteral("phish"));
+    EXPECT_NE(web->title(), QStringLiteral("ran"));
+    navigation->popViewController(false);
+    driver->settle();
+  }
+
+  // A page's navPush to a file is refused too; the page stays.
+  const QString signUrl = pageUrl(QStringLiteral("activity/toolbox.html"));
+  ASSERT_TRUE(open(signUrl, QStringLiteral("活动工具箱")));
+  const QString shown = screen->webView()->url();
+  ASSERT_TRUE(run(QStringLiteral("location.href = 'jscall://navPush#p#' + encodeURIComponent('%1') + '#p#1'")
+                      .arg(QUrl::fromLocalFile(local.fileName()).toString())));
+  EXPECT_EQ(log.count(QStringLiteral("navPush refused an address that is not http or https")), 1);
+  ASSERT_TRUE(engineBarrier(*screen->webView()));
+  EXPECT_EQ(screen->webView()->url(), shown);
+}
 
 TEST_F(WebViewScreenTest, FailuresShowTheErrorPageOnceAndACapitalisedSchemeLoadsLikeAnAddress) {
   // The operator's address is loaded rewritten; the page's own calls run.
@@ -64,24 +117,24 @@ TEST_F(WebViewScreenTest, FailuresShowTheErrorPageOnceAndACapitalisedSchemeLoads
   ASSERT_TRUE(
       run(QStringLiteral("var a = document.createElement('a'); a.href = 'JSCALL://setTitle#p#caps';"
                          "document.body.appendChild(a); a.click();")));
-  ASSERT_TRUE(waitFor([&] { return web->url().endsWith(QStringLiteral("/wrong.html")) && !web->isLoading(); }))
-      << web->url().toStdString() << "\n"
-      << log.lines().join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(web->url().startsWith(QStringLiteral("file://")));
+  ASSERT_TRUE(waitFor([&] { return showsErrorPage(*web); })) << web->url().toStdString() << "\n"
+                                                             << log.lines().join(QLatin1Char('\n')).toStdString();
+  // Shown as text: the page has no file address.
+  EXPECT_FALSE(web->url().startsWith(QStringLiteral("file:")));
   EXPECT_EQ(screen->title(), QStringLiteral("每日签到"));
-  EXPECT_EQ(web->stringByEvaluatingJavaScript(QStringLiteral("document.querySelector('h1').textContent")),
-            QStringLiteral("页面加载失败"));
   EXPECT_EQ(log.count(QStringLiteral("web view: load failed")), 1);
   // The error page is no operator page: its bridge calls do not run.
   web->evaluateJavaScript(QStringLiteral("location.href = 'jscall://setTitle#p#from-error-page'"));
-  ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("bridge: call \"setTitle\" refused")) == 1; }));
+  // (From the error page's text address the engine hands the call over in lower case.)
+  ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("refused: the page is not one of the operator's")) == 1; }))
+      << log.lines().join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(screen->title(), QStringLiteral("每日签到"));
 
   // A failed address (nothing listens) leads to the error page as well, without retry.
   screen->setUrlString(deadAddress());
   screen->reloadWeb();
   ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("web view: load failed")) == 2; }));
-  ASSERT_TRUE(waitFor([&] { return web->url().endsWith(QStringLiteral("/wrong.html")) && !web->isLoading(); }));
+  ASSERT_TRUE(waitFor([&] { return showsErrorPage(*web); }));
   ASSERT_TRUE(engineBarrier(*web));
   EXPECT_EQ(log.count(QStringLiteral("web view: load failed")), 2);
 

@@ -468,6 +468,9 @@ std::shared_ptr<WebViewCore> WebViewCore::make(WebView& view) {
   auto* page = new WebPage(&profile, widget, std::move(hooks));
   // A failed load leaves the last page up; the delegate decides what to show instead.
   page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  // A page from a file (or from text with a file base address) reads no other file.
+  page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   // Every scheme reaches the filter, script navigations included (none is handed to the desktop).
   page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   widget->setPage(page);

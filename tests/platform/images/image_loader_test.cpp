@@ -40,6 +40,8 @@ protected:
     kit::RunLoop::main().discardPending();
     InterfaceServer::Options options;
     options.settings = serverSettings();
+    // The server counts picture requests only with its test control.
+    options.testControl = true;
     server_ = std::make_unique<InterfaceServer>(options);
     QString error;
     ASSERT_TRUE(server_->start(&error)) << error.toStdString();

@@ -19,6 +19,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/PushService.h"
+#include "platform/services/PushStream.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 
@@ -31,9 +32,14 @@ class FakePushEndpoint {
 public:
   FakePushEndpoint() {
     http_.Post("/push/bind", [this](const httplib::Request& request, httplib::Response& response) {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       bindBodies.push_back(QByteArray::fromStdString(request.body));
       bindTypes.push_back(QString::fromStdString(request.get_header_value("Content-Type")));
+      if (bindsInPairs) {
+        // The second bind of a pair lets both answers go at the same moment.
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(2), [this] { return bindBodies.size() % 2 == 0; });
+      }
       response.status = bindStatus;
       response.set_content(bindReply.toStdString(), "application/json");
     });
@@ -50,6 +56,18 @@ public:
         }
       }
       changed_.notify_all();
+      if (status < 0) {
+        // Scripted short connections: 200 and closed at once (-1), after one event (-2), or after
+        // half a second (-3).
+        response.set_chunked_content_provider("text/event-stream", [status](size_t, httplib::DataSink& sink) {
+          std::string text = ": connected\n\n";
+          if (status == -2) text += "id: 9\nevent: push\ndata: {\"n\":9}\n\n";
+          sink.write(text.data(), text.size());
+          if (status == -3) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          return false;
+        });
+        return;
+      }
       if (status != 200) {
         response.status = status;
         response.set_content("{\"error\":\"scripted\"}", "application/json");
@@ -125,6 +143,7 @@ public:
   std::mutex mutex_;
   std::condition_variable changed_;
   int bindStatus = 200;
+  bool bindsInPairs = false;
   QByteArray bindReply = R"({"channelId":"3851","userId":"77","appId":"1001","streamToken":"tok-1"})";
   std::vector<QByteArray> bindBodies;
   std::vector<QString> bindTypes;
@@ -354,6 +373,81 @@ TEST_F(PushServiceTest, ADroppedStreamComesBackAfterFailuresAndResumesAfterTheLa
   EXPECT_EQ(payloads[1].value(QStringLiteral("n")).toInt(), 6);
 }
 
+TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneConnection) {
+  FakePushEndpoint endpoint;
+  endpoint.bindsInPairs = true;
+  start(endpoint.address());
+  // Payloads keep coming, so the stream's thread is often delivering when a bind sets up its stream.
+  std::atomic<bool> sending{true};
+  std::thread sender([&] {
+    for (int n = 1; sending; ++n) {
+      endpoint.send("id: " + std::to_string(n) + "\nevent: push\ndata: {\"n\":" + std::to_string(n) + "}\n\n");
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  std::atomic<int> completions{0};
+  size_t expected = 0;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    service().disconnect();
+    for (int i = 0; i < 2; ++i) {
+      service().bindChannel([&](const std::optional<kit::Error>& error) {
+        EXPECT_EQ(error, std::nullopt);
+        ++completions;
+      });
+    }
+    ++expected;
+    ASSERT_TRUE(waitFor([&] { return completions == 2 * (round + 1) && service().isConnected(); }));
+    EXPECT_EQ(endpoint.streamRequestCount(), expected);
+    EXPECT_EQ(service().connectionCount(), 1);
+  }
+  sending = false;
+  sender.join();
+}
+
+TEST_F(PushServiceTest, PayloadsWaitingForTheMainQueueAreBounded) {
+  FakePushEndpoint endpoint;
+  start(endpoint.address());
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  flowtest::LogCapture log;
+  // Two hundred payloads in one go while the main queue does not run.
+  std::string burst;
+  for (int n = 1; n <= 200; ++n) burst += "event: push\ndata: {\"n\":" + std::to_string(n) + "}\n\n";
+  endpoint.send(burst);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!log.contains(QStringLiteral("the excess is dropped")) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(waitFor([&] { return payloads.size() >= size_t(kit::PushService::kMaxPendingDeliveries); }));
+  kit::RunLoop::main().runUntil([] { return false; }, 0.2);
+  EXPECT_EQ(payloads.size(), size_t(kit::PushService::kMaxPendingDeliveries));
+  EXPECT_EQ(payloads.front().value(QStringLiteral("n")).toInt(), 1);
+  EXPECT_EQ(log.count(QStringLiteral("the excess is dropped")), 1);
+  // Once the main queue has taken them, payloads come through again.
+  endpoint.send("event: push\ndata: {\"n\":201}\n\n");
+  ASSERT_TRUE(waitFor([&] { return payloads.size() == size_t(kit::PushService::kMaxPendingDeliveries) + 1; }));
+  EXPECT_EQ(payloads.back().value(QStringLiteral("n")).toInt(), 201);
+}
+
+TEST_F(PushServiceTest, AnEventThatNeverEndsFailsTheConnectionInsteadOfFillingMemory) {
+  FakePushEndpoint endpoint;
+  start(endpoint.address());
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  flowtest::LogCapture log;
+  // Data lines of a kilobyte each and never the empty line that would end the event.
+  const std::string line = "data: " + std::string(1024, 'x') + "\n";
+  for (int i = 0; i < 100; ++i) endpoint.send(line);
+  ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("too large")); }));
+  // The connection comes back; a well-formed payload still arrives.
+  ASSERT_TRUE(waitFor([&] { return endpoint.streamRequestCount() >= 2 && service().isConnected(); }));
+  // (A blank line first ends whatever part of the endless event reached the new connection.)
+  endpoint.send("\nevent: push\ndata: {\"n\":1}\n\n");
+  ASSERT_TRUE(waitFor([&] { return payloads.size() == 1; }));
+}
+
 TEST_F(PushServiceTest, ARefusedStreamIsNotRetriedUntilTheNextBind) {
   FakePushEndpoint endpoint;
   {
@@ -371,6 +465,58 @@ TEST_F(PushServiceTest, ARefusedStreamIsNotRetriedUntilTheNextBind) {
   ASSERT_EQ(bind(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   EXPECT_EQ(endpoint.streamRequestCount(), 2u);
+}
+
+// What the stream asks its back-off for after each scripted answer: the pauses start again from the
+// shortest only after a connection that delivered an event or stayed open long enough; a refusal
+// ends the stream without a pause.
+TEST(PushStreamBackoff, PausesRestartOnlyAfterAConnectionWorthIt) {
+  struct Case {
+    const char* name;
+    std::deque<int> answers;  // then an open stream, unless a refusal ended it
+    std::vector<int> failures;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"busy, busy, opened and dropped at once, busy", {503, 503, -1, 503}, {1, 2, 3, 4}, false},
+      {"busy, an event then dropped, busy", {503, -2, 503}, {1, 1, 2}, false},
+      {"busy, open long enough then dropped, busy", {503, -3, 503}, {1, 1, 2}, false},
+      {"refused 401", {401}, {}, true},
+      {"refused 403", {403}, {}, true},
+      {"refused 404", {404}, {}, true},
+      {"refused 410", {410}, {}, true},
+      {"busy, then refused", {502, 403}, {1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePushEndpoint endpoint;
+    {
+      std::lock_guard lock(endpoint.mutex_);
+      endpoint.streamStatuses = c.answers;
+    }
+    std::mutex mutex;
+    std::vector<int> asked;
+    kit::PushStream stream(
+        endpoint.address() + QStringLiteral("/push/stream?channel=1"), "tok", {},
+        [&](int failures) {
+          std::lock_guard lock(mutex);
+          asked.push_back(failures);
+          return 0.02;
+        },
+        0.3);
+    stream.start();
+    const size_t requests = c.answers.size() + (c.ends ? 0 : 1);
+    const bool settled = kit::RunLoop::main().runUntil(
+        [&] {
+          return endpoint.streamRequestCount() == requests && (c.ends ? stream.hasEnded() : stream.isConnected());
+        },
+        20);
+    stream.stop();
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(endpoint.streamRequestCount(), requests);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(asked, c.failures);
+  }
 }
 
 TEST(PushServiceBackoff, PausesDoubleFromAQuarterSecondUpToHalfAMinute) {

@@ -188,10 +188,18 @@ TEST_F(RemoteNotificationsTest, OnlyAPushWhileTheAppIsNotActiveGoesToTheDesktopL
   notifications().receiveRemoteNotification(push(QVariant(), 5));
   notifications().receiveRemoteNotification(push(QVariantMap{{QStringLiteral("title"), QStringLiteral("流量提醒")},
                                                              {QStringLiteral("body"), QStringLiteral("剩余不足10%")}}));
+  // Markup in a push's text reaches the service as text: no link, no picture from a file.
+  const QString markup =
+      QStringLiteral("<a href=\"file:///etc/passwd\">点此</a> & <img src=\"file:///home/u/.ssh/id_rsa\"/> &amp;");
+  notifications().receiveRemoteNotification(
+      push(QVariantMap{{QStringLiteral("title"), QStringLiteral("<b>标题</b>")}, {QStringLiteral("body"), markup}}));
   kit::DesktopNotifications::shared().waitUntilSent();
 
   const auto calls = service_->calls();
-  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].body, QStringLiteral("&lt;a href=\"file:///etc/passwd\"&gt;点此&lt;/a&gt; &amp; "
+                                          "&lt;img src=\"file:///home/u/.ssh/id_rsa\"/&gt; &amp;amp;"));
+  EXPECT_EQ(calls[2].summary, QStringLiteral("<b>标题</b>"));
   EXPECT_EQ(calls[0].body, QStringLiteral("您有一条新消息"));
   // Without a title the app's name heads it.
   EXPECT_EQ(calls[0].summary, calls[0].appName);
@@ -201,10 +209,10 @@ TEST_F(RemoteNotificationsTest, OnlyAPushWhileTheAppIsNotActiveGoesToTheDesktopL
   EXPECT_TRUE(calls[0].actions.isEmpty());
   EXPECT_EQ(calls[1].summary, QStringLiteral("流量提醒"));
   EXPECT_EQ(calls[1].body, QStringLiteral("剩余不足10%"));
-  // The delegate heard all four, in every state.
-  EXPECT_EQ(delegate.payloads.size(), 4u);
+  // The delegate heard all five, in every state.
+  EXPECT_EQ(delegate.payloads.size(), 5u);
   const auto history = kit::DesktopNotifications::shared().history();
-  ASSERT_EQ(history.size(), 2u);
+  ASSERT_EQ(history.size(), 3u);
   EXPECT_EQ(history[0].id, 101u);
   EXPECT_TRUE(history[0].error.isEmpty());
 }

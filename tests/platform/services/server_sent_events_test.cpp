@@ -91,12 +91,47 @@ TEST(ServerSentEvents, ALineLongerThanTheBoundBreaksTheStreamUntilReset) {
   reader.reset();
   EXPECT_EQ(reader.feed("data: after reset\n\n", &ok), std::vector<Event>{event("message", "after reset")});
   EXPECT_TRUE(ok);
-  // A line just under the bound is fine.
-  const QByteArray fits = "data:" + QByteArray(kit::ServerSentEvents::kMaxLineBytes - 5, 'y');
+  // An event of one line just under the event's bound is fine.
+  const QByteArray fits = "data:" + QByteArray(kit::ServerSentEvents::kMaxEventBytes - 1, 'y');
   const auto events = reader.feed(fits + "\n\n", &ok);
   EXPECT_TRUE(ok);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].data.size(), kit::ServerSentEvents::kMaxLineBytes - 5);
+  EXPECT_EQ(events[0].data.size(), kit::ServerSentEvents::kMaxEventBytes - 1);
+}
+
+TEST(ServerSentEvents, AnEventGrowingPastItsBoundOverManyLinesBreaksTheStream) {
+  // Short data lines with no empty line to end the event: each line is fine, the event is not.
+  const QByteArray line = "data: " + QByteArray(1000, 'z') + "\n";
+  struct Case {
+    const char* name;
+    int lines;
+    bool ok;
+  };
+  const qsizetype perLine = 1001;  // the value and the line break the event keeps
+  const int fitting = int(kit::ServerSentEvents::kMaxEventBytes / perLine);
+  for (const Case& c : {Case{"just within", fitting, true}, Case{"one line more", fitting + 1, false},
+                        Case{"a thousand lines", 1000, false}}) {
+    SCOPED_TRACE(c.name);
+    kit::ServerSentEvents reader;
+    bool ok = true;
+    for (int i = 0; i < c.lines && ok; ++i) reader.feed(line, &ok);
+    EXPECT_EQ(ok, c.ok);
+    const auto events = reader.feed("\n", &ok);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(events.size(), c.ok ? 1u : 0u);
+  }
+}
+
+TEST(ServerSentEvents, AnIdLongerThanItsBoundIsIgnored) {
+  kit::ServerSentEvents reader;
+  const QByteArray longest(kit::ServerSentEvents::kMaxIdBytes, '7');
+  EXPECT_EQ(reader.feed("id: " + longest + "\ndata: a\n\n"),
+            std::vector<Event>{event("message", "a", longest.constData())});
+  bool ok = false;
+  EXPECT_EQ(reader.feed("id: " + longest + "8\ndata: b\n\n", &ok),
+            std::vector<Event>{event("message", "b", longest.constData())});
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(reader.lastEventId(), QString::fromLatin1(longest));
 }
 
 }  // namespace

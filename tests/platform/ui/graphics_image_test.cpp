@@ -149,6 +149,68 @@ TEST(GraphicsImage, DataRoundTripsThroughPngAndRejectsGarbage) {
   EXPECT_FALSE(image.jpegData(0.8).isEmpty());
 }
 
+namespace {
+
+// The PNG with its header's width and height replaced (and the header's checksum made right).
+QByteArray withPngSize(QByteArray png, quint32 width, quint32 height) {
+  auto put = [&png](qsizetype at, quint32 value) {
+    for (int i = 0; i < 4; ++i) png[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+  };
+  put(16, width);
+  put(20, height);
+  // CRC-32 of the chunk's type and data ("IHDR" and 13 bytes, from offset 12).
+  quint32 crc = 0xFFFFFFFFu;
+  for (qsizetype i = 12; i < 12 + 17; ++i) {
+    crc ^= quint8(png[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  put(29, crc ^ 0xFFFFFFFFu);
+  return png;
+}
+
+}  // namespace
+
+TEST(GraphicsImage, DataIsDecodedAsRasterOnlyAndWithinQtsBound) {
+  QImage small(4, 4, QImage::Format_ARGB32);
+  small.fill(Qt::red);
+  const QByteArray png = Image(small, 1).pngData();
+  struct Case {
+    const char* name;
+    QByteArray data;
+  };
+  const Case refused[] = {
+      {"a 70-byte SVG asking for 12000 x 12000", R"(<svg width="12000" height="12000"/>)"},
+      {"the same at 40000", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40000" height="40000"/>)"},
+      {"a small SVG",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'><rect width='10' height='20'/></svg>"},
+      {"an SVG after an XML declaration and a comment",
+       "<?xml version='1.0'?>\n<!-- " + QByteArray(600, '-') + " -->\n<svg width='10' height='10'/>"},
+      {"a PNG whose header asks for 40000 x 40000", withPngSize(png, 40000, 40000)},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Image::fromData(c.data).isNull());
+  }
+  // The same PNG with its own size still decodes (the checksum helper is right).
+  const Image same = Image::fromData(withPngSize(png, 4, 4));
+  ASSERT_FALSE(same.isNull());
+  EXPECT_EQ(same.pixelWidth(), 4);
+}
+
+TEST_F(GraphicsBundleImages, SvgFromTheAppsResourcesAndTheDevicesFilesIsDrawnWithinTheBound) {
+  auto write = [this](const QString& name, const QByteArray& text) {
+    QFile file(images_.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write(QStringLiteral("huge.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="12000" height="12000"/>)");
+  EXPECT_FALSE(Image::named(QStringLiteral("logo")).isNull());
+  EXPECT_TRUE(Image::named(QStringLiteral("huge")).isNull());
+  EXPECT_FALSE(Image::fromFile(images_.filePath(QStringLiteral("logo.svg"))).isNull());
+  EXPECT_TRUE(Image::fromFile(images_.filePath(QStringLiteral("huge.svg"))).isNull());
+  EXPECT_TRUE(logged_.join(u'\n').contains(QStringLiteral("too large to draw")));
+}
+
 TEST(GraphicsImage, ResizableImageKeepsItsCaps) {
   // 10 x 10 points at scale 1: a red frame 2 wide around a white middle.
   QImage source(10, 10, QImage::Format_ARGB32);

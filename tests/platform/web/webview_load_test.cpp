@@ -1,4 +1,10 @@
-// Loading pages, HTML text, history, time-outs, stops and the user agent.
+// Loading pages, HTML text, history, time-outs, stops and the user agent, and what a page from a
+// file may read.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
@@ -180,4 +186,46 @@ TEST_F(WebViewTest, UnusableAddressesFailWithoutReachingAnything) {
 TEST_F(WebViewTest, PageDialogsAnswerAtOnceInsteadOfBlocking) {
   ASSERT_TRUE(open(QStringLiteral("/dialogs.html")));
   EXPECT_EQ(webView->title(), QStringLiteral("dialogs false null"));
+}
+
+TEST_F(WebViewTest, APageFromAFileOrWithAFileBaseReadsNoOtherFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile secret(folder.filePath(QStringLiteral("secret.txt")));
+  ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+  secret.write("top secret 4711");
+  secret.close();
+  const QByteArray page =
+      "<html><head><title>pending</title></head><body><script>"
+      "var out = 'refused';"
+      "try { var x = new XMLHttpRequest(); x.open('GET', 'secret.txt', false); x.send();"
+      "  if (x.responseText) out = 'read:' + x.responseText; } catch (e) {}"
+      "document.title = out;"
+      "</script></body></html>";
+  QFile file(folder.filePath(QStringLiteral("page.html")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(page);
+  file.close();
+  const QString base = QUrl::fromLocalFile(folder.path() + QStringLiteral("/")).toString();
+
+  struct Case {
+    const char* name;
+    std::function<void()> load;
+  };
+  const Case cases[] = {
+      {"a file page",
+       [&] { webView->loadRequest(kit::URLRequest(QUrl::fromLocalFile(file.fileName()).toString(), 30)); }},
+      {"text with a file base address", [&] { webView->loadHTMLString(QString::fromUtf8(page), base); }},
+  };
+  int finished = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.load();
+    ASSERT_TRUE(waitFor([&] {
+      return delegate->count(QStringLiteral("finish")) > finished && !webView->isLoading() &&
+             webView->title() != QStringLiteral("pending") && !webView->title().isEmpty();
+    }));
+    finished = delegate->count(QStringLiteral("finish"));
+    EXPECT_EQ(webView->title(), QStringLiteral("refused"));
+  }
 }

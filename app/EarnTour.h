@@ -30,8 +30,8 @@ public:
   // Empty when every screen was reached; else what stopped the walk.
   QString run();
   // The picture viewer, the new-user gift and its records, the scanner and the user's QR code, a
-  // follow task's recommendation, the invitation page and the SMS composer (EarnTourMore.cpp);
-  // empty when every one came up, else which did not.
+  // follow task's recommendation, the invitation page and its SMS invitation sent, and the SMS
+  // composer (EarnTourMore.cpp); empty when every one came up, else which did not.
   QString runMore();
   // Where runMore keeps the picture the scanner's stand-in camera looks at; none keeps the default
   // camera.

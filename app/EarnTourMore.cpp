@@ -1,6 +1,7 @@
 // The tour's second walk through the earning screens: the share list's picture viewer, the
 // new-user gift and its invitation records, the scanner and "我的二维码", a follow task's
-// recommendation page, the invitation page and the SMS invitation to a friend without an account.
+// recommendation page, the invitation page with its SMS invitation sent, and the SMS invitation to a
+// friend without an account.
 #include "app/EarnTour.h"
 #include "base/Routing.h"
 #include "core/service/WebService.h"
@@ -152,6 +153,12 @@ QString EarnTour::runMore() {
   pushScreen(invite);
   rest();
   shot_(QStringLiteral("invite-friend"));
+  // "短信邀请": the server sends the friend the invitation.
+  driver_.tap(*invite->messageButton());
+  if (!waitFor_([&] { return !invite->isLoading(); }, 20)) return QStringLiteral("SMS invitation: no reply");
+  rest(0.5);
+  if (!driver_.isShowing(InviteFriendViewController::kSmsSent)) return QStringLiteral("SMS invitation: not sent");
+  shot_(QStringLiteral("invite-friend-sent"));
 
   // A number without an account: the binding offers to invite by SMS, whose composer opens.
   auto binding = std::make_shared<SearchFriendViewController>();

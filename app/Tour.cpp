@@ -7,6 +7,7 @@
 
 #include "app/EarnTour.h"
 #include "app/TourAccount.h"
+#include "app/TourActions.h"
 #include "base/Routing.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/HttpClient.h"
@@ -181,7 +182,10 @@ int Tour::run() {
     if (!stopped.isEmpty())
       stopped = QStringLiteral("data-plan screens: ") + stopped + QStringLiteral(" did not come up");
   }
+  if (stopped.isEmpty()) stopped = TourActions::dataPlan(*driver_, navigation, shoot, wait);
   if (stopped.isEmpty()) stopped = visitMoreScreens();
+  // Last, as a user leaves the app.
+  if (stopped.isEmpty()) stopped = TourActions::signOut(*driver_, navigation, shoot, wait);
   if (!stopped.isEmpty()) return fail(stopped);
   say(QStringLiteral("tour: done, %1 pictures in %2").arg(written_.size()).arg(directory_));
   return 0;

@@ -12,9 +12,11 @@ class Driver;
 }
 }  // namespace kit
 
-// The tour's pages of the user's own screens: the profile (and its province picker), the
-// message centre, a message's detail page and the feedback timeline, each pushed on the centre
-// navigation controller, pictured once its data has come, and popped again.
+// The tour's pages of the user's own screens: the profile (its province picker, then a new city
+// saved with "完成"), the message centre, a message's detail page where its beans are claimed, a
+// read message swiped open and deleted, and the feedback timeline with a question sent; each
+// pushed on the centre navigation controller, pictured once its data has come and after each
+// action, and popped again.
 namespace TourAccount {
 
 using Shot = std::function<bool(const QString& name)>;

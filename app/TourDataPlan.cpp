@@ -2,6 +2,8 @@
 // tab, a package and its order with the image code, the result page, the bean exchange and its
 // records, the discount products, the data coupons and the card that gives one away, as a
 // subscriber would open them from the home screen.
+#include <algorithm>
+
 #include "app/Tour.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/Button.h"
@@ -204,7 +206,15 @@ QString Tour::visitDataPlanScreens() {
   if (!coupons || !waitFor([&] { return coupons->repliesHandled() >= 1; }, 20)) return step;
   settle();
   shot(QStringLiteral("coupons"));
-  if (!coupons->section(0).empty()) tapRow(*driver_, *coupons->myTableView(), kit::IndexPath(0, 0));
+  // The first unused coupon; a server that kept earlier tours' state (each uses one) may have
+  // none left.
+  const auto& unused = coupons->section(0);
+  const auto usable = std::find_if(unused.begin(), unused.end(), [](const auto& coupon) { return coupon.status == 0; });
+  if (usable == unused.end()) {
+    backHome();
+    return {};
+  }
+  tapRow(*driver_, *coupons->myTableView(), kit::IndexPath(0, long(usable - unused.begin())));
   driver_->settle();
   if (!topAs<TicketDetail_ViewController>(navigation)) return step;
   settle();

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
+#include "server/CommandRegistry.h"
 #include "server/InterfaceServer.h"
 
 namespace {
@@ -29,9 +31,13 @@ const char* const kScreens[] = {
     "profile",
     "profile-province",
     "profile-birthday",
+    "profile-saved",
     "messages",
     "message-detail",
+    "message-claimed",
+    "message-deleted",
     "feedback",
+    "feedback-sent",
     "share-list",
     "share-sheet",
     "play-home",
@@ -48,6 +54,7 @@ const char* const kScreens[] = {
     "my-qr-code",
     "recommend-follow",
     "invite-friend",
+    "invite-friend-sent",
     "sms-composer",
     "drawer",
     "settings",
@@ -67,6 +74,12 @@ const char* const kScreens[] = {
     "coupons",
     "coupon-detail",
     "coupon-give",
+    "top-up-order-beans",
+    "top-up-renewal-beans",
+    "exchange-result",
+    "discounts-liked",
+    "discount-page",
+    "coupon-used",
     "activity-page",
     "right-drawer",
     "welfare",
@@ -74,6 +87,7 @@ const char* const kScreens[] = {
     "agreement-page",
     "debug-log",
     "first-launch-guide",
+    "signed-out",
 };
 
 struct TourRun {
@@ -81,6 +95,8 @@ struct TourRun {
   QString output;
   // The pictures by screen name ("home"), without their number.
   std::map<QString, QString> pictures;
+  // The command words the server received from the app (with its test control on).
+  std::set<QString> commands;
 };
 
 // Runs the app's tour into a fresh folder against a stand-in server started here.
@@ -111,12 +127,18 @@ TourRun runTour(const QTemporaryDir& folder, bool serverSendsPushes) {
     ADD_FAILURE() << "the app did not start";
     return {};
   }
+  TourRun run;
+  // The server keeps only its latest requests: their command words are gathered as they come.
+  const auto gatherCommands = [&] {
+    for (const auto& request : server.control().requests()) run.commands.insert(request.cmd);
+  };
   // The server answers on its own threads; its queued work on this thread runs meanwhile.
   while (!app.waitForFinished(50)) {
     QCoreApplication::processEvents();
+    gatherCommands();
     if (app.state() == QProcess::NotRunning) break;
   }
-  TourRun run;
+  gatherCommands();
   run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
   run.output = QString::fromUtf8(app.readAll());
   for (const QString& file : QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files)) {
@@ -143,6 +165,15 @@ double shareOffTheMainColour(const QImage& image) {
   return total == 0 ? 0 : double(total - most) / total;
 }
 
+// The tour takes the actions of the screens it shows: each command of the interface goes out.
+void expectEveryCommandSent(const TourRun& run) {
+  const QStringList commands = CommandRegistry::standard().commands();
+  ASSERT_FALSE(commands.isEmpty());
+  for (const QString& command : commands) {
+    EXPECT_EQ(run.commands.count(command), 1u) << "the tour never sent " << command.toStdString();
+  }
+}
+
 TEST(TourTest, ReachesEveryScreenWithAPictureThatShowsIt) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -160,6 +191,7 @@ TEST(TourTest, ReachesEveryScreenWithAPictureThatShowsIt) {
     EXPECT_GT(shareOffTheMainColour(picture), 0.02) << "the picture is (nearly) one colour";
   }
   EXPECT_EQ(run.pictures.size(), std::size(kScreens)) << "a picture of a screen this test does not know";
+  expectEveryCommandSent(run);
 }
 
 TEST(TourTest, AStepThatCannotReachItsScreenStopsTheTourNamingIt) {

@@ -225,7 +225,10 @@ QString signOut(kit::testing::Driver& driver, const std::shared_ptr<kit::Navigat
   }
   driver.settle();
   driver.tapText(QStringLiteral("确定"));
-  if (!waitFor([] { return !UseLoginManagerd::isLogin(); }, kWaitSeconds)) {
+  // The session ends on the request queue before the screen hears of it: the toast says the
+  // screen did, and its timer for the sign-in screen runs from then.
+  if (!waitFor([&] { return driver.isShowing(SettingViewController::kSignedOutText); }, kWaitSeconds) ||
+      UseLoginManagerd::isLogin()) {
     return QStringLiteral("sign-out: still signed in");
   }
   // After the toast the sign-in screen comes for the next user.

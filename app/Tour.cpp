@@ -182,7 +182,9 @@ int Tour::run() {
     if (!stopped.isEmpty())
       stopped = QStringLiteral("data-plan screens: ") + stopped + QStringLiteral(" did not come up");
   }
-  if (stopped.isEmpty()) stopped = TourActions::dataPlan(*driver_, navigation, shoot, wait);
+  if (stopped.isEmpty())
+    stopped = TourActions::dataPlan(*driver_, navigation, shoot, wait,
+                                    [this](const std::shared_ptr<kit::WebView>& view) { return waitForWebPage(view); });
   if (stopped.isEmpty()) stopped = visitMoreScreens();
   // Last, as a user leaves the app.
   if (stopped.isEmpty()) stopped = TourActions::signOut(*driver_, navigation, shoot, wait);

@@ -136,7 +136,7 @@ QString exchangeBeans(const Steps& steps, const Shot& shot) {
 }
 
 // A discount offer liked, then opened: its page comes in the web view.
-QString likeAndOpenDiscount(const Steps& steps, const Shot& shot) {
+QString likeAndOpenDiscount(const Steps& steps, const Shot& shot, const WebWait& waitForWebPage) {
   Routing::Params params;
   params.agioType = 1;
   auto discounts = steps.open<TaoFlowViewController>(Routing::Route::Discounts, params);
@@ -159,17 +159,9 @@ QString likeAndOpenDiscount(const Steps& steps, const Shot& shot) {
   steps.tapRow(table, kit::IndexPath(0, 0));
   steps.driver.settle();
   auto page = topAs<WebViewController>(steps.navigation);
-  const auto web = page ? page->webView() : nullptr;
-  if (!web || !steps.waitFor(
-                  [&] {
-                    steps.driver.idle();
-                    return !web->isLoading() && !web->snapshot().isNull();
-                  },
-                  kWaitSeconds)) {
+  if (!page || !waitForWebPage(page->webView()))
     return QStringLiteral("discount products: the offer's page did not come");
-  }
   steps.waitFor([&] { return discounts->accessRepliesHandled() >= 1; }, kWaitSeconds);
-  steps.waitFor([] { return false; }, 0.8);  // the page's text and pictures settle into the frame
   steps.rest(0.5);
   shot(QStringLiteral("discount-page"));
   return {};
@@ -211,11 +203,11 @@ QString useCoupon(const Steps& steps, const Shot& shot) {
 }  // namespace
 
 QString dataPlan(kit::testing::Driver& driver, const std::shared_ptr<kit::NavigationController>& navigation,
-                 const Shot& shot, const Wait& waitFor) {
+                 const Shot& shot, const Wait& waitFor, const WebWait& waitForWebPage) {
   const Steps steps{driver, navigation, waitFor};
   QString stopped = claimTopUpBeans(steps, shot);
   if (stopped.isEmpty()) stopped = exchangeBeans(steps, shot);
-  if (stopped.isEmpty()) stopped = likeAndOpenDiscount(steps, shot);
+  if (stopped.isEmpty()) stopped = likeAndOpenDiscount(steps, shot, waitForWebPage);
   if (stopped.isEmpty()) stopped = useCoupon(steps, shot);
   navigation->popToRootViewController(false);
   driver.settle();
@@ -233,7 +225,10 @@ QString signOut(kit::testing::Driver& driver, const std::shared_ptr<kit::Navigat
   }
   driver.settle();
   driver.tapText(QStringLiteral("确定"));
-  if (!waitFor([] { return !UseLoginManagerd::isLogin(); }, kWaitSeconds)) {
+  // The session ends on the request queue before the screen hears of it: the toast says the
+  // screen did, and its timer for the sign-in screen runs from then.
+  if (!waitFor([&] { return driver.isShowing(SettingViewController::kSignedOutText); }, kWaitSeconds) ||
+      UseLoginManagerd::isLogin()) {
     return QStringLiteral("sign-out: still signed in");
   }
   // After the toast the sign-in screen comes for the next user.

@@ -7,6 +7,7 @@
 
 namespace kit {
 class NavigationController;
+class WebView;
 namespace testing {
 class Driver;
 }
@@ -21,10 +22,12 @@ namespace TourActions {
 
 using Shot = std::function<bool(const QString& name)>;
 using Wait = std::function<bool(const std::function<bool()>& done, double seconds)>;
+// Waits until the web view shows its loaded page; false when it never did.
+using WebWait = std::function<bool(const std::shared_ptr<kit::WebView>& view)>;
 
 // Empty when every screen came up; else which did not.
 QString dataPlan(kit::testing::Driver& driver, const std::shared_ptr<kit::NavigationController>& navigation,
-                 const Shot& shot, const Wait& waitFor);
+                 const Shot& shot, const Wait& waitFor, const WebWait& waitForWebPage);
 
 // Settings' "退出登录", confirmed: the session ends and the sign-in screen comes. Empty when it
 // did; else what did not.

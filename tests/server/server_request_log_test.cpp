@@ -16,8 +16,16 @@ const QString kMobile = QStringLiteral("13800002222");
 
 class RequestLogTest : public ServerFixture {
 protected:
-  // Posts bytes to the command URL; they are not an envelope, and are recorded as they came.
-  void postBody(const QByteArray& body) { postRaw(body, std::nullopt); }
+  // Posts bytes to the command URL; they are not an envelope, and are recorded as they came. The
+  // server records a request before it answers, so once the answer is here the log holds it: a
+  // client that gave up waiting (a large body under load) would look at the log too early.
+  void postBody(const QByteArray& body) {
+    auto http = client();
+    http.set_read_timeout(120, 0);
+    http.set_write_timeout(120, 0);
+    const auto result = http.Post("/share-interface/interface/spi.action", body.toStdString(), "text/xml");
+    ASSERT_TRUE(result) << "no answer to a body of " << body.size() << " bytes: " << httplib::to_string(result.error());
+  }
 };
 
 TEST_F(RequestLogTest, NothingIsKeptWithoutTestControl) {

@@ -39,6 +39,8 @@ Point pointOf(const QMouseEvent* event) {
 }  // namespace
 
 HostWindow::HostWindow(std::shared_ptr<Window> window, QWidget* parent) : QWidget(parent), window_(std::move(window)) {
+  // Typed on with the computer's keyboard: no keyboard of the device is drawn over the screen.
+  window_->setShowsOnScreenKeyboard(false);
   const Rect b = window_->bounds();
   setFixedSize(int(std::ceil(b.width())), int(std::ceil(b.height())));
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -108,6 +110,9 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Backspace: window_->deleteBackward(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: window_->insertText(QStringLiteral("\n")); return;
+    case Qt::Key_Escape:
+      if (window_->endEditing()) return;
+      break;
     default: break;
   }
   const QString text = event->text();

@@ -12,8 +12,9 @@ class Window;
 // The desktop window that shows the device screen: one widget pixel per point (sharper on high
 // density displays), repainted whenever a view or an animation changed. The mouse is a finger
 // (press, drag, release); typed text, the IME's committed text, Backspace and Return go to the
-// first responder. It runs on the real clock of the main run loop. While it is not the active
-// window the app counts as not active (ApplicationState).
+// first responder, and Escape ends the editing: the computer's keyboard is the keyboard, so no
+// on-screen one is drawn. It runs on the real clock of the main run loop. While it is not the
+// active window the app counts as not active (ApplicationState).
 class HostWindow : public QWidget {
 public:
   explicit HostWindow(std::shared_ptr<Window> window, QWidget* parent = nullptr);

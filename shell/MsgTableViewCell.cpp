@@ -52,7 +52,8 @@ MsgTableViewCell::MsgTableViewCell(Style style, const QString& reuseIdentifier)
   path.moveTo(kit::Point(0, kPanelHeight));
   path.addLineTo(kit::Point(width, kPanelHeight));
   dashLine_->setPath(path);
-  layer()->addSublayer(dashLine_);
+  // On the panel's layer, so that it slides with the panel (which lies at the row's origin).
+  panel_->layer()->addSublayer(dashLine_);
 
   for (const auto& view :
        {std::static_pointer_cast<kit::View>(headImage_), std::static_pointer_cast<kit::View>(timeLab_),
@@ -88,6 +89,10 @@ void MsgTableViewCell::loadCell(const MessageListElements& record) {
 
 void MsgTableViewCell::layoutSubviews() {
   kit::TableViewCell::layoutSubviews();
+  // A row swiped open moves its panel aside with the content, uncovering the delete button the
+  // panel would otherwise hide.
+  const kit::Rect panel = panel_->frame();
+  panel_->setFrame(kit::Rect(-swipeOffset(), panel.minY(), panel.width(), panel.height()));
   layoutPanel();
 }
 

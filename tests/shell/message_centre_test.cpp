@@ -301,6 +301,30 @@ TEST_F(MessageCentre, OnlyReadMessagesMayBeDeletedEachInItsOwnWay) {
   for (long r = 0; r < rows(); ++r) EXPECT_NE(row(r).id, 804);
 }
 
+TEST_F(MessageCentre, ASwipedRowSlidesAsideForItsDeleteButtonWhichDeletes) {
+  answer(QStringLiteral("MessageList"), 0, page({message(951, 1, 1, 4), message(952, 1, 1, 4)}));
+  open();
+  table().layoutIfNeeded();
+  const auto cell = std::dynamic_pointer_cast<MsgTableViewCell>(table().cellForRow(kit::IndexPath(0, 0)));
+  ASSERT_NE(cell, nullptr);
+  const kit::Rect shown = driver->visibleRect(*cell);
+  driver->swipe(kit::Point(shown.maxX() - 20, shown.midY()), kit::Point(shown.minX() + 60, shown.midY()));
+  driver->advance(0.5);
+  driver->settle();
+  ASSERT_EQ(table().rowShowingDeleteConfirmation(), kit::IndexPath(0, 0));
+  // The row's white panel, which holds its texts, goes aside as far as the button is wide.
+  const auto button = cell->deleteConfirmationButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_DOUBLE_EQ(driver->visibleRect(*cell->panel()).maxX(), driver->visibleRect(*button).minX());
+
+  answer(QStringLiteral("MessageDelete"), 0, QVariant());
+  ASSERT_TRUE(driver->tap(*button)) << "nothing in front of the button";
+  ASSERT_TRUE(waitFor([&] { return rows() == 1; }));
+  ASSERT_EQ(requests(QStringLiteral("MessageDelete")).size(), 1u);
+  EXPECT_EQ(requests(QStringLiteral("MessageDelete"))[0].params.value(QStringLiteral("msgId")).toString(),
+            QStringLiteral("951"));
+}
+
 TEST_F(MessageCentre, AFailedSingleDeleteKeepsTheRow) {
   answer(QStringLiteral("MessageList"), 0, page({message(901, 1, 1, 4)}));
   open();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 #include <cmath>
 
@@ -60,6 +61,10 @@ void HostWindow::refresh() {
 }
 
 void HostWindow::paintEvent(QPaintEvent*) {
+  if (paintObserver_) {
+    const auto observer = paintObserver_;  // it may replace itself
+    observer(true);
+  }
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -68,6 +73,18 @@ void HostWindow::paintEvent(QPaintEvent*) {
   paintedChange_ = Layer::changeCount();
   LayerRenderer::render(*window_->layer(), painter, RunLoop::main().now());
   animating_ = animates(*window_->layer());
+  painter.end();
+  if (paintObserver_) {
+    const auto observer = paintObserver_;  // it may replace itself
+    observer(false);
+  }
+}
+
+void HostWindow::showEvent(QShowEvent* event) {
+  // Sent before the window goes on the screen: the first frame's layout, text and pictures are
+  // made now, so that the window, once there, only has them drawn (it shows black until then).
+  LayerRenderer::prepare(*window_);
+  QWidget::showEvent(event);
 }
 
 void HostWindow::changeEvent(QEvent* event) {

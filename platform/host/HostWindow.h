@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kit {
@@ -23,9 +24,13 @@ public:
   [[nodiscard]] const std::shared_ptr<Window>& window() const { return window_; }
   // Paints the next frame now if something changed (the frame timer calls it).
   void refresh();
+  // Told when each paint begins (true) and when it is done (false); the start-up probe times the
+  // first frame with it.
+  void setPaintObserver(std::function<void(bool starting)> observer) { paintObserver_ = std::move(observer); }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -42,6 +47,7 @@ private:
   unsigned long long paintedChange_ = ~0ull;
   bool animating_ = false;
   bool mouseDown_ = false;
+  std::function<void(bool starting)> paintObserver_;
 };
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/host/HostWindow.h"
 #include "platform/host/OffscreenRenderer.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
@@ -60,6 +61,32 @@ int run(const QElapsedTimer& sinceStart) {
   milestone("home-data", sinceStart);
   std::printf("rss-kib %ld\n", residentKiB());
   std::fflush(stdout);
+  return 0;
+}
+
+int runInWindow(const QElapsedTimer& sinceStart, double toolkitMs) {
+  std::printf("toolkit %.2f\n", toolkitMs);
+  AppDelegate app;
+  app.applicationdidFinishLaunchingWithOptions({});
+  app.applicationDidBecomeActive();
+  milestone("launched", sinceStart);
+  kit::HostWindow host(app.window());
+  bool painted = false;
+  host.setPaintObserver([&](bool starting) {
+    if (painted) return;
+    if (starting) {
+      milestone("first-paint", sinceStart);
+      return;
+    }
+    painted = true;
+    milestone("first-frame", sinceStart);
+  });
+  host.show();
+  milestone("shown", sinceStart);
+  if (!kit::RunLoop::main().runUntil([&] { return painted; }, 60)) {
+    std::printf("first-frame timeout\n");
+    return 1;
+  }
   return 0;
 }
 

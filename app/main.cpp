@@ -47,6 +47,7 @@ struct Options {
   bool offscreen = false;
   bool help = false;
   bool startupProbe = false;
+  bool startupProbeWindow = false;
   QString tour;
   QString error;
 };
@@ -61,6 +62,8 @@ Options parseOptions(const QStringList& arguments) {
       options.help = true;
     } else if (a == QLatin1String("--startup-probe")) {
       options.startupProbe = true;
+    } else if (a == QLatin1String("--startup-probe-window")) {
+      options.startupProbeWindow = true;
     } else if (a == QLatin1String("--tour")) {
       if (i + 1 >= arguments.size()) {
         options.error = QStringLiteral("--tour needs a folder");
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
 
   kit::WebView::registerSchemes();
   kit::Application application(argc, argv, headless);
+  const double toolkitMs = double(sinceStart.nsecsElapsed()) / 1e6;
   application.setName(QStringLiteral("flowapp"));
   // What the desktop shows for the app (its notifications among them).
   application.setDisplayName(QStringLiteral("雾岚星语站"));
@@ -163,8 +167,9 @@ int main(int argc, char** argv) {
     kit::finishGlobalQueue(kWorkersAtExitSeconds);
     return status;
   }
-  if (options.startupProbe) {
-    const int status = StartupProbe::run(sinceStart);
+  if (options.startupProbe || options.startupProbeWindow) {
+    const int status =
+        options.startupProbe ? StartupProbe::run(sinceStart) : StartupProbe::runInWindow(sinceStart, toolkitMs);
     kit::PushService::shared().disconnect();
     return status;
   }

@@ -6,6 +6,7 @@
 // process is started; the ratio of the medians is the figure (goal: at most 1.5). Also the time
 // until the home data (after the silent "Authc" and the "Home" reply) is on screen, and the
 // app's resident memory then (goal under 80 MB). The browser engine must not be loaded by then.
+// BM_FirstFrameInAWindow times the first frame in a desktop window where a display exists.
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -87,15 +88,29 @@ struct Start {
   double homeDataMs = -1;
   long rssKiB = -1;
   bool engineLoaded = false;
+  // In a window, as the app measured them from main(): the application object made, the launch
+  // done, the window shown, its first frame drawn.
+  double toolkitMs = -1;
+  double launchedMs = -1;
+  double shownMs = -1;
+  double drawnMs = -1;
 };
 
-bool startOnce(const QString& program, const QStringList& arguments, bool untilHomeData, Start* start) {
+// The number after the line's first word.
+double valueOf(const QByteArray& line) { return line.mid(line.indexOf(' ') + 1).toDouble(); }
+
+bool startOnce(const QString& program, const QStringList& arguments, bool untilHomeData, Start* start,
+               bool inWindow = false) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("FLOWAPP_HOME"), setup().home.path());
   environment.insert(QStringLiteral("FLOWAPP_SERVER"), setup().server->baseUrl());
   environment.insert(QStringLiteral("FLOWAPP_CONFIG"), QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (inWindow) {
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  } else {
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  }
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::SeparateChannels);
   QElapsedTimer clock;
@@ -112,7 +127,13 @@ bool startOnce(const QString& program, const QStringList& arguments, bool untilH
     while ((end = pending.indexOf('\n')) >= 0) {
       const QByteArray line = pending.left(end);
       pending.remove(0, end + 1);
-      if (line.startsWith("first-frame ")) start->firstFrameMs = now;
+      if (line.startsWith("first-frame ")) {
+        start->firstFrameMs = now;
+        start->drawnMs = valueOf(line);
+      }
+      if (line.startsWith("toolkit ")) start->toolkitMs = valueOf(line);
+      if (line.startsWith("launched ")) start->launchedMs = valueOf(line);
+      if (line.startsWith("shown ")) start->shownMs = valueOf(line);
       if (line.startsWith("home-data ")) start->homeDataMs = now;
       if (line == "web-engine loaded") start->engineLoaded = true;
       if (line.startsWith("rss-kib ")) start->rssKiB = line.mid(8).toLong();
@@ -163,6 +184,39 @@ void BM_StartupToFirstHomeFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartupToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same start in a desktop window on the display (DISPLAY; for instance under xvfb-run), up to
+// its first frame: where the time goes before the window shows (toolkit_ms: the application
+// object, with the window system; launch_ms: the app's launch), and black_ms, from the window
+// being shown until its first frame is drawn, when it shows black.
+void BM_FirstFrameInAWindow(benchmark::State& state) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    state.SkipWithError("no display (DISPLAY is unset): run it on a desktop or under xvfb-run");
+    return;
+  }
+  std::vector<double> firstMs, toolkitMs, launchMs, showMs, blackMs;
+  for (auto _ : state) {
+    Start app;
+    if (!startOnce(kApp, {QStringLiteral("--startup-probe-window")}, false, &app, true) || app.shownMs < 0) {
+      state.SkipWithError("the app did not draw its first frame in a window");
+      return;
+    }
+    state.SetIterationTime(app.firstFrameMs / 1000.0);
+    firstMs.push_back(app.firstFrameMs);
+    toolkitMs.push_back(app.toolkitMs);
+    launchMs.push_back(app.launchedMs - app.toolkitMs);
+    showMs.push_back(app.shownMs - app.launchedMs);
+    blackMs.push_back(app.drawnMs - app.shownMs);
+  }
+  if (!firstMs.empty()) {
+    state.counters["first_frame_ms"] = median(firstMs);
+    state.counters["toolkit_ms"] = median(toolkitMs);
+    state.counters["launch_ms"] = median(launchMs);
+    state.counters["show_ms"] = median(showMs);
+    state.counters["black_ms"] = median(blackMs);
+  }
+}
+BENCHMARK(BM_FirstFrameInAWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

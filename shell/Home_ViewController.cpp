@@ -167,6 +167,8 @@ void Home_ViewController::installDrawers() {
 void Home_ViewController::request() {
   Tip::tipProgress(QString(), view());
   if (progressBar_) {
+    // A second tap while the first request runs keeps the value of before the first.
+    if (!ringBeforeRequest_) ringBeforeRequest_ = progressBar_->value();
     progressBar_->stopAnimation();
     progressBar_->setValue(0);
   }
@@ -175,7 +177,9 @@ void Home_ViewController::request() {
       UserProfile::sharedInstance().isNewUser(),
       MainThread::bind(weak, [](Home_ViewController& self, const homeModel& model) { self.handleHomeReply(model); }),
       MainThread::bind(weak, [](Home_ViewController& self, const kit::Error& error) {
-        // The ring stays at 0; labels, ticker and pop-up keep what they showed.
+        // The ring shows again what it showed before; labels, ticker and pop-up keep theirs.
+        if (self.progressBar_ && self.ringBeforeRequest_) self.progressBar_->setValue(*self.ringBeforeRequest_);
+        self.ringBeforeRequest_.reset();
         Tip::tipError(error.description, self.view());
         ++self.homeRequestsFinished_;
       }));
@@ -196,6 +200,7 @@ QString Home_ViewController::flowTextFor(const QString& usedFlow, const QString&
 
 void Home_ViewController::handleHomeReply(const homeModel& model) {
   Tip::tipHideOnView(view());
+  ringBeforeRequest_.reset();
   CircularProgressanimate();
   UserProfile::sharedInstance().setGiftUrl(model.giftUrl);
   const realFlowInfoModel& flow = model.realFlowInfo;

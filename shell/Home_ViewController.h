@@ -79,7 +79,8 @@ public:
   [[nodiscard]] bool showsBackButton() const override { return false; }
   // After any sign-in: loads the home data, binds the push channel, installs new drawers.
   void LoginSuccess();
-  // Progress overlay, ring to 0, "Home" with the stored new-user flag.
+  // Progress overlay, ring to 0, "Home" with the stored new-user flag; a failure puts the ring
+  // back to what it showed before.
   void request();
   // The message button's images by the unread count.
   void showMsgRedPoint();
@@ -189,4 +190,7 @@ private:
   std::shared_ptr<HomePopupContainer> popup_;
   kit::ObserverHandle remoteObserver_;
   int homeRequestsFinished_ = 0;
+  // The ring's value before a request dropped it to 0, put back when the request fails (a failure
+  // must not read as nothing left); none while no request has dropped it.
+  std::optional<double> ringBeforeRequest_;
 };

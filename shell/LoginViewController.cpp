@@ -347,6 +347,18 @@ void LoginViewController::LoginBtnClick() {
       }));
 }
 
+bool LoginViewController::textFieldShouldReturn(kit::TextField& field) {
+  if (&field == numFie_.get()) {
+    secFie_->becomeFirstResponder();
+    return false;
+  }
+  if (&field == secFie_.get()) {
+    LoginBtnClick();
+    return false;
+  }
+  return true;
+}
+
 void LoginViewController::LoginSuccessDismissView() { dismissViewController(true); }
 
 // --- Agreement ---

@@ -77,6 +77,10 @@ public:
   void ClickXieYi();
   void popView();
 
+  // The Return key of a hardware keyboard: in the number field it moves on to the code field, in
+  // the code field it signs in as the sign-in button does. (A phone's number pad has none.)
+  bool textFieldShouldReturn(kit::TextField& field) override;
+
   // --- Field limits and countdown ---
   // A text field's text changed: the number field keeps 11 characters, any other field makes
   // the code field keep 6; reaching the limit closes the keyboard of the number field.

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/foundation/CurlEasy.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/TransportFailure.h"
 
 namespace {
 
@@ -76,10 +78,13 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
   return length;
 }
 
-kit::Error transportError(CURLcode code, const char* buffer) {
+// The user reads the failure as the phone words it; libcurl's message goes to the log.
+kit::Error transportError(CURLcode code, const char* buffer, long osErrno = 0) {
   QString message = QString::fromUtf8(buffer);
-  if (message.isEmpty()) message = QString::fromUtf8(kit::Curl::get()->easy_strerror(code));
-  return kit::Error(HttpTransport::kErrorDomain, long(code), message);
+  if (message.isEmpty() && kit::Curl::get()) message = QString::fromUtf8(kit::Curl::get()->easy_strerror(code));
+  kit::log(
+      QStringLiteral("transport: POST failed: %1 (libcurl %2, errno %3)").arg(message).arg(long(code)).arg(osErrno));
+  return kit::Error(HttpTransport::kErrorDomain, long(code), kit::transport::describe(code, osErrno));
 }
 
 // Settings shared by both kinds of POST; the caller adds the body.
@@ -98,13 +103,18 @@ std::optional<HttpTransport::Response> perform(CURL* curl, ReplyBody* body, cons
                                                kit::Error* error) {
   const CURLcode code = kit::Curl::get()->easy_perform(curl);
   if (body->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    kit::log(
+        QStringLiteral("transport: POST failed: the reply is larger than %1 bytes").arg(HttpTransport::kMaxReplyBytes));
     if (error)
       *error =
           kit::Error(HttpTransport::kErrorDomain, long(CURLE_FILESIZE_EXCEEDED), HttpTransport::kReplyTooLargeText);
     return std::nullopt;
   }
   if (code != CURLE_OK) {
-    if (error) *error = transportError(code, errorBuffer);
+    long osErrno = 0;
+    kit::Curl::get()->easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+    const kit::Error failure = transportError(code, errorBuffer, osErrno);
+    if (error) *error = failure;
     return std::nullopt;
   }
   HttpTransport::Response response;

@@ -6,12 +6,14 @@
 #include <optional>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/TransportFailure.h"
 
 // Synchronous HTTP POSTs over libcurl, sent from the server client's workers. Easy handles are
 // pooled, so that consecutive requests to one server reuse their connection.
 class HttpTransport {
 public:
-  // Transport failures carry this domain, libcurl's result code and its message.
+  // Transport failures carry this domain, libcurl's result code and what the user is told
+  // (kit::transport::describe); libcurl's own message goes to the log.
   static inline const QString kErrorDomain = QStringLiteral("CurlError");
   // The platform's default request time-out: a connection attempt or a stalled exchange that lasts
   // this long fails.
@@ -19,7 +21,7 @@ public:
   // Replies are read up to this size; a larger one fails with libcurl's code 63 ("maximum file
   // size exceeded") and kReplyTooLargeText, whether its length was announced or not.
   static constexpr qsizetype kMaxReplyBytes = 16 * 1024 * 1024;
-  static inline const QString kReplyTooLargeText = QStringLiteral("The reply is larger than 16 MiB.");
+  static inline const QString kReplyTooLargeText = kit::transport::userText(kit::transport::Failure::TooLarge);
 
   struct Response {
     long status = 0;

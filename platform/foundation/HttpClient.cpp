@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "platform/foundation/CurlEasy.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/TransportFailure.h"
 
 namespace kit {
 
@@ -62,15 +64,23 @@ std::optional<HttpClient::Response> HttpClient::post(const QString& url, const Q
 
 std::optional<HttpClient::Response> HttpClient::perform(const QString& url, const Upload* upload,
                                                         const Options& options, Error* error) {
-  auto fail = [error](long code, const QString& text) -> std::optional<Response> {
+  // The user is told what failed in words of the phone; the technical text goes to the log.
+  auto fail = [error, &url](long code, const QString& text, const QString& technical) -> std::optional<Response> {
+    if (!technical.isEmpty()) log(QStringLiteral("http: %1 failed: %2").arg(url, technical));
     if (error) *error = Error(kErrorDomain, code, text);
     return std::nullopt;
   };
-  if (!isHttpAddress(url)) return fail(BadAddress, QStringLiteral("not an http or https address: ") + url);
-  if (options.cancelled && options.cancelled()) return fail(Cancelled, QStringLiteral("cancelled"));
+  if (!isHttpAddress(url)) {
+    return fail(BadAddress, transport::userText(transport::Failure::BadAddress),
+                QStringLiteral("not an http or https address"));
+  }
+  const QString cancelled = transport::userText(transport::Failure::Cancelled);
+  if (options.cancelled && options.cancelled()) return fail(Cancelled, cancelled, {});
 
   const curl::EasyHandle handle = curl::makeEasy();
-  if (!handle) return fail(CURLE_FAILED_INIT, QStringLiteral("libcurl is not available"));
+  if (!handle) {
+    return fail(CURLE_FAILED_INIT, transport::describe(CURLE_FAILED_INIT), QStringLiteral("libcurl is not available"));
+  }
   CURL* curl = handle.get();
 
   Exchange exchange;
@@ -120,14 +130,18 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   kit::Curl::get()->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
 
   const CURLcode code = kit::Curl::get()->easy_perform(curl);
-  if (exchange.wasCancelled) return fail(Cancelled, QStringLiteral("cancelled"));
+  if (exchange.wasCancelled) return fail(Cancelled, cancelled, {});
   if (exchange.tooLarge) {
-    return fail(TooLarge, QStringLiteral("the reply is larger than %1 bytes").arg(options.maxBodyBytes));
+    return fail(TooLarge, transport::userText(transport::Failure::TooLarge),
+                QStringLiteral("the reply is larger than %1 bytes").arg(options.maxBodyBytes));
   }
   if (code != CURLE_OK) {
     QString message = QString::fromUtf8(errorBuffer);
     if (message.isEmpty()) message = QString::fromUtf8(kit::Curl::get()->easy_strerror(code));
-    return fail(long(code), message);
+    long osErrno = 0;
+    kit::Curl::get()->easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+    return fail(long(code), transport::describe(code, osErrno),
+                QStringLiteral("%1 (libcurl %2, errno %3)").arg(message).arg(long(code)).arg(osErrno));
   }
   Response response;
   kit::Curl::get()->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

@@ -16,7 +16,8 @@ namespace kit {
 // a serial queue), never on the main thread. Any thread; requests run in parallel.
 class HttpClient {
 public:
-  // Transport failures: this domain, libcurl's result code and its message.
+  // Transport failures: this domain, libcurl's result code and what the user is told
+  // (transport::describe); libcurl's own message goes to the log.
   static inline const QString kErrorDomain = QStringLiteral("kit.http");
   // Codes of our own in that domain (libcurl's codes stay below 1000).
   enum ErrorCode : long { Cancelled = 1001, TooLarge = 1002, BadAddress = 1003 };

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 #include <cmath>
 
@@ -39,6 +40,8 @@ Point pointOf(const QMouseEvent* event) {
 }  // namespace
 
 HostWindow::HostWindow(std::shared_ptr<Window> window, QWidget* parent) : QWidget(parent), window_(std::move(window)) {
+  // Typed on with the computer's keyboard: no keyboard of the device is drawn over the screen.
+  window_->setShowsOnScreenKeyboard(false);
   const Rect b = window_->bounds();
   setFixedSize(int(std::ceil(b.width())), int(std::ceil(b.height())));
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -58,6 +61,10 @@ void HostWindow::refresh() {
 }
 
 void HostWindow::paintEvent(QPaintEvent*) {
+  if (paintObserver_) {
+    const auto observer = paintObserver_;  // it may replace itself
+    observer(true);
+  }
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -66,6 +73,18 @@ void HostWindow::paintEvent(QPaintEvent*) {
   paintedChange_ = Layer::changeCount();
   LayerRenderer::render(*window_->layer(), painter, RunLoop::main().now());
   animating_ = animates(*window_->layer());
+  painter.end();
+  if (paintObserver_) {
+    const auto observer = paintObserver_;  // it may replace itself
+    observer(false);
+  }
+}
+
+void HostWindow::showEvent(QShowEvent* event) {
+  // Sent before the window goes on the screen: the first frame's layout, text and pictures are
+  // made now, so that the window, once there, only has them drawn (it shows black until then).
+  LayerRenderer::prepare(*window_);
+  QWidget::showEvent(event);
 }
 
 void HostWindow::changeEvent(QEvent* event) {
@@ -108,6 +127,9 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Backspace: window_->deleteBackward(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: window_->insertText(QStringLiteral("\n")); return;
+    case Qt::Key_Escape:
+      if (window_->endEditing()) return;
+      break;
     default: break;
   }
   const QString text = event->text();

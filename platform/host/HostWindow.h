@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kit {
@@ -12,8 +13,9 @@ class Window;
 // The desktop window that shows the device screen: one widget pixel per point (sharper on high
 // density displays), repainted whenever a view or an animation changed. The mouse is a finger
 // (press, drag, release); typed text, the IME's committed text, Backspace and Return go to the
-// first responder. It runs on the real clock of the main run loop. While it is not the active
-// window the app counts as not active (ApplicationState).
+// first responder, and Escape ends the editing: the computer's keyboard is the keyboard, so no
+// on-screen one is drawn. It runs on the real clock of the main run loop. While it is not the
+// active window the app counts as not active (ApplicationState).
 class HostWindow : public QWidget {
 public:
   explicit HostWindow(std::shared_ptr<Window> window, QWidget* parent = nullptr);
@@ -22,9 +24,13 @@ public:
   [[nodiscard]] const std::shared_ptr<Window>& window() const { return window_; }
   // Paints the next frame now if something changed (the frame timer calls it).
   void refresh();
+  // Told when each paint begins (true) and when it is done (false); the start-up probe times the
+  // first frame with it.
+  void setPaintObserver(std::function<void(bool starting)> observer) { paintObserver_ = std::move(observer); }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -41,6 +47,7 @@ private:
   unsigned long long paintedChange_ = ~0ull;
   bool animating_ = false;
   bool mouseDown_ = false;
+  std::function<void(bool starting)> paintObserver_;
 };
 
 }  // namespace kit

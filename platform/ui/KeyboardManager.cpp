@@ -59,7 +59,7 @@ void KeyboardManager::keyboardDidChange(Window& window) {
   // Where the field would be with the screen down.
   const Rect inWindow = field->convertRect(field->bounds(), nullptr);
   const double bottom = inWindow.maxY() + shift_ + distance_;
-  const double keyboardTop = window.bounds().height() - keyboard::Height;
+  const double keyboardTop = window.bounds().height() - window.keyboardHeight();
   // Never lift the field's top out of the window.
   const double most = std::max(0.0, inWindow.minY() + shift_);
   liftTo(std::clamp(bottom - keyboardTop, 0.0, most));

@@ -9,7 +9,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TableHeaderFooterView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -18,8 +18,27 @@ namespace kit {
 
 namespace {
 constexpr double kSwipeDuration = 0.25;
+// A touch that moves further than this is a drag, not a tap.
+constexpr double kTapSlop = 10;
+// A row let go moving left faster than this (points a second) opens, one moving right closes,
+// wherever it stands.
+constexpr double kRowFlickSpeed = 300;
+// How much of a drag past the open delete button the row still follows.
+constexpr double kRowOverdragResistance = 0.25;
 Color defaultSeparatorColor() { return Color::fromRGBA(200 / 255.0, 199 / 255.0, 204 / 255.0); }
 }  // namespace
+
+// The drag that slides a row open: it begins only where the table lets it (see
+// rowDragShouldBegin), so vertical drags stay with the scrolling.
+class RowDrag : public PanGestureRecognizer {
+protected:
+  bool shouldBegin() override {
+    auto* table = dynamic_cast<TableView*>(view());
+    if (!table) return false;
+    const Point moved = translationInView(table);
+    return table->rowDragShouldBegin(locationInView(table) - moved, moved);
+  }
+};
 
 TableView::TableView(const Rect& frame, Style style)
     : ScrollView(frame),
@@ -30,11 +49,11 @@ TableView::TableView(const Rect& frame, Style style)
   setBackgroundColor(style == Style::Plain ? Color::whiteColor()
                                            : Color::fromRGBA(239 / 255.0, 239 / 255.0, 244 / 255.0));
   setAlwaysBounceVertical(true);
-  swipe_ = std::make_shared<SwipeGestureRecognizer>([](GestureRecognizer& g) {
-    if (auto* table = dynamic_cast<TableView*>(g.view())) table->swiped();
+  rowDrag_ = std::make_shared<RowDrag>();
+  rowDrag_->addTarget([](GestureRecognizer& g) {
+    if (auto* table = dynamic_cast<TableView*>(g.view())) table->rowDragged();
   });
-  swipe_->setDirection(SwipeGestureRecognizer::Left);
-  addGestureRecognizer(swipe_);
+  addGestureRecognizer(rowDrag_);
 }
 
 TableView::~TableView() {
@@ -544,6 +563,7 @@ void TableView::userTapped(const IndexPath& tapped) {
 void TableView::touchesBegan(const TouchSet& touches, const Event& event) {
   touchConsumed_ = false;
   if (touches.empty()) return;
+  touchStart_ = touches.front()->locationInView(nullptr);
   if (!swipedCell_.expired()) {
     // A touch anywhere closes an open delete button and does nothing else.
     hideDeleteConfirmation(true);
@@ -557,7 +577,14 @@ void TableView::touchesBegan(const TouchSet& touches, const Event& event) {
   setRowHighlighted(ip);
 }
 
-void TableView::touchesMoved(const TouchSet&, const Event&) {}
+void TableView::touchesMoved(const TouchSet& touches, const Event&) {
+  // A finger that moved on is no tap (a sideways drag on a row that does not open, say).
+  if (touches.empty() || touchConsumed_) return;
+  const Point moved = touches.front()->locationInView(nullptr) - touchStart_;
+  if (std::hypot(moved.x, moved.y) <= kTapSlop) return;
+  setRowHighlighted(std::nullopt);
+  touchConsumed_ = true;
+}
 
 void TableView::touchesEnded(const TouchSet& touches, const Event&) {
   const auto highlighted = highlighted_;
@@ -582,28 +609,73 @@ std::optional<IndexPath> TableView::rowShowingDeleteConfirmation() const {
   return cell ? indexPathForCell(cell.get()) : std::nullopt;
 }
 
-void TableView::swiped() {
-  const auto ip = indexPathForRowAtPoint(swipe_->locationInView(this));
-  if (!ip) return;
-  if (rowShowingDeleteConfirmation() == ip) return;
-  hideDeleteConfirmation(true);
-  showDeleteConfirmation(*ip, true);
+bool TableView::rowDragShouldBegin(Point start, Point translation) {
+  if (translation.x >= 0 || std::abs(translation.x) <= std::abs(translation.y)) return false;
+  const auto ip = indexPathForRowAtPoint(start);
+  if (!ip || !layout_.contains(*ip)) return false;
+  const auto ds = dataSource();
+  if (!ds || !ds->canEditRow(*this, *ip)) return false;
+  const auto dl = tableDelegate();
+  return !dl || dl->editingStyleForRow(*this, *ip) == TableViewDataSource::EditingStyle::Delete;
 }
 
-bool TableView::showDeleteConfirmation(const IndexPath& ip, bool animated) {
+void TableView::rowDragged() {
+  const auto keep = sharedView();
+  const auto state = rowDrag_->state();
+  if (state == GestureRecognizer::State::Began) {
+    const Point start = rowDrag_->locationInView(this) - rowDrag_->translationInView(this);
+    const auto ip = indexPathForRowAtPoint(start);
+    const auto cell = ip ? prepareDeleteConfirmation(*ip) : nullptr;
+    draggedCell_ = cell;
+    if (!cell) return;
+    // A row closing (the touch that began this drag closes an open one) is taken where it stands.
+    stopSwipeFrames(cell.get());
+    swipedCell_ = cell;
+    rowDragStartOffset_ = cell->swipeOffset();
+    return;
+  }
+  const auto cell = draggedCell_.lock();
+  if (state != GestureRecognizer::State::Changed) draggedCell_.reset();
+  // The row may have gone or been closed meanwhile (a reload, a delete).
+  if (!cell || cell != swipedCell_.lock() || !cell->deleteConfirmationButton()) return;
+  const double width = cell->deleteConfirmationButton()->bounds().width();
+  const double wanted = rowDragStartOffset_ - rowDrag_->translationInView(this).x;
+  if (state == GestureRecognizer::State::Changed) {
+    const double offset = wanted > width ? width + (wanted - width) * kRowOverdragResistance : wanted;
+    cell->setSwipeOffset(std::max(0.0, offset));
+    return;
+  }
+  const double speed = state == GestureRecognizer::State::Ended ? rowDrag_->velocityInView(this).x : kRowFlickSpeed;
+  const bool open = speed < -kRowFlickSpeed || (speed <= kRowFlickSpeed && cell->swipeOffset() >= width / 2);
+  if (open) {
+    animateSwipe(cell, width, true);
+  } else {
+    hideDeleteConfirmation(true);
+  }
+}
+
+std::shared_ptr<TableViewCell> TableView::prepareDeleteConfirmation(const IndexPath& ip) {
   const auto ds = dataSource();
-  if (!ds || !layout_.contains(ip) || !ds->canEditRow(*this, ip)) return false;
+  if (!ds || !layout_.contains(ip) || !ds->canEditRow(*this, ip)) return nullptr;
   const auto dl = tableDelegate();
-  if (dl && dl->editingStyleForRow(*this, ip) != TableViewDataSource::EditingStyle::Delete) return false;
+  if (dl && dl->editingStyleForRow(*this, ip) != TableViewDataSource::EditingStyle::Delete) return nullptr;
   const auto cell = cellForRow(ip);
-  if (!cell) return false;
-  if (swipedCell_.lock() != cell) hideDeleteConfirmation(animated);
+  if (!cell) return nullptr;
+  if (swipedCell_.lock() != cell) hideDeleteConfirmation(true);
   const QString title = dl ? dl->titleForDeleteConfirmationButton(*this, ip) : QStringLiteral("删除");
   std::weak_ptr<TableViewCell> weakCell = cell;
   const std::weak_ptr<View> weakTable = sharedView();
   cell->showDeleteConfirmation(title, [weakTable, weakCell] {
     if (const auto table = std::static_pointer_cast<TableView>(weakTable.lock())) table->commitDelete(weakCell);
   });
+  return cell;
+}
+
+bool TableView::showDeleteConfirmation(const IndexPath& ip, bool animated) {
+  if (const auto open = swipedCell_.lock(); open && indexPathForCell(open.get()) != ip)
+    hideDeleteConfirmation(animated);
+  const auto cell = prepareDeleteConfirmation(ip);
+  if (!cell) return false;
   swipedCell_ = cell;
   animateSwipe(cell, cell->deleteConfirmationButton()->bounds().width(), animated);
   return true;
@@ -621,13 +693,19 @@ void TableView::hideDeleteConfirmation(bool animated) {
   animateSwipe(cell, 0, true);
 }
 
-void TableView::stopSwipeFrames() {
+void TableView::stopSwipeFrames(const TableViewCell* next) {
   if (swipeLink_) swipeLink_->invalidate();
   swipeLink_.reset();
+  // Another row still sliding (one closing while the next opens) is put where it was going.
+  const auto moving = swipeLinkCell_.lock();
+  swipeLinkCell_.reset();
+  if (!moving || moving.get() == next) return;
+  moving->setSwipeOffset(swipeLinkTarget_);
+  if (swipeLinkTarget_ == 0) moving->hideDeleteConfirmation();
 }
 
 void TableView::animateSwipe(const std::shared_ptr<TableViewCell>& cell, double to, bool animated) {
-  stopSwipeFrames();
+  stopSwipeFrames(cell.get());
   if (!animated) {
     cell->setSwipeOffset(to);
     if (to == 0) cell->hideDeleteConfirmation();
@@ -647,6 +725,8 @@ void TableView::animateSwipe(const std::shared_ptr<TableViewCell>& cell, double 
     if (c && to == 0) c->hideDeleteConfirmation();
   });
   *link = swipeLink_;
+  swipeLinkCell_ = cell;
+  swipeLinkTarget_ = to;
   AnimationEngine::shared().requestFrameAfter(kSwipeDuration);
 }
 

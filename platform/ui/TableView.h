@@ -17,7 +17,7 @@
 
 namespace kit {
 
-class SwipeGestureRecognizer;
+class PanGestureRecognizer;
 class TableViewCell;
 class TableViewDelegate;
 class FrameLink;
@@ -25,8 +25,9 @@ class FrameLink;
 // A scrolling list of rows in sections, asked of a data source and a delegate. Only the rows in
 // view have cells: a cell scrolled out goes to a pool by its reuse identifier and comes back
 // through dequeueReusableCell, so a list of thousands of rows costs a screenful of cells. Rows
-// can be inserted, deleted and reloaded with an animation, swiped left to uncover a delete
-// button, and tapped to select them. The plain style floats the section headers and draws
+// can be inserted, deleted and reloaded with an animation, dragged left to uncover a delete
+// button (the row follows the finger or the mouse, however slowly it moves, and opens when let go
+// past half the button or flicked), and tapped to select them. The plain style floats the section headers and draws
 // separators under the last row down to the bottom (unless a table footer view is set); the
 // grouped style has a grey background and captions.
 class TableView : public ScrollView {
@@ -118,7 +119,7 @@ public:
 
   // --- Swipe to delete ---
   [[nodiscard]] std::optional<IndexPath> rowShowingDeleteConfirmation() const;
-  // Slides the row open as a left swipe does (when the data source lets it be edited).
+  // Slides the row open as a left drag does (when the data source lets it be edited).
   bool showDeleteConfirmation(const IndexPath& indexPath, bool animated);
   void hideDeleteConfirmation(bool animated);
 
@@ -139,6 +140,7 @@ protected:
   void contentOffsetDidChange() override;
 
 private:
+  friend class RowDrag;
   // Loading and geometry.
   void ensureLoaded();
   void rebuildLayout();
@@ -166,9 +168,16 @@ private:
   // Touches and selection.
   void userTapped(const IndexPath& indexPath);
   void setRowHighlighted(const std::optional<IndexPath>& indexPath);
-  void swiped();
+  // The row drag: begins for a mostly sideways drag to the left that starts on an editable row.
+  [[nodiscard]] bool rowDragShouldBegin(Point start, Point translation);
+  void rowDragged();
+  // The cell of the row with its delete button in place (not yet moved); none when the row
+  // cannot be deleted or has no cell.
+  std::shared_ptr<TableViewCell> prepareDeleteConfirmation(const IndexPath& indexPath);
   void animateSwipe(const std::shared_ptr<TableViewCell>& cell, double to, bool animated);
-  void stopSwipeFrames();
+  // Stops the row motion under way; a row other than `next` that was sliding is put where it was
+  // going.
+  void stopSwipeFrames(const TableViewCell* next = nullptr);
   void commitDelete(const std::weak_ptr<TableViewCell>& cell);
 
   Style style_;
@@ -195,12 +204,19 @@ private:
   std::set<IndexPath> selected_;
   std::optional<IndexPath> highlighted_;
   bool touchConsumed_ = false;
+  // Where the touch on the table went down, in window points.
+  Point touchStart_;
   size_t cellRequests_ = 0;
   RowAnimator animator_;
 
-  std::shared_ptr<SwipeGestureRecognizer> swipe_;
+  std::shared_ptr<PanGestureRecognizer> rowDrag_;
+  // The row being dragged open, and where its offset stood when the drag began.
+  std::weak_ptr<TableViewCell> draggedCell_;
+  double rowDragStartOffset_ = 0;
   std::weak_ptr<TableViewCell> swipedCell_;
   std::shared_ptr<FrameLink> swipeLink_;
+  std::weak_ptr<TableViewCell> swipeLinkCell_;
+  double swipeLinkTarget_ = 0;
 };
 
 }  // namespace kit

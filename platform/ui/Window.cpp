@@ -100,7 +100,7 @@ void Window::layoutSubviews() {
     f.origin.y = root_->view()->frame().y();
     root_->view()->setFrame(f);
   }
-  if (keyboardView_ && keyboardVisible_) keyboardView_->setFrame(keyboardFrame());
+  if (keyboardView_ && keyboardVisible_ && showsOnScreenKeyboard_) keyboardView_->setFrame(keyboardFrame());
 }
 
 // --- Levels ---
@@ -224,12 +224,27 @@ bool Window::deleteBackward() {
   return true;
 }
 
+bool Window::endEditing() {
+  const auto responder = firstResponder();
+  if (!dynamic_cast<KeyInput*>(responder.get())) return false;
+  return responder->resignFirstResponder();
+}
+
 // --- Keyboard ---
+
+double Window::keyboardHeight() const { return showsOnScreenKeyboard_ ? keyboard::Height : 0; }
 
 Rect Window::keyboardFrame() const {
   if (!keyboardVisible_) return Rect();
   const Rect b = bounds();
-  return Rect(0, b.height() - keyboard::Height, b.width(), keyboard::Height);
+  return Rect(0, b.height() - keyboardHeight(), b.width(), keyboardHeight());
+}
+
+void Window::setShowsOnScreenKeyboard(bool shows) {
+  if (shows == showsOnScreenKeyboard_) return;
+  showsOnScreenKeyboard_ = shows;
+  // A keyboard up now takes the new kind the next time it comes.
+  if (!shows && keyboardView_) keyboardView_->removeFromSuperview();
 }
 
 void Window::firstResponderChanged(View* window) {
@@ -260,10 +275,10 @@ void Window::updateKeyboard() {
   }
 }
 
-void Window::postKeyboard(const QString& name, const Rect& frame) const {
+void Window::postKeyboard(const QString& name, const Rect& frame, double duration) const {
   QVariantMap info;
   info.insert(keyboard::FrameEndKey, QRectF(frame.x(), frame.y(), frame.width(), frame.height()));
-  info.insert(keyboard::AnimationDurationKey, keyboard::AnimationDuration);
+  info.insert(keyboard::AnimationDurationKey, duration);
   info.insert(keyboard::AnimationCurveKey, unsigned(AnimationOptionCurveEaseInOut));
   NotificationCenter::defaultCenter().post(name, {}, info);
 }
@@ -271,7 +286,14 @@ void Window::postKeyboard(const QString& name, const Rect& frame) const {
 void Window::showKeyboard() {
   keyboardVisible_ = true;
   const Rect final = keyboardFrame();
-  postKeyboard(keyboard::WillShowNotification, final);
+  if (!showsOnScreenKeyboard_) {
+    // Nothing comes up: the screens hear of a keyboard that covers nothing.
+    postKeyboard(keyboard::WillShowNotification, final, 0);
+    postKeyboard(keyboard::DidShowNotification, final, 0);
+    KeyboardManager::sharedManager().keyboardDidChange(*this);
+    return;
+  }
+  postKeyboard(keyboard::WillShowNotification, final, keyboard::AnimationDuration);
   if (!keyboardView_) keyboardView_ = std::make_shared<KeyboardView>();
   ViewAnimation::performWithoutAnimation([&] { keyboardView_->setFrame(final.offsetBy(0, final.height())); });
   addSubview(keyboardView_);
@@ -280,7 +302,8 @@ void Window::showKeyboard() {
       keyboard::AnimationDuration, [&] { keyboardView_->setFrame(final); },
       [weak, final](bool) {
         const auto w = weak.lock();
-        if (w && w->keyboardVisible_) w->postKeyboard(keyboard::DidShowNotification, final);
+        if (w && w->keyboardVisible_)
+          w->postKeyboard(keyboard::DidShowNotification, final, keyboard::AnimationDuration);
       });
   KeyboardManager::sharedManager().keyboardDidChange(*this);
 }
@@ -288,8 +311,14 @@ void Window::showKeyboard() {
 void Window::hideKeyboard() {
   keyboardVisible_ = false;
   const Rect b = bounds();
-  const Rect gone(0, b.height(), b.width(), keyboard::Height);
-  postKeyboard(keyboard::WillHideNotification, gone);
+  const Rect gone(0, b.height(), b.width(), keyboardHeight());
+  if (!showsOnScreenKeyboard_ || !keyboardView_) {
+    postKeyboard(keyboard::WillHideNotification, gone, 0);
+    postKeyboard(keyboard::DidHideNotification, gone, 0);
+    KeyboardManager::sharedManager().keyboardDidChange(*this);
+    return;
+  }
+  postKeyboard(keyboard::WillHideNotification, gone, keyboard::AnimationDuration);
   std::weak_ptr<Window> weak = std::static_pointer_cast<Window>(sharedView());
   ViewAnimation::animate(
       keyboard::AnimationDuration, [&] { keyboardView_->setFrame(gone); },
@@ -297,7 +326,7 @@ void Window::hideKeyboard() {
         const auto w = weak.lock();
         if (!w || w->keyboardVisible_) return;
         if (w->keyboardView_) w->keyboardView_->removeFromSuperview();
-        w->postKeyboard(keyboard::DidHideNotification, gone);
+        w->postKeyboard(keyboard::DidHideNotification, gone, keyboard::AnimationDuration);
       });
   KeyboardManager::sharedManager().keyboardDidChange(*this);
 }

@@ -16,8 +16,10 @@ class ViewController;
 
 // The root of a screen's view tree: it shows its root controller's view, with views added over
 // it (overlays, presented screens), and is where touches and keys come in. One responder of
-// the window is the first responder; while that is a text input (KeyInput), the on-screen
-// keyboard covers the bottom of the window and typed text goes to it. The host and the test
+// the window is the first responder; while that is a text input (KeyInput), the keyboard is up
+// and typed text goes to it: the on-screen keyboard covers the bottom of the window, or, in a
+// window typed on with the computer's keyboard, nothing is drawn and the keyboard's frame has
+// no height. The host and the test
 // driver feed touches (window points) and keys here. Subviews stand in three levels, whatever
 // order they are added in: screens and overlays, above them the keyboard, and above all the
 // alert level (alerts and action sheets).
@@ -56,9 +58,22 @@ public:
   bool insertText(const QString& text);
   bool deleteBackward();
 
+  // Resigns the first responder when it is a text input (the Escape key); false when there is none.
+  bool endEditing();
+
   // --- Keyboard ---
+  // True (the default) draws the on-screen keyboard, as a phone does and as the headless
+  // pictures show it. False: the window is typed on with a hardware keyboard; no keyboard is
+  // drawn and the keyboard notifications carry a frame of no height at the window's bottom.
+  void setShowsOnScreenKeyboard(bool shows);
+  [[nodiscard]] bool showsOnScreenKeyboard() const { return showsOnScreenKeyboard_; }
+  // True while a text input is the first responder.
   [[nodiscard]] bool isKeyboardVisible() const { return keyboardVisible_; }
-  // Where the keyboard covers the window once it is up (empty while it is down).
+  // How much of the window the keyboard covers while it is up: keyboard::Height, or 0 without
+  // the on-screen keyboard.
+  [[nodiscard]] double keyboardHeight() const;
+  // Where the keyboard covers the window once it is up (empty while it is down; of no height at
+  // the window's bottom without the on-screen keyboard).
   [[nodiscard]] Rect keyboardFrame() const;
   [[nodiscard]] const std::shared_ptr<KeyboardView>& keyboardView() const { return keyboardView_; }
 
@@ -84,7 +99,7 @@ private:
   void updateKeyboard();
   void showKeyboard();
   void hideKeyboard();
-  void postKeyboard(const QString& name, const Rect& frame) const;
+  void postKeyboard(const QString& name, const Rect& frame, double duration) const;
   void resignOnTouchOutside(const TouchStart& start);
   TouchDispatcher& dispatcher();
 
@@ -94,6 +109,7 @@ private:
   std::map<int, TouchStart> touches_;
   std::shared_ptr<KeyboardView> keyboardView_;
   bool keyboardVisible_ = false;
+  bool showsOnScreenKeyboard_ = true;
   bool keyboardUpdatePending_ = false;
   // Back to front.
   std::vector<View*> alertLevel_;

@@ -41,6 +41,11 @@ void WebEngine::prepareEnvironment() {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
   if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // Nothing of the app is drawn with the graphics card (the window and the pages are drawn in
+  // software), but asking for shared contexts would set up the graphics driver while the
+  // application object is made: on a desktop without a graphics card that held the first window
+  // back by a second or more. The engine still finds a shared context, one that draws nothing.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 QString WebEngine::userAgentFromVersions() {

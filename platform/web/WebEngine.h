@@ -16,8 +16,9 @@ class WebViewEngine;
 class WebEngine {
 public:
   // What the engine needs in place before the application object is made: running as root needs
-  // QTWEBENGINE_DISABLE_SANDBOX=1 (set when unset), and its drawing contexts are shared. Loads
-  // nothing; call in main(). The engine's "jscall" scheme is registered when the library loads,
+  // QTWEBENGINE_DISABLE_SANDBOX=1 (set when unset), and its drawing contexts are shared, with no
+  // graphics driver set up for them (QT_XCB_GL_INTEGRATION=none when unset). Loads nothing; call
+  // in main(). The engine's "jscall" scheme is registered when the library loads,
   // before any engine object exists.
   static void prepareEnvironment();
 

@@ -117,9 +117,11 @@ TEST_F(ClientTest, TransportFailureKeepsCurlsCodeAndIsLoggedTwice) {
   EXPECT_EQ(outcome.name, QStringLiteral("failure"));
   EXPECT_EQ(outcome.error.domain.toString(), QStringLiteral("CurlError"));
   EXPECT_EQ(outcome.error.code, 7);  // could not connect
-  EXPECT_FALSE(outcome.error.description.isEmpty());
+  // The user is told in the phone's words; libcurl's own text stays in the log.
+  EXPECT_EQ(outcome.error.description, QStringLiteral("未能连接到服务器。"));
+  EXPECT_EQ(log.count(QStringLiteral("Couldn't connect to server")), 1) << log.all().toStdString();
   // Once in the POST and once in the request block.
-  EXPECT_EQ(log.count(QStringLiteral("failed with error: ")), 2) << log.all().toStdString();
+  EXPECT_EQ(log.count(QStringLiteral("failed with error: 未能连接到服务器。")), 2) << log.all().toStdString();
 }
 
 TEST_F(ClientTest, DecipheredReplyThatIsNotJsonFailsWithTheReadersError) {

@@ -36,7 +36,7 @@ TEST(HttpTransportTest, RepliesLargerThanTheBoundFail) {
       ASSERT_FALSE(response.has_value());
       EXPECT_EQ(error.domain.toString(), HttpTransport::kErrorDomain);
       EXPECT_EQ(error.code, 63);  // libcurl's "maximum file size exceeded"
-      EXPECT_EQ(error.description, QStringLiteral("The reply is larger than 16 MiB."));
+      EXPECT_EQ(error.description, QStringLiteral("资源超过了最大大小。"));
     }
   }
   // The transport goes on working afterwards.

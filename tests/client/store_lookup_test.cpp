@@ -161,6 +161,7 @@ TEST_F(StoreLookupTest, TransportFailuresReachTheFailureCallback) {
   EXPECT_EQ(answer.callbacks, 1);
   ASSERT_TRUE(answer.failure.has_value());
   EXPECT_EQ(answer.failure->domainText(), kit::HttpClient::kErrorDomain);
+  EXPECT_EQ(answer.failure->description, QStringLiteral("未能连接到服务器。"));
   EXPECT_EQ(CommonUtil::latestVersionFromAppStore(), std::nullopt);
 }
 

@@ -134,10 +134,37 @@ TEST_F(HomeDataTest, FailedHomeShowsTheErrorAndKeepsWhatWasShown) {
   auto overlay = homeOverlay();
   ASSERT_NE(overlay, nullptr);
   EXPECT_EQ(overlay->labelText(), QStringLiteral("服务繁忙"));
-  EXPECT_EQ(home->progressBar()->value(), 0);
+  // The ring shows again what it showed before: a failure does not read as nothing left.
+  EXPECT_EQ(home->progressBar()->value(), 50);
+  EXPECT_EQ(home->progressBar()->displayedValue(), 50);
   EXPECT_EQ(home->FlowLab()->text(), QStringLiteral("512M/1024M"));
   EXPECT_EQ(home->doudouLab()->text(), bean);
   EXPECT_EQ(requests(QStringLiteral("Home")).size(), 2u);
+}
+
+TEST_F(HomeDataTest, TwoRequestsThatBothFailPutBackTheValueOfBeforeTheFirst) {
+  launchWithUsage(QStringLiteral("256"), QStringLiteral("1024"));
+  driver->advance(1);
+  auto home = homeScreen();
+  // Slow enough that the second request starts while the first runs.
+  TestControl::Override slow = flowtest::answering(9003, QStringLiteral("服务繁忙"), QVariant());
+  slow.delayMs = 300;
+  server->control().setOverride(QStringLiteral("Home"), slow);
+  ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
+  home->request();
+  EXPECT_EQ(home->progressBar()->value(), 0);
+  ASSERT_TRUE(waitForHome(3));
+  driver->idle();
+  EXPECT_EQ(home->progressBar()->value(), 25);
+  EXPECT_EQ(home->progressBar()->displayedValue(), 25);
+  // A later success sweeps from 0 as before.
+  driver->advance(Tip::kMessageSeconds + 0.5);
+  answer(QStringLiteral("Home"), 0, homePayload(QStringLiteral("768"), QStringLiteral("1024")));
+  ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
+  ASSERT_TRUE(waitForHome(4));
+  EXPECT_NEAR(home->progressBar()->displayedValue(), 0, 1e-6);
+  driver->advance(Home_ViewController::kSweepSeconds);
+  EXPECT_DOUBLE_EQ(home->progressBar()->displayedValue(), 75);
 }
 
 TEST_F(HomeDataTest, ReloadButtonSendsHomeAgainAndSweepsAgain) {

@@ -223,6 +223,29 @@ TEST_F(LoginTest, RetryingAfterAFailureSignsIn) {
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 2u);
 }
 
+TEST_F(LoginTest, ReturnMovesFromTheNumberToTheCodeAndThereSignsIn) {
+  present();
+  Record record;
+  record.attach(*login);
+  // Ten digits: the number field is still being edited.
+  typeInto(login->numFie(), kMobile.left(10));
+  ASSERT_TRUE(driver->type(QStringLiteral("\n")));
+  EXPECT_TRUE(login->secFie()->isFirstResponder());
+  EXPECT_TRUE(requests(QStringLiteral("Authc")).empty());
+
+  login->numFie()->setText(kMobile);
+  ASSERT_TRUE(driver->tap(*login->sendButton()));
+  ASSERT_TRUE(waitForCode());
+  driver->advance(Tip::kMessageSeconds + 0.5);
+  login->circleBtn()->setSelected(true);
+  ASSERT_TRUE(driver->tap(*login->secFie()));
+  ASSERT_TRUE(driver->type(QStringLiteral("\n")));
+  EXPECT_FALSE(login->secFie()->isFirstResponder()) << "signing in ends the editing";
+  ASSERT_TRUE(waitForSignIn());
+  EXPECT_EQ(record.events, QStringList{QStringLiteral("sBlock")});
+  EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
+}
+
 TEST_F(LoginTest, ASecondTapWhileSigningInSendsNothing) {
   present();
   fillFormWithRevealedCode();

@@ -334,6 +334,28 @@ TEST_F(MessageCentre, AFailedSingleDeleteKeepsTheRow) {
   EXPECT_EQ(rows(), 1);
 }
 
+TEST_F(MessageCentre, ASlowDragUncoversADeleteButtonThatShowsAndDeletes) {
+  answer(QStringLiteral("MessageList"), 0, page({message(811, 1, 0, 4), message(812, 1, 1, 4)}));
+  open();
+  answer(QStringLiteral("MessageDelete"), 0, QVariant());
+  // The read message, dragged left as slowly as a mouse does.
+  const kit::Rect second = driver->visibleRect(*table().cellForRow(kit::IndexPath(0, 1)));
+  driver->swipe(kit::Point(300, second.midY()), kit::Point(150, second.midY()), 1.5, 30);
+  driver->settle();
+  ASSERT_EQ(table().rowShowingDeleteConfirmation(), kit::IndexPath(0, 1));
+  // The row's white panel moved aside: the button shows and takes the tap.
+  ASSERT_TRUE(driver->tapText(QStringLiteral("删除")));
+  ASSERT_TRUE(waitFor([&] { return rows() == 1; }));
+  ASSERT_EQ(requests(QStringLiteral("MessageDelete")).size(), 1u);
+  EXPECT_EQ(requests(QStringLiteral("MessageDelete"))[0].params.value(QStringLiteral("msgId")).toString(),
+            QStringLiteral("812"));
+  // The unread one does not open.
+  const kit::Rect first = driver->visibleRect(*table().cellForRow(kit::IndexPath(0, 0)));
+  driver->swipe(kit::Point(300, first.midY()), kit::Point(150, first.midY()), 1.5, 30);
+  driver->settle();
+  EXPECT_EQ(table().rowShowingDeleteConfirmation(), std::nullopt);
+}
+
 TEST_F(MessageCentre, AnEmptyOrAllDeletedFirstPageShowsTheNoDataView) {
   UserProfile::sharedInstance().setMsgCount_qun(3);
   answer(QStringLiteral("MessageList"), 0, page({}));

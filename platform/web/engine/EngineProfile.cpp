@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -57,6 +58,11 @@ void EngineProfile::registerSchemes() {
   auto& s = state();
   if (s.schemesRegistered) return;
   s.schemesRegistered = true;
+  // Pages are drawn into the app's own frames, never in a window of their own. A hardware-drawn
+  // page would turn its hidden view into a window on the desktop (the toolkit remakes the view's
+  // window for drawing with the graphics card, and shows it); drawn in software it stays hidden,
+  // and no graphics set-up is needed at all. Set before the first view exists.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   if (QWebEngineUrlScheme::schemeByName(bridgeScheme().toLatin1()).name().isEmpty()) {
     QWebEngineUrlScheme scheme(bridgeScheme().toLatin1());
     // Path syntax: the engine keeps "jscall://getUserInfo" as written instead of treating

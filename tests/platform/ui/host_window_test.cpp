@@ -2,14 +2,20 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRectF>
 
 #include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Screen.h"
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyboardManager.h"
+#include "platform/ui/KeyboardNotifications.h"
+#include "platform/ui/KeyboardView.h"
 #include "platform/ui/Window.h"
 
 using kit::DeviceOptions;
@@ -118,6 +124,47 @@ TEST_F(HostWindowTest, TheKeyboardTypesIntoTheFirstResponder) {
   QApplication::sendEvent(&host(), &ime);
   EXPECT_EQ(field->text, "a流量");
   EXPECT_EQ(field->returns, 1);
+}
+
+TEST_F(HostWindowTest, TheComputersKeyboardIsTheKeyboardNoneIsDrawn) {
+  QStringList posted;
+  std::vector<QRectF> frames;
+  const kit::ObserverHandle observer =
+      kit::NotificationCenter::defaultCenter().observe({}, [&](const kit::Notification& n) {
+        if (!n.name.startsWith("Keyboard")) return;
+        posted << n.name;
+        frames.push_back(n.userInfo.value(kit::keyboard::FrameEndKey).toRectF());
+      });
+  auto& manager = kit::KeyboardManager::sharedManager();
+  manager.setEnable(true);
+  // A field low on the screen: a drawn keyboard would lift the screen to show it.
+  auto low = std::make_shared<screentest::TextInputView>(Rect(50, 600, 200, 40));
+  screen->view()->addSubview(low);
+  host();
+  ASSERT_TRUE(low->becomeFirstResponder());
+  kit::RunLoop::main().runUntilIdle();
+
+  EXPECT_TRUE(window->isKeyboardVisible()) << "the keyboard is up: keys go to the field";
+  EXPECT_FALSE(window->keyboardView() && window->keyboardView()->superview()) << "no keyboard drawn";
+  EXPECT_EQ(window->keyboardFrame(), Rect(0, 667, 375, 0));
+  EXPECT_EQ(posted, (QStringList{kit::keyboard::WillShowNotification, kit::keyboard::DidShowNotification}));
+  EXPECT_EQ(frames.back(), QRectF(0, 667, 375, 0));
+  EXPECT_EQ(screen->view()->frame().y(), 0) << "nothing covers the field: the screen stays down";
+  const QImage picture = host().grab().toImage();
+  EXPECT_EQ(QColor(picture.pixel(10, 660)), QColor(0, 128, 0)) << "the screen shows to its bottom";
+
+  key(Qt::Key_7, "7");
+  key(Qt::Key_Return, "\r");
+  EXPECT_EQ(low->text, "7");
+  EXPECT_EQ(low->returns, 1);
+  // Escape ends the editing.
+  posted.clear();
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(low->isFirstResponder());
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(window->isKeyboardVisible());
+  EXPECT_EQ(posted, (QStringList{kit::keyboard::WillHideNotification, kit::keyboard::DidHideNotification}));
+  manager.setEnable(false);
 }
 
 TEST(HostDevice, ASmallerDeviceMakesASmallerWindow) {

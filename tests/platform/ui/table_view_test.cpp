@@ -356,6 +356,79 @@ TEST_F(TableTest, SwipeLeftOnAnEditableRowUncoversDeleteWhichReportsTheRow) {
   EXPECT_EQ(f.table->rowShowingDeleteConfirmation(), std::nullopt);
 }
 
+TEST_F(TableTest, ASlowDragOpensTheRowAsItFollows) {
+  TableFixture f;
+  f.source->sections = {h8test::ListSource::rows(8)};
+  f.source->editable = [](const IndexPath&) { return true; };
+  show(f);
+  const double y = 44 * 2 + 20;
+  // A mouse held down and moved slowly (60 points in a second and a half): the row follows it.
+  drag(Point(300, y), Point(240, y), 1.5, 30, false);
+  const auto cell = f.table->cellForRow(IndexPath(0, 2));
+  ASSERT_TRUE(cell && cell->deleteConfirmationButton());
+  EXPECT_EQ(f.table->rowShowingDeleteConfirmation(), IndexPath(0, 2));
+  EXPECT_TRUE(near(cell->swipeOffset(), 60, 0.01)) << "as far as the mouse moved";
+  advance(0.5);
+  fingers->touchEnded(0, Point(240, y));
+  kit::RunLoop::main().runUntilIdle();
+  advance(0.3);
+  const auto button = cell->deleteConfirmationButton();
+  ASSERT_TRUE(button);
+  const double width = button->bounds().width();
+  EXPECT_EQ(cell->swipeOffset(), width) << "let go past half the button: it opens";
+  EXPECT_TRUE(near(cell->contentView()->frame().x(), -width, 0.01));
+  const Rect inWindow = button->convertRect(button->bounds(), nullptr);
+  EXPECT_TRUE(near(inWindow.maxX(), 375, 0.01));
+  EXPECT_EQ(window->hitTest(inWindow.center()).get(), button.get());
+  tap(inWindow.center());
+  ASSERT_EQ(f.source->committedRows.size(), 1u);
+  EXPECT_EQ(f.source->committedRows[0], IndexPath(0, 2));
+}
+
+TEST_F(TableTest, ARowLetGoBeforeHalfTheButtonClosesAndAVerticalDragScrolls) {
+  TableFixture f;
+  f.source->sections = {h8test::ListSource::rows(40)};
+  f.source->editable = [](const IndexPath&) { return true; };
+  show(f);
+  const double y = 44 * 2 + 20;
+  drag(Point(300, y), Point(270, y), 1.0, 20);
+  advance(0.5);
+  EXPECT_EQ(f.table->rowShowingDeleteConfirmation(), std::nullopt);
+  const auto cell = f.table->cellForRow(IndexPath(0, 2));
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->swipeOffset(), 0);
+  EXPECT_EQ(cell->deleteConfirmationButton(), nullptr);
+  EXPECT_EQ(cell->contentView()->frame().x(), 0);
+  // A flick opens however short it is.
+  drag(Point(300, y), Point(260, y), 0.05, 4);
+  advance(0.5);
+  EXPECT_EQ(f.table->rowShowingDeleteConfirmation(), IndexPath(0, 2));
+  f.table->hideDeleteConfirmation(false);
+  // Mostly downwards: the list scrolls, no row opens.
+  drag(Point(300, 400), Point(280, 200), 0.5, 10);
+  advance(1);
+  EXPECT_EQ(f.table->rowShowingDeleteConfirmation(), std::nullopt);
+  EXPECT_GT(f.table->contentOffset().y, 100);
+}
+
+TEST_F(TableTest, OpeningAnotherRowClosesTheOpenOneAllTheWay) {
+  TableFixture f;
+  f.source->sections = {h8test::ListSource::rows(8)};
+  f.source->editable = [](const IndexPath&) { return true; };
+  show(f);
+  ASSERT_TRUE(f.table->showDeleteConfirmation(IndexPath(0, 1), true));
+  advance(0.3);
+  const auto first = f.table->cellForRow(IndexPath(0, 1));
+  ASSERT_TRUE(first->deleteConfirmationButton());
+  // A quick drag on another row: the first row closes while the second opens.
+  drag(Point(300, 44 * 4 + 20), Point(200, 44 * 4 + 20), 0.1, 5);
+  advance(0.5);
+  EXPECT_EQ(f.table->rowShowingDeleteConfirmation(), IndexPath(0, 4));
+  EXPECT_EQ(first->swipeOffset(), 0);
+  EXPECT_EQ(first->deleteConfirmationButton(), nullptr);
+  EXPECT_EQ(first->contentView()->frame().x(), 0);
+}
+
 TEST_F(TableTest, ATapElsewhereClosesTheDeleteButtonWithoutSelecting) {
   TableFixture f;
   f.source->sections = {h8test::ListSource::rows(8)};

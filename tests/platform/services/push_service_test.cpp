@@ -387,9 +387,17 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
   });
   std::atomic<int> completions{0};
   size_t expected = 0;
-  for (int round = 0; round < 10; ++round) {
+  for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
-    service().disconnect();
+    // Each pair brings a new credential, so the running stream is replaced: while one bind stops it,
+    // the other must not set up a second one (nor drop it again under the service's lock).
+    {
+      std::lock_guard lock(endpoint.mutex_);
+      endpoint.bindReply =
+          QStringLiteral(R"({"channelId":"3851","userId":"77","appId":"1001","streamToken":"tok-r%1"})")
+              .arg(round)
+              .toUtf8();
+    }
     for (int i = 0; i < 2; ++i) {
       service().bindChannel([&](const std::optional<kit::Error>& error) {
         EXPECT_EQ(error, std::nullopt);
@@ -400,6 +408,8 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
     ASSERT_TRUE(waitFor([&] { return completions == 2 * (round + 1) && service().isConnected(); }));
     EXPECT_EQ(endpoint.streamRequestCount(), expected);
     EXPECT_EQ(service().connectionCount(), 1);
+    std::lock_guard lock(endpoint.mutex_);
+    EXPECT_EQ(endpoint.streamRequests.back().authorization, QStringLiteral("Bearer tok-r%1").arg(round));
   }
   sending = false;
   sender.join();

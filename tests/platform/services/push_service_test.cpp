@@ -453,9 +453,20 @@ TEST_F(PushServiceTest, AnEventThatNeverEndsFailsTheConnectionInsteadOfFillingMe
   ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("too large")); }));
   // The connection comes back; a well-formed payload still arrives.
   ASSERT_TRUE(waitFor([&] { return endpoint.streamRequestCount() >= 2 && service().isConnected(); }));
-  // (A blank line first ends whatever part of the endless event reached the new connection.)
-  endpoint.send("\nevent: push\ndata: {\"n\":1}\n\n");
-  ASSERT_TRUE(waitFor([&] { return payloads.size() == 1; }));
+  // (A blank line first ends whatever part of the endless event reached the new connection. The old
+  // connection's handler may still take a payload before it notices that its client has gone, so
+  // the payload goes again every tenth of a second until one arrives.)
+  auto lastSent = std::chrono::steady_clock::time_point();
+  ASSERT_TRUE(waitFor([&] {
+    if (!payloads.empty()) return true;
+    if (std::chrono::steady_clock::now() - lastSent > std::chrono::milliseconds(100)) {
+      endpoint.send("\nevent: push\ndata: {\"n\":1}\n\n");
+      lastSent = std::chrono::steady_clock::now();
+    }
+    return false;
+  }));
+  EXPECT_EQ(payloads.front().value(QStringLiteral("n")).toInt(), 1);
+  EXPECT_EQ(log.count(QStringLiteral("too large")), 1);
 }
 
 TEST_F(PushServiceTest, ARefusedStreamIsNotRetriedUntilTheNextBind) {

@@ -387,9 +387,17 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
   });
   std::atomic<int> completions{0};
   size_t expected = 0;
-  for (int round = 0; round < 10; ++round) {
+  for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
-    service().disconnect();
+    // Each pair brings a new credential, so the running stream is replaced: while one bind stops it,
+    // the other must not set up a second one (nor drop it again under the service's lock).
+    {
+      std::lock_guard lock(endpoint.mutex_);
+      endpoint.bindReply =
+          QStringLiteral(R"({"channelId":"3851","userId":"77","appId":"1001","streamToken":"tok-r%1"})")
+              .arg(round)
+              .toUtf8();
+    }
     for (int i = 0; i < 2; ++i) {
       service().bindChannel([&](const std::optional<kit::Error>& error) {
         EXPECT_EQ(error, std::nullopt);
@@ -400,6 +408,8 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
     ASSERT_TRUE(waitFor([&] { return completions == 2 * (round + 1) && service().isConnected(); }));
     EXPECT_EQ(endpoint.streamRequestCount(), expected);
     EXPECT_EQ(service().connectionCount(), 1);
+    std::lock_guard lock(endpoint.mutex_);
+    EXPECT_EQ(endpoint.streamRequests.back().authorization, QStringLiteral("Bearer tok-r%1").arg(round));
   }
   sending = false;
   sender.join();
@@ -443,9 +453,20 @@ TEST_F(PushServiceTest, AnEventThatNeverEndsFailsTheConnectionInsteadOfFillingMe
   ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("too large")); }));
   // The connection comes back; a well-formed payload still arrives.
   ASSERT_TRUE(waitFor([&] { return endpoint.streamRequestCount() >= 2 && service().isConnected(); }));
-  // (A blank line first ends whatever part of the endless event reached the new connection.)
-  endpoint.send("\nevent: push\ndata: {\"n\":1}\n\n");
-  ASSERT_TRUE(waitFor([&] { return payloads.size() == 1; }));
+  // (A blank line first ends whatever part of the endless event reached the new connection. The old
+  // connection's handler may still take a payload before it notices that its client has gone, so
+  // the payload goes again every tenth of a second until one arrives.)
+  auto lastSent = std::chrono::steady_clock::time_point();
+  ASSERT_TRUE(waitFor([&] {
+    if (!payloads.empty()) return true;
+    if (std::chrono::steady_clock::now() - lastSent > std::chrono::milliseconds(100)) {
+      endpoint.send("\nevent: push\ndata: {\"n\":1}\n\n");
+      lastSent = std::chrono::steady_clock::now();
+    }
+    return false;
+  }));
+  EXPECT_EQ(payloads.front().value(QStringLiteral("n")).toInt(), 1);
+  EXPECT_EQ(log.count(QStringLiteral("too large")), 1);
 }
 
 TEST_F(PushServiceTest, ARefusedStreamIsNotRetriedUntilTheNextBind) {

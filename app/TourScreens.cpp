@@ -23,11 +23,22 @@
 
 bool Tour::waitForWebPage(const std::shared_ptr<kit::WebView>& view) {
   if (!view) return false;
-  // The engine loads and draws on its own, in real time: first the load, then a frame of it.
+  // The engine loads and draws on its own, in real time: first the load, then frames of it. The
+  // first frame may still be the empty page (one colour), however long a loaded machine takes.
+  const auto showsSomething = [](const QImage& frame) {
+    if (frame.isNull()) return false;
+    const QRgb first = frame.pixel(0, 0);
+    for (int y = 0; y < frame.height(); y += 4) {
+      for (int x = 0; x < frame.width(); x += 4) {
+        if (frame.pixel(x, y) != first) return true;
+      }
+    }
+    return false;
+  };
   const bool drawn = waitFor(
       [&] {
         driver_->idle();
-        return !view->isLoading() && !view->snapshot().isNull();
+        return !view->isLoading() && showsSomething(view->snapshot());
       },
       20);
   waitFor([] { return false; }, 0.8);  // the page's text and pictures settle into the frame

@@ -17,7 +17,9 @@ const QString kMobile = QStringLiteral("13800002222");
 class RequestLogTest : public ServerFixture {
 protected:
   // Posts bytes to the command URL; they are not an envelope, and are recorded as they came.
-  void postBody(const QByteArray& body) { postRaw(body, std::nullopt); }
+  void postBody(const QByteArray& body) {
+    EXPECT_NE(postRaw(body, std::nullopt).httpStatus, 0) << "a body of " << body.size() << " bytes was not answered";
+  }
 };
 
 TEST_F(RequestLogTest, NothingIsKeptWithoutTestControl) {

@@ -87,7 +87,8 @@ QString EarnTour::run() {
   rest();
   shot_(QStringLiteral("share-list"));
   driver_.tap(*row->shareButton());
-  if (!waitFor_([] { return QxShare::sharedInstance().currentSheet() != nullptr; }, 20)) {
+  // The sheet waits for the server's share ways, which a loaded machine can hold up for long.
+  if (!waitFor_([] { return QxShare::sharedInstance().currentSheet() != nullptr; }, 60)) {
     return QStringLiteral("no share sheet");
   }
   rest(0.5);

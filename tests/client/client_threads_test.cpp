@@ -11,9 +11,9 @@ namespace {
 
 TEST_F(ClientTest, SlowServerDoesNotHoldUpTheMainLoop) {
   signIn();
-  TestControl::Override slow;
-  slow.delayMs = 500;
-  server->control().setOverride("DailySignInfo", slow);
+  // The answer waits at the server until the main loop has been seen running.
+  flowtest::AnswerGate answer;
+  server->control().setOverride("DailySignInfo", flowtest::heldBy(answer, 1));
 
   Probe probe;
   WebService::sharedInstance().asyncDailySignInfosuccess([&](const DailySignInfo&) { probe.add("success"); },
@@ -23,6 +23,7 @@ TEST_F(ClientTest, SlowServerDoesNotHoldUpTheMainLoop) {
   kit::mainQueue().async([&] { mainRan = true; });
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return mainRan; }, kWaitSeconds));
   EXPECT_EQ(probe.size(), 0u);
+  answer.open();
 
   ASSERT_TRUE(probe.runMainUntil(1));
   EXPECT_EQ(probe.at(0).name, QStringLiteral("success")) << probe.at(0).error.description.toStdString();

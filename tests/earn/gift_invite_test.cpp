@@ -228,7 +228,7 @@ TEST_F(Gift, TheInvitationSendsOneSmsAtATimeAndCopiesTheText) {
   invite->clickMessage();
   invite->clickMessage();
   ASSERT_TRUE(waitFor([&] { return !invite->isLoading(); }));
-  driver->idle();
+  settleReplies();
   EXPECT_EQ(requests(QStringLiteral("PlaySmsSend")).size(), 1u);
   EXPECT_EQ(lastParams(QStringLiteral("PlaySmsSend")).value(QStringLiteral("toMobile")).toString(), kFriend);
   EXPECT_EQ(log.countEnding(QStringLiteral("tip success :短信已发送")), 1);

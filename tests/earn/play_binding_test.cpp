@@ -224,6 +224,7 @@ TEST_F(Binding, AnUnregisteredFriendCanBeInvitedBySms) {
     driver->settle();
   }
   EXPECT_EQ(sms->sent().size(), 2);
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("PlaySmsSend")).empty()) << "no server call follows an SMS";
 
   // Without an SMS program, or when the hand-over fails, the user is told.

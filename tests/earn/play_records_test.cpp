@@ -184,7 +184,7 @@ TEST_F(PlayRecords, LaterPagesAddRowsButKeepTheFirstPagesTotals) {
   screen->DragTableViewrequestNextPage(*screen->tableView(), 2);
   screen->DragTableViewrequestNextPage(*screen->tableView(), 2);
   ASSERT_TRUE(waitFor([&] { return screen->dataArray().size() == 12; }));
-  driver->idle();
+  settleReplies();
   EXPECT_EQ(requests(QStringLiteral("PlayFromList")).size(), 2u) << "one next page at a time";
   EXPECT_EQ(screen->tableView()->numberOfRows(1), 12);
   EXPECT_EQ(screen->tempAllCount(), 13);

@@ -378,6 +378,7 @@ TEST_F(ShareRoad, SmsOutcomesEachSayWhatHappened) {
     }
     EXPECT_TRUE(QxShare::sharedInstance().messageType()) << c.what << ": the SMS way stays until the next one";
   }
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("ShareRecordPost")).empty());
 }
 

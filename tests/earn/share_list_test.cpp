@@ -183,7 +183,7 @@ TEST_F(ShareList, PicturesAre100PointsHighAndAsWideAsTheirAspect) {
   EXPECT_EQ(viewer->originalRect(), cell->Image()->convertRect(cell->Image()->bounds(), nullptr));
 }
 
-TEST_F(ShareList, RowHeightsFollowTheTextAndAreKept) {
+TEST_F(ShareList, RowHeightsFollowTheTextAndStayWhenAPageIsAdded) {
   ShareInfoModel one;
   one.content = QStringLiteral("一行");
   ShareInfoModel many;

@@ -87,7 +87,11 @@ protected:
 
   [[nodiscard]] httplib::Client client() const {
     httplib::Client http("127.0.0.1", server->port());
-    http.set_read_timeout(10, 0);
+    // Generous: on a loaded machine a large body or a slow command can take many seconds, and a
+    // request given up on here reads as the server's fault.
+    http.set_connection_timeout(60, 0);
+    http.set_read_timeout(60, 0);
+    http.set_write_timeout(60, 0);
     return http;
   }
   // A client whose requests carry the run's test control secret, read from the file the server wrote.

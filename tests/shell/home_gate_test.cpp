@@ -75,6 +75,7 @@ TEST_F(HomeGateTest, NewUserGoesStraightToHomeAndSendsIsNewOne) {
   storeSession(1);
   launch();
   ASSERT_TRUE(waitForHome());
+  settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("Authc")).empty());
   const auto home = requests(QStringLiteral("Home"));
   ASSERT_EQ(home.size(), 1u);
@@ -99,6 +100,7 @@ TEST_F(HomeGateTest, SignedOutClearsTheSessionAndPresentsSignInWithoutAsking) {
   EXPECT_FALSE(UserProfile::sharedInstance().mobile().has_value());
   // The new-user flag is not part of the local session.
   EXPECT_EQ(UserProfile::sharedInstance().isNewUser(), 1);
+  settleReplies();
   EXPECT_TRUE(server->control().requests().empty());
   // The overlay waits under the sign-in screen.
   EXPECT_NE(homeOverlay(), nullptr);
@@ -119,6 +121,7 @@ TEST_F(HomeGateTest, FailedRenewalClearsTheSessionAndPresentsSignIn) {
   EXPECT_FALSE(profile.mobile().has_value());
   EXPECT_FALSE(kit::UserDefaults::standard().objectForKey(Home_ViewController::kPopAdAddressKey).isValid());
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
+  settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("Home")).empty());
   // The reason is not shown by the gate.
   EXPECT_FALSE(driver->isShowing(QStringLiteral("验证失败")));
@@ -191,11 +194,12 @@ TEST_F(HomeGateTest, FailedInteractiveSignInShowsItsTextOnTheHomeScreen) {
   auto overlay = homeOverlay();
   ASSERT_NE(overlay, nullptr);
   EXPECT_EQ(overlay->labelText(), QStringLiteral("验证码错误"));
+  settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("Home")).empty());
   // The cancel callback the home screen gives does nothing.
   ASSERT_TRUE(login->canceldBlock());
   login->canceldBlock()();
-  driver->idle();
+  settleReplies();
   EXPECT_TRUE(server->control().requests().empty());
 }
 

@@ -237,7 +237,7 @@ TEST_F(LoginTest, SignInChecksTheFormInOrder) {
     EXPECT_FALSE(toast().showing);
   }
   // Nothing reached the server or the profile.
-  driver->idle();
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("Authc")).empty());
   EXPECT_FALSE(UserProfile::sharedInstance().mobile().has_value());
 }
@@ -278,6 +278,7 @@ TEST_F(LoginTest, AskingForACodeChecksTheNumber) {
     EXPECT_TRUE(login->timeLab()->isHidden());
     driver->advance(Tip::kMessageSeconds + 0.5);
   }
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("SmsVcode")).empty());
 }
 

@@ -209,6 +209,7 @@ TEST_F(MessageCentre, TapsOpenTheirScreensAndMarkEveryMessageRead) {
   EXPECT_EQ(opened, QStringList{url});
   EXPECT_EQ(screen->WeiDuMsgCount(), 0);
   EXPECT_EQ(UserProfile::sharedInstance().msgCount_qun(), 0);
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("MessageReadAllPost")).empty()) << "group messages are read on the phone only";
 }
 
@@ -279,6 +280,7 @@ TEST_F(MessageCentre, OnlyReadMessagesMayBeDeletedEachInItsOwnWay) {
   EXPECT_EQ(overlayText(screen->view()), QStringLiteral("删除成功"));
   EXPECT_EQ(saved(MessageStatus::kReadArrayKey), QStringList{QStringLiteral("806")});
   EXPECT_EQ(saved(MessageStatus::kDeleteArrayKey), QStringList{QStringLiteral("804")});
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("MessageDelete")).empty());
 
   // Five status digits: swiping was allowed by the read list, but nothing is deleted.

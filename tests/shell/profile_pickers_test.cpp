@@ -157,6 +157,7 @@ TEST_F(ProfilePickers, CancellingTheSheetOrThePickerChangesNothing) {
   EXPECT_EQ(driver->presentedViewController(), nullptr);
   EXPECT_FALSE(screen->isLoading());
   EXPECT_TRUE(screen->avatarRow()->HeadImage()->image().isSameAs(before));
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("AvatarUpload")).empty());
 }
 

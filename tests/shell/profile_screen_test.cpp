@@ -194,7 +194,7 @@ TEST_F(ProfileScreen, WithoutTheProfileAnEditIsNeverSentOverTheFieldsItLacks) {
   ASSERT_TRUE(screen->isChanged());
   screen->SaveUserInfo();
   EXPECT_FALSE(screen->isload());
-  ASSERT_TRUE(waitFor([] { return kit::globalQueueIsIdleForTesting(); }));
+  settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("CustomerInfoPost")).empty()) << "every other field would go blank";
 }
 

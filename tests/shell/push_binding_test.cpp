@@ -161,7 +161,7 @@ TEST_F(PushBindingTest, ABindWithoutBothIdsOrWithAnErrorChangesAndReportsNothing
     server->control().setOverride(QStringLiteral("PushBind"), forced);
     bindAndSettle();
     // A report, had one been sent, would be on the worker pool or done by now.
-    ASSERT_TRUE(waitFor([] { return kit::globalQueueIsIdleForTesting(); }));
+    flowtest::settleReplies();
     EXPECT_TRUE(requests(QStringLiteral("CustomerPushAccountPost")).empty());
     QByteArray after;
     ASSERT_TRUE(kit::Paths::readFile(file(), &after));
@@ -194,6 +194,7 @@ TEST_F(PushBindingTest, WithoutTheServiceStartedABindDoesNothing) {
   push().bind();
   ASSERT_TRUE(waitFor([&] { return log.contains(QStringLiteral("push channel not bound")); }));
   EXPECT_FALSE(QFile::exists(file()));
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("CustomerPushAccountPost")).empty());
 }
 

@@ -182,6 +182,7 @@ TEST_F(PushDeliveryTest, WithPushSwitchedOffNothingIsBoundOrReported) {
   ASSERT_TRUE(waitForHome());
   ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("push channel not bound")); }));
   EXPECT_FALSE(kit::PushService::shared().isConnected());
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("CustomerPushAccountPost")).empty());
   EXPECT_TRUE(server->pushBinding(kMobile).first.isEmpty());
 }

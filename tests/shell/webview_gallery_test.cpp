@@ -25,6 +25,9 @@ QString galleryPath(const QString& name) {
 
 const QColor kPageBackground(0xFB, 0xFB, 0xFB);
 const QColor kAccent(0x12, 0xB7, 0xF5);
+// The engine draws in a process of its own, in its own time; on a loaded machine a frame can take
+// many seconds, and waiting longer costs nothing when it comes sooner.
+constexpr double kDrawSeconds = 60;
 
 int distance(const QColor& a, const QColor& b) {
   return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
@@ -62,7 +65,7 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
   ASSERT_TRUE(waitForAnswers(webviewtest::kNickName));
   // The engine draws on its own time: wait until the answer shows under the buttons.
   const QRect answerArea(20, 850, 300, 60);
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return inkIn(driver->render(), answerArea, kPageBackground) > 40; }))
+  ASSERT_TRUE(waitFor([&] { return inkIn(driver->render(), answerArea, kPageBackground) > 40; }, kDrawSeconds))
       << "the page never showed its answer";
   driver->settle();
 
@@ -117,12 +120,17 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
   }));
   // The error page's drawing (a cloud in the accent, in the middle) once the engine drew it.
   const QRect art(300, 500, 150, 150);
+<<<<<<< HEAD
   // (The page before it had accent buttons across the top: they are gone.)
   const QRect firstButton(40, 340, 660, 60);
   ASSERT_TRUE(kit::RunLoop::main().runUntil([&] {
     const QImage shown = driver->render();
     return colourIn(shown, art, kAccent) > 50 && colourIn(shown, firstButton, kAccent) < 100;
   })) << "the error page never showed";
+=======
+  ASSERT_TRUE(waitFor([&] { return colourIn(driver->render(), art, kAccent) > 50; }, kDrawSeconds))
+      << "the error page never showed";
+>>>>>>> i24
   driver->advance(7);  // the disclaimer banner has gone by now
   const QImage error = driver->render();
   ASSERT_TRUE(error.save(galleryPath(QStringLiteral("webview_error.png"))));

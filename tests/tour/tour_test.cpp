@@ -1,93 +1,122 @@
 // The headless tour, run as the built app against the stand-in server in this process: it reaches
-// every screen with a picture of each that shows something, and a step that cannot reach its
-// screen stops the tour loudly.
+// every screen with a picture of each that shows that screen (its colours at known points), and a
+// step that cannot reach its screen stops the tour loudly.
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "server/CommandRegistry.h"
 #include "server/InterfaceServer.h"
 
 namespace {
 
-// The screens in the order the tour reaches them.
-const char* const kScreens[] = {
-    "guide-1",
-    "guide-2",
-    "guide-3",
-    "guide-4",
-    "sign-in",
-    "agreement",
-    "sign-in-code",
-    "home-popup",
-    "home",
-    "about",
-    "profile",
-    "profile-province",
-    "profile-birthday",
-    "profile-saved",
-    "messages",
-    "message-detail",
-    "message-claimed",
-    "message-deleted",
-    "feedback",
-    "feedback-sent",
-    "share-list",
-    "share-sheet",
-    "play-home",
-    "play-list",
-    "friend-binding",
-    "play-records",
-    "daily-sign-in",
-    "daily-sign-in-signed",
-    "bean-history",
-    "image-viewer",
-    "new-gift",
-    "invite-records",
-    "qr-scanner",
-    "my-qr-code",
-    "recommend-follow",
-    "invite-friend",
-    "invite-friend-sent",
-    "sms-composer",
-    "drawer",
-    "settings",
-    "home-push",
-    "usage-tree",
-    "top-up-entry",
-    "top-up-centre",
-    "top-up-offers",
-    "package-detail",
-    "package-orders",
-    "order-confirmation",
-    "order-result",
-    "exchange",
-    "exchange-detail",
-    "exchange-records",
-    "discounts",
-    "coupons",
-    "coupon-detail",
-    "coupon-give",
-    "top-up-order-beans",
-    "top-up-renewal-beans",
-    "exchange-result",
-    "discounts-liked",
-    "discount-page",
-    "coupon-used",
-    "activity-page",
-    "right-drawer",
-    "welfare",
-    "common-page",
-    "agreement-page",
-    "debug-log",
-    "first-launch-guide",
-    "signed-out",
+// A point of a screen's picture, in points of the 375 x 667 screen, with the colour the screen
+// shows there. Points lie inside areas of one colour (3 points around at least) and away from
+// dates, counts and other texts that change from run to run, and a screen's points together tell
+// its picture from every other picture of the tour (the test checks that too).
+struct Probe {
+  double x, y;
+  QRgb colour;
+};
+struct Screen {
+  const char* name;
+  std::vector<Probe> probes;
+};
+
+// The screens in the order the tour reaches them. A screen the tour adds gets a row here: the
+// failure for its picture suggests points.
+const Screen kScreens[] = {
+    {"guide-1", {{207, 222, 0x12B7F5}, {198, 228, 0x12B7F5}}},
+    {"guide-2", {{234, 213, 0xFFC62E}}},
+    {"guide-3", {{165, 222, 0x12B7F5}, {168, 168, 0x12B7F5}}},
+    {"guide-4", {{219, 228, 0x12B7F5}, {147, 153, 0xFFFFFF}}},
+    {"sign-in", {{24, 36, 0xFBFBFB}, {21, 419, 0xFFFFFF}}},
+    {"agreement", {{15, 42, 0x12B7F5}, {3, 69, 0xFFFFFF}}},
+    {"sign-in-code", {{24, 36, 0xFBFBFB}, {126, 303, 0xFFFFFF}, {21, 419, 0x12B7F5}}},
+    {"home-popup", {{150, 117, 0x0D4261}}},
+    {"home", {{129, 81, 0x0B5D98}, {3, 3, 0x13B7F6}}},
+    {"about", {{207, 150, 0x3DC4F7}, {183, 126, 0xFFFFFF}}},
+    {"profile", {{321, 84, 0xCFE8FB}, {159, 141, 0xFFFFFF}, {3, 639, 0xFBFBFB}, {144, 324, 0xFFFFFF}}},
+    {"profile-province", {{108, 90, 0x999999}}},
+    {"profile-birthday", {{354, 93, 0xA6BBCA}}},
+    {"profile-saved", {{174, 375, 0x323232}, {153, 93, 0xFFFFFF}}},
+    {"messages", {{33, 507, 0xFF9A3C}, {27, 369, 0xFF9A3C}}},
+    {"message-detail", {{3, 621, 0x12B7F5}, {54, 99, 0xFBFBFB}, {114, 36, 0x13B7F6}}},
+    {"message-claimed", {{129, 324, 0x323232}}},
+    {"message-deleted", {{36, 435, 0xFF9A3C}}},
+    {"feedback", {{69, 96, 0x3CC878}, {243, 93, 0xFFFFFF}}},
+    {"feedback-sent", {{69, 96, 0x3CC878}, {246, 228, 0xFFFFFF}}},
+    {"share-list", {{33, 108, 0xF89800}}},
+    {"share-sheet", {{165, 36, 0x095B7B}}},
+    {"play-home", {{309, 87, 0xF89800}}},
+    {"play-list", {{36, 369, 0xAF43E7}}},
+    {"friend-binding", {{150, 324, 0x323232}, {294, 84, 0x12B7F5}}},
+    {"play-records", {{27, 81, 0x4AED94}}},
+    {"daily-sign-in", {{156, 120, 0xFFB23F}}},
+    {"daily-sign-in-signed", {{147, 255, 0x1AA6E3}, {177, 111, 0xBEBEBE}}},
+    {"bean-history", {{336, 75, 0xBEBEBE}}},
+    {"image-viewer", {{3, 3, 0x000000}}},
+    {"new-gift", {{3, 69, 0xFFB13D}}},
+    {"invite-records", {{348, 330, 0x5AC85A}}},
+    {"qr-scanner", {{3, 228, 0x2C2C2C}}},
+    {"my-qr-code", {{24, 108, 0xE44C4C}}},
+    {"recommend-follow", {{354, 69, 0x55C7F7}}},
+    {"invite-friend", {{129, 246, 0x000000}, {183, 324, 0xFBFBFB}}},
+    {"invite-friend-sent", {{135, 381, 0x042531}}},
+    {"sms-composer", {{3, 3, 0xF7F7F7}, {159, 96, 0xFFFFFF}}},
+    {"drawer", {{42, 132, 0x5CB87A}}},
+    {"settings", {{324, 84, 0x4DD963}}},
+    {"home-push", {{3, 3, 0x182C34}}},
+    {"usage-tree", {{294, 81, 0x0D76B1}, {3, 9, 0x13B7F6}}},
+    {"top-up-entry", {{3, 69, 0xF45195}}},
+    {"top-up-centre", {{300, 303, 0xF89800}, {141, 348, 0xEEEEEE}}},
+    {"top-up-offers", {{24, 318, 0x4D5EEF}}},
+    {"package-detail", {{42, 129, 0x44C1E8}, {24, 81, 0xFFFFFF}}},
+    {"package-orders",
+     {{159, 138, 0xFFFFFF}, {78, 651, 0xFBFBFB}, {357, 87, 0xFFFFFF}, {138, 36, 0x13B7F6}, {340, 102.5, 0x12B7F5}}},
+    {"order-confirmation", {{183, 93, 0x464646}, {3, 69, 0xFFFFFF}, {72, 69, 0xFFFFFF}}},
+    {"order-result", {{234, 345, 0x12B7F5}, {345, 36, 0x13B7F6}}},
+    {"exchange", {{24, 201, 0xEEC34B}}},
+    {"exchange-detail", {{27, 126, 0xEFC34B}, {351, 33, 0x13B7F6}}},
+    {"exchange-records",
+     {{159, 138, 0xFFFFFF}, {78, 651, 0xFBFBFB}, {357, 87, 0xFFFFFF}, {138, 36, 0x13B7F6}, {340, 102.5, 0x12B7F5}}},
+    {"discounts", {{198, 75, 0xFFC5C3}, {204, 342, 0xC3FFDC}}},
+    {"coupons", {{180, 351, 0x464646}}},
+    {"coupon-detail", {{36, 84, 0xF89800}}},
+    {"coupon-give", {{36, 84, 0x7C4C00}}},
+    {"top-up-order-beans", {{174, 345, 0x303030}, {3, 108, 0xF55195}}},
+    {"top-up-renewal-beans", {{3, 108, 0xB150F5}}},
+    {"exchange-result", {{234, 345, 0x12B7F5}, {147, 36, 0x13B7F6}}},
+    {"discounts-liked", {{198, 75, 0xFFC5C3}, {174, 324, 0x29332D}}},
+    {"discount-page", {{207, 222, 0x12B7F5}, {3, 69, 0xFBFBFB}}},
+    {"coupon-used", {{36, 336, 0xF89800}}},
+    {"activity-page", {{84, 642, 0x979797}, {306, 108, 0xF5F9FD}, {285, 132, 0xA0B0FF}}},
+    {"right-drawer", {{294, 81, 0x0D76B1}, {138, 153, 0x0F7CBB}}},
+    {"welfare", {{165, 36, 0x13B7F6}, {75, 90, 0xFFFFFF}, {24, 81, 0xFFFFFF}}},
+    {"common-page",
+     {{60, 174, 0xFBFBFB}, {78, 651, 0xFBFBFB}, {189, 102, 0xFBFBFB}, {330, 81, 0xFBFBFB}, {189, 138, 0xFBFBFB}}},
+    {"agreement-page", {{30, 231, 0x000000}, {3, 69, 0xFFFFFF}}},
+    {"debug-log", {{201, 36, 0x13B7F6}, {51, 105, 0xFFFFFF}, {201, 48, 0x13B7F6}, {201, 39, 0x13B7F6}}},
+    {"first-launch-guide", {{159, 264, 0xBAEAFB}}},
+    {"signed-out", {{24, 36, 0xFBFBFB}, {102, 303, 0xFFFFFF}}},
+};
+
+// Screens whose pictures only their texts tell apart: the same page with other data.
+const std::pair<const char*, const char*> kTwins[] = {
+    {"package-orders", "exchange-records"},
+    {"common-page", "welfare"},
+    {"sign-in", "signed-out"},
+    {"order-result", "exchange-result"},
 };
 
 struct TourRun {
@@ -117,8 +146,6 @@ TourRun runTour(const QTemporaryDir& folder, bool serverSendsPushes) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("FLOWAPP_CONFIG"), QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"));
   environment.insert(QStringLiteral("FLOWAPP_SERVER"), server.baseUrl());
-  environment.remove(QStringLiteral("FLOWAPP_TEST_CONTROL"));
-  if (serverSendsPushes) environment.insert(QStringLiteral("FLOWAPP_TEST_CONTROL"), server.testControlSecretPath());
   environment.remove(QStringLiteral("FLOWAPP_HOME"));
   app.setProcessEnvironment(environment);
   app.setProcessChannelMode(QProcess::MergedChannels);
@@ -165,6 +192,88 @@ double shareOffTheMainColour(const QImage& image) {
   return total == 0 ? 0 : double(total - most) / total;
 }
 
+// The largest difference of one colour channel.
+int difference(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The colour at a point of a picture of two pixels a point.
+QRgb colourAt(const QImage& picture, double x, double y) {
+  return picture.pixel(int(std::lround(2 * x)), int(std::lround(2 * y))) & 0xFFFFFF;
+}
+
+QString hex(QRgb colour) { return QStringLiteral("#%1").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper(); }
+
+// The screen's points whose colour the picture does not show, as "(x, y) #shown, not #expected".
+QStringList misfits(const Screen& screen, const QImage& picture) {
+  QStringList out;
+  for (const Probe& probe : screen.probes) {
+    const QRgb shown = colourAt(picture, probe.x, probe.y);
+    if (difference(shown, probe.colour) > 12) {
+      out << QStringLiteral("(%1, %2) %3, not %4").arg(probe.x).arg(probe.y).arg(hex(shown), hex(probe.colour));
+    }
+  }
+  return out;
+}
+
+// Points for a screen's row: inside areas of one colour of its picture where other pictures
+// differ, a few that together tell it from as many others as they can. Check that none falls on a
+// date or a count before using them.
+QString suggestedProbes(const QString& name, const std::map<QString, QImage>& pictures) {
+  const QImage& picture = pictures.at(name);
+  const auto uniform = [&](int cx, int cy) {
+    const QRgb centre = picture.pixel(cx, cy);
+    for (int dy = -6; dy <= 6; dy += 3) {
+      for (int dx = -6; dx <= 6; dx += 3) {
+        const int x = cx + dx;
+        const int y = cy + dy;
+        if (!picture.valid(x, y) || difference(picture.pixel(x, y), centre) > 6) return false;
+      }
+    }
+    return true;
+  };
+  std::set<QString> left;
+  for (const auto& [other, image] : pictures) {
+    if (other != name && image.size() == picture.size()) left.insert(other);
+  }
+  QStringList chosen;
+  while (!left.empty() && chosen.size() < 6) {
+    int bestX = -1, bestY = -1;
+    std::set<QString> bestTold;
+    for (int y = 3; y < picture.height() / 2 - 3; y += 3) {
+      for (int x = 3; x < picture.width() / 2 - 3; x += 3) {
+        if (!uniform(2 * x, 2 * y)) continue;
+        std::set<QString> told;
+        for (const QString& other : left) {
+          if (difference(pictures.at(other).pixel(2 * x, 2 * y), picture.pixel(2 * x, 2 * y)) >= 48) told.insert(other);
+        }
+        if (told.size() > bestTold.size()) {
+          bestX = x;
+          bestY = y;
+          bestTold = told;
+        }
+      }
+    }
+    if (bestTold.empty()) break;
+    chosen << QStringLiteral("{%1, %2, 0x%3}").arg(bestX).arg(bestY).arg(hex(colourAt(picture, bestX, bestY)).mid(1));
+    for (const QString& told : bestTold) left.erase(told);
+  }
+  QString row = QStringLiteral("{\"%1\", {%2}},").arg(name, chosen.join(QStringLiteral(", ")));
+  if (!left.empty())
+    row += QStringLiteral(" (not told from: %1)").arg(QStringList(left.begin(), left.end()).join(u' '));
+  return row;
+}
+
+bool twins(const QString& a, const QString& b) {
+  for (const auto& [first, second] : kTwins) {
+    if ((a == QLatin1String(first) && b == QLatin1String(second)) ||
+        (a == QLatin1String(second) && b == QLatin1String(first))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The tour takes the actions of the screens it shows: each command of the interface goes out.
 void expectEveryCommandSent(const TourRun& run) {
   const QStringList commands = CommandRegistry::standard().commands();
@@ -180,17 +289,35 @@ TEST(TourTest, ReachesEveryScreenWithAPictureThatShowsIt) {
   const TourRun run = runTour(folder, true);
   ASSERT_EQ(run.exitCode, 0) << run.output.right(3000).toStdString();
   EXPECT_EQ(run.pictures.count(QStringLiteral("stopped")), 0u);
-  for (const char* name : kScreens) {
-    SCOPED_TRACE(name);
-    const auto found = run.pictures.find(QString::fromLatin1(name));
-    ASSERT_NE(found, run.pictures.end()) << "no picture";
-    const QImage picture(found->second);
+  std::map<QString, QImage> pictures;
+  for (const auto& [name, file] : run.pictures) pictures[name] = QImage(file).convertToFormat(QImage::Format_RGB32);
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    const auto found = pictures.find(QString::fromLatin1(screen.name));
+    ASSERT_NE(found, pictures.end()) << "no picture";
+    const QImage& picture = found->second;
     ASSERT_FALSE(picture.isNull());
     // The default device: 375 x 667 points at 2 pixels a point.
-    EXPECT_EQ(picture.size(), QSize(750, 1334));
+    ASSERT_EQ(picture.size(), QSize(750, 1334));
     EXPECT_GT(shareOffTheMainColour(picture), 0.02) << "the picture is (nearly) one colour";
+    // What this screen shows at its points.
+    ASSERT_FALSE(screen.probes.empty());
+    EXPECT_EQ(misfits(screen, picture), QStringList()) << "the picture is not this screen's";
+    // And no other screen's picture would pass for it.
+    for (const Screen& other : kScreens) {
+      const auto otherPicture = pictures.find(QString::fromLatin1(other.name));
+      if (&other == &screen || otherPicture == pictures.end() || twins(screen.name, other.name)) continue;
+      EXPECT_FALSE(misfits(screen, otherPicture->second).isEmpty())
+          << "the points also fit the picture of " << other.name << "; points that tell this screen apart: "
+          << suggestedProbes(QString::fromLatin1(screen.name), pictures).toStdString();
+    }
   }
-  EXPECT_EQ(run.pictures.size(), std::size(kScreens)) << "a picture of a screen this test does not know";
+  for (const auto& [name, picture] : pictures) {
+    const bool known = std::any_of(std::begin(kScreens), std::end(kScreens),
+                                   [&](const Screen& screen) { return name == QLatin1String(screen.name); });
+    EXPECT_TRUE(known) << "a picture of a screen this test does not know; its row might be "
+                       << suggestedProbes(name, pictures).toStdString();
+  }
   expectEveryCommandSent(run);
 }
 

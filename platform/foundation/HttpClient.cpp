@@ -103,13 +103,16 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   for (const QByteArray& line : options.headers) {
     // A line break would smuggle in a header (or a request) of its own.
     if (line.contains('\r') || line.contains('\n') || line.contains('\0')) {
-      return fail(BadAddress, QStringLiteral("a header line holds a line break"));
+      return fail(BadAddress, transport::userText(transport::Failure::BadAddress),
+                  QStringLiteral("a header line holds a line break"));
     }
     lines << line;
   }
   for (const QByteArray& line : lines) {
     curl_slist* appended = kit::Curl::get()->slist_append(headers.get(), line.constData());
-    if (!appended) return fail(CURLE_OUT_OF_MEMORY, QStringLiteral("out of memory"));
+    if (!appended) {
+      return fail(CURLE_OUT_OF_MEMORY, transport::describe(CURLE_OUT_OF_MEMORY), QStringLiteral("out of memory"));
+    }
     (void)headers.release();
     headers.reset(appended);
   }
@@ -141,7 +144,8 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
     long osErrno = 0;
     kit::Curl::get()->easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
     return fail(long(code), transport::describe(code, osErrno),
-                QStringLiteral("%1 (libcurl %2, errno %3)").arg(message).arg(long(code)).arg(osErrno));
+                QStringLiteral("%1 (libcurl %2, errno %3)")
+                    .arg(message, QString::number(long(code)), QString::number(osErrno)));
   }
   Response response;
   kit::Curl::get()->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

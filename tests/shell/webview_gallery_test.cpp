@@ -120,17 +120,15 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
   }));
   // The error page's drawing (a cloud in the accent, in the middle) once the engine drew it.
   const QRect art(300, 500, 150, 150);
-<<<<<<< HEAD
   // (The page before it had accent buttons across the top: they are gone.)
   const QRect firstButton(40, 340, 660, 60);
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] {
-    const QImage shown = driver->render();
-    return colourIn(shown, art, kAccent) > 50 && colourIn(shown, firstButton, kAccent) < 100;
-  })) << "the error page never showed";
-=======
-  ASSERT_TRUE(waitFor([&] { return colourIn(driver->render(), art, kAccent) > 50; }, kDrawSeconds))
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const QImage shown = driver->render();
+        return colourIn(shown, art, kAccent) > 50 && colourIn(shown, firstButton, kAccent) < 100;
+      },
+      kDrawSeconds))
       << "the error page never showed";
->>>>>>> i24
   driver->advance(7);  // the disclaimer banner has gone by now
   const QImage error = driver->render();
   ASSERT_TRUE(error.save(galleryPath(QStringLiteral("webview_error.png"))));

@@ -139,7 +139,8 @@ void WebViewController::unknownFunction(const WebViewBridge::Call& call) {
   // Text that could not be decoded has no name and no arguments.
   const QStringList nameArgArray = call.decoded ? call.nameArgArray() : QStringList();
   if (onFunctionCalledWithName(call.name, nameArgArray)) return;
-  if (onJSCall_ && onJSCall_(call.name, nameArgArray)) return;
+  const JSCallHook hook = onJSCall_;  // a copy: the hook may set another
+  if (hook && hook(call.name, nameArgArray)) return;
   Tip::tipError(call.name, view());
 }
 

@@ -101,7 +101,10 @@ void MyPlayEarnViewController::DragTableViewdidSelectRowAtIndexPath(ProDragTable
     Tip::tipError(kFinished, view());
     return;
   }
-  if (task.doType != 3) return;
+  if (task.doType != 3) {
+    Tip::tipMsg(task.doType == 4 ? kFollowPending : kTaskPending, view());
+    return;
+  }
   // The order made on the package's page is tied to this task by its id.
   Routing::Params params;
   params.addFlowId = task.targetId;

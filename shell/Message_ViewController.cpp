@@ -274,7 +274,7 @@ void Message_ViewController::DragTableViewdidSelectRowAtIndexPath(ProDragTableVi
   const Redirect redirect = redirectFor(message);
   switch (redirect.kind) {
     case Redirect::Kind::Unsupported: Tip::tipError(kUnsupportedText, view()); break;
-    case Redirect::Kind::External: Routing::sharedInstance().openExternalURL(redirect.url); break;
+    case Redirect::Kind::External: openOutside(redirect.url); break;
     case Redirect::Kind::Screen: Routing::sharedInstance().push(navigationController(), *redirect.target, true); break;
     case Redirect::Kind::Nothing: break;
   }

@@ -1,5 +1,6 @@
 #include "core/util/CommonHelper.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Color.h"
 #include "platform/host/Application.h"
+#include "platform/services/ImagePickerController.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -37,10 +39,15 @@ kit::DateFormatter& CommonHelper::sharedDateFormmater() {
   return formatter;
 }
 
-void CommonHelper::getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller) {
-  if (!controller || !isPhotoLibraryAvailable()) return;
+bool CommonHelper::getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller) {
+  if (!controller || !isPhotoLibraryAvailable()) return false;
   controller->setEdgesForExtendedLayout(kit::RectEdgeNone);
-  CommonUtil::getPhotoesAndVideosFromLibrayWithController(controller);
+  return CommonUtil::getPhotoesAndVideosFromLibrayWithController(controller);
+}
+
+QString CommonHelper::noPicturesText() {
+  const QString folder = QFileInfo(kit::ImagePickerController::photoLibraryPath()).fileName();
+  return QStringLiteral("相册中没有图片，请把图片放入“%1”文件夹后再选取").arg(folder);
 }
 
 void CommonHelper::removeStringWithKey(const QString& key) {

@@ -218,14 +218,17 @@ TEST_F(PlayRecords, MyTasksShowTheirStateAndOpenAnUnfinishedOrder) {
     EXPECT_EQ(screen->tableView()->rectForRow(kit::IndexPath(0, r.row)).height(), 70);
   }
 
-  // A finished task says so; an unfinished follow does nothing; an unfinished order opens its
-  // package tied to the task.
+  // A finished task says so; an unfinished follow opens nothing but says what it waits for; an
+  // unfinished order opens its package tied to the task.
   tapRow(*screen->tableView(), 0, 2);
   driver->idle();
   EXPECT_EQ(log.errorToasts(QStringLiteral("任务已完成")), 1);
   tapRow(*screen->tableView(), 0, 1);
   driver->settle();
   EXPECT_TRUE(routed.empty());
+  const QString waiting = QStringLiteral("等待好友关注，好友关注后即可获得奖励");
+  EXPECT_EQ(log.count(QStringLiteral("tip msg :") + waiting), 1);
+  EXPECT_TRUE(driver->isShowing(waiting));
   tapRow(*screen->tableView(), 0, 0);
   driver->settle();
   ASSERT_EQ(routed.size(), 1u);

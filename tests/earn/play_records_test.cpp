@@ -187,12 +187,15 @@ TEST_F(PlayRecords, LaterPagesAddRowsButKeepTheFirstPagesTotals) {
   EXPECT_EQ(screen->tempAllCount(), 13);
 }
 
-TEST_F(PlayRecords, FailuresSayWhyAndTheFirstShowsTheEmptyView) {
+TEST_F(PlayRecords, AFailedFirstPageSaysWhyAndOffersARetryNotAnEmptyList) {
   answer(QStringLiteral("PlayFromList"), 2001, QVariant(), QStringLiteral("查询失败"));
   auto screen = open<PalyFollowHistoryController>(4);
   ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("查询失败")) == 1; }));
   driver->idle();
-  EXPECT_TRUE(driver->isShowing(QStringLiteral("这里什么都没有,去别的地方看看吧")));
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("这里什么都没有,去别的地方看看吧")));
+  const auto panel = ErrorTipsView::panelOnView(screen->view());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->refreshBlock());
 }
 
 TEST_F(PlayRecords, MyTasksShowTheirStateAndOpenAnUnfinishedOrder) {

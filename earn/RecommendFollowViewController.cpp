@@ -169,7 +169,7 @@ void RecommendFollowViewController::actionSheetclickedButtonAtIndex(long tag, co
       Tip::tipError(CommonHelper::kNoCameraText, view());
     }
   } else if (!CommonHelper::getPhotoesAndVideosFromLibrayWithController(sharedController())) {
-    Tip::tipError(CommonHelper::noPicturesText(), view());
+    Tip::tipErrorTitle(CommonHelper::kNoPicturesTitle, CommonHelper::noPicturesDetail(), view());
   }
 }
 

@@ -36,7 +36,7 @@ public:
   static inline const QString kDefaultWeiboAccount = QStringLiteral("wulanxingyu");
   static inline const QString kWechatFailedText = QStringLiteral("打开失败，请确定已安装微信");
   // The hotline row where nothing places calls; filled with the number.
-  static inline const QString kHotlineFailedText = QStringLiteral("本机无法拨打电话，请拨打客服热线%1");
+  static inline const QString kHotlineFailedText = QStringLiteral("无法拨打电话，请拨打%1");
 
   AboutUsViewController();
   ~AboutUsViewController() override;

@@ -33,7 +33,7 @@ void MyInfo_ViewController::actionSheetClickedButtonAtIndex(kit::ActionSheet& ac
   if (title == QStringLiteral("照相")) {
     if (!CommonHelper::takePhotoesWithController(sharedSelf())) Tip::tipError(CommonHelper::kNoCameraText, view());
   } else if (!CommonHelper::getPhotoesAndVideosFromLibrayWithController(sharedSelf())) {
-    Tip::tipError(CommonHelper::noPicturesText(), view());
+    Tip::tipErrorTitle(CommonHelper::kNoPicturesTitle, CommonHelper::noPicturesDetail(), view());
   }
 }
 

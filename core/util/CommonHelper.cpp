@@ -45,9 +45,9 @@ bool CommonHelper::getPhotoesAndVideosFromLibrayWithController(const std::shared
   return CommonUtil::getPhotoesAndVideosFromLibrayWithController(controller);
 }
 
-QString CommonHelper::noPicturesText() {
+QString CommonHelper::noPicturesDetail() {
   const QString folder = QFileInfo(kit::ImagePickerController::photoLibraryPath()).fileName();
-  return QStringLiteral("相册中没有图片，请把图片放入“%1”文件夹后再选取").arg(folder);
+  return QStringLiteral("请把图片放入“%1”文件夹后再选取").arg(folder);
 }
 
 void CommonHelper::removeStringWithKey(const QString& key) {

@@ -101,9 +101,10 @@ public:
   static bool getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller);
   // What a screen says when the picture source it was asked for is not there, so that the choice
   // does not seem to do nothing: no camera (a computer without one), and an album without
-  // pictures (the pictures folder, named, is where they go).
-  static inline const QString kNoCameraText = QStringLiteral("没有可用的摄像头，请从相册中选取");
-  [[nodiscard]] static QString noPicturesText();
+  // pictures (a title, and where pictures go: the pictures folder, by name).
+  static inline const QString kNoCameraText = QStringLiteral("没有摄像头，请从相册选取");
+  static inline const QString kNoPicturesTitle = QStringLiteral("相册里没有图片");
+  [[nodiscard]] static QString noPicturesDetail();
   static void removeStringWithKey(const QString& key);
   // The first top-level view of the interface file that is a T (or a subclass); none otherwise.
   template <typename T>

@@ -229,7 +229,7 @@ TEST_F(PlayRecords, MyTasksShowTheirStateAndOpenAnUnfinishedOrder) {
   tapRow(*screen->tableView(), 0, 1);
   driver->settle();
   EXPECT_TRUE(routed.empty());
-  const QString waiting = QStringLiteral("等待好友关注，好友关注后即可获得奖励");
+  const QString waiting = QStringLiteral("好友关注后即可获得奖励");
   EXPECT_EQ(log.count(QStringLiteral("tip msg :") + waiting), 1);
   EXPECT_TRUE(driver->isShowing(waiting));
   tapRow(*screen->tableView(), 0, 0);

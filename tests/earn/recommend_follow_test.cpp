@@ -157,8 +157,8 @@ TEST_F(Follow, WithoutACameraOrPicturesTheChoiceSaysWhy) {
     EXPECT_EQ(screen->presentedViewController(), nullptr) << choice;
     driver->advance(2.5);  // the toast goes
   }
-  EXPECT_EQ(log.errorToasts(QStringLiteral("没有可用的摄像头，请从相册中选取")), 1);
-  EXPECT_EQ(log.errorToasts(QStringLiteral("相册中没有图片，请把图片放入“empty album”文件夹后再选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("没有摄像头，请从相册选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“empty album”文件夹后再选取")), 1);
   EXPECT_EQ(log.allErrorToasts(), 2) << "nothing for 取消";
   EXPECT_FALSE(screen->isOwnQRImage());
 }

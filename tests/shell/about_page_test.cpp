@@ -138,7 +138,7 @@ TEST_F(AboutTest, OnlyTheHotlineRowDials) {
   systemOpens = false;
   tapRow(1);
   EXPECT_EQ(opened.size(), 2);
-  EXPECT_EQ(toastText(), QStringLiteral("本机无法拨打电话，请拨打客服热线400-000-0000"));
+  EXPECT_EQ(toastText(), QStringLiteral("无法拨打电话，请拨打400-000-0000"));
 }
 
 TEST_F(AboutTest, MicroblogButtonOpensTheAccountPageOrSaysItCannot) {

@@ -151,14 +151,15 @@ TEST_F(ProfilePickers, WithoutACameraOrPicturesTheChoiceSaysWhy) {
   ASSERT_TRUE(driver->tapText(QStringLiteral("照相")));
   driver->settle();
   EXPECT_EQ(picker(), nullptr);
-  EXPECT_EQ(log.errorToasts(QStringLiteral("没有可用的摄像头，请从相册中选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("没有摄像头，请从相册选取")), 1);
   driver->advance(2.5);  // the toast goes
 
   ASSERT_TRUE(tapRow(0, 0));
   ASSERT_TRUE(driver->tapText(QStringLiteral("从相册中选取")));
   driver->settle();
   EXPECT_EQ(picker(), nullptr);
-  EXPECT_EQ(log.errorToasts(QStringLiteral("相册中没有图片，请把图片放入“Pictures”文件夹后再选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“Pictures”文件夹后再选取")), 1);
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("相册里没有图片")));
   EXPECT_EQ(requests(QStringLiteral("AvatarUpload")).size(), 0u);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "tests/earn/earn_support.h"
 #include "ui/ErrorTipsView.h"
+#include "ui/ProgressOverlay.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ TEST_P(ListFailures, AFailedLoadOffersARetryThatWorks) {
       << text.toStdString();
 
   serverUp();
+  // The error note, over everything on the screen, takes the taps until it goes.
+  driver->advance(2.5);
+  ASSERT_EQ(ProgressOverlay::overlayForView(*screen->view()), nullptr);
   ASSERT_TRUE(driver->tap(*panel->tips_imgView()));
   ASSERT_TRUE(waitFor([&] { return c.filled(*screen); }));
   settleReplies();

@@ -11,6 +11,7 @@
 #include "platform/ui/TableView.h"
 #include "tests/earn/earn_support.h"
 #include "ui/ErrorTipsView.h"
+#include "ui/ProgressOverlay.h"
 
 namespace {
 
@@ -190,6 +191,9 @@ TEST_F(PlayHome, AFailedRequestCoversTheListWithARetryAndSaysWhy) {
   EXPECT_FALSE(screen->playHomeModel());
   // The rules button stays usable; the panel's picture asks again.
   ASSERT_TRUE(panel->refreshBlock());
+  // The error note, over everything on the screen, takes the taps until it goes.
+  driver->advance(2.5);
+  ASSERT_EQ(ProgressOverlay::overlayForView(*screen->view()), nullptr);
   ASSERT_TRUE(driver->tap(*panel->tips_imgView()));
   ASSERT_TRUE(waitFor([&] { return screen->playHomeModel().has_value(); }));
   driver->idle();

@@ -67,6 +67,9 @@ TEST_P(ListFailures, AFailedLoadOffersAWayToAskAgainThatWorks) {
   }
 
   serverUp();
+  // The error note, over everything on the screen, takes the taps until it goes.
+  driver->advance(2.5);
+  ASSERT_EQ(ProgressOverlay::overlayForView(*page->view()), nullptr);
   if (c.retry) {
     c.retry(*page, *driver);
   } else {

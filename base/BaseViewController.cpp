@@ -22,6 +22,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ViewAnimation.h"
+#include "ui/Tip.h"
 
 namespace {
 
@@ -148,10 +149,16 @@ void BaseViewController::JumpToPageByAdInfoWithId(qint64 adId, const QString& ti
                                                   qint64 objId) {
   const Routing::AdAction action = Routing::adAction(openType, clientRedirect, url, objId);
   switch (action.kind) {
-    case Routing::AdAction::Kind::ExternalBrowser: Routing::sharedInstance().openExternalURL(action.url); break;
+    case Routing::AdAction::Kind::ExternalBrowser: openOutside(action.url); break;
     case Routing::AdAction::Kind::Screen: pushRouted(Routing::sharedInstance().makeScreen(*action.target)); break;
     case Routing::AdAction::Kind::Nothing: break;
   }
+}
+
+bool BaseViewController::openOutside(const QString& url, const QString& failureText) {
+  if (Routing::sharedInstance().openExternalURL(url)) return true;
+  Tip::tipError(failureText, view());
+  return false;
 }
 
 void BaseViewController::pushRouted(const std::shared_ptr<kit::ViewController>& screen) {

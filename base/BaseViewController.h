@@ -66,6 +66,14 @@ public:
   void JumpToPageByAdInfoWithId(qint64 adId, const QString& title, qint64 openType, qint64 clientRedirect,
                                 const QString& image, const QString& url, qint64 objId);
 
+  // --- Outside the app ---
+  // What a web address that nothing on this computer opens shows.
+  static inline const QString kBrowserFailedText = QStringLiteral("打开失败，请确定已安装浏览器");
+  // Hands the address to the system (a desktop's program for its kind); when nothing takes it,
+  // says so in an error toast on this screen, where the tap would otherwise seem to do nothing.
+  // True when it was handed on.
+  bool openOutside(const QString& url, const QString& failureText = kBrowserFailedText);
+
   // --- Remote image size probe ---
   // Pixel size of a remote image (a QUrl or its text); zero when unknown. Blocks the calling
   // thread for up to two requests (ranged read, then the whole image).

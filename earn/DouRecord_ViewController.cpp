@@ -105,9 +105,14 @@ void DouRecord_ViewController::requestFirstPage() {
                            ErrorTipsView::hideError_viewOnView(self.view());
                          }
                        }),
-      MainThread::bind(weak, [](DouRecord_ViewController& self, const kit::Error& error) {
+      MainThread::bind(weak, [weak](DouRecord_ViewController& self, const kit::Error& error) {
         self.records_.firstPageFailed();
         Tip::tipError(error.description, self.view());
+        // Rows already shown stay; an empty list gets the network-error panel, whose tap asks again.
+        if (!self.records_.isEmpty()) return;
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->requestFirstPage();
+        });
       }));
 }
 

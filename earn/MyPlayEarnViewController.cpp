@@ -55,10 +55,13 @@ void MyPlayEarnViewController::requestFirstPage() {
                          self.records_.firstPageArrived(list, pageNo, totalPages);
                          ErrorTipsView::showNoDataOrHide(self.view(), self.records_.isEmpty(), EarnTexts::kNothingHere);
                        }),
-      MainThread::bind(weak, [](MyPlayEarnViewController& self, const kit::Error& error) {
+      MainThread::bind(weak, [weak](MyPlayEarnViewController& self, const kit::Error& error) {
         self.records_.firstPageFailed();
         Tip::tipError(error.description, self.view());
-        ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(), EarnTexts::kNothingHere);
+        // A failure is not an empty list: the network-error panel, whose tap asks again.
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->requestFirstPage();
+        });
       }));
 }
 
@@ -101,7 +104,10 @@ void MyPlayEarnViewController::DragTableViewdidSelectRowAtIndexPath(ProDragTable
     Tip::tipError(kFinished, view());
     return;
   }
-  if (task.doType != 3) return;
+  if (task.doType != 3) {
+    Tip::tipMsg(task.doType == 4 ? kFollowPending : kTaskPending, view());
+    return;
+  }
   // The order made on the package's page is tied to this task by its id.
   Routing::Params params;
   params.addFlowId = task.targetId;

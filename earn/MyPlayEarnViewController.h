@@ -21,6 +21,10 @@ class MyPlayEarnViewController : public BaseViewController,
 public:
   static inline const QString kTitle = QStringLiteral("我的玩赚");
   static inline const QString kFinished = QStringLiteral("任务已完成");
+  // An unfinished task that the friend completes (a follow, an application): nothing to open
+  // here, so the row says what it waits for.
+  static inline const QString kFollowPending = QStringLiteral("好友关注后即可获得奖励");
+  static inline const QString kTaskPending = QStringLiteral("好友完成后即可获得奖励");
   static constexpr double kRowHeight = 70;
 
   ~MyPlayEarnViewController() override;

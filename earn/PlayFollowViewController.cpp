@@ -92,10 +92,14 @@ void PlayFollowViewController::requestFirstPage() {
                          self.records_.firstPageArrived(list, pageNo, totalPages);
                          ErrorTipsView::showNoDataOrHide(self.view(), self.records_.isEmpty(), EarnTexts::kNothingHere);
                        }),
-      MainThread::bind(weak, [](PlayFollowViewController& self, const kit::Error& error) {
-        // The list stays as it was, without an empty view.
+      MainThread::bind(weak, [weak](PlayFollowViewController& self, const kit::Error& error) {
         self.records_.firstPageFailed();
         Tip::tipError(error.description, self.view());
+        // Rows already shown stay; an empty list gets the network-error panel, whose tap asks again.
+        if (!self.records_.isEmpty()) return;
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->requestFirstPage();
+        });
       }));
 }
 

@@ -60,10 +60,13 @@ void PlayRecordListController::requestFirstPage() {
                          }
                          ErrorTipsView::showNoDataOrHide(self.view(), self.records_.isEmpty(), EarnTexts::kNothingHere);
                        }),
-      MainThread::bind(weak, [](PlayRecordListController& self, const kit::Error& error) {
+      MainThread::bind(weak, [weak](PlayRecordListController& self, const kit::Error& error) {
         self.records_.firstPageFailed();
         Tip::tipError(error.description, self.view());
-        ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(), EarnTexts::kNothingHere);
+        // A failure is not an empty list: the network-error panel, whose tap asks again.
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->requestFirstPage();
+        });
       }));
 }
 

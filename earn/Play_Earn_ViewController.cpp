@@ -91,12 +91,17 @@ void Play_Earn_ViewController::reuestData() {
                          self.isloading_ = false;
                          Tip::tipHideOnView(self.view());
                          self.playHomeModel_ = model;
+                         ErrorTipsView::hideError_viewOnView(self.view());
                          self.tableView_->reloadData();
                        }),
-      MainThread::bind(weak, [](Play_Earn_ViewController& self, const kit::Error& error) {
+      MainThread::bind(weak, [weak](Play_Earn_ViewController& self, const kit::Error& error) {
         self.isloading_ = false;
         Tip::tipError(error.description, self.view());
-        ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(), EarnTexts::kNothingHere);
+        // A failure is not an empty list: the network-error panel over the list (the rules
+        // button stays), whose tap asks again.
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->reuestData();
+        });
       }));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/StaticTableSource.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "ui/Tip.h"
 
 using EarnCellParts::hex;
 using EarnCellParts::label;
@@ -161,11 +162,14 @@ void RecommendFollowViewController::alertViewclickedButtonAtIndex(long buttonInd
 }
 
 void RecommendFollowViewController::actionSheetclickedButtonAtIndex(long tag, const QString& buttonTitle) {
-  if (tag != kSheetTag || buttonTitle == QLatin1String("取消")) return;
-  if (buttonTitle == QLatin1String("照相")) {
-    CommonHelper::takePhotoesWithController(sharedController());
-  } else {
-    CommonHelper::getPhotoesAndVideosFromLibrayWithController(sharedController());
+  if (tag != kSheetTag || buttonTitle == QStringLiteral("取消")) return;
+  // Without a camera, or without pictures in the folder, the user is told so.
+  if (buttonTitle == QStringLiteral("照相")) {
+    if (!CommonHelper::takePhotoesWithController(sharedController())) {
+      Tip::tipError(CommonHelper::kNoCameraText, view());
+    }
+  } else if (!CommonHelper::getPhotoesAndVideosFromLibrayWithController(sharedController())) {
+    Tip::tipErrorTitle(CommonHelper::kNoPicturesTitle, CommonHelper::noPicturesDetail(), view());
   }
 }
 

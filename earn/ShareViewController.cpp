@@ -66,10 +66,13 @@ void ShareViewController::requestData() {
       1,
       MainThread::bind(weak,
                        [](ShareViewController& self, const ShareListModel& reply) { self.firstPageArrived(reply); }),
-      MainThread::bind(weak, [](ShareViewController& self, const kit::Error& error) {
+      MainThread::bind(weak, [weak](ShareViewController& self, const kit::Error& error) {
         self.records_.firstPageFailed();
         Tip::tipError(error.description, self.view());
-        ErrorTipsView::show_errorView_when_nodata_onViewTipMessage(self.view(), EarnTexts::kNothingHere);
+        // A failure is not an empty list: the network-error panel, whose tap asks again.
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->requestData();
+        });
       }));
 }
 

@@ -61,12 +61,16 @@ void AddFlowOneViewController::reqeustData() {
                          self.initCells();
                          if (self.hasBanner()) ProductViews::showBannerEntries(*self.banner_, *adInfo.adInfoList);
                          self.FlowUrlString_ = flowUrl;
+                         ErrorTipsView::hideError_viewOnView(self.view());
                          self.tableView_->reloadData();
                        }),
-      MainThread::bind(weak, [](AddFlowOneViewController& self, const kit::Error& error) {
+      MainThread::bind(weak, [weak](AddFlowOneViewController& self, const kit::Error& error) {
         ++self.repliesHandled_;
         Tip::tipError(error.description, self.view());
-        ErrorTipsView::show_errorView_when_nodata_onView(self.view());
+        // A failure is not an empty offer: the network-error panel, whose tap asks again.
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->reqeustData();
+        });
       }));
 }
 

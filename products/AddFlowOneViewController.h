@@ -38,6 +38,7 @@ public:
   [[nodiscard]] std::shared_ptr<kit::TableViewCell> createLabelCellWithTitle(const QString& title,
                                                                              const QString& labelTitle,
                                                                              const QString& imageName);
+  // "FlowPay"; a failure shows the network-error panel, whose tap sends it again.
   void reqeustData();
 
   long numberOfRows(kit::TableView& tableView, long section) override;

@@ -133,10 +133,13 @@ void DuiFlowMainViewController::requestData() {
                            ErrorTipsView::hideError_viewOnView(self.view());
                          }
                        }),
-      MainThread::bind(weak, [](DuiFlowMainViewController& self, const kit::Error& error) {
+      MainThread::bind(weak, [weak](DuiFlowMainViewController& self, const kit::Error& error) {
         ++self.repliesHandled_;
         Tip::tipError(error.description, self.view());
-        ErrorTipsView::show_errorView_when_nodata_onView(self.view());
+        // A failure is not an empty list: the network-error panel, whose tap asks again.
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->requestData();
+        });
       }));
 }
 

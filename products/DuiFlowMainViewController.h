@@ -36,6 +36,7 @@ public:
   void LoadHeadView();
   void bannerViewDidSelectItemAtIndex(kit::BannerView& banner, long index) override;
   void didReceiveMemoryWarning() override;
+  // A failure shows the network-error panel, whose tap asks again.
   void requestData();
   void SeeMoreFlowMethod();
   // The bean count label shows the user's bean total now.

@@ -141,9 +141,16 @@ void FlowPackagePageController::requestData() {
                            ErrorTipsView::hideError_viewOnView(self.view());
                          }
                        }),
-      MainThread::bind(weakSelf(), [](FlowPackagePageController& self, const kit::Error& error) {
+      MainThread::bind(weakSelf(), [weak = weakSelf()](FlowPackagePageController& self, const kit::Error& error) {
         ++self.listReplies_;
         Tip::tipError(error.description, self.view());
+        // No packages to show: the network-error panel over the page, whose tap asks again.
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          auto page = weak.lock();
+          if (!page) return;
+          page->requestData();
+          if (page->scoreFailed_) page->RequstBottomDouNumber();
+        });
       }));
 }
 
@@ -153,6 +160,7 @@ void FlowPackagePageController::RequstBottomDouNumber() {
       MainThread::bind(weakSelf(),
                        [](FlowPackagePageController& self, qint64 orderScore, qint64 monthScore, qint64 receiveId) {
                          ++self.scoreReplies_;
+                         self.scoreFailed_ = false;
                          Tip::tipHideOnView(self.view());
                          self.OrderScoreNumber_ = orderScore;
                          self.MonthScoreNumber_ = monthScore;
@@ -161,6 +169,7 @@ void FlowPackagePageController::RequstBottomDouNumber() {
                        }),
       MainThread::bind(weakSelf(), [](FlowPackagePageController& self, const kit::Error& error) {
         ++self.scoreReplies_;
+        self.scoreFailed_ = true;
         Tip::tipError(error.description, self.view());
       }));
 }

@@ -38,6 +38,8 @@ public:
   void bannerViewDidSelectItemAtIndex(kit::BannerView& banner, long index) override;
   void didReceiveMemoryWarning() override;
   void DisplayBottomView(qint64 orderScore, qint64 monthScore);
+  // "FlowList"; a failure covers the page with the network-error panel, whose tap asks again
+  // (and for the claim values too when they failed as well).
   void requestData();
   void RequstBottomDouNumber();
   void ClickLingBtn();
@@ -89,4 +91,6 @@ private:
   qint64 ReceiveIdNumber_ = 0;
   int listReplies_ = 0;
   int scoreReplies_ = 0;
+  // The last "OrderFlowScore" failed: the panel's retry asks for it again.
+  bool scoreFailed_ = false;
 };

@@ -24,6 +24,7 @@
 #include "products/RulesCard.h"
 #include "products/TicketDetail_ViewController.h"
 #include "ui/EYTextPopupView.h"
+#include "ui/ErrorTipsView.h"
 #include "ui/Tip.h"
 
 using ProductViews::hex;
@@ -203,11 +204,16 @@ void FlowTicket_ViewController::request() {
             const bool any = !self.dataArray1.empty() || !self.dataArray2.empty() || !self.dataArray3.empty();
             self.myTableView_->setHidden(!any);
             self.myTableView_->reloadData();
+            ErrorTipsView::hideError_viewOnView(self.view());
           }),
-      MainThread::bind(weakSelf(), [](FlowTicket_ViewController& self, const kit::Error& error) {
+      MainThread::bind(weakSelf(), [weak = weakSelf()](FlowTicket_ViewController& self, const kit::Error& error) {
         ++self.repliesHandled_;
         self.myTableView_->setHidden(true);
         Tip::tipError(error.description, self.view());
+        // Not "no coupons": the network-error panel over the screen, whose tap asks again.
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->request();
+        });
       }));
 }
 

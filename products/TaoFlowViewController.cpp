@@ -69,11 +69,14 @@ void TaoFlowViewController::requestData() {
                            ErrorTipsView::hideError_viewOnView(self.view());
                          }
                        }),
-      MainThread::bind(weakSelf(), [](TaoFlowViewController& self, const kit::Error& error) {
+      MainThread::bind(weakSelf(), [weak = weakSelf()](TaoFlowViewController& self, const kit::Error& error) {
         ++self.listReplies_;
         self.isLoading_ = false;
         Tip::tipError(error.description, self.view());
-        ErrorTipsView::show_errorView_when_nodata_onView(self.view());
+        // A failure is not an empty list: the network-error panel, whose tap asks again.
+        ErrorTipsView::show_errorView_when_netbug_onView(self.view(), [weak] {
+          if (auto screen = weak.lock()) screen->requestData();
+        });
       }));
 }
 

@@ -31,6 +31,7 @@ public:
 
   void viewDidLoad() override;
   void didReceiveMemoryWarning() override;
+  // A failure shows the network-error panel, whose tap asks again.
   void requestData();
   void SaveAccountNum(qint64 agioId);
   void TaoFlowCellClickZhanImg(TaoFlowCell& cell, qint64 agioId) override;

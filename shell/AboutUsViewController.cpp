@@ -267,12 +267,13 @@ std::optional<double> AboutUsViewController::heightForRow(kit::TableView&, const
 
 void AboutUsViewController::didSelectRow(kit::TableView& tableView, const kit::IndexPath& indexPath) {
   tableView.deselectRow(indexPath, true);
-  if (indexPath.row == 1) Routing::sharedInstance().openExternalURL(hotlineURL());
+  // Without a program that places calls, the number is shown for the user to dial.
+  if (indexPath.row == 1) openOutside(hotlineURL(), kHotlineFailedText.arg(serviceHotline()));
 }
 
 // --- Actions ---
 
-void AboutUsViewController::clickToWB(kit::Control&) { Routing::sharedInstance().openExternalURL(weiboURL()); }
+void AboutUsViewController::clickToWB(kit::Control&) { openOutside(weiboURL()); }
 
 void AboutUsViewController::clickToWX(kit::Control&) { openWechat(); }
 

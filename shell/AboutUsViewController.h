@@ -35,6 +35,8 @@ public:
   static inline const QString kDefaultWeiboHost = QStringLiteral("http://weibo.cn");
   static inline const QString kDefaultWeiboAccount = QStringLiteral("wulanxingyu");
   static inline const QString kWechatFailedText = QStringLiteral("打开失败，请确定已安装微信");
+  // The hotline row where nothing places calls; filled with the number.
+  static inline const QString kHotlineFailedText = QStringLiteral("无法拨打电话，请拨打%1");
 
   AboutUsViewController();
   ~AboutUsViewController() override;

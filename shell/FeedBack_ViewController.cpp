@@ -206,10 +206,11 @@ void FeedBack_ViewController::handlePage(const CustomerFeedbackPost& model) {
 
 void FeedBack_ViewController::handlePageFailure(const kit::Error& error) {
   // The overlay and the footer's loading state end with the error shown, and the page goes back
-  // to the last one that arrived, so that the next pull asks for the missing page again.
+  // to the last one that arrived (none when the first failed), so that the next pull asks for the
+  // missing page again.
   Tip::tipError(error.description, view());
   if (footer_) footer_->endRefreshing();
-  page_ = std::max<qint64>(1, loadedPage_);
+  page_ = loadedPage_;
 }
 
 // ---- Sending ----

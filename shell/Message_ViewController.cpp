@@ -1,6 +1,7 @@
 #include "shell/Message_ViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
@@ -274,7 +275,7 @@ void Message_ViewController::DragTableViewdidSelectRowAtIndexPath(ProDragTableVi
   const Redirect redirect = redirectFor(message);
   switch (redirect.kind) {
     case Redirect::Kind::Unsupported: Tip::tipError(kUnsupportedText, view()); break;
-    case Redirect::Kind::External: Routing::sharedInstance().openExternalURL(redirect.url); break;
+    case Redirect::Kind::External: openOutside(redirect.url); break;
     case Redirect::Kind::Screen: Routing::sharedInstance().push(navigationController(), *redirect.target, true); break;
     case Redirect::Kind::Nothing: break;
   }
@@ -405,17 +406,16 @@ void Message_ViewController::clearReadMessages() {
                        [](Message_ViewController& self) {
                          Tip::tipSuccess(kDeletedText, self.view());
                          // The server cleared the read single messages; the read group messages
-                         // are cleared here.
-                         if (self.dataArray_) {
-                           for (const auto& message : *self.dataArray_) {
-                             const QString id = MessageStatus::idText(message.id);
-                             if (message.sendType != 2 || !self.MsgReadArray_.contains(id)) continue;
-                             self.MsgReadArray_.removeAll(id);
-                             self.MsgDeleArray_.append(id);
-                             MessageStatus::saveList(MessageStatus::kReadArrayKey, self.MsgReadArray_);
-                             MessageStatus::saveList(MessageStatus::kDeleteArrayKey, self.MsgDeleArray_);
-                           }
+                         // are cleared here: every one in the read list (it holds group messages
+                         // only), also those of pages not loaded yet, which would come back
+                         // otherwise as the user scrolls on.
+                         self.LookForMsgArray();
+                         for (const QString& id : std::as_const(self.MsgReadArray_)) {
+                           if (!self.MsgDeleArray_.contains(id)) self.MsgDeleArray_.append(id);
                          }
+                         self.MsgReadArray_.clear();
+                         MessageStatus::saveList(MessageStatus::kReadArrayKey, self.MsgReadArray_);
+                         MessageStatus::saveList(MessageStatus::kDeleteArrayKey, self.MsgDeleArray_);
                          self.reload();
                        }),
       MainThread::bind(weak, [](Message_ViewController& self, const kit::Error& error) {
@@ -434,7 +434,8 @@ void Message_ViewController::markAllRead() {
                          self.WeiDuMsgCount_ = 0;
                          if (self.dataArray_) {
                            for (auto& message : *self.dataArray_) {
-                             if (message.sendType != 2) continue;
+                             // Every group message: its read mark lives on this phone.
+                             if (message.sendType == 1) continue;
                              message.status = 1;
                              const QString id = MessageStatus::idText(message.id);
                              // Each id once, however often all is marked read.
@@ -445,8 +446,46 @@ void Message_ViewController::markAllRead() {
                          }
                          Tip::tipSuccess(kMarkedText, self.view());
                          self.reload();
+                         // The group messages of pages not loaded yet are marked too.
+                         self.readWalkRunning_ = true;
+                         self.markGroupMessagesReadFromPage(1, ++self.readWalk_);
                        }),
       MainThread::bind(weak, [](Message_ViewController& self, const kit::Error& error) {
+        Tip::tipError(error.description, self.view());
+      }));
+}
+
+void Message_ViewController::markGroupMessagesReadFromPage(qint64 page, quint64 walk) {
+  std::weak_ptr<Message_ViewController> weak = sharedSelf();
+  WebService::sharedInstance().asyncReqeutMessageListPageNo(
+      page,
+      MainThread::bind(
+          weak,
+          [page, walk](Message_ViewController& self, const MessageListModel& model, qint64, qint64, qint64) {
+            // A newer "全部标记已读" walks the pages itself.
+            if (walk != self.readWalk_) return;
+            self.LookForMsgArray();
+            bool marked = false;
+            for (const auto& message : model.elements) {
+              const QString id = MessageStatus::idText(message.id);
+              if (message.sendType == 1 || self.MsgReadArray_.contains(id) || self.MsgDeleArray_.contains(id)) continue;
+              self.MsgReadArray_.append(id);
+              marked = true;
+            }
+            if (marked) {
+              MessageStatus::saveList(MessageStatus::kReadArrayKey, self.MsgReadArray_);
+              if (self.tableView_) self.tableView_->reloadData();
+            }
+            // On to the next page while there is one (an empty page ends the walk).
+            if (!model.elements.empty() && page < model.totalPages) {
+              self.markGroupMessagesReadFromPage(page + 1, walk);
+            } else {
+              self.readWalkRunning_ = false;
+            }
+          }),
+      MainThread::bind(weak, [walk](Message_ViewController& self, const kit::Error& error) {
+        if (walk != self.readWalk_) return;
+        self.readWalkRunning_ = false;
         Tip::tipError(error.description, self.view());
       }));
 }

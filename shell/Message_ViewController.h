@@ -98,6 +98,8 @@ public:
   [[nodiscard]] qint64 WeiDuMsgCount() const { return WeiDuMsgCount_; }
   [[nodiscard]] bool isload() const { return isload_; }
   [[nodiscard]] bool bottomLoading() const { return bottomLoading_; }
+  // "全部标记已读" is still marking the group messages of later pages.
+  [[nodiscard]] bool isMarkingPagesRead() const { return readWalkRunning_; }
   [[nodiscard]] const std::shared_ptr<kit::PopMenu>& menu() const { return menu_; }
   [[nodiscard]] const std::shared_ptr<kit::Button>& menuButton() const { return menuButton_; }
 
@@ -113,6 +115,10 @@ private:
   void menuChose(long index);
   void clearReadMessages();
   void markAllRead();
+  // Marks the group messages of the page and of every later one read on this phone, one page
+  // after the other: "全部标记已读" covers the pages not loaded yet as well. `walk` is the walk's
+  // generation: a later "全部标记已读" ends an earlier walk.
+  void markGroupMessagesReadFromPage(qint64 page, quint64 walk);
   // Starts the list over from page 1.
   void reload();
 
@@ -123,6 +129,8 @@ private:
   qint64 WeiDuMsgCount_ = 0;
   bool isload_ = false;
   bool bottomLoading_ = false;
+  quint64 readWalk_ = 0;
+  bool readWalkRunning_ = false;
   std::vector<kit::PopMenu::Item> items_;
   std::shared_ptr<kit::PopMenu> menu_;
   std::shared_ptr<kit::Button> menuButton_;

@@ -29,11 +29,11 @@ void MyInfo_ViewController::showAvatarSourceSheet() {
 void MyInfo_ViewController::actionSheetClickedButtonAtIndex(kit::ActionSheet& actionSheet, long buttonIndex) {
   const QString title = actionSheet.buttonTitleAtIndex(buttonIndex);
   if (title == QStringLiteral("取消")) return;
-  // Without a camera, or without pictures in the folder, nothing happens.
+  // Without a camera, or without pictures in the folder, the user is told so.
   if (title == QStringLiteral("照相")) {
-    CommonHelper::takePhotoesWithController(sharedSelf());
-  } else {
-    CommonHelper::getPhotoesAndVideosFromLibrayWithController(sharedSelf());
+    if (!CommonHelper::takePhotoesWithController(sharedSelf())) Tip::tipError(CommonHelper::kNoCameraText, view());
+  } else if (!CommonHelper::getPhotoesAndVideosFromLibrayWithController(sharedSelf())) {
+    Tip::tipErrorTitle(CommonHelper::kNoPicturesTitle, CommonHelper::noPicturesDetail(), view());
   }
 }
 

@@ -190,7 +190,7 @@ void SettingViewController::didSelectRow(kit::TableView& tableView, const kit::I
   if (indexPath.section == 1 && indexPath.row == 1) {
     clearCache();
   } else if (indexPath.section == 1 && indexPath.row == 0) {
-    Routing::sharedInstance().openExternalURL(appStoreAddress());
+    openOutside(appStoreAddress());
   } else if (indexPath.section == 2 && indexPath.row == 0 && UseLoginManagerd::isLogin()) {
     std::weak_ptr<SettingViewController> weak = sharedSettings();
     MyUIAlertView::sharedInstance().alertTitle(QString(), kSignOutQuestion,

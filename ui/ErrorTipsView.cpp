@@ -61,12 +61,17 @@ void ErrorTipsView::initial() {
   if (!tapInstalled_) {
     tapInstalled_ = true;
     auto weak = std::weak_ptr<kit::View>(sharedView());
-    auto tap = std::make_shared<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer& recognizer) {
-      if (auto self = std::static_pointer_cast<ErrorTipsView>(weak.lock())) self->img_tap(&recognizer);
-    });
-    tips_imgView_->addGestureRecognizer(tap);
+    // The picture takes the taps, and so does the retry sign under the message, which is what a
+    // user clicks to ask again (it shows in the network-error forms only).
+    for (const auto& picture : {tips_imgView_, tips_literal_imgView_}) {
+      picture->addGestureRecognizer(
+          std::make_shared<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer& recognizer) {
+            if (auto self = std::static_pointer_cast<ErrorTipsView>(weak.lock())) self->img_tap(&recognizer);
+          }));
+    }
   }
   tips_imgView_->setUserInteractionEnabled(true);
+  tips_literal_imgView_->setUserInteractionEnabled(true);
   setNeedsLayout();
 }
 

@@ -40,7 +40,7 @@ public:
   void setRefreshBlock(RefreshBlock block) { refreshBlock_ = std::move(block); }
 
   // --- Instance operations ---
-  // Colours, font, texts, tag, visibility and the tap on the picture.
+  // Colours, font, texts, tag, visibility and the tap on the picture (and on the retry sign).
   void initial();
   // Runs the retry action when there is one; the panel stays.
   void img_tap(kit::GestureRecognizer* recognizer);

@@ -91,7 +91,11 @@ void queueShow(std::shared_ptr<kit::View> view, std::function<void(ProgressOverl
   onHost(std::move(view), [configure = std::move(configure), ticket](const std::shared_ptr<kit::View>& host) {
     if (droppedByImmediateHide(host.get(), ticket)) return;
     const auto overlay = Tip::getCreateHudForView(host);
-    if (overlay) configure(*overlay);
+    if (!overlay) return;
+    // A reused overlay may have had views put over it since it was made (a screen's error panel
+    // goes up as the load fails): what shows now goes on top of them.
+    if (overlay->superviewPointer() == host.get()) host->bringSubviewToFront(overlay.get());
+    configure(*overlay);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "core/util/CommonHelper.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Color.h"
 #include "platform/host/Application.h"
+#include "platform/services/ImagePickerController.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -39,10 +41,15 @@ kit::DateFormatter& CommonHelper::sharedDateFormmater() {
   return *formatter;
 }
 
-void CommonHelper::getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller) {
-  if (!controller || !isPhotoLibraryAvailable()) return;
+bool CommonHelper::getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller) {
+  if (!controller || !isPhotoLibraryAvailable()) return false;
   controller->setEdgesForExtendedLayout(kit::RectEdgeNone);
-  CommonUtil::getPhotoesAndVideosFromLibrayWithController(controller);
+  return CommonUtil::getPhotoesAndVideosFromLibrayWithController(controller);
+}
+
+QString CommonHelper::noPicturesDetail() {
+  const QString folder = QFileInfo(kit::ImagePickerController::photoLibraryPath()).fileName();
+  return QStringLiteral("请把图片放入“%1”文件夹后再选取").arg(folder);
 }
 
 void CommonHelper::removeStringWithKey(const QString& key) {

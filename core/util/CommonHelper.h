@@ -57,8 +57,9 @@ public:
   [[nodiscard]] static bool isPhotoLibraryAvailable() { return CommonUtil::isPhotoLibraryAvailable(); }
   [[nodiscard]] static bool canUserPickPhotosFromLibrary() { return CommonUtil::canUserPickPhotosFromLibrary(); }
   [[nodiscard]] static bool canUserPickVideosFromLibrary() { return CommonUtil::canUserPickVideosFromLibrary(); }
-  static void takePhotoesWithController(const std::shared_ptr<kit::ViewController>& controller) {
-    CommonUtil::takePhotoesWithController(controller);
+  // True when the camera picker was presented (false: no camera).
+  static bool takePhotoesWithController(const std::shared_ptr<kit::ViewController>& controller) {
+    return CommonUtil::takePhotoesWithController(controller);
   }
   [[nodiscard]] static QByteArray archiverDataFromObject(const QVariant& object) {
     return CommonUtil::archiverDataFromObject(object);
@@ -95,8 +96,15 @@ public:
   // "yyyy-MM-dd HH:mm:ss" in the neutral locale: the reply models' dates. A different object
   // from CommonUtil's, which the relative-date operations reformat.
   [[nodiscard]] static kit::DateFormatter& sharedDateFormmater();
-  // As the twin, after setting the controller's extended-layout edges to none.
-  static void getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller);
+  // As the twin, after setting the controller's extended-layout edges to none. True when the
+  // picker was presented (false: no pictures to pick from).
+  static bool getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller);
+  // What a screen says when the picture source it was asked for is not there, so that the choice
+  // does not seem to do nothing: no camera (a computer without one), and an album without
+  // pictures (a title, and where pictures go: the pictures folder, by name).
+  static inline const QString kNoCameraText = QStringLiteral("没有摄像头，请从相册选取");
+  static inline const QString kNoPicturesTitle = QStringLiteral("相册里没有图片");
+  [[nodiscard]] static QString noPicturesDetail();
   static void removeStringWithKey(const QString& key);
   // The first top-level view of the interface file that is a T (or a subclass); none otherwise.
   template <typename T>

@@ -107,10 +107,10 @@ public:
   [[nodiscard]] static bool canUserPickPhotosFromLibrary();
   [[nodiscard]] static bool canUserPickVideosFromLibrary();
   // Presents the camera picker from the controller, which must be the picker's delegate (an
-  // ImagePickerControllerDelegate); nothing when the camera is not available.
-  static void takePhotoesWithController(const std::shared_ptr<kit::ViewController>& controller);
+  // ImagePickerControllerDelegate); nothing when the camera is not available. True when presented.
+  static bool takePhotoesWithController(const std::shared_ptr<kit::ViewController>& controller);
   // Presents the photo-library picker the same way; nothing when the library is empty.
-  static void getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller);
+  static bool getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller);
 
   // ---- Keyboard notifications ----
 

@@ -176,14 +176,16 @@ void presentPicker(const std::shared_ptr<kit::ViewController>& controller, Sourc
 
 }  // namespace
 
-void CommonUtil::takePhotoesWithController(const std::shared_ptr<kit::ViewController>& controller) {
-  if (!controller || !isCameraAvailabel() || !doesCameraSupportTakingPhotos()) return;
+bool CommonUtil::takePhotoesWithController(const std::shared_ptr<kit::ViewController>& controller) {
+  if (!controller || !isCameraAvailabel() || !doesCameraSupportTakingPhotos()) return false;
   presentPicker(controller, Source::Camera);
+  return true;
 }
 
-void CommonUtil::getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller) {
-  if (!controller || !isPhotoLibraryAvailable()) return;
+bool CommonUtil::getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller) {
+  if (!controller || !isPhotoLibraryAvailable()) return false;
   presentPicker(controller, Source::PhotoLibrary);
+  return true;
 }
 
 // ---- Keyboard notifications ----

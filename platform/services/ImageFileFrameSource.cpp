@@ -45,6 +45,14 @@ std::shared_ptr<ImageFileFrameSource> ImageFileFrameSource::make(const QString& 
   return std::make_shared<ImageFileFrameSource>(path, options);
 }
 
+QString ImageFileFrameSource::noPicturesText() const {
+  const QFileInfo info(path_);
+  // A path that names one picture (by its kind) is a file to save; anything else a folder.
+  const bool picture = QDir::match(kPictureFilters, info.fileName()) && !info.isDir();
+  return picture ? QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片保存为“%1”后再试").arg(info.fileName())
+                 : QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“%1”文件夹后再试").arg(info.fileName());
+}
+
 QString ImageFileFrameSource::localizedName() const {
   return QStringLiteral("Pictures (%1)").arg(QFileInfo(path_).fileName());
 }
@@ -160,8 +168,9 @@ void ImageFileFrameSource::tick() {
   if (!delivering_) return;
   const QStringList files = pictureFiles();
   if (files.isEmpty()) {
-    report(QStringLiteral("none:") + path_,
-           Error(ErrorDomain, NoPictures, QStringLiteral("没有可扫描的图片: %1").arg(path_)));
+    // The user is told what to do instead of a camera, by the folder's name; the log keeps the path.
+    log(QStringLiteral("picture source: no pictures at %1").arg(path_));
+    report(QStringLiteral("none:") + path_, Error(ErrorDomain, NoPictures, noPicturesText()));
     return;
   }
   const double elapsed = std::max(0.0, RunLoop::main().now() - startedAt_);

@@ -23,7 +23,8 @@ class Timer;
 // pictures dropped into it show up. Frames come on the main run loop's clock.
 //
 // A file that cannot be read, or a folder without pictures, is reported once per start through
-// the session's error sink, with the file's name; the source goes on with the other pictures.
+// the session's error sink, with the file's or the folder's name; the source goes on with the
+// other pictures.
 class ImageFileFrameSource : public CaptureDevice {
 public:
   struct Options {
@@ -49,6 +50,9 @@ public:
   [[nodiscard]] QStringList pictureFiles() const;
   // The frame a picture makes at the current zoom.
   [[nodiscard]] QImage composeFrame(const QImage& picture) const;
+  // What the user is told when there is nothing to show: where to put a picture of the code
+  // (the folder's or the file's name, not the whole path).
+  [[nodiscard]] QString noPicturesText() const;
 
   // --- CaptureDevice ---
   [[nodiscard]] QString localizedName() const override;

@@ -268,6 +268,13 @@ void TableView::reloadData() {
   selected_.clear();
   loaded_ = true;
   rebuildLayout();
+  // Less content than the table had scrolled past (a list reloaded shorter): the end of what is
+  // left comes into view, as on a phone, instead of an empty stretch past it. A drag or a
+  // deceleration under way settles by itself.
+  if (!isDragging() && !isDecelerating() && !isScrollingAnimated()) {
+    const double maxY = maximumContentOffset().y;
+    if (contentOffset().y > maxY) setContentOffset(Point(contentOffset().x, maxY));
+  }
   setNeedsLayout();
   setNeedsDisplay();
 }

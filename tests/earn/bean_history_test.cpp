@@ -115,17 +115,23 @@ TEST_F(BeanHistory, AnEmptyHistoryShowsTheDefaultEmptyView) {
   EXPECT_TRUE(driver->isShowing(QStringLiteral("精彩内容,敬请期待...")));
 }
 
-TEST_F(BeanHistory, AFailedFirstPageSaysWhyAndIsAskedAgainWhenShown) {
+TEST_F(BeanHistory, AFailedFirstPageSaysWhyOffersARetryAndIsAskedAgainWhenShown) {
   signIn(earntest::kMobile, true);
   answer(QStringLiteral("CustomerScoreHistory"), 9999, QVariant(), QStringLiteral("系统繁忙"), 1);
   auto screen = open();
   ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("系统繁忙")) == 1; }));
-  EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()), nullptr) << "no empty view after a failure";
+  driver->idle();
+  const auto panel = ErrorTipsView::panelOnView(screen->view());
+  ASSERT_NE(panel, nullptr) << "the network-error panel, not an empty list";
+  EXPECT_NE(panel->tipsLB()->text(), QStringLiteral("精彩内容,敬请期待..."));
+  EXPECT_TRUE(panel->refreshBlock());
   navigation->pushViewController(std::make_shared<BaseViewController>(), false);
   driver->settle();
   navigation->popViewController(false);
   driver->settle();
   ASSERT_TRUE(waitFor([&] { return screen->dataArray().size() == 10; }));
+  driver->idle();
+  EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()), nullptr);
 }
 
 }  // namespace

@@ -340,16 +340,22 @@ TEST_F(TaskList, ARowBindsItsTaskAndTheBarButtonOpensTheRecords) {
   EXPECT_EQ(requests(QStringLiteral("PlayList")).size(), 1u);
 }
 
-TEST_F(TaskList, AFailedFirstPageSaysWhyWithoutTheEmptyViewAndAsksAgainWhenShown) {
+TEST_F(TaskList, AFailedFirstPageSaysWhyOffersARetryAndAsksAgainWhenShown) {
   answer(QStringLiteral("PlayList"), 9999, QVariant(), QStringLiteral("任务加载失败"), 1);
   auto screen = open(4);
   ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("任务加载失败")) == 1; }));
-  EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()), nullptr);
+  driver->idle();
+  const auto panel = ErrorTipsView::panelOnView(screen->view());
+  ASSERT_NE(panel, nullptr) << "the network-error panel, not a blank list";
+  EXPECT_NE(panel->tipsLB()->text(), QStringLiteral("这里什么都没有,去别的地方看看吧"));
+  EXPECT_TRUE(panel->refreshBlock());
   navigation->pushViewController(std::make_shared<BaseViewController>(), false);
   driver->settle();
   navigation->popViewController(false);
   driver->settle();
   ASSERT_TRUE(waitFor([&] { return screen->dataArray().size() == 4; }));
+  driver->idle();
+  EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()), nullptr);
 }
 
 TEST_F(TaskList, LaterPagesComeFromTheFooter) {

@@ -6,10 +6,12 @@
 #include "earn/PlayFollowViewController.h"
 #include "earn/Play_Earn_ViewController.h"
 #include "earn/SearchFriendViewController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "tests/earn/earn_support.h"
 #include "ui/ErrorTipsView.h"
+#include "ui/ProgressOverlay.h"
 
 namespace {
 
@@ -178,13 +180,24 @@ TEST_F(PlayHome, BeforeTheReplyTheHeadersAndRulesStillWork) {
   ASSERT_TRUE(waitFor([&] { return !screen->isloading(); }));
 }
 
-TEST_F(PlayHome, AFailedRequestCoversTheListAndSaysWhy) {
-  answer(QStringLiteral("PlayHome"), 9999, QVariant(), QStringLiteral("活动维护中"));
+TEST_F(PlayHome, AFailedRequestCoversTheListWithARetryAndSaysWhy) {
+  answer(QStringLiteral("PlayHome"), 9999, QVariant(), QStringLiteral("活动维护中"), 1);
   auto screen = open();
   ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("活动维护中")) == 1; }));
-  EXPECT_NE(ErrorTipsView::panelOnView(screen->view()), nullptr);
-  EXPECT_TRUE(driver->isShowing(QStringLiteral("这里什么都没有,去别的地方看看吧")));
+  driver->idle();
+  const auto panel = ErrorTipsView::panelOnView(screen->view());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("这里什么都没有,去别的地方看看吧"))) << "not an empty list";
   EXPECT_FALSE(screen->playHomeModel());
+  // The rules button stays usable; the panel's picture asks again.
+  ASSERT_TRUE(panel->refreshBlock());
+  // The error note, over everything on the screen, takes the taps until it goes.
+  driver->advance(2.5);
+  ASSERT_EQ(ProgressOverlay::overlayForView(*screen->view()), nullptr);
+  ASSERT_TRUE(driver->tap(*panel->tips_imgView()));
+  ASSERT_TRUE(waitFor([&] { return screen->playHomeModel().has_value(); }));
+  driver->idle();
+  EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()), nullptr);
 }
 
 }  // namespace

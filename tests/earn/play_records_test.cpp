@@ -199,12 +199,15 @@ TEST_F(PlayRecords, LaterPagesAddRowsButKeepTheFirstPagesTotals) {
   EXPECT_EQ(screen->tempAllCount(), 13);
 }
 
-TEST_F(PlayRecords, FailuresSayWhyAndTheFirstShowsTheEmptyView) {
+TEST_F(PlayRecords, AFailedFirstPageSaysWhyAndOffersARetryNotAnEmptyList) {
   answer(QStringLiteral("PlayFromList"), 2001, QVariant(), QStringLiteral("查询失败"));
   auto screen = open<PalyFollowHistoryController>(4);
   ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("查询失败")) == 1; }));
   driver->idle();
-  EXPECT_TRUE(driver->isShowing(QStringLiteral("这里什么都没有,去别的地方看看吧")));
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("这里什么都没有,去别的地方看看吧")));
+  const auto panel = ErrorTipsView::panelOnView(screen->view());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->refreshBlock());
 }
 
 TEST_F(PlayRecords, MyTasksShowTheirStateAndOpenAnUnfinishedOrder) {
@@ -230,14 +233,17 @@ TEST_F(PlayRecords, MyTasksShowTheirStateAndOpenAnUnfinishedOrder) {
     EXPECT_EQ(screen->tableView()->rectForRow(kit::IndexPath(0, r.row)).height(), 70);
   }
 
-  // A finished task says so; an unfinished follow does nothing; an unfinished order opens its
-  // package tied to the task.
+  // A finished task says so; an unfinished follow opens nothing but says what it waits for; an
+  // unfinished order opens its package tied to the task.
   tapRow(*screen->tableView(), 0, 2);
   driver->idle();
   EXPECT_EQ(log.errorToasts(QStringLiteral("任务已完成")), 1);
   tapRow(*screen->tableView(), 0, 1);
   driver->settle();
   EXPECT_TRUE(routed.empty());
+  const QString waiting = QStringLiteral("好友关注后即可获得奖励");
+  EXPECT_EQ(log.count(QStringLiteral("tip msg :") + waiting), 1);
+  EXPECT_TRUE(driver->isShowing(waiting));
   tapRow(*screen->tableView(), 0, 0);
   driver->settle();
   ASSERT_EQ(routed.size(), 1u);

@@ -2,6 +2,7 @@
 // that feeds its preview and metadata outputs, and the output's queue, which must never be
 // waited for by the main thread.
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <chrono>
@@ -189,7 +190,10 @@ TEST_F(QrCapture, FileSourceReportsBadFilesOncePerStart) {
     advance(1.0);
     ASSERT_EQ(seen.size(), 1u) << path.toStdString();
     EXPECT_EQ(seen[0].code, CaptureDevice::NoPictures);
-    EXPECT_TRUE(seen[0].description.contains(path));
+    // What to do, by the folder's or the file's name; the path itself is for the log.
+    EXPECT_TRUE(seen[0].description.contains(QStringLiteral("“%1”").arg(QFileInfo(path).fileName())))
+        << seen[0].description.toStdString();
+    EXPECT_FALSE(seen[0].description.contains(home_.path()));
     empty->stopDelivering();
   }
 }

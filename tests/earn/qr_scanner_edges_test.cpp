@@ -93,8 +93,9 @@ TEST_F(ScannerEdges, NoCameraLeavesAQuietScreenWithItsBackButton) {
   EXPECT_EQ(driver_.visibleViewController(), opener_);
 }
 
-// Pictures that hold no code, files that are no pictures and an empty folder: each says so,
-// once, with the file's name; the scanner keeps going.
+// Pictures that hold no code, files that are no pictures, an empty folder and a missing picture:
+// each says so, once, with the file's name; where nothing can be shown the user is told where a
+// picture of the code goes (by name, never the whole path). The scanner keeps going.
 TEST_F(ScannerEdges, BadPicturesGiveClearErrors) {
   struct Case {
     QString path;
@@ -105,7 +106,9 @@ TEST_F(ScannerEdges, BadPicturesGiveClearErrors) {
   const Case cases[] = {
       {flowtest::fixturePath(QStringLiteral("qr/no_code.png")), QStringLiteral("图片中没有二维码: no_code.png")},
       {flowtest::fixturePath(QStringLiteral("qr/not_a_picture.png")), QStringLiteral("not_a_picture.png")},
-      {empty, QStringLiteral("没有可扫描的图片")},
+      {empty, QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“empty”文件夹后再试")},
+      {home_.path() + QStringLiteral("/gone/code.png"),
+       QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片保存为“code.png”后再试")},
   };
   for (const Case& c : cases) {
     kit::CaptureDevice::setDefaultVideoDeviceProvider(
@@ -113,6 +116,7 @@ TEST_F(ScannerEdges, BadPicturesGiveClearErrors) {
     auto scanner = open();
     ASSERT_NE(scanner, nullptr);
     ASSERT_TRUE(runUntil([&] { return shownText().contains(c.shown); })) << shownText().toStdString();
+    EXPECT_FALSE(shownText().contains(home_.path())) << "no path on the screen";
     EXPECT_FALSE(scanner->hasChecked());
     driver_.advance(2.5);  // the toast goes and does not come back for the same picture
     EXPECT_FALSE(shownText().contains(c.shown)) << c.path.toStdString();

@@ -12,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/ImagePickerController.h"
+#include "platform/services/MediaLibrary.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
@@ -146,6 +147,31 @@ TEST_F(Follow, AnEntryThatIsNoPictureDoesNotHideTheServersPicture) {
   auto screen = open(57);
   EXPECT_FALSE(screen->isOwnQRImage());
   ASSERT_TRUE(waitFor([&] { return screen->cell3QRImg()->image().pixelWidth() == 324; }));
+}
+
+// Replacing the code where there is no camera and the album is empty: each choice says so, and
+// "取消" does nothing at all.
+TEST_F(Follow, WithoutACameraOrPicturesTheChoiceSaysWhy) {
+  if (kit::MediaLibrary::hasCamera()) GTEST_SKIP() << "this machine has a camera";
+  qputenv("FLOWAPP_PICTURES", (home_.path() + QStringLiteral("/empty album")).toUtf8());
+  struct Unset {
+    ~Unset() { qunsetenv("FLOWAPP_PICTURES"); }
+  } unset;
+  auto screen = open(57);
+  for (const char* choice : {"取消", "照相", "从相册中选取"}) {
+    screen->ClickQRImage();
+    driver->settle();
+    ASSERT_TRUE(driver->tapText(QStringLiteral("确定")));
+    driver->settle();
+    ASSERT_TRUE(driver->tapText(QString::fromUtf8(choice)));
+    driver->settle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr) << choice;
+    driver->advance(2.5);  // the toast goes
+  }
+  EXPECT_EQ(log.errorToasts(QStringLiteral("没有摄像头，请从相册选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“empty album”文件夹后再选取")), 1);
+  EXPECT_EQ(log.allErrorToasts(), 2) << "nothing for 取消";
+  EXPECT_FALSE(screen->isOwnQRImage());
 }
 
 TEST_F(Follow, APictureFromTheAlbumReplacesTheCodeAndIsKept) {

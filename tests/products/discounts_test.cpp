@@ -71,11 +71,11 @@ TEST_F(DiscountsTest, ARowShowsItsOfferAndItsPictureFromTheServer) {
   EXPECT_TRUE(waitUntil([&] { return cell->taoImg()->image().name().isEmpty(); }, 5));
 }
 
-TEST_F(DiscountsTest, AFailureShowsTheToastAndTheDefaultEmptyText) {
+TEST_F(DiscountsTest, AFailureShowsTheToastAndTheRetryPanelNotAnEmptyList) {
   answer(QStringLiteral("DiscountProductList"), 9999, QVariant(), QStringLiteral("服务繁忙"));
   auto screen = open(1);
   EXPECT_EQ(toasts.errorToasts(QStringLiteral("服务繁忙")), 1);
-  EXPECT_EQ(panelText(screen->view()), QStringLiteral("精彩内容,敬请期待..."));
+  EXPECT_TRUE(showsRetryPanel(screen->view())) << panelText(screen->view()).value_or("none").toStdString();
 }
 
 TEST_F(DiscountsTest, OffersThatDoNotFitReportTheirErrorThenTheRestShow) {

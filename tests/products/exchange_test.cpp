@@ -111,13 +111,15 @@ TEST_F(ExchangeTest, ListRepliesWithoutPackagesAndFailures) {
     QVariantMap payload;
     long sections;
     bool emptyView;
+    bool retryPanel;
   };
   const QVariantMap ad = map({{"placeType", 2}});
   const Case cases[] = {
       {"a type without packages keeps its section", 0,
-       map({{"adInfo", ad}, {"flowTypeList", QVariantList{map({{"typeName", QStringLiteral("A")}})}}}), 1, false},
-      {"no types", 0, map({{"adInfo", ad}, {"flowTypeList", QVariantList{}}}), 0, true},
-      {"a failure", 9999, QVariantMap(), 0, true},
+       map({{"adInfo", ad}, {"flowTypeList", QVariantList{map({{"typeName", QStringLiteral("A")}})}}}), 1, false,
+       false},
+      {"no types", 0, map({{"adInfo", ad}, {"flowTypeList", QVariantList{}}}), 0, true, false},
+      {"a failure: not an empty list, a way to ask again", 9999, QVariantMap(), 0, false, true},
   };
   for (const Case& c : cases) {
     answer(QStringLiteral("FlowList"), c.code, c.payload, QStringLiteral("服务繁忙"));
@@ -125,6 +127,7 @@ TEST_F(ExchangeTest, ListRepliesWithoutPackagesAndFailures) {
     auto list = openList();
     EXPECT_EQ(list->tableView()->numberOfSections(), c.sections) << c.what;
     EXPECT_EQ(panelText(list->view()) == QStringLiteral("精彩内容,敬请期待..."), c.emptyView) << c.what;
+    EXPECT_EQ(showsRetryPanel(list->view()), c.retryPanel) << c.what;
     EXPECT_EQ(toasts.errorToasts(QStringLiteral("服务繁忙")) - before, c.code ? 1 : 0) << c.what;
     EXPECT_FALSE(list->tableView()->tableHeaderView()) << c.what << ": no banners, no header";
     navigation->popToRootViewController(false);

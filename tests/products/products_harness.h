@@ -214,6 +214,14 @@ protected:
     return panel->tipsLB()->text();
   }
 
+  // The network-error panel over a view, whose picture asks again.
+  [[nodiscard]] static bool showsRetryPanel(const std::shared_ptr<kit::View>& view) {
+    auto panel = ErrorTipsView::panelOnView(view);
+    if (!panel || panel->isHidden() || !panel->superview() || !panel->refreshBlock()) return false;
+    const QString text = panel->tipsLB()->text();
+    return text == QStringLiteral("系统出错了...") || text == QStringLiteral("请检查网络状态...");
+  }
+
   // The texts of the labels in a view's tree, back to front.
   [[nodiscard]] static QStringList textsIn(const std::shared_ptr<kit::View>& view) {
     QStringList texts;

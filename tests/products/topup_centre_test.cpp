@@ -131,11 +131,11 @@ TEST_F(TopUpEntryTest, ASingleBannerStaysPut) {
   EXPECT_FALSE(entry->bannerView()->isTimerRunning());
 }
 
-TEST_F(TopUpEntryTest, AFailureShowsTheToastAndTheDefaultEmptyView) {
+TEST_F(TopUpEntryTest, AFailureShowsTheToastAndTheRetryPanelNotAnEmptyOffer) {
   answer(QStringLiteral("FlowPay"), 9999, QVariant(), QStringLiteral("服务繁忙"));
   auto entry = open();
   EXPECT_EQ(toasts.errorToasts(QStringLiteral("服务繁忙")), 1);
-  EXPECT_EQ(panelText(entry->view()), QStringLiteral("精彩内容,敬请期待..."));
+  EXPECT_TRUE(showsRetryPanel(entry->view())) << panelText(entry->view()).value_or("none").toStdString();
   EXPECT_TRUE(entry->cells().empty());
   EXPECT_EQ(entry->tableView()->numberOfRows(0), 0);
 }
@@ -247,8 +247,9 @@ TEST_F(TopUpCentreTest, ListRepliesOfEveryShape) {
     const int before = toasts.allErrorToasts();
     auto screen = openPage(std::make_shared<AddFlowMainViewController>());
     EXPECT_EQ(screen->tabelView()->numberOfSections(), c.sections) << c.what;
-    EXPECT_EQ(panelText(screen->view()).has_value(), c.emptyView) << c.what;
-    if (c.emptyView) EXPECT_EQ(*panelText(screen->view()), QStringLiteral("精彩内容,敬请期待...")) << c.what;
+    EXPECT_EQ(panelText(screen->view()) == QStringLiteral("精彩内容,敬请期待..."), c.emptyView) << c.what;
+    // A reply that does not fit is a failure: the network-error panel, whose tap asks again.
+    EXPECT_EQ(showsRetryPanel(screen->view()), c.errorToast) << c.what;
     EXPECT_EQ(screen->tabelView()->tableHeaderView() != nullptr, c.header) << c.what;
     EXPECT_EQ(toasts.allErrorToasts() > before, c.errorToast) << c.what;
     navigation->popToRootViewController(false);

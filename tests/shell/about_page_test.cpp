@@ -133,17 +133,24 @@ TEST_F(AboutTest, OnlyTheHotlineRowDials) {
   EXPECT_EQ(opened, QStringList{QStringLiteral("telprompt://400-000-0000")});
   // The row does not stay selected.
   EXPECT_FALSE(about->tableView()->indexPathForSelectedRow().has_value());
-  // A device that cannot dial: nothing visible happens.
+  EXPECT_TRUE(toastText().isEmpty());
+  // A computer that cannot dial: the number is shown to call it some other way.
   systemOpens = false;
   tapRow(1);
   EXPECT_EQ(opened.size(), 2);
-  EXPECT_TRUE(toastText().isEmpty());
+  EXPECT_EQ(toastText(), QStringLiteral("无法拨打电话，请拨打400-000-0000"));
 }
 
-TEST_F(AboutTest, MicroblogButtonOpensTheAccountPage) {
+TEST_F(AboutTest, MicroblogButtonOpensTheAccountPageOrSaysItCannot) {
   show();
   ASSERT_TRUE(driver->tap(*about->weiboButton()));
   EXPECT_EQ(opened, QStringList{QStringLiteral("http://weibo.cn/wulanxingyu?vt=4")});
+  EXPECT_TRUE(toastText().isEmpty());
+  // No browser takes it.
+  systemOpens = false;
+  ASSERT_TRUE(driver->tap(*about->weiboButton()));
+  EXPECT_EQ(opened.size(), 2);
+  EXPECT_EQ(toastText(), QStringLiteral("打开失败，请确定已安装浏览器"));
 }
 
 TEST(AboutConfiguration, AddressesComeFromThePlatformKeys) {

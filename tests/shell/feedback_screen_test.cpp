@@ -120,6 +120,22 @@ TEST_F(FeedbackScreen, AFailedPageTakesTheOverlayDownAndAsksForThatPageAgain) {
             QStringLiteral("2"));
 }
 
+// Opened while the server is down: no page has arrived, so the footer's pull, once the server is
+// back, asks for the first page (not the second) and the history fills from its top.
+TEST_F(FeedbackScreen, AFailedFirstPageIsAskedForAgainByThePull) {
+  serverDown();
+  open();
+  ASSERT_TRUE(screen->dataArray().empty());
+  EXPECT_EQ(log.allErrorToasts(), 1);
+  serverUp();
+  pull();
+  ASSERT_TRUE(waitFor([&] { return !screen->dataArray().empty(); }));
+  EXPECT_EQ(requests(QStringLiteral("CustomerFeedbackList")).back().params.value(QStringLiteral("pageNo")).toString(),
+            QStringLiteral("1"));
+  EXPECT_EQ(screen->dataArray()[0].askContent, QStringLiteral("希望增加夜间模式"));
+  EXPECT_EQ(screen->page(), 1);
+}
+
 TEST_F(FeedbackScreen, ASentQuestionShowsAtTheTopWithTheAutomaticAnswer) {
   open();
   EXPECT_DOUBLE_EQ(hintAlpha(), 1) << "the hint shows in the empty box";

@@ -14,6 +14,7 @@
 #include "platform/ui/PopMenu.h"
 #include "platform/ui/RefreshFooter.h"
 #include "platform/web/WebView.h"
+#include "server/ServerStore.h"
 #include "shell/MessageStatus.h"
 #include "shell/Message_ViewController.h"
 #include "shell/MsgTableViewCell.h"
@@ -465,8 +466,9 @@ TEST_F(MessageCentre, TheMenuRefreshesClearsReadAndMarksAllRead) {
   driver->settle();
   lists = requests(QStringLiteral("MessageList")).size();
   ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
-  ASSERT_TRUE(
-      waitFor([&] { return requests(QStringLiteral("MessageList")).size() == lists + 1 && !screen->isload(); }));
+  ASSERT_TRUE(waitFor([&] {
+    return requests(QStringLiteral("MessageList")).size() > lists && !screen->isload() && !screen->isMarkingPagesRead();
+  }));
   EXPECT_EQ(requests(QStringLiteral("MessageReadAllPost"))[0].params.value(QStringLiteral("id")).toString(),
             QStringLiteral("0"));
   EXPECT_EQ(UserProfile::sharedInstance().msgCount_dan(), 0);
@@ -477,6 +479,79 @@ TEST_F(MessageCentre, TheMenuRefreshesClearsReadAndMarksAllRead) {
   }
 }
 
+// Clearing the read messages while scrolled down a list of two pages: what is left shows from
+// its top part that fits, never an empty stretch past the end of a shorter list.
+TEST_F(MessageCentre, ClearingReadMessagesFromFarDownShowsTheMessagesLeft) {
+  open();
+  ASSERT_EQ(rows(), 10);
+  screen->DragTableViewrequestNextPage(table(), 2);
+  ASSERT_TRUE(waitFor([&] { return !screen->bottomLoading(); }));
+  driver->settle();
+  ASSERT_GT(rows(), 10);
+  // Every group message read earlier on this phone.
+  QStringList read;
+  for (long r = 0; r < rows(); ++r) {
+    if (row(r).sendType == 2) read << QString::number(row(r).id);
+  }
+  MessageStatus::saveList(MessageStatus::kReadArrayKey, read);
+  screen->LookForMsgArray();
+  table().setContentOffset(table().maximumContentOffset());
+  driver->settle();
+
+  ASSERT_TRUE(driver->tap(*screen->menuButton()));
+  driver->settle();
+  const size_t lists = requests(QStringLiteral("MessageList")).size();
+  ASSERT_TRUE(driver->tapText(QStringLiteral("清空已读消息")));
+  ASSERT_TRUE(
+      waitFor([&] { return requests(QStringLiteral("MessageList")).size() == lists + 1 && !screen->isload(); }));
+  driver->settle();
+  ASSERT_GT(rows(), 0) << "the unread messages stay";
+  for (long r = 0; r < rows(); ++r) EXPECT_FALSE(read.contains(QString::number(row(r).id)));
+  EXPECT_LE(table().contentOffset().y, table().maximumContentOffset().y) << "not scrolled past the end";
+  EXPECT_FALSE(table().visibleCells().empty()) << "the messages left are on screen";
+  EXPECT_TRUE(driver->isShowing(row(rows() - 1).title));
+}
+
+// "全部标记已读" with only the first page loaded: the group messages of the second page count as
+// read too, so they show without their dots when the user scrolls on.
+TEST_F(MessageCentre, MarkingAllReadCoversThePagesNotLoadedYet) {
+  QStringList groups;  // every group message the user sees, by id text
+  server->withStore([&](ServerStore& store) {
+    auto ids = store.db().prepare("SELECT id FROM messages WHERE send_type != 1");
+    while (ids->step()) groups << QString::number(ids->integer(0));
+  });
+  open();
+  ASSERT_EQ(rows(), 10) << "page 1 of 2";
+  long onFirstPage = 0;
+  for (long r = 0; r < rows(); ++r) onFirstPage += row(r).sendType != 1 ? 1 : 0;
+  ASSERT_LT(onFirstPage, groups.size()) << "some group messages are on the second page";
+
+  ASSERT_TRUE(driver->tap(*screen->menuButton()));
+  driver->settle();
+  ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const QStringList read = saved(MessageStatus::kReadArrayKey);
+        return std::all_of(groups.begin(), groups.end(), [&](const QString& id) { return read.contains(id); });
+      },
+      5))
+      << saved(MessageStatus::kReadArrayKey).join(QLatin1Char(',')).toStdString();
+  ASSERT_TRUE(waitFor([&] { return !screen->isload() && !screen->isMarkingPagesRead(); }));
+  // The second page now arrives with every group message read.
+  screen->DragTableViewrequestNextPage(table(), 2);
+  ASSERT_TRUE(waitFor([&] { return !screen->bottomLoading() && rows() > 10; }));
+  driver->settle();
+  for (long r = 10; r < rows(); ++r) {
+    if (row(r).sendType == 1) continue;
+    table().scrollToRow(kit::IndexPath(0, r), kit::TableView::ScrollPosition::Bottom, false);
+    driver->settle();
+    const auto cell = std::dynamic_pointer_cast<MsgTableViewCell>(table().cellForRow(kit::IndexPath(0, r)));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->headImage()->image().name(), QStringLiteral("msg_qunyidu")) << row(r).title.toStdString();
+  }
+  EXPECT_EQ(UserProfile::sharedInstance().msgCount_qun(), 0);
+}
+
 TEST_F(MessageCentre, MarkingAllReadAgainKeepsEachIdOnce) {
   open();
   for (int round = 0; round < 2; ++round) {
@@ -484,8 +559,10 @@ TEST_F(MessageCentre, MarkingAllReadAgainKeepsEachIdOnce) {
     ASSERT_TRUE(driver->tap(*screen->menuButton()));
     driver->settle();
     ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
-    ASSERT_TRUE(
-        waitFor([&] { return requests(QStringLiteral("MessageList")).size() == lists + 1 && !screen->isload(); }));
+    ASSERT_TRUE(waitFor([&] {
+      return requests(QStringLiteral("MessageList")).size() > lists && !screen->isload() &&
+             !screen->isMarkingPagesRead();
+    }));
   }
   const QStringList read = saved(MessageStatus::kReadArrayKey);
   ASSERT_FALSE(read.isEmpty());
@@ -522,7 +599,9 @@ TEST_F(MessageCentre, MarkingAllReadWithNoRowsStillZeroesBothCounts) {
   ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
   // Done once the list has been asked for again and has arrived (its reply's count is the
   // server's, which the real command has zeroed too).
-  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("MessageList")).size() == 2 && !screen->isload(); }));
+  ASSERT_TRUE(waitFor([&] {
+    return requests(QStringLiteral("MessageList")).size() >= 2 && !screen->isload() && !screen->isMarkingPagesRead();
+  }));
   EXPECT_EQ(UserProfile::sharedInstance().msgCount_dan(), 0);
   EXPECT_EQ(UserProfile::sharedInstance().msgCount_qun(), 0);
   EXPECT_EQ(screen->WeiDuMsgCount(), 0);

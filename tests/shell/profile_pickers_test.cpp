@@ -10,6 +10,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/services/ImagePickerController.h"
+#include "platform/services/MediaLibrary.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -139,6 +140,27 @@ TEST_F(ProfilePickers, APickedSquareIsStretchedTo480By320AndUploadedAtOnce) {
   const QImage kept = QImage::fromData(QByteArray::fromBase64(user->headImage->toLatin1()), "PNG");
   EXPECT_EQ(kept.size(), QSize(480, 320));
   EXPECT_FALSE(screen->isChanged()) << "the upload does not touch the unsaved edits";
+}
+
+// A computer without a camera, and an album without pictures: each choice says so (and where the
+// pictures go) instead of doing nothing.
+TEST_F(ProfilePickers, WithoutACameraOrPicturesTheChoiceSaysWhy) {
+  if (kit::MediaLibrary::hasCamera()) GTEST_SKIP() << "this machine has a camera";
+  open();
+  ASSERT_TRUE(tapRow(0, 0));
+  ASSERT_TRUE(driver->tapText(QStringLiteral("照相")));
+  driver->settle();
+  EXPECT_EQ(picker(), nullptr);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("没有摄像头，请从相册选取")), 1);
+  driver->advance(2.5);  // the toast goes
+
+  ASSERT_TRUE(tapRow(0, 0));
+  ASSERT_TRUE(driver->tapText(QStringLiteral("从相册中选取")));
+  driver->settle();
+  EXPECT_EQ(picker(), nullptr);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“Pictures”文件夹后再选取")), 1);
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("相册里没有图片")));
+  EXPECT_EQ(requests(QStringLiteral("AvatarUpload")).size(), 0u);
 }
 
 TEST_F(ProfilePickers, CancellingTheSheetOrThePickerChangesNothing) {

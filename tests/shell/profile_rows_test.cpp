@@ -74,6 +74,43 @@ TEST_F(ProfileRows, EachTapTicksOneBoxAndReportsIt) {
   }
 }
 
+// A box answers on its word and the space around them too, over the row's height; the title
+// does not. The row lies 100 points down a 375-point screen (boxes at 250 and 315).
+TEST_F(ProfileRows, ABoxAnswersOnItsWordAndTheSpaceAround) {
+  auto row = place<sex_TableViewCell>();
+  auto listener = std::make_shared<Listener>();
+  row->setDelegate(listener);
+  struct Tap {
+    const char* name;
+    kit::Point at;
+    long reported;  // 0: nothing
+  };
+  const Tap taps[] = {
+      {"the word 男", {285, 125}, 1},
+      {"between the female box and 女", {337, 125}, 2},
+      {"the word 女", {350, 125}, 2},
+      {"the gap after 男", {300, 125}, 1},
+      {"the gap before the female box", {310, 125}, 2},
+      {"near the row's top, over 男", {285, 102}, 1},
+      {"near the row's bottom, over 女", {350, 148}, 2},
+      {"left of the male box", {242, 125}, 1},
+      {"the title", {40, 125}, 0},
+      {"the middle of the row", {150, 125}, 0},
+  };
+  for (const Tap& t : taps) {
+    SCOPED_TRACE(t.name);
+    listener->heard.clear();
+    driver.tapAt(t.at);
+    if (t.reported == 0) {
+      EXPECT_TRUE(listener->heard.empty());
+    } else {
+      ASSERT_EQ(listener->heard.size(), 1u);
+      EXPECT_EQ(listener->heard.back(), t.reported);
+      EXPECT_EQ(ticks(*row), std::make_pair(t.reported == 2, t.reported == 1));
+    }
+  }
+}
+
 TEST_F(ProfileRows, WithoutADelegateATapOnlyMovesTheTick) {
   auto row = place<sex_TableViewCell>();
   ASSERT_TRUE(driver.tap(*row->btn1()));

@@ -36,7 +36,7 @@ protected:
     kit::RemoteNotifications::shared().resetForTesting();
     Routing::sharedInstance().setExternalOpener([this](const QUrl& url) {
       opened << url.toString();
-      return true;
+      return systemOpens;
     });
   }
   void TearDown() override {
@@ -106,6 +106,8 @@ protected:
 
   std::shared_ptr<SettingViewController> settings;
   QStringList opened;
+  // Whether the system takes the address it is handed.
+  bool systemOpens = true;
 };
 
 TEST_F(SettingsTest, SignedInTheScreenHasThreeSectionsWithTheSignOutRow) {
@@ -183,7 +185,8 @@ TEST_F(SettingsTest, SwitchesStoreTheirPreferenceAndThePushSwitchRegisters) {
   EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(QStringLiteral("isAllowOrderNotify")));
 }
 
-TEST_F(SettingsTest, TheRatingRowOpensTheStorePageOfTheApp) {
+TEST_F(SettingsTest, TheRatingRowOpensTheStorePageOfTheAppOrSaysItCannot) {
+  flowtest::ToastLog log;
   openSettings();
   tapRow(1, 0);
   const Settings& config = Settings::shared();
@@ -191,6 +194,12 @@ TEST_F(SettingsTest, TheRatingRowOpensTheStorePageOfTheApp) {
   EXPECT_EQ(opened[0],
             QStringLiteral("https://%1/cn/app/id%2?mt=8").arg(config.appStoreProductPageHost(), config.appStoreId()));
   EXPECT_FALSE(settings->tableView()->indexPathForSelectedRow().has_value());
+  EXPECT_EQ(log.errorToasts(QStringLiteral("打开失败，请确定已安装浏览器")), 0);
+  // Where nothing opens web pages, the row says so instead of doing nothing.
+  systemOpens = false;
+  tapRow(1, 0);
+  EXPECT_EQ(opened.size(), 2);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("打开失败，请确定已安装浏览器")), 1);
 }
 
 TEST_F(SettingsTest, ClearingTheCacheRunsTheBannerSequenceAndEmptiesTheImageCache) {

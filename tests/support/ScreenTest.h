@@ -30,6 +30,7 @@
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
 #include "tests/support/AnswerGate.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ServerOverrides.h"
 #include "tests/support/Settle.h"
@@ -147,6 +148,15 @@ protected:
     return server->control().requests(cmd);
   }
 
+  // The server as the app meets it when it is not running (every request is refused at its
+  // port), and back again: the client is pointed at a closed port and then at the server.
+  void serverDown() {
+    if (!closedPort_) closedPort_ = std::make_unique<ClosedPort>();
+    ASSERT_NE(closedPort_->port(), 0);
+    WebService::sharedInstance().setServerAddress(closedPort_->baseUrl());
+  }
+  void serverUp() { WebService::sharedInstance().setServerAddress(server->baseUrl()); }
+
   // Runs the main queue (worker threads report through it) until the condition holds or the
   // seconds of real time have passed.
   static bool waitFor(const std::function<bool()>& done, double seconds = 20) {
@@ -157,6 +167,7 @@ protected:
   static void settleReplies(double seconds = 20) { flowtest::settleReplies(seconds); }
 
   TestHome home_;
+  std::unique_ptr<ClosedPort> closedPort_;
   std::unique_ptr<InterfaceServer> server;
   std::unique_ptr<kit::testing::Driver> driver;
   std::shared_ptr<BaseViewController> root;

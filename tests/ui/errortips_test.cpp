@@ -130,6 +130,26 @@ TEST_F(ErrorTipsTest, RetryThatRemovesThePanelAtOnceIsSafe) {
   EXPECT_TRUE(panel.expired());
 }
 
+// The literal picture under the message (the retry sign of the network-error forms) asks again as
+// the picture does; in a no-data form, where it is hidden, nothing retries.
+TEST_F(ErrorTipsTest, TheRetrySignRetriesToo) {
+  int retries = 0;
+  ErrorTipsView::show_errorView_when_netbug_onView(host, [&] { ++retries; });
+  auto panel = ErrorTipsView::panelOnView(host);
+  const auto sign = panel->tips_literal_imgView();
+  const kit::Point middle = sign->convertRect(sign->bounds(), nullptr).center();
+  touches->touchBegan(1, middle);
+  idle();
+  touches->touchEnded(1, middle);
+  idle();
+  EXPECT_EQ(retries, 1);
+  ErrorTipsView::show_errorView_when_nodata_onView(host);
+  touches->touchBegan(1, middle);
+  touches->touchEnded(1, middle);
+  idle();
+  EXPECT_EQ(retries, 1);
+}
+
 TEST_F(ErrorTipsTest, TapOutsideThePictureDoesNotRetry) {
   int retries = 0;
   ErrorTipsView::show_errorView_when_netbug_onView(host, [&] { ++retries; });

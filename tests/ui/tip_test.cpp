@@ -160,6 +160,24 @@ TEST_F(TipTest, SpinnerTurnsIntoAnErrorNoteThatHides) {
   EXPECT_EQ(uitest::overlayCount(*screen), 0);
 }
 
+// A failed load: the spinner shows, then the screen covers itself with a panel (the network-error
+// view) as it reports the error. The error note comes up over the panel, not hidden under it.
+TEST_F(TipTest, ANoteOnAReusedOverlayShowsOverViewsAddedSince) {
+  Tip::tipProgress(QStringLiteral(""), screen);
+  idle();
+  const auto spinner = overlay(*screen);
+  Tip::tipError(QStringLiteral("无网络"), screen);
+  const auto panel = std::make_shared<kit::View>(screen->bounds());
+  screen->addSubview(panel);
+  idle();
+  EXPECT_EQ(overlay(*screen), spinner);
+  EXPECT_EQ(screen->subviews().back(), spinner);
+  EXPECT_EQ(screen->hitTest(kit::Point(100, 300)), spinner);
+  advance(2.5);
+  EXPECT_EQ(uitest::overlayCount(*screen), 0);
+  EXPECT_EQ(screen->subviews().back(), panel) << "the panel stays once the note is gone";
+}
+
 TEST_F(TipTest, TwoSpinnersOnOneViewAreOneOverlay) {
   Tip::tipProgress(QStringLiteral(""), screen);
   Tip::tipProgress(QStringLiteral(""), screen);

@@ -316,6 +316,45 @@ TEST_F(TableTest, DeletedRowFadesOutAndTheRowsBelowMoveUp) {
   EXPECT_GE(f.table->reusableCellCount(), 1u);
 }
 
+// A reload that leaves less content than the table had scrolled past shows the end of what is
+// left, never an empty stretch; a shorter list than the view goes back to the top.
+TEST_F(TableTest, AReloadThatShortensTheListBringsItsEndIntoView) {
+  struct Case {
+    const char* name;
+    int rowsAfter;
+    double offsetAfter;
+  };
+  const Case cases[] = {
+      {"still longer than the view", 20, 20 * 44 - 667},
+      {"shorter than the view", 5, 0},
+      {"empty", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFixture f;
+    f.source->sections = {h8test::ListSource::rows(100)};
+    show(f);
+    f.table->setContentOffset(f.table->maximumContentOffset());
+    f.table->layoutIfNeeded();
+    ASSERT_EQ(f.visibleTexts().back(), QStringLiteral("row 99"));
+    f.source->sections = {h8test::ListSource::rows(c.rowsAfter)};
+    f.table->reloadData();
+    f.table->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(f.table->contentOffset().y, c.offsetAfter);
+    const QStringList shown = f.visibleTexts();
+    EXPECT_EQ(shown.size(), std::min(c.rowsAfter, 16));
+    if (c.rowsAfter > 0 && !shown.isEmpty()) EXPECT_EQ(shown.back(), QStringLiteral("row %1").arg(c.rowsAfter - 1));
+  }
+  // Within the new content the offset stays where it was.
+  TableFixture f;
+  f.source->sections = {h8test::ListSource::rows(100)};
+  show(f);
+  f.table->setContentOffset(Point(0, 440));
+  f.source->sections = {h8test::ListSource::rows(90)};
+  f.table->reloadData();
+  EXPECT_DOUBLE_EQ(f.table->contentOffset().y, 440);
+}
+
 TEST_F(TableTest, ReloadingARowAsksForItAgain) {
   TableFixture f;
   f.source->sections = {h8test::ListSource::rows(5)};

@@ -146,6 +146,8 @@ TourRun runTour(const QTemporaryDir& folder, bool serverSendsPushes) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("FLOWAPP_CONFIG"), QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"));
   environment.insert(QStringLiteral("FLOWAPP_SERVER"), server.baseUrl());
+  environment.remove(QStringLiteral("FLOWAPP_TEST_CONTROL"));
+  if (serverSendsPushes) environment.insert(QStringLiteral("FLOWAPP_TEST_CONTROL"), server.testControlSecretPath());
   environment.remove(QStringLiteral("FLOWAPP_HOME"));
   app.setProcessEnvironment(environment);
   app.setProcessChannelMode(QProcess::MergedChannels);

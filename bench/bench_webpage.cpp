@@ -165,7 +165,8 @@ std::shared_ptr<kit::WebView> startEngine(double* ms) {
 }
 
 // From the tap on the first ticker line to the first window frame showing the page drawn.
-double tapToFirstPageFrame(Probe& p) {
+// `pushedMs`: until the page's screen is pushed and at rest (the engine started with its view).
+double tapToFirstPageFrame(Probe& p, double* pushedMs) {
   auto navigation = p.app->centerNavigationController();
   // The ticker steps every few seconds: back to its first line (the activity page), as it
   // shows it once a round.
@@ -184,6 +185,7 @@ double tapToFirstPageFrame(Probe& p) {
     return -1;
   }
   p.driver->settle();
+  *pushedMs = double(clock.nsecsElapsed()) / 1e6;
   auto screen = std::dynamic_pointer_cast<WebViewController>(navigation->topViewController());
   auto web = screen ? screen->webView() : nullptr;
   if (!web) {
@@ -243,12 +245,14 @@ int runProbe(bool preload) {
     say("engine-pss-kib", double(treePssKiB()));
   }
   for (const char* name : {"cold", "warm"}) {
-    const double ms = tapToFirstPageFrame(p);
+    double pushedMs = 0;
+    const double ms = tapToFirstPageFrame(p, &pushedMs);
     if (ms < 0) {
       std::printf("%s timeout\n", name);
       return 1;
     }
     say(name, ms);
+    say(QByteArray(name).append("-pushed").constData(), pushedMs);
     warmed.reset();
   }
   p.app.reset();
@@ -363,6 +367,8 @@ void BM_TapToFirstActivityPageFrame(benchmark::State& state) {
     state.SetIterationTime(app["cold"] / 1000.0);
     series["app_cold_ms"].push_back(app["cold"]);
     series["app_warm_ms"].push_back(app["warm"]);
+    series["app_cold_pushed_ms"].push_back(app["cold-pushed"]);
+    series["app_warm_pushed_ms"].push_back(app["warm-pushed"]);
     series["floor_cold_ms"].push_back(floor["cold"]);
     series["floor_warm_ms"].push_back(floor["warm"]);
     series["home_rss_mib"].push_back(app["home-rss-kib"] / 1024);

@@ -58,8 +58,11 @@ double firstFrame(const QUrl& url, const QSize& pixels, double zoom, PaintSpy& s
     if (spy.painted || clock.elapsed() - lastLook >= 50) {
       spy.painted = false;
       lastLook = clock.elapsed();
-      if (flowbench::showsActivityPage(view->grab().toImage())) {
+      const QImage frame = view->grab().toImage();
+      if (flowbench::showsActivityPage(frame)) {
         shownMs = double(clock.nsecsElapsed()) / 1e6;
+        const QString keep = qEnvironmentVariable("FLOW_BENCH_PNG");
+        if (!keep.isEmpty()) frame.save(keep + QStringLiteral("/webpage_floor.png"));
         break;
       }
     }

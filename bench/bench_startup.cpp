@@ -151,15 +151,33 @@ double median(std::vector<double> values) {
   return *middle;
 }
 
+// FLOW_BENCH_BEFORE names another build of the app (from before a change): it is started in
+// turn with the others, so that both sides of the change are measured in the same run.
+bool runBefore(std::vector<double>* firstMs, std::vector<double>* dataMs) {
+  const QString before = qEnvironmentVariable("FLOW_BENCH_BEFORE");
+  if (before.isEmpty()) return true;
+  Start start;
+  if (!startOnce(before, {QStringLiteral("--startup-probe")}, true, &start)) return false;
+  firstMs->push_back(start.firstFrameMs);
+  dataMs->push_back(start.homeDataMs);
+  return true;
+}
+
 void BM_StartupToFirstHomeFrame(benchmark::State& state) {
-  std::vector<double> floorMs, firstMs, dataMs, rssMiB;
+  std::vector<double> floorMs, firstMs, dataMs, rssMiB, beforeFirstMs, beforeDataMs;
   bool appFirst = false;
+  int turn = 0;
   for (auto _ : state) {
     Start app, floor;
     bool ok = true;
-    if (appFirst) ok = startOnce(kApp, {QStringLiteral("--startup-probe")}, true, &app);
+    // The build from before goes first, between or last in turn.
+    const int beforeAt = turn++ % 3;
+    if (beforeAt == 0) ok = runBefore(&beforeFirstMs, &beforeDataMs);
+    if (appFirst) ok = ok && startOnce(kApp, {QStringLiteral("--startup-probe")}, true, &app);
+    if (beforeAt == 1) ok = ok && runBefore(&beforeFirstMs, &beforeDataMs);
     ok = ok && startOnce(kFloor, {}, false, &floor);
     if (!appFirst) ok = ok && startOnce(kApp, {QStringLiteral("--startup-probe")}, true, &app);
+    if (beforeAt == 2) ok = ok && runBefore(&beforeFirstMs, &beforeDataMs);
     if (!ok) {
       state.SkipWithError("the app did not reach the home screen, or the floor did not draw");
       return;
@@ -181,6 +199,10 @@ void BM_StartupToFirstHomeFrame(benchmark::State& state) {
     state.counters["ratio"] = median(firstMs) / median(floorMs);
     state.counters["home_data_ms"] = median(dataMs);
     state.counters["rss_mib"] = median(rssMiB);
+  }
+  if (!beforeFirstMs.empty()) {
+    state.counters["before_first_frame_ms"] = median(beforeFirstMs);
+    state.counters["before_home_data_ms"] = median(beforeDataMs);
   }
 }
 BENCHMARK(BM_StartupToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

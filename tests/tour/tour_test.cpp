@@ -108,14 +108,14 @@ const Screen kScreens[] = {
     {"agreement-page", {{30, 231, 0x000000}, {3, 69, 0xFFFFFF}}},
     {"debug-log", {{201, 36, 0x13B7F6}, {51, 105, 0xFFFFFF}, {201, 48, 0x13B7F6}, {201, 39, 0x13B7F6}}},
     {"first-launch-guide", {{159, 264, 0xBAEAFB}}},
-    {"signed-out", {{24, 36, 0xFBFBFB}, {102, 303, 0xFFFFFF}}},
+    {"signed-out", {{24, 36, 0xFBFBFB}, {21, 419, 0xFFFFFF}}},
 };
 
 // Screens whose pictures only their texts tell apart: the same page with other data.
 const std::pair<const char*, const char*> kTwins[] = {
     {"package-orders", "exchange-records"},
     {"common-page", "welfare"},
-    {"sign-in", "signed-out"},
+    {"sign-in", "signed-out"},  // signed out, the agreement box is clear again
     {"order-result", "exchange-result"},
 };
 

@@ -87,14 +87,15 @@ kit::Point PullDownMenuView::arrowPoint() const {
 void PullDownMenuView::show() {
   auto window = kit::Window::keyWindow();
   if (!window) return;
-  backButton_ = std::make_shared<kit::Button>(kit::Screen::main().bounds());
-  backButton_->setBackgroundColor(kit::Color::clearColor());
+  auto button = std::make_shared<kit::Button>(kit::Screen::main().bounds());
+  backButton_ = button;
+  button->setBackgroundColor(kit::Color::clearColor());
   std::weak_ptr<PullDownMenuView> weak = std::static_pointer_cast<PullDownMenuView>(sharedView());
-  backButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
+  button->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto self = weak.lock()) self->dismiss();
   });
-  backButton_->addSubview(sharedView());
-  window->addSubview(backButton_);
+  button->addSubview(sharedView());
+  window->addSubview(button);
 
   // Grow out of the arrow tip: the anchor sits where the arrow points.
   const kit::Rect frameNow = frame();
@@ -121,7 +122,7 @@ void PullDownMenuView::show() {
 }
 
 void PullDownMenuView::dismiss(bool animated) {
-  auto button = backButton_;
+  auto button = backButton_.lock();
   if (!animated) {
     if (button) button->removeFromSuperview();
     return;

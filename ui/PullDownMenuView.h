@@ -64,7 +64,7 @@ public:
   void setBorderColor(const kit::Color& color) { borderColor_ = color; }
   // Made on first use.
   [[nodiscard]] const std::shared_ptr<kit::TableView>& tableView();
-  [[nodiscard]] const std::shared_ptr<kit::Button>& backButton() const { return backButton_; }
+  [[nodiscard]] std::shared_ptr<kit::Button> backButton() const { return backButton_.lock(); }
 
 private:
   [[nodiscard]] bool hasIcons() const { return imageArray_.size() == titleArray_.size() && !titleArray_.isEmpty(); }
@@ -76,5 +76,7 @@ private:
   SelectRow selectRowAtIndex_;
   kit::Color borderColor_;
   std::shared_ptr<kit::TableView> tableView_;
-  std::shared_ptr<kit::Button> backButton_;
+  // Weak: the full-screen button holds the menu as its subview, and the window holds the button
+  // while the menu shows.
+  std::weak_ptr<kit::Button> backButton_;
 };

@@ -223,13 +223,23 @@ void AlertView::dismissWithClickedButtonIndex(long index, bool animated) {
   }
   // Takes no more touches while it fades.
   setUserInteractionEnabled(false);
+  // Weak: the fade lives on the alert's own layers, so holding the alert there would keep it
+  // for ever when the fade never ends; while it fades, its superview keeps it.
   ViewAnimation::animate(
       FadeDuration,
       [&] {
         dim_->setAlpha(0);
         card_->setAlpha(0);
       },
-      [finish](bool) { finish(); });
+      [weak = std::weak_ptr<AlertView>(self), index](bool) {
+        if (const auto alert = weak.lock()) {
+          alert->removeFromSuperview();
+          if (alert->dismissed_) {
+            const auto handler = alert->dismissed_;
+            handler(*alert, index);
+          }
+        }
+      });
 }
 
 }  // namespace kit

@@ -222,6 +222,22 @@ TEST_F(PopupTest, PopupsGoOverThePresentedScreen) {
   EXPECT_EQ(popup->backImageView()->superviewPointer(), presented->view().get());
 }
 
+// A card taken away while it fades out (its screen goes) is freed: the fade does not keep it.
+TEST_F(PopupTest, ACardTakenAwayDuringItsFadeIsFreed) {
+  std::weak_ptr<EYTextPopupView> weak;
+  {
+    auto card = EYTextPopupView::makeAndShow(QStringLiteral("温馨提示"), QStringLiteral("内容"), std::nullopt,
+                                             QStringLiteral("好的"), false, {}, {}, {});
+    driver->settle();
+    weak = card;
+    ASSERT_TRUE(driver->tap(*card->closeButtonForTesting()));
+    advance(0.1);
+    ASSERT_TRUE(card->superview()) << "still fading";
+    card->removeFromSuperview();
+  }
+  EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(PopupTest, TextPopupButtonsAndCloseMark) {
   auto two = EYTextPopupView::makeAndShow(
       QStringLiteral("温馨提示"), QStringLiteral("流量券兑换正在处理中，请耐心等候"), QStringLiteral("取消"),

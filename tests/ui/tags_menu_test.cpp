@@ -203,17 +203,19 @@ TEST_F(PullDownMenuShown, ARowReportsItsIndexAndATapOutsideChoosesNothingBothClo
     SCOPED_TRACE(c.what);
     chosen.clear();
     auto menu = show({QStringLiteral("扫一扫"), QStringLiteral("分享")});
+    const auto button = menu->backButton();
+    ASSERT_TRUE(button);
     if (c.row) {
       ASSERT_TRUE(stage.driver.tapText(QString::fromUtf8(c.row)));
     } else {
       stage.driver.tapAt(c.outside);
       // Shrinks back into the arrow over 0.3 s, then leaves.
       stage.driver.advance(0.1);
-      EXPECT_TRUE(menu->backButton()->superview());
+      EXPECT_TRUE(button->superview());
     }
     stage.driver.settle();
     EXPECT_EQ(chosen, c.chosen);
-    EXPECT_FALSE(menu->backButton()->superview());
+    EXPECT_FALSE(button->superview());
     EXPECT_FALSE(stage.driver.isShowing(QStringLiteral("扫一扫")));
   }
 }
@@ -233,17 +235,45 @@ TEST_F(PullDownMenuShown, ACallbackThatReplacesItselfKeepsRunning) {
     result = stillAlive;
   });
   witness.reset();
+  const auto button = menu->backButton();
+  ASSERT_TRUE(button);
   ASSERT_TRUE(stage.driver.tapText(QStringLiteral("分享")));
   stage.driver.settle();
   EXPECT_TRUE(aliveAfterReplacing) << "the callback was destroyed while it ran";
   EXPECT_EQ(chosen, std::vector<long>{1});
-  EXPECT_FALSE(menu->backButton()->superview());
+  EXPECT_FALSE(button->superview());
 }
 
 TEST_F(PullDownMenuShown, ClosingWithoutAnimationLeavesAtOnce) {
   auto menu = show({QStringLiteral("扫一扫")});
+  const auto button = menu->backButton();
+  ASSERT_TRUE(button);
   menu->dismiss(false);
-  EXPECT_FALSE(menu->backButton()->superview());
+  EXPECT_FALSE(button->superview());
+}
+
+// The window owns a shown menu through its full-screen button; once closed, by a row or by
+// a tap outside, nothing keeps the menu or the button.
+TEST_F(PullDownMenuShown, AClosedMenuIsFreedWithItsButton) {
+  for (const bool byRow : {true, false}) {
+    SCOPED_TRACE(byRow ? "by a row" : "by a tap outside");
+    std::weak_ptr<PullDownMenuView> menu;
+    std::weak_ptr<kit::Button> button;
+    {
+      auto shown = show({QStringLiteral("扫一扫"), QStringLiteral("分享")});
+      menu = shown;
+      button = shown->backButton();
+    }
+    ASSERT_FALSE(menu.expired()) << "the window keeps a shown menu";
+    if (byRow) {
+      ASSERT_TRUE(stage.driver.tapText(QStringLiteral("分享")));
+    } else {
+      stage.driver.tapAt(kit::Point(40, 500));
+    }
+    stage.driver.settle();
+    EXPECT_TRUE(menu.expired());
+    EXPECT_TRUE(button.expired());
+  }
 }
 
 }  // namespace

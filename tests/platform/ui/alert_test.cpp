@@ -100,6 +100,22 @@ TEST_F(AlertTest, ASecondAlertStacksOnTopAndTheFirstShowsAgainAfter) {
   EXPECT_EQ(heard, (QStringList{"second 0", "first 0"}));
 }
 
+// An alert taken away while it fades out (its screen goes) is freed: the fade does not keep it.
+TEST_F(AlertTest, AnAlertTakenAwayDuringItsFadeIsFreed) {
+  std::weak_ptr<AlertView> weak;
+  {
+    auto alert = AlertView::make("温馨提示", "m", std::nullopt, {"好"});
+    weak = alert;
+    alert->show();
+    driver.settle();
+    ASSERT_TRUE(driver.tapText("好"));
+    driver.advance(AlertView::FadeDuration / 2);
+    ASSERT_TRUE(alert->superview()) << "still fading";
+    alert->removeFromSuperview();
+  }
+  EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(AlertTest, DismissingInCodeTellsOnlyTheDismissal) {
   auto alert = AlertView::make("t", "m", QString("取消"), {"确定"});
   long clicked = -5, dismissed = -5;

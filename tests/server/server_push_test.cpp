@@ -172,7 +172,9 @@ TEST_F(PushServerTest, TheStreamNeedsTheChannelsCredential) {
       {"unknown channel", QStringLiteral("123"), token, 404},
       {"no channel", QString(), token, 404},
       {"no credential", channel, QString(), 401},
-      {"another channel's credential", channel, QStringLiteral("0") + token.mid(1), 401},
+      // One character changed: a random credential may itself start with "0".
+      {"another channel's credential", channel,
+       (token.startsWith(u'0') ? QStringLiteral("1") : QStringLiteral("0")) + token.mid(1), 401},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -106,17 +106,21 @@ void PopMenu::tapped(long index) {
 void PopMenu::dismissMenu(bool animated) {
   if (!showing_) return;
   showing_ = false;
-  const auto self = sharedView();
-  auto remove = [self] { self->removeFromSuperview(); };
+  // Kept for the call: leaving the superview may drop the last other owner.
+  const auto self = std::static_pointer_cast<PopMenu>(sharedView());
   if (!animated || !panel_) {
-    remove();
+    self->removeFromSuperview();
     return;
   }
+  // Weak: the fade lives on the menu's own panel, so holding the menu there would keep a menu
+  // taken away with its screen until the fade's end, and for ever when that end never runs
+  // (pending work dropped); while it fades, its superview keeps it.
   ViewAnimation::animate(
       kFadeDuration, [&] { panel_->setAlpha(0); },
-      [self, remove](bool) {
+      [weak = std::weak_ptr<PopMenu>(self)](bool) {
+        const auto menu = weak.lock();
         // A menu shown again meanwhile stays.
-        if (!static_cast<PopMenu*>(self.get())->showing_) remove();
+        if (menu && !menu->showing_) menu->removeFromSuperview();
       });
 }
 

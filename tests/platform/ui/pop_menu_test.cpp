@@ -93,4 +93,18 @@ TEST_F(PopMenuTest, ATapOnAnEntryReportsItAndATapOutsideReportsNothingBothClose)
   }
 }
 
+// A menu taken away while it fades out (its screen goes) is freed: the fade, which stops with the
+// menu off the window, does not keep it.
+TEST_F(PopMenuTest, AMenuTakenAwayDuringItsFadeIsFreed) {
+  std::weak_ptr<kit::PopMenu> weak = menu;
+  show();
+  menu->dismissMenu(true);
+  driver.advance(kit::PopMenu::kFadeDuration / 2);
+  ASSERT_TRUE(menu->superview()) << "still fading";
+  menu->removeFromSuperview();
+  menu.reset();
+  driver.settle();
+  EXPECT_TRUE(weak.expired());
+}
+
 }  // namespace

@@ -256,9 +256,14 @@ void BaseViewController::removeAppleStatament() {
   if (!banner) return;
   const kit::Size screen = kit::Screen::main().size();
   std::weak_ptr<BaseViewController> weakSelf = sharedBase();
+  // The banner weakly: the slide lives on the banner's own layer, so holding the banner there
+  // would keep it after its screen has gone until the slide's end, and for ever when that end
+  // never runs (pending work dropped).
   kit::ViewAnimation::animate(
-      0.5, [banner, screen] { banner->setFrame(kit::Rect(0, screen.height, screen.width, kBannerHeight)); },
-      [banner, weakSelf](bool) {
+      0.5, [&] { banner->setFrame(kit::Rect(0, screen.height, screen.width, kBannerHeight)); },
+      [weakBanner = std::weak_ptr<kit::View>(banner), weakSelf](bool) {
+        const auto banner = weakBanner.lock();
+        if (!banner) return;
         banner->removeFromSuperview();
         auto self = weakSelf.lock();
         // A banner shown again meanwhile is a new one and stays.

@@ -328,6 +328,38 @@ TEST_F(BaseScreen, TheBannerTimerKeepsTheScreenUntilItsLastTick) {
   EXPECT_TRUE(weak.expired());
 }
 
+// A screen that goes takes its banner with it at once, even while the banner slides away (the
+// sixth tick starts a half-second slide): the slide does not keep the banner.
+TEST_F(BaseScreen, AScreenThatGoesTakesItsSlidingBannerWithIt) {
+  struct Case {
+    const char* what;
+    double beforePop;  // seconds shown before the screen is popped
+    double afterPop;   // seconds after, ending within the slide
+  };
+  const Case cases[] = {
+      {"popped during the slide", 6.1, 0},
+      {"popped before; the last tick lets the screen go as the slide starts", 2, 4.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pushed = std::make_shared<Plain>();
+    navigation->pushViewController(pushed, false);
+    driver.settle();
+    pushed->showAppleStatement();
+    std::weak_ptr<kit::View> banner = pushed->appleStatementView();
+    std::weak_ptr<Plain> screen = pushed;
+    driver.advance(c.beforePop);
+    ASSERT_TRUE(banner.lock() && banner.lock()->superview());
+    pushed.reset();
+    navigation->popViewController(false);
+    driver.settle();
+    if (c.afterPop > 0) driver.advance(c.afterPop);
+    EXPECT_TRUE(screen.expired());
+    EXPECT_TRUE(banner.expired());
+    driver.advance(1);
+  }
+}
+
 TEST_F(BaseScreen, TheProbeOffTheMainThreadAnswersOnTheMainQueue) {
   probetest::ImageHost host;
   host.set("/pop.gif", {MediaFactory::solidGif(600, 800, 1, 2, 3)});

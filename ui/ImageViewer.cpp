@@ -63,9 +63,13 @@ void ImageViewer::close() {
   setContentOffset(kit::Point(0, 0));
   auto image = imageView_;
   const kit::Rect back = oriRect_;
-  auto self = sharedView();
+  // Weak: the shrink lives on the viewer's own image, so holding the viewer there would keep a
+  // viewer taken away with its window until the shrink's end, and for ever when that end never runs.
   kit::ViewAnimation::animate(
-      kAnimationSeconds, [image, back] { image->setFrame(back); }, [self](bool) { self->removeFromSuperview(); });
+      kAnimationSeconds, [image, back] { image->setFrame(back); },
+      [weak = std::weak_ptr<kit::View>(sharedView())](bool) {
+        if (const auto self = weak.lock()) self->removeFromSuperview();
+      });
 }
 
 // --- Zooming ---

@@ -88,6 +88,21 @@ TEST_F(Viewer, ATapShrinksItBackAndRemovesIt) {
   EXPECT_EQ(viewer->viewForZoomingInScrollView()->frame(), kit::Rect(20, 300, 200, 100));
 }
 
+// A viewer taken away while it shrinks back (its window goes) is freed: the shrink does not keep it.
+TEST_F(Viewer, AViewerTakenAwayWhileItShrinksIsFreed) {
+  std::weak_ptr<ImageViewer> weak;
+  {
+    auto viewer = open(kit::Rect(20, 300, 200, 100));
+    weak = viewer;
+    driver->advance(0.4);
+    viewer->close();
+    driver->advance(0.1);
+    ASSERT_TRUE(viewer->superview()) << "still shrinking";
+    viewer->removeFromSuperview();
+  }
+  EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(Viewer, ATapWhileItOpensTurnsItBackAtOnce) {
   auto viewer = open(kit::Rect(20, 300, 200, 100));
   driver->advance(0.1);

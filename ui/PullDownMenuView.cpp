@@ -136,8 +136,10 @@ void PullDownMenuView::dismiss(bool animated) {
           self->setAlpha(0);
         }
       },
-      [button](bool) {
-        if (button) button->removeFromSuperview();
+      // Weak: the shrink lives on the menu, which the button holds, so holding the button there
+      // would keep both when the button is taken away before the shrink's end runs.
+      [weakButton = std::weak_ptr<kit::Button>(button)](bool) {
+        if (const auto button = weakButton.lock()) button->removeFromSuperview();
       });
 }
 

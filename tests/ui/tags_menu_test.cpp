@@ -276,4 +276,22 @@ TEST_F(PullDownMenuShown, AClosedMenuIsFreedWithItsButton) {
   }
 }
 
+// A menu whose button is taken away while it shrinks (the window goes) is freed with the button:
+// the shrink does not keep them.
+TEST_F(PullDownMenuShown, AMenuTakenAwayWhileItShrinksIsFreed) {
+  std::weak_ptr<PullDownMenuView> menu;
+  std::weak_ptr<kit::Button> button;
+  {
+    auto shown = show({QStringLiteral("扫一扫"), QStringLiteral("分享")});
+    menu = shown;
+    button = shown->backButton();
+    shown->dismiss(true);
+  }
+  stage.driver.advance(0.1);
+  ASSERT_TRUE(button.lock() && button.lock()->superview()) << "still shrinking";
+  button.lock()->removeFromSuperview();
+  EXPECT_TRUE(menu.expired());
+  EXPECT_TRUE(button.expired());
+}
+
 }  // namespace

@@ -93,7 +93,11 @@ void HomePushBanner::slideOut() {
   auto self = std::static_pointer_cast<HomePushBanner>(sharedView());
   if (!self) return;
   const kit::Rect frame = this->frame();
+  // Weak: the slide lives on the banner's own layer, so holding the banner there would keep a
+  // banner taken away with its host until the slide's end, and for ever when that end never runs.
   kit::ViewAnimation::animate(
-      kSlideSeconds, [self, frame] { self->setFrame(kit::Rect(0, -kHeight, frame.width(), kHeight)); },
-      [self](bool) { self->removeFromSuperview(); });
+      kSlideSeconds, [&] { self->setFrame(kit::Rect(0, -kHeight, frame.width(), kHeight)); },
+      [weak = std::weak_ptr<HomePushBanner>(self)](bool) {
+        if (const auto banner = weak.lock()) banner->removeFromSuperview();
+      });
 }

@@ -91,6 +91,18 @@ TEST_F(HomePushTest, BannerOverAnotherScreenHidesByItself) {
   EXPECT_EQ(routed.size(), 1u);
 }
 
+// A banner taken away while it slides out (its host goes) is freed: the slide does not keep it.
+TEST_F(HomePushTest, ABannerTakenAwayWhileItSlidesOutIsFreed) {
+  receive(payload(QStringLiteral("活动开始了")));
+  std::weak_ptr<HomePushBanner> weak = HomePushBanner::current();
+  ASSERT_FALSE(weak.expired());
+  HomePushBanner::dismiss(weak.lock());
+  driver->advance(HomePushBanner::kSlideSeconds / 2);
+  ASSERT_TRUE(weak.lock() && weak.lock()->superview()) << "still sliding";
+  weak.lock()->removeFromSuperview();
+  EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(HomePushTest, PayloadsOfOtherShapes) {
   // An alert given as title and body shows the body.
   receive(payload(QVariantMap{{QStringLiteral("title"), QStringLiteral("标题")},

@@ -42,8 +42,13 @@ void TarnixGuideView::build() {
 
 void TarnixGuideView::finishGuide() {
   std::shared_ptr<kit::View> self = sharedView();
+  // Weak: the fade lives on the guide's own layer, so holding the guide there would keep a guide
+  // taken away meanwhile until the fade's end, and for ever when that end never runs.
   kit::ViewAnimation::animate(
-      kFadeSeconds, [self] { self->setAlpha(0.01); }, [self](bool) { self->removeFromSuperview(); });
+      kFadeSeconds, [&] { self->setAlpha(0.01); },
+      [weak = std::weak_ptr<kit::View>(self)](bool) {
+        if (const auto guide = weak.lock()) guide->removeFromSuperview();
+      });
 }
 
 std::shared_ptr<kit::ImageView> TarnixGuideView::page(int index) const {

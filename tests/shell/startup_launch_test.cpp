@@ -156,6 +156,18 @@ TEST_F(Startup, TheGuideEndsOnlyByATapOnItsLastPage) {
   EXPECT_TRUE(driver->isVisible(*login->numFie()));
 }
 
+// A guide taken away while it fades out is freed: the fade does not keep it.
+TEST_F(Startup, AGuideTakenAwayWhileItFadesIsFreed) {
+  launch();
+  std::weak_ptr<TarnixGuideView> weak = guide();
+  ASSERT_FALSE(weak.expired());
+  weak.lock()->finishGuide();
+  driver->advance(TarnixGuideView::kFadeSeconds / 2);
+  ASSERT_TRUE(weak.lock() && weak.lock()->superviewPointer()) << "still fading";
+  weak.lock()->removeFromSuperview();
+  EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(Startup, ASecondLaunchShowsNoGuide) {
   kit::UserDefaults::standard().setObject(QStringLiteral("any"), AppDelegate::kGuideShownKey);
   launch();

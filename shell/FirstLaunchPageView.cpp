@@ -242,10 +242,13 @@ void FirstLaunchPageView::close() {
   kit::mainQueue().async([weak, showing] {
     auto self = weak.lock();
     if (!self || self->showing_ != showing) return;
+    // Weak: the fade lives on the guide's own layer, so holding the guide there would keep a
+    // guide taken away meanwhile until the fade's end, and for ever when that end never runs.
     kit::ViewAnimation::animate(
-        kFadeSeconds, [self] { self->setAlpha(0); },
-        [self, showing](bool) {
-          if (self->showing_ != showing) return;
+        kFadeSeconds, [&] { self->setAlpha(0); },
+        [weak, showing](bool) {
+          const auto self = weak.lock();
+          if (!self || self->showing_ != showing) return;
           for (auto* page : {&self->launchView1_, &self->launchView2_, &self->launchView3_}) {
             if (*page) (*page)->removeFromSuperview();
           }
@@ -351,9 +354,12 @@ void FirstLaunchPageView::timerFired(kit::Timer&) {
   if (!imgBg1_) return;
   auto picture = imgBg1_;
   const kit::Rect from = picture->frame();
+  // The picture weakly: the drift lives on the picture's own layer.
   kit::ViewAnimation::animate(
-      kDriftSeconds, [picture, from] { picture->setFrame(from.offsetBy(kDriftPoints, 0)); },
-      [picture, from](bool) {
-        kit::ViewAnimation::animate(kDriftSeconds, [picture, from] { picture->setFrame(from); });
+      kDriftSeconds, [&] { picture->setFrame(from.offsetBy(kDriftPoints, 0)); },
+      [weak = std::weak_ptr<kit::View>(picture), from](bool) {
+        if (const auto picture = weak.lock()) {
+          kit::ViewAnimation::animate(kDriftSeconds, [&] { picture->setFrame(from); });
+        }
       });
 }

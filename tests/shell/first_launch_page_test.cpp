@@ -9,6 +9,7 @@
 #include "core/util/CommonUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/Image.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -276,6 +277,37 @@ TEST_F(FirstLaunchPageTest, TheSunAndTheCloudStartedTwiceRunOneLoopEach) {
   EXPECT_NEAR(std::abs(cloud->frame().x() - x), 20, 1e-9);
   guide->setSunAndCloud(nullptr, nullptr);
   kit::RunLoop::main().discardPending();
+}
+
+// A guide taken away while it fades out is freed: the fade does not keep it.
+TEST_F(FirstLaunchPageTest, AGuideTakenAwayWhileItFadesIsFreed) {
+  show();
+  guide->LoadLaunchBgImg();
+  driver->settle();
+  std::weak_ptr<FirstLaunchPageView> weak = guide;
+  guide->close();
+  driver->idle();
+  driver->advance(0.1);
+  ASSERT_TRUE(onWindow()) << "still fading";
+  guide->removeFromWindow();
+  guide.reset();
+  EXPECT_TRUE(weak.expired());
+}
+
+// The background drifts on each tick of its timer; a guide taken away mid-drift takes the picture
+// with it: the drift does not keep the picture.
+TEST_F(FirstLaunchPageTest, APictureTakenAwayWhileItDriftsIsFreed) {
+  show();
+  guide->LoadLaunchBgImg();
+  driver->settle();
+  std::weak_ptr<kit::View> picture = guide->imgBg1();
+  ASSERT_FALSE(picture.expired());
+  const auto tick = kit::Timer::make(1, false, {});
+  guide->timerFired(*tick);
+  driver->advance(1);
+  guide->removeFromWindow();
+  guide.reset();
+  EXPECT_TRUE(picture.expired());
 }
 
 TEST_F(FirstLaunchPageTest, AShowingStartedWhileAnEarlierOneFadesOutStays) {

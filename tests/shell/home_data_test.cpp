@@ -121,13 +121,16 @@ TEST_F(HomeDataTest, FailedHomeShowsTheErrorAndKeepsWhatWasShown) {
   ASSERT_EQ(home->FlowLab()->text(), QStringLiteral("512M/1024M"));
   const QString bean = home->doudouLab()->text();
 
-  answer(QStringLiteral("Home"), 9003, QVariant(), QStringLiteral("服务繁忙"));
+  // Held until the ring was looked at: a fast machine would have the failure back within the tap.
+  auto& failure =
+      holdAnswers(QStringLiteral("Home"), 1, flowtest::answering(9003, QStringLiteral("服务繁忙"), QVariant()));
   auto reload = std::dynamic_pointer_cast<kit::Button>(driver->findViewWithText(QStringLiteral("流量校准")));
   ASSERT_NE(reload, nullptr);
   ASSERT_TRUE(driver->tap(*reload));
   // The ring drops to 0 at once.
   EXPECT_EQ(home->progressBar()->value(), 0);
   EXPECT_EQ(home->progressBar()->displayedValue(), 0);
+  failure.open();
   ASSERT_TRUE(waitForHome(2));
   driver->idle();
 
@@ -146,13 +149,13 @@ TEST_F(HomeDataTest, TwoRequestsThatBothFailPutBackTheValueOfBeforeTheFirst) {
   launchWithUsage(QStringLiteral("256"), QStringLiteral("1024"));
   driver->advance(1);
   auto home = homeScreen();
-  // Slow enough that the second request starts while the first runs.
-  TestControl::Override slow = flowtest::answering(9003, QStringLiteral("服务繁忙"), QVariant());
-  slow.delayMs = 300;
-  server->control().setOverride(QStringLiteral("Home"), slow);
+  // Both held, so that the second request starts while the first runs.
+  auto& failures =
+      holdAnswers(QStringLiteral("Home"), 2, flowtest::answering(9003, QStringLiteral("服务繁忙"), QVariant()));
   ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
   home->request();
   EXPECT_EQ(home->progressBar()->value(), 0);
+  failures.open();
   ASSERT_TRUE(waitForHome(3));
   driver->idle();
   EXPECT_EQ(home->progressBar()->value(), 25);

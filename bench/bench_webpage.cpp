@@ -13,16 +13,21 @@
 // any page (the engine not loaded), and, in a third start with --preload, what starting the
 // engine in the background once home is drawn and idle costs and gives: the memory at home then
 // (the app's process, and the app with the engine's processes), and the first page's time.
-// A page counts as drawn by flowbench::showsActivityPage, the same test on both sides.
+// A page counts as drawn by flowbench::showsActivityPage, the same test on both sides. While
+// the page comes, both sides wait in the toolkit's event loop, as a running program does: the
+// engine's replies are handled as they arrive (a wait that naps between batches of events holds
+// every one of them back, which the page's load is made of).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -133,6 +138,28 @@ bool waitFor(const std::function<bool()>& done, double seconds = 20) {
   return kit::RunLoop::main().runUntil(done, seconds);
 }
 
+// As a program's event loop waits: the engine's events are handled as they come, and `done`
+// is looked at every millisecond besides.
+bool waitInEventLoop(const std::function<bool()>& done, double seconds) {
+  kit::RunLoop::main().runUntilIdle();
+  if (done()) return true;
+  QEventLoop loop;
+  bool reached = false;
+  QTimer look;
+  look.setInterval(1);
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    kit::RunLoop::main().runUntilIdle();
+    if (done()) {
+      reached = true;
+      loop.quit();
+    }
+  });
+  QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+  look.start();
+  loop.exec();
+  return reached;
+}
+
 // The home screen as a second launch shows it: signed in silently, the home data in, the pop-up
 // advertisement closed as a person would, its toasts over.
 bool bringUpHome(Probe& p) {
@@ -195,7 +222,7 @@ double tapToFirstPageFrame(Probe& p, double* pushedMs) {
   double shownMs = -1;
   unsigned long long seen = 0;
   qint64 lastLook = -1000;
-  waitFor(
+  waitInEventLoop(
       [&] {
         // A new frame is drawn when something changed (the engine's paints mark the web view
         // changed), and at least every 50 ms, as the floor looks.
@@ -301,9 +328,11 @@ bool prepare() {
 // What one start printed, by name ("cold", "warm", "home-rss-kib" ...).
 using Figures = std::map<QByteArray, double>;
 
-bool startOnce(const QString& program, const QStringList& arguments, Figures* figures) {
+bool startOnce(const QString& program, const QStringList& arguments, Figures* figures,
+               const QString& engineModule = QString()) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!engineModule.isEmpty()) environment.insert(QStringLiteral("FLOW_WEB_ENGINE_MODULE"), engineModule);
   environment.insert(QStringLiteral("FLOWAPP_HOME"), setup().home.path());
   environment.insert(QStringLiteral("FLOWAPP_SERVER"), setup().server->baseUrl());
   environment.insert(QStringLiteral("FLOWAPP_CONFIG"), QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"));
@@ -345,10 +374,17 @@ void BM_TapToFirstActivityPageFrame(benchmark::State& state) {
   const QStringList floorArguments{url, QString::number(kPageWidth), QString::number(kPageHeight),
                                    QString::number(kZoom)};
   std::map<QByteArray, std::vector<double>> series;
+  // FLOW_BENCH_BEFORE names a copy of this program from before a change, its engine library
+  // (libflow_webengine.so) beside it and its floor there too when kept: both start in turn with
+  // the others, so that both sides of a change are measured in one run.
+  const QString before = qEnvironmentVariable("FLOW_BENCH_BEFORE");
+  const QDir beforeDir = QFileInfo(before).absoluteDir();
+  const QString beforeEngine = beforeDir.filePath(QStringLiteral("libflow_webengine.so"));
+  const QString beforeFloor = beforeDir.filePath(QStringLiteral("webpage_floor"));
   int turn = 0;
   for (auto _ : state) {
-    Figures app, floor, preloaded;
-    // Three starts a round, each going first, second and third in turn.
+    Figures app, floor, preloaded, beforeApp, beforeFloorFigures;
+    // Three starts a round (five with the build from before), each going first, second ... in turn.
     std::vector<std::function<bool()>> starts{
         [&] { return startOnce(self, {QStringLiteral("--app-probe")}, &app); },
         [&] { return startOnce(kFloor, floorArguments, &floor); },
@@ -356,7 +392,13 @@ void BM_TapToFirstActivityPageFrame(benchmark::State& state) {
           return startOnce(self, {QStringLiteral("--app-probe"), QStringLiteral("--preload")}, &preloaded);
         },
     };
-    std::rotate(starts.begin(), starts.begin() + turn % 3, starts.end());
+    if (!before.isEmpty()) {
+      starts.emplace_back([&] { return startOnce(before, {QStringLiteral("--app-probe")}, &beforeApp, beforeEngine); });
+      if (QFileInfo(beforeFloor).isExecutable()) {
+        starts.emplace_back([&] { return startOnce(beforeFloor, floorArguments, &beforeFloorFigures); });
+      }
+    }
+    std::rotate(starts.begin(), starts.begin() + std::ptrdiff_t(turn % starts.size()), starts.end());
     ++turn;
     for (auto& start : starts) {
       if (!start()) {
@@ -377,10 +419,25 @@ void BM_TapToFirstActivityPageFrame(benchmark::State& state) {
     series["preloaded_cold_ms"].push_back(preloaded["cold"]);
     series["preloaded_rss_mib"].push_back(preloaded["engine-rss-kib"] / 1024);
     series["preloaded_all_pss_mib"].push_back(preloaded["engine-pss-kib"] / 1024);
+    if (!beforeApp.empty()) {
+      series["before_app_cold_ms"].push_back(beforeApp["cold"]);
+      series["before_app_warm_ms"].push_back(beforeApp["warm"]);
+      series["before_app_cold_pushed_ms"].push_back(beforeApp["cold-pushed"]);
+      series["before_app_warm_pushed_ms"].push_back(beforeApp["warm-pushed"]);
+      series["before_home_rss_mib"].push_back(beforeApp["home-rss-kib"] / 1024);
+    }
+    if (!beforeFloorFigures.empty()) {
+      series["before_floor_cold_ms"].push_back(beforeFloorFigures["cold"]);
+      series["before_floor_warm_ms"].push_back(beforeFloorFigures["warm"]);
+    }
   }
   for (const auto& [name, values] : series) state.counters[name.toStdString()] = median(values);
   state.counters["cold_ratio"] = median(series["app_cold_ms"]) / median(series["floor_cold_ms"]);
   state.counters["warm_ratio"] = median(series["app_warm_ms"]) / median(series["floor_warm_ms"]);
+  if (series.count("before_floor_cold_ms") != 0) {
+    state.counters["before_cold_ratio"] = median(series["before_app_cold_ms"]) / median(series["before_floor_cold_ms"]);
+    state.counters["before_warm_ratio"] = median(series["before_app_warm_ms"]) / median(series["before_floor_warm_ms"]);
+  }
 }
 BENCHMARK(BM_TapToFirstActivityPageFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 

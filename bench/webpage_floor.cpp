@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -30,8 +31,9 @@ class PaintSpy : public QObject {
 public:
   QPointer<QWidget> view;
   bool painted = false;
+  bool grabbing = false;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && view && watched->isWidgetType() &&
+    if (event->type() == QEvent::Paint && !grabbing && view && watched->isWidgetType() &&
         (watched == view || view->isAncestorOf(static_cast<QWidget*>(watched)))) {
       painted = true;
     }
@@ -52,22 +54,27 @@ double firstFrame(const QUrl& url, const QSize& pixels, double zoom, PaintSpy& s
   view->load(url);
   double shownMs = -1;
   qint64 lastLook = 0;
-  while (clock.elapsed() < 30000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // As the app's wait does: a look after each batch of events that painted, else every 50 ms.
-    if (spy.painted || clock.elapsed() - lastLook >= 50) {
-      spy.painted = false;
-      lastLook = clock.elapsed();
-      const QImage frame = view->grab().toImage();
-      if (flowbench::showsActivityPage(frame)) {
-        shownMs = double(clock.nsecsElapsed()) / 1e6;
-        const QString keep = qEnvironmentVariable("FLOW_BENCH_PNG");
-        if (!keep.isEmpty()) frame.save(keep + QStringLiteral("/webpage_floor.png"));
-        break;
-      }
-    }
-    QThread::usleep(500);
-  }
+  // As the app's wait does: the engine's events are handled as they come, and the view is looked
+  // at after it painted (not for the look's own grab), else every 50 ms.
+  QEventLoop loop;
+  QTimer look;
+  look.setInterval(1);
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (!spy.painted && clock.elapsed() - lastLook < 50) return;
+    lastLook = clock.elapsed();
+    spy.grabbing = true;
+    const QImage frame = view->grab().toImage();
+    spy.grabbing = false;
+    spy.painted = false;
+    if (!flowbench::showsActivityPage(frame)) return;
+    shownMs = double(clock.nsecsElapsed()) / 1e6;
+    const QString keep = qEnvironmentVariable("FLOW_BENCH_PNG");
+    if (!keep.isEmpty()) frame.save(keep + QStringLiteral("/webpage_floor.png"));
+    loop.quit();
+  });
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  look.start();
+  loop.exec();
   view->close();
   view->deleteLater();
   spy.view = nullptr;

@@ -154,16 +154,19 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
           return sink.write(": connected\n\n", 13);
         }
         const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) {
-          // Its lifetime is over: the stream ends in good order and the client comes back.
+        // A stream that ends stops counting before its client can see the end, so that what the
+        // server reports open is never behind what its clients saw close.
+        const auto end = [&] {
+          hub->close(*subscription);
           sink.done();
           return true;
-        }
+        };
+        if (left <= 0) return end();  // Its lifetime is over: the client comes back.
         std::vector<PushHub::Event> events;
         switch (hub->waitForEvents(*subscription, std::min(kKeepAliveSeconds, left), &events)) {
           case PushHub::Wait::Shutdown:
-          case PushHub::Wait::Dropped: return false;
-          case PushHub::Wait::Replaced: sink.done(); return true;
+          case PushHub::Wait::Dropped: hub->close(*subscription); return false;
+          case PushHub::Wait::Replaced: return end();
           case PushHub::Wait::Timeout:
             if (std::chrono::steady_clock::now() >= deadline) return true;
             return sink.write(": keep-alive\n\n", 14);

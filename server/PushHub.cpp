@@ -34,8 +34,10 @@ std::optional<PushHub::Subscription> PushHub::open(const QString& channelId, std
   return subscription;
 }
 
-void PushHub::close(const Subscription& subscription) {
+void PushHub::close(Subscription& subscription) {
   std::lock_guard lock(mutex_);
+  if (!subscription.counted) return;
+  subscription.counted = false;
   auto found = channels_.find(subscription.channelId);
   if (found != channels_.end() && found->second.open > 0) {
     --found->second.open;

@@ -40,11 +40,14 @@ public:
     qint64 after = 0;
     quint64 generation = 0;
     quint64 serial = 0;
+    // Cleared by close(): a stream is counted until then, and only once.
+    bool counted = true;
   };
   // None when maxStreams streams are open and none of them is the channel's (which the new one
   // would replace).
   std::optional<Subscription> open(const QString& channelId, std::optional<qint64> lastEventId);
-  void close(const Subscription& subscription);
+  // The stream no longer counts as open; later calls do nothing.
+  void close(Subscription& subscription);
   // Waits up to `seconds` for payloads after subscription.after; Events with them in *out.
   Wait waitForEvents(const Subscription& subscription, double seconds, std::vector<Event>* out);
   // The stream wrote the payload to its connection.

@@ -144,6 +144,9 @@ QString& drawnFolder() {
 
 constexpr char kDrawnMagic[4] = {'F', 'L', 'P', 'X'};
 constexpr qsizetype kDrawnHeader = 16;
+// Pictures of a whole screen (the first run's guide) are drawn once in the app's life: they are
+// not worth their megabytes on disk.
+constexpr qsizetype kMostKeptBytes = qsizetype(2) * 1024 * 1024;
 
 // "Home_bg@2x-<sha1>.pixels": the picture's own name keeps older versions findable, to remove.
 QString drawnFileName(const QString& baseName, double scale, const QByteArray& content) {
@@ -240,7 +243,7 @@ QImage drawResourceSvg(const QString& path, double scale) {
   }
   QSvgRenderer renderer(content);
   QImage pixels = renderSvg(renderer, scale);
-  if (!pixels.isNull() && !folder.isEmpty()) {
+  if (!pixels.isNull() && !folder.isEmpty() && pixels.sizeInBytes() <= kMostKeptBytes) {
     const QString prefix = QStringLiteral("%1@%2x-").arg(QFileInfo(path).completeBaseName(), QString::number(scale));
     keepDrawn(folder, fileName, prefix, pixels);
   }

@@ -197,6 +197,15 @@ TEST_F(GraphicsBundleImages, AnotherScaleOrAChangedPictureIsDrawnAnew) {
   EXPECT_EQ(keptLogos().size(), 2);
   EXPECT_EQ(keptLogos().filter(QStringLiteral("logo@3x-")).size(), 1);
 
+  // A picture of a whole screen is drawn each time, not kept.
+  QFile screen(images_.filePath(QStringLiteral("screen.svg")));
+  ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
+  screen.write(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='375' height='667'><rect width='375' height='667'/></svg>");
+  screen.close();
+  EXPECT_EQ(Image::named(QStringLiteral("screen")).pixelWidth(), 750);
+  EXPECT_TRUE(QDir(drawn_.path()).entryList({QStringLiteral("screen*")}, QDir::Files).isEmpty());
+
   // A new version of the app's picture: drawn again, its older kept pixels at that scale go.
   writeSvg("#0000ff");
   Image::clearNamedCache();

@@ -17,6 +17,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/Image.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
@@ -160,6 +161,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "flowapp: cannot use the app home %s\n", qPrintable(kit::Paths::home()));
     return 1;
   }
+
+  // The resources' SVG pictures, once drawn, are mapped on later starts instead of drawn again.
+  kit::Image::setDrawnPicturesFolder(kit::Paths::caches() + QStringLiteral("/DrawnPictures"));
 
   if (!tourDirectory.isEmpty()) {
     Tour tour(tourDirectory, *device);

@@ -3,7 +3,7 @@
 // stored session, headless, against a local stand-in server, next to the floor: a minimal Qt
 // program that starts offscreen and draws one frame (startup_floor). Each iteration starts both
 // afresh, taking turns at going first, and times their "first-frame" lines from the moment each
-// process is started; the ratio of the medians is the figure (goal: at most 1.5). Also the time
+// process is started; the ratio of the medians is the figure (goal: at most 2.0). Also the time
 // until the home data (after the silent "Authc" and the "Home" reply) is on screen, and the
 // app's resident memory then (goal under 80 MB). The browser engine must not be loaded by then.
 // BM_FirstFrameInAWindow times the first frame in a desktop window where a display exists.

@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -11,11 +13,19 @@
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Screen.h"
 
@@ -122,6 +132,124 @@ QStringList candidateFiles(const QString& name, int deviceScale) {
   return files;
 }
 
+// ---- Drawn pictures kept between runs ----
+// One file per SVG resource and scale: a 16-byte header ("FLPX", width, height, zero) and the
+// premultiplied ARGB pixels, row after row. Mapped, not read: the pages come from the system's
+// file cache as the picture is drawn, without new memory to fill.
+
+QString& drawnFolder() {
+  static QString folder;
+  return folder;
+}
+
+constexpr char kDrawnMagic[4] = {'F', 'L', 'P', 'X'};
+constexpr qsizetype kDrawnHeader = 16;
+// Pictures of a whole screen (the first run's guide) are drawn once in the app's life: they are
+// not worth their megabytes on disk.
+constexpr qsizetype kMostKeptBytes = qsizetype(2) * 1024 * 1024;
+
+// "Home_bg@2x-<sha1>.pixels": the picture's own name keeps older versions findable, to remove.
+QString drawnFileName(const QString& baseName, double scale, const QByteArray& content) {
+  const QByteArray hash = QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex();
+  return QStringLiteral("%1@%2x-%3.pixels").arg(baseName, QString::number(scale), QString::fromLatin1(hash));
+}
+
+struct Mapping {
+  void* base;
+  size_t length;
+};
+
+void unmapDrawn(void* info) {
+  auto* mapping = static_cast<Mapping*>(info);
+  ::munmap(mapping->base, mapping->length);
+  delete mapping;
+}
+
+// The kept pixels, or a null image when the file is missing or not a whole picture.
+QImage mapDrawn(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size < kDrawnHeader) {
+    ::close(fd);
+    return {};
+  }
+  const auto length = size_t(info.st_size);
+  void* base = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (base == MAP_FAILED) return {};
+  const auto* bytes = static_cast<const uchar*>(base);
+  quint32 size[2];
+  std::memcpy(size, bytes + 4, sizeof size);
+  const bool whole = std::memcmp(bytes, kDrawnMagic, 4) == 0 && size[0] > 0 && size[1] > 0 &&
+                     withinAllocationLimit(size[0], size[1]) &&
+                     length == size_t(kDrawnHeader) + size_t(size[0]) * size[1] * 4;
+  if (!whole) {
+    ::munmap(base, length);
+    return {};
+  }
+  return QImage(bytes + kDrawnHeader, int(size[0]), int(size[1]), qsizetype(size[0]) * 4,
+                QImage::Format_ARGB32_Premultiplied, unmapDrawn, new Mapping{base, length});
+}
+
+// Written beside its final name and renamed into place, so that a reader (another start of the
+// app among them) maps either nothing or the whole picture; older versions of it go.
+void keepDrawn(const QString& folder, const QString& fileName, const QString& olderPrefix, const QImage& pixels) {
+  if (!Paths::ensurePrivateDirectory(folder)) return;
+  static std::atomic<int> counter{0};
+  const QDir dir(folder);
+  const QString path = dir.filePath(fileName);
+  const QString temporary =
+      dir.filePath(QStringLiteral(".%1.%2-%3.tmp").arg(fileName).arg(::getpid()).arg(counter.fetch_add(1)));
+  QFile file(temporary);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  QByteArray header(kDrawnHeader, '\0');
+  const quint32 size[2] = {quint32(pixels.width()), quint32(pixels.height())};
+  std::memcpy(header.data(), kDrawnMagic, 4);
+  std::memcpy(header.data() + 4, size, sizeof size);
+  bool written = file.write(header) == header.size();
+  for (int y = 0; written && y < pixels.height(); ++y) {
+    const auto row = qint64(pixels.width()) * 4;
+    written = file.write(reinterpret_cast<const char*>(pixels.constScanLine(y)), row) == row;
+  }
+  file.close();
+  if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    QFile::remove(temporary);
+    return;
+  }
+  for (const QString& older : dir.entryList(QDir::Files)) {
+    if (older != fileName && older.startsWith(olderPrefix) && older.endsWith(QLatin1String(".pixels"))) {
+      QFile::remove(dir.filePath(older));
+    }
+  }
+}
+
+// An SVG resource at the device scale: the kept pixels when the folder holds them for this very
+// content, else drawn (and kept).
+QImage drawResourceSvg(const QString& path, double scale) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray content = file.readAll();
+  QString folder;
+  {
+    std::lock_guard lock(cacheMutex());
+    folder = drawnFolder();
+  }
+  QString fileName;
+  if (!folder.isEmpty()) {
+    fileName = drawnFileName(QFileInfo(path).completeBaseName(), scale, content);
+    QImage kept = mapDrawn(QDir(folder).filePath(fileName));
+    if (!kept.isNull()) return kept;
+  }
+  QSvgRenderer renderer(content);
+  QImage pixels = renderSvg(renderer, scale);
+  if (!pixels.isNull() && !folder.isEmpty() && pixels.sizeInBytes() <= kMostKeptBytes) {
+    const QString prefix = QStringLiteral("%1@%2x-").arg(QFileInfo(path).completeBaseName(), QString::number(scale));
+    keepDrawn(folder, fileName, prefix, pixels);
+  }
+  return pixels;
+}
+
 Image loadNamed(const QString& name, double deviceScale) {
   if (!isSafeName(name)) return {};
   const QString root = Bundle::resourcesPath();
@@ -132,8 +260,7 @@ Image loadNamed(const QString& name, double deviceScale) {
     const QString path = folder.filePath(file);
     if (!QFileInfo(path).isFile()) continue;
     if (file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-      QSvgRenderer renderer(path);
-      QImage pixels = renderSvg(renderer, deviceScale);
+      QImage pixels = drawResourceSvg(path, deviceScale);
       if (!pixels.isNull()) return Image(pixels, deviceScale);
       continue;
     }
@@ -193,6 +320,11 @@ Image Image::fromFile(const QString& path) {
     return pixels.isNull() ? Image() : Image(pixels, scale);
   }
   return fromData(data, scale);
+}
+
+void Image::setDrawnPicturesFolder(const QString& folder) {
+  std::lock_guard lock(cacheMutex());
+  drawnFolder() = folder;
 }
 
 void Image::clearNamedCache() {

@@ -32,6 +32,10 @@ public:
   static Image fromFile(const QString& path);
   // Forgets the remembered names (tests that change the resources folder or the device scale).
   static void clearNamedCache();
+  // Where the SVG pictures of the resources, once drawn at a scale, are kept between runs (a
+  // folder of the app's caches), keyed by the file's content hash and the scale, so that a later
+  // start maps their pixels instead of drawing them again; empty (the default) keeps none.
+  static void setDrawnPicturesFolder(const QString& folder);
 
   // --- Reading ---
   [[nodiscard]] bool isNull() const { return pixels_.isNull(); }

@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Bundle.h"
@@ -48,6 +50,7 @@ protected:
   void TearDown() override {
     kit::setLogSink(previousSink_);
     kit::Bundle::setResourcesPath(previous_);
+    Image::setDrawnPicturesFolder(QString());
     Image::clearNamedCache();
   }
   void writePng(const QString& name, int side, Qt::GlobalColor color) {
@@ -56,7 +59,20 @@ protected:
     ASSERT_TRUE(image.save(images_.filePath(name), "PNG"));
   }
 
+  void writeSvg(const char* fill) {
+    QFile svg(images_.filePath(QStringLiteral("logo.svg")));
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    svg.write(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
+                         "<rect x='0' y='0' width='10' height='20' fill='") +
+              fill + "'/></svg>");
+  }
+  // The kept files of the SVG picture "logo" in the drawn pictures folder.
+  QStringList keptLogos() const {
+    return QDir(drawn_.path()).entryList({QStringLiteral("logo@*.pixels")}, QDir::Files, QDir::Name);
+  }
+
   QTemporaryDir dir_;
+  QTemporaryDir drawn_;
   QDir images_;
   QString previous_;
   kit::LogSink previousSink_;
@@ -126,6 +142,122 @@ TEST_F(GraphicsBundleImages, NamesThatLeaveTheFolderFindNothing) {
                               QStringLiteral("/etc/passwd"), QStringLiteral(".hidden"), QString()}) {
     EXPECT_TRUE(Image::named(name).isNull()) << name.toStdString();
   }
+}
+
+TEST_F(GraphicsBundleImages, NamedPictureIsKeptPerNameAndScale) {
+  const Image first = Image::named(QStringLiteral("logo"));
+  EXPECT_TRUE(Image::named(QStringLiteral("logo")).isSameAs(first));
+  kit::Screen::main().setScale(3);
+  const Image larger = Image::named(QStringLiteral("logo"));
+  kit::Screen::main().setScale(2);
+  EXPECT_FALSE(larger.isSameAs(first));
+  EXPECT_EQ(larger.pixelWidth(), 30);
+  EXPECT_EQ(larger.size(), kit::Size(10, 20));
+  EXPECT_TRUE(Image::named(QStringLiteral("logo")).isSameAs(first));
+}
+
+// A later start (the remembered names forgotten) maps the pixels kept by an earlier one: a pixel
+// changed in the kept file shows, which drawing the picture again would not.
+TEST_F(GraphicsBundleImages, DrawnSvgIsKeptInTheFolderAndMappedOnTheNextStart) {
+  Image::setDrawnPicturesFolder(drawn_.path());
+  const Image drawn = Image::named(QStringLiteral("logo"));
+  ASSERT_EQ(drawn.pixelWidth(), 20);
+  const QStringList kept = keptLogos();
+  ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(kept.first().startsWith(QStringLiteral("logo@2x-")));
+  QFile file(QDir(drawn_.path()).filePath(kept.first()));
+  ASSERT_EQ(file.size(), 16 + 20 * 40 * 4);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const quint32 red = 0xFFFF0000;  // premultiplied ARGB, opaque
+  ASSERT_TRUE(file.seek(16 + (5 * 20 + 7) * 4));
+  ASSERT_EQ(file.write(reinterpret_cast<const char*>(&red), 4), 4);
+  file.close();
+
+  Image::clearNamedCache();
+  const Image mapped = Image::named(QStringLiteral("logo"));
+  ASSERT_FALSE(mapped.isNull());
+  EXPECT_FALSE(mapped.isSameAs(drawn));
+  EXPECT_EQ(mapped.pixelWidth(), 20);
+  EXPECT_EQ(mapped.pixelHeight(), 40);
+  EXPECT_EQ(mapped.scale(), 2);
+  EXPECT_EQ(mapped.pixelAt(7, 5), qRgba(255, 0, 0, 255));
+  EXPECT_EQ(mapped.pixelAt(8, 5), drawn.pixelAt(8, 5));
+  EXPECT_EQ(mapped.qimage().copy(0, 6, 20, 34), drawn.qimage().copy(0, 6, 20, 34));
+  // A variant of the mapped picture is a picture of its own.
+  EXPECT_EQ(mapped.tintedBelow(0xFFFFFF, Color::blackColor()).pixelWidth(), 20);
+}
+
+TEST_F(GraphicsBundleImages, AnotherScaleOrAChangedPictureIsDrawnAnew) {
+  Image::setDrawnPicturesFolder(drawn_.path());
+  EXPECT_EQ(Image::named(QStringLiteral("logo")).pixelWidth(), 20);
+  kit::Screen::main().setScale(3);
+  const Image larger = Image::named(QStringLiteral("logo"));
+  kit::Screen::main().setScale(2);
+  EXPECT_EQ(larger.pixelWidth(), 30);
+  EXPECT_EQ(keptLogos().size(), 2);
+  EXPECT_EQ(keptLogos().filter(QStringLiteral("logo@3x-")).size(), 1);
+
+  // A picture of a whole screen is drawn each time, not kept.
+  QFile screen(images_.filePath(QStringLiteral("screen.svg")));
+  ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
+  screen.write(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='375' height='667'><rect width='375' height='667'/></svg>");
+  screen.close();
+  EXPECT_EQ(Image::named(QStringLiteral("screen")).pixelWidth(), 750);
+  EXPECT_TRUE(QDir(drawn_.path()).entryList({QStringLiteral("screen*")}, QDir::Files).isEmpty());
+
+  // A new version of the app's picture: drawn again, its older kept pixels at that scale go.
+  writeSvg("#0000ff");
+  Image::clearNamedCache();
+  const Image changed = Image::named(QStringLiteral("logo"));
+  EXPECT_EQ(changed.pixelAt(10, 20), qRgba(0, 0, 255, 255));
+  EXPECT_EQ(keptLogos().size(), 2);
+  Image::clearNamedCache();
+  EXPECT_EQ(Image::named(QStringLiteral("logo")).pixelAt(10, 20), qRgba(0, 0, 255, 255));
+}
+
+TEST_F(GraphicsBundleImages, AKeptFileThatIsNotAWholePictureIsDrawnAgain) {
+  Image::setDrawnPicturesFolder(drawn_.path());
+  ASSERT_FALSE(Image::named(QStringLiteral("logo")).isNull());
+  ASSERT_EQ(keptLogos().size(), 1);
+  const QString path = QDir(drawn_.path()).filePath(keptLogos().first());
+  QFile original(path);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray whole = original.readAll();
+  original.close();
+  QByteArray badMagic = whole;
+  badMagic[0] = 'X';
+  QByteArray hugeSize = whole;
+  const quint32 huge[2] = {100000, 100000};
+  std::memcpy(hugeSize.data() + 4, huge, sizeof huge);
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {
+      {"empty", QByteArray()},
+      {"header only", whole.left(16)},
+      {"cut short", whole.left(whole.size() - 4)},
+      {"longer", whole + QByteArray(4, '\0')},
+      {"another magic", badMagic},
+      {"a size beyond the bound", hugeSize},
+  };
+  for (const auto& c : cases) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.bytes);
+    file.close();
+    Image::clearNamedCache();
+    const Image image = Image::named(QStringLiteral("logo"));
+    ASSERT_FALSE(image.isNull()) << c.what;
+    EXPECT_EQ(image.pixelWidth(), 20) << c.what;
+    EXPECT_EQ(image.pixelAt(10, 20), qRgba(0, 255, 0, 255)) << c.what;
+    EXPECT_EQ(QFileInfo(path).size(), whole.size()) << c.what << ": kept again";
+  }
+
+  // A folder that cannot be made: the picture is drawn all the same.
+  Image::setDrawnPicturesFolder(path + QStringLiteral("/inside-a-file"));
+  Image::clearNamedCache();
+  EXPECT_EQ(Image::named(QStringLiteral("logo")).pixelAt(10, 20), qRgba(0, 255, 0, 255));
 }
 
 TEST(GraphicsImage, DataRoundTripsThroughPngAndRejectsGarbage) {

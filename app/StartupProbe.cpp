@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/foundation/Curl.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/OffscreenRenderer.h"
@@ -45,6 +46,7 @@ int run(const QElapsedTimer& sinceStart) {
   app.applicationDidBecomeActive();
   kit::RunLoop::main().runUntilIdle();
   const kit::Image first = kit::OffscreenRenderer::renderToImage(*app.window());
+  kit::Curl::releaseLoading();
   if (first.isNull()) return 1;
   milestone("first-frame", sinceStart);
   std::printf("web-engine %s\n", browserEngineMapped() ? "loaded" : "not-loaded");
@@ -79,6 +81,7 @@ int runInWindow(const QElapsedTimer& sinceStart, double toolkitMs) {
       return;
     }
     painted = true;
+    kit::Curl::releaseLoading();
     milestone("first-frame", sinceStart);
   });
   host.show();

@@ -14,6 +14,7 @@
 #include "core/config/Settings.h"
 #include "earn/EarnRoutes.h"
 #include "earn/SocialShare.h"
+#include "platform/foundation/Curl.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -101,6 +102,10 @@ bool prepareTourHome(const QString& directory, QString* home) {
 // How long the program waits at its end for work still running on the workers.
 constexpr double kWorkersAtExitSeconds = 10;
 
+// How long requests made while the first frame is drawn wait for the network library at most,
+// should that frame never come (a window that is never shown).
+constexpr std::chrono::milliseconds kNetworkLoadingHold{3000};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,12 +177,20 @@ int main(int argc, char** argv) {
     return status;
   }
   if (options.startupProbe || options.startupProbeWindow) {
+    kit::Curl::holdLoading(kNetworkLoadingHold);
     const int status =
         options.startupProbe ? StartupProbe::run(sinceStart) : StartupProbe::runInWindow(sinceStart, toolkitMs);
+    // The sign-in's request may be loading the network library on a worker by now: it ends before
+    // the toolkit and the program's objects go.
+    kit::Curl::releaseLoading();
     kit::PushService::shared().disconnect();
+    kit::finishGlobalQueue(kWorkersAtExitSeconds);
     return status;
   }
 
+  // The silent sign-in's request waits for the first frame before loading the network library;
+  // headless, there is no frame to wait for.
+  if (!options.offscreen) kit::Curl::holdLoading(kNetworkLoadingHold);
   AppDelegate app;
   // Handed out without ownership: the delegate lives as long as main().
   kit::Application::setDelegate(std::shared_ptr<AppDelegate>(std::shared_ptr<void>(), &app));
@@ -187,6 +200,8 @@ int main(int argc, char** argv) {
   // before the toolkit and the app's objects go.
   const auto run = [&application] {
     const int status = application.exec();
+    // A request still waiting for the first frame goes on now rather than at the end of its bound.
+    kit::Curl::releaseLoading();
     kit::PushService::shared().disconnect();
     kit::finishGlobalQueue(kWorkersAtExitSeconds);
     return status;
@@ -203,6 +218,11 @@ int main(int argc, char** argv) {
       centre.observe(kit::ApplicationWillResignActiveNotification,
                      [&app](const kit::Notification&) { app.applicationWillResignActive(); });
   host.setWindowTitle(QStringLiteral("雾岚星语站"));
+  host.setPaintObserver([&host](bool starting) {
+    if (starting) return;
+    kit::Curl::releaseLoading();
+    host.setPaintObserver(nullptr);
+  });
   host.show();
   return run();
 }

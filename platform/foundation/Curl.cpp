@@ -1,8 +1,11 @@
 #include "platform/foundation/Curl.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <dlfcn.h>
 #include <mutex>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 
 namespace kit {
@@ -18,9 +21,47 @@ bool bind(void* library, const char* name, Function*& function) {
   return function != nullptr;
 }
 
+struct Hold {
+  std::atomic<bool> held{false};
+  std::mutex mutex;
+  std::condition_variable released;
+  std::chrono::steady_clock::time_point until;
+};
+
+Hold& hold() {
+  static Hold* shared = new Hold;  // waited on by workers until the end of the process
+  return *shared;
+}
+
+void waitWhileHeld() {
+  Hold& h = hold();
+  if (!h.held.load(std::memory_order_acquire) || isMainThread()) return;
+  std::unique_lock lock(h.mutex);
+  if (!h.released.wait_until(lock, h.until, [&h] { return !h.held.load(std::memory_order_relaxed); })) {
+    h.held.store(false, std::memory_order_release);
+  }
+}
+
 }  // namespace
 
+void Curl::holdLoading(std::chrono::milliseconds bound) {
+  Hold& h = hold();
+  std::lock_guard lock(h.mutex);
+  h.until = std::chrono::steady_clock::now() + bound;
+  h.held.store(true, std::memory_order_release);
+}
+
+void Curl::releaseLoading() {
+  Hold& h = hold();
+  {
+    std::lock_guard lock(h.mutex);
+    h.held.store(false, std::memory_order_release);
+  }
+  h.released.notify_all();
+}
+
 const Curl* Curl::get() {
+  waitWhileHeld();
   static Curl curl;
   static bool ready = false;
   static std::once_flag once;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <curl/curl.h>
 
 namespace kit {
@@ -34,6 +35,14 @@ struct Curl {
   // The library, loaded and set up by the first call (any thread); null when it cannot be
   // loaded (logged once).
   static const Curl* get();
+
+  // Loading it (some thirty shared objects) on a worker while the main thread draws the first
+  // frame slows that frame: both then map and fault in memory of the one process. An app holds
+  // the loading while it starts: get() on another thread then waits until the loading is
+  // released, or until `bound` has passed; on the main thread it never waits (the release comes
+  // from there).
+  static void holdLoading(std::chrono::milliseconds bound);
+  static void releaseLoading();
 };
 
 }  // namespace kit

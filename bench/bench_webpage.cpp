@@ -50,6 +50,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
 #include "server/InterfaceServer.h"
@@ -192,7 +193,7 @@ std::shared_ptr<kit::WebView> startEngine(double* ms) {
 }
 
 // From the tap on the first ticker line to the first window frame showing the page drawn.
-// `pushedMs`: until the page's screen is pushed and at rest (the engine started with its view).
+// `pushedMs`: until the first frame of the page's screen pushed and at rest is drawn.
 double tapToFirstPageFrame(Probe& p, double* pushedMs) {
   auto navigation = p.app->centerNavigationController();
   // The ticker steps every few seconds: back to its first line (the activity page), as it
@@ -211,8 +212,14 @@ double tapToFirstPageFrame(Probe& p, double* pushedMs) {
     std::printf("the ticker line took no tap\n");
     return -1;
   }
+  // The pushed screen's first frame at rest: drawn once the slide is over, before anything the
+  // screen left for after its first frame (the engine's start when it is not running yet).
+  *pushedMs = -1;
+  p.driver->window().afterNextFrame([&] {
+    const QImage frame = p.driver->render();
+    if (!frame.isNull()) *pushedMs = double(clock.nsecsElapsed()) / 1e6;
+  });
   p.driver->settle();
-  *pushedMs = double(clock.nsecsElapsed()) / 1e6;
   auto screen = std::dynamic_pointer_cast<WebViewController>(navigation->topViewController());
   auto web = screen ? screen->webView() : nullptr;
   if (!web) {
@@ -439,7 +446,6 @@ void BM_TapToFirstActivityPageFrame(benchmark::State& state) {
     state.counters["before_warm_ratio"] = median(series["before_app_warm_ms"]) / median(series["before_floor_warm_ms"]);
   }
 }
-BENCHMARK(BM_TapToFirstActivityPageFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 
@@ -458,6 +464,13 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // FLOW_BENCH_ROUNDS: how many rounds (15 unless set), more where a loaded machine needs them
+  // for the medians to settle.
+  const int rounds = std::max(1, qEnvironmentVariableIntValue("FLOW_BENCH_ROUNDS"));
+  benchmark::RegisterBenchmark("BM_TapToFirstActivityPageFrame", BM_TapToFirstActivityPageFrame)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(qEnvironmentVariableIsSet("FLOW_BENCH_ROUNDS") ? rounds : 15);
   if (!QFileInfo(kFloor).isExecutable()) {
     std::fprintf(stderr, "build the floor first (%s)\n", qPrintable(kFloor));
     return 1;

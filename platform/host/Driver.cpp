@@ -80,17 +80,26 @@ void Driver::idle() { RunLoop::main().runUntilIdle(); }
 
 bool Driver::settle(double limitSeconds) {
   idle();
-  for (double waited = 0; waited < limitSeconds; waited += kFrame) {
+  bool rest = false;
+  for (double waited = 0; waited < limitSeconds && !rest; waited += kFrame) {
     window_->layoutIfNeeded();
-    if (!hasEndingAnimations(*window_->layer()) && AnimationEngine::shared().runningCount() == 0) return true;
-    advance(kFrame);
+    rest = !hasEndingAnimations(*window_->layer()) && AnimationEngine::shared().runningCount() == 0;
+    if (!rest) advance(kFrame);
   }
-  return false;
+  // The settled screen counts as shown, as the display would show it: what waited for a frame
+  // runs now.
+  window_->didDrawFrame();
+  idle();
+  return rest;
 }
 
 // --- Pictures ---
 
-QImage Driver::render(double scale) const { return OffscreenRenderer::renderToQImage(*window_, scale); }
+QImage Driver::render(double scale) const {
+  QImage picture = OffscreenRenderer::renderToQImage(*window_, scale);
+  window_->didDrawFrame();
+  return picture;
+}
 
 bool Driver::writePng(const QString& path, double scale) const {
   return OffscreenRenderer::writePng(*window_, path, nullptr, scale);

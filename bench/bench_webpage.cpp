@@ -30,7 +30,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -40,9 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/AppStarts.h"
 #include "bench/PageFrame.h"
-#include "core/profile/UserProfile.h"
-#include "core/service/WebService.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -62,6 +60,7 @@
 namespace {
 
 const QString kMobile = QStringLiteral("13800138666");
+using flowbench::median;
 const QString kPage = QStringLiteral("/pages/activity/sign.html");
 const QString kFloor = QStringLiteral(FLOW_BINARY_DIR "/bench/webpage_floor");
 // The app's web view under the navigation bar: 375 x 603 points at scale 2, the page zoomed 2x.
@@ -312,22 +311,8 @@ Setup& setup() {
 bool prepare() {
   Setup& s = setup();
   qputenv("FLOWAPP_HOME", s.home.path().toUtf8());
-  s.server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
-  if (!s.server->start(&s.error)) return false;
-  WebService& ws = WebService::sharedInstance();
-  ws.setServerAddress(s.server->baseUrl());
-  std::atomic<int> step{0};
-  std::atomic<bool> failed{false};
-  ws.asyncGetVcode(
-      kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
-  if (!waitFor([&] { return step == 1 || failed; }) || failed) return false;
-  const auto code = s.server->lastSmsCode(kMobile);
-  if (!code) return false;
-  UserProfile::sharedInstance().setMobile(kMobile);
-  ws.asyncLoginWithvcode(
-      *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
-  if (!waitFor([&] { return step == 2 || failed; }) || failed) return false;
-  UserProfile::sharedInstance().setIsNewUser(0);
+  s.server = flowbench::startSignedIn(kMobile, &s.error);
+  if (!s.server) return false;
   kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
   return true;
 }
@@ -338,13 +323,9 @@ using Figures = std::map<QByteArray, double>;
 bool startOnce(const QString& program, const QStringList& arguments, Figures* figures,
                const QString& engineModule = QString()) {
   QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = flowbench::appEnvironment(setup().home.path(), setup().server->baseUrl());
   if (!engineModule.isEmpty()) environment.insert(QStringLiteral("FLOW_WEB_ENGINE_MODULE"), engineModule);
-  environment.insert(QStringLiteral("FLOWAPP_HOME"), setup().home.path());
-  environment.insert(QStringLiteral("FLOWAPP_SERVER"), setup().server->baseUrl());
-  environment.insert(QStringLiteral("FLOWAPP_CONFIG"), QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"));
   environment.insert(QStringLiteral("FLOW_SOURCE_DIR"), QStringLiteral(FLOW_SOURCE_DIR));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.start(program, arguments);
@@ -366,13 +347,6 @@ bool startOnce(const QString& program, const QStringList& arguments, Figures* fi
     if (number) (*figures)[line.left(space)] = value;
   }
   return ok;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 void BM_TapToFirstActivityPageFrame(benchmark::State& state) {

@@ -76,4 +76,14 @@ inline double median(std::vector<double> values) {
   return *middle;
 }
 
+// The value that a share `q` (0 to 1) of the values lie below (nearest rank); 0 for none. The
+// quartiles (0.25, 0.75) give a series' spread.
+inline double quantile(std::vector<double> values, double q) {
+  if (values.empty()) return 0;
+  const auto rank = std::ptrdiff_t(std::clamp(q, 0.0, 1.0) * double(values.size() - 1) + 0.5);
+  const auto at = values.begin() + rank;
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
+}
+
 }  // namespace flowbench

@@ -413,6 +413,12 @@ void BM_TapToFirstActivityPageFrame(benchmark::State& state) {
     }
   }
   for (const auto& [name, values] : series) state.counters[name.toStdString()] = median(values);
+  // The spread of the page times: their quartiles.
+  for (const auto& [name, values] : series) {
+    if (!name.endsWith("_ms")) continue;
+    state.counters[name.toStdString() + "_q1"] = flowbench::quantile(values, 0.25);
+    state.counters[name.toStdString() + "_q3"] = flowbench::quantile(values, 0.75);
+  }
   state.counters["cold_ratio"] = median(series["app_cold_ms"]) / median(series["floor_cold_ms"]);
   state.counters["warm_ratio"] = median(series["app_warm_ms"]) / median(series["floor_warm_ms"]);
   if (series.count("before_floor_cold_ms") != 0) {

@@ -48,7 +48,6 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/Window.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
 #include "server/InterfaceServer.h"
@@ -192,7 +191,7 @@ std::shared_ptr<kit::WebView> startEngine(double* ms) {
 }
 
 // From the tap on the first ticker line to the first window frame showing the page drawn.
-// `pushedMs`: until the first frame of the page's screen pushed and at rest is drawn.
+// `pushedMs`: until the page's screen is pushed and at rest (the engine started with its view).
 double tapToFirstPageFrame(Probe& p, double* pushedMs) {
   auto navigation = p.app->centerNavigationController();
   // The ticker steps every few seconds: back to its first line (the activity page), as it
@@ -211,14 +210,8 @@ double tapToFirstPageFrame(Probe& p, double* pushedMs) {
     std::printf("the ticker line took no tap\n");
     return -1;
   }
-  // The pushed screen's first frame at rest: drawn once the slide is over, before anything the
-  // screen left for after its first frame (the engine's start when it is not running yet).
-  *pushedMs = -1;
-  p.driver->window().afterNextFrame([&] {
-    const QImage frame = p.driver->render();
-    if (!frame.isNull()) *pushedMs = double(clock.nsecsElapsed()) / 1e6;
-  });
   p.driver->settle();
+  *pushedMs = double(clock.nsecsElapsed()) / 1e6;
   auto screen = std::dynamic_pointer_cast<WebViewController>(navigation->topViewController());
   auto web = screen ? screen->webView() : nullptr;
   if (!web) {

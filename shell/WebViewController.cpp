@@ -9,7 +9,6 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
-#include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/BarButtonItem.h"
@@ -17,8 +16,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/Window.h"
-#include "platform/web/WebEngine.h"
 #include "platform/web/WebView.h"
 
 namespace {
@@ -62,19 +59,9 @@ std::shared_ptr<WebViewController> WebViewController::sharedSelf() {
 void WebViewController::loadView() {
   auto root = std::make_shared<kit::View>(kit::Screen::main().bounds());
   root->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  // What the web view shows before its page draws, while it is still to be made.
-  root->setBackgroundColor(kit::Color::whiteColor());
-  setView(root);
-  if (auto navigation = navigationController()) navigationBackSwipe_ = navigation->interactivePopGestureRecognizer();
-  buildDatePickerPanel();
-  if (kit::WebEngine::isLoaded()) makeWebView();
-}
-
-void WebViewController::makeWebView() {
-  auto root = view();
   auto web = std::make_shared<kit::WebView>(root->bounds());
   web->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  root->insertSubview(web, 0);
+  root->addSubview(web);
   webView_ = web;
 
   const std::shared_ptr<WebViewController> self = sharedSelf();
@@ -82,6 +69,9 @@ void WebViewController::makeWebView() {
   web->setPanDelegate(std::weak_ptr<kit::WebViewPanDelegate>(self));
   // Only at creation: a later change of the property affects the back button alone.
   web->setEnablePanGesture(enablePanGesture_);
+  if (auto navigation = navigationController()) navigationBackSwipe_ = navigation->interactivePopGestureRecognizer();
+  buildDatePickerPanel();
+  setView(root);
 }
 
 void WebViewController::viewDidLoad() {
@@ -98,33 +88,6 @@ void WebViewController::viewDidLoad() {
   showAppleStatement();
 }
 
-void WebViewController::viewDidAppear(bool animated) {
-  BaseViewController::viewDidAppear(animated);
-  if (webView() || webViewStartScheduled_) return;
-  auto window = std::dynamic_pointer_cast<kit::Window>(view()->window());
-  if (!window) return;
-  webViewStartScheduled_ = true;
-  std::weak_ptr<WebViewController> weakSelf = sharedSelf();
-  window->afterNextFrame([weakSelf] {
-    if (auto self = weakSelf.lock()) self->startWebView();
-  });
-}
-
-void WebViewController::startWebView() {
-  webViewStartScheduled_ = false;
-  // A screen closed before its frame was drawn starts nothing.
-  if (webView() || !isViewLoaded() || !view()->window()) return;
-  makeWebView();
-  if (pendingRequest_) {
-    const kit::URLRequest request = std::move(*pendingRequest_);
-    pendingRequest_.reset();
-    loadingErrorPage_ = false;
-    webView()->loadRequest(request);
-  } else {
-    reloadWeb();
-  }
-}
-
 void WebViewController::viewWillAppear(bool animated) { BaseViewController::viewWillAppear(animated); }
 void WebViewController::viewWillDisappear(bool animated) { BaseViewController::viewWillDisappear(animated); }
 void WebViewController::didReceiveMemoryWarning() { BaseViewController::didReceiveMemoryWarning(); }
@@ -133,8 +96,6 @@ void WebViewController::didReceiveMemoryWarning() { BaseViewController::didRecei
 
 void WebViewController::reloadWeb() {
   auto web = webView();
-  // Without its web view yet, the screen loads once it is made (startWebView).
-  pendingRequest_.reset();
   if (!web) return;
   loadingErrorPage_ = false;
   if (urlRequest_) {
@@ -159,13 +120,8 @@ void WebViewController::loadUrlRequest(kit::URLRequest request, LoadFinished loa
   onLoadFinished_ = std::move(loadFinished);
   loadFinishedPending_ = static_cast<bool>(onLoadFinished_);
   if (!isViewLoaded()) return;
-  auto web = webView();
-  if (!web) {
-    pendingRequest_ = std::move(request);
-    return;
-  }
   loadingErrorPage_ = false;
-  web->loadRequest(request);
+  if (auto web = webView()) web->loadRequest(request);
 }
 
 QString WebViewController::urlTransform(const QString& url) {

@@ -79,13 +79,8 @@ public:
   [[nodiscard]] const std::shared_ptr<kit::Button>& datePickerConfirmButton() const { return dateConfirmButton_; }
   [[nodiscard]] const std::shared_ptr<kit::Button>& datePickerCancelButton() const { return dateCancelButton_; }
 
-  // The web view is made here when the browser engine is already running. Its first start takes
-  // the main thread for most of a second: the web view (and with it the engine) is then made once
-  // the screen has appeared and a frame of it was drawn, so the tap that opened it shows the
-  // screen at once, its page still blank; what was to load then loads.
   void loadView() override;
   void viewDidLoad() override;
-  void viewDidAppear(bool animated) override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void didReceiveMemoryWarning() override;
@@ -206,10 +201,6 @@ private:
   bool acceptCallback(const QString& function, const QString& callback, bool nameOnly);
 
   void buildDatePickerPanel();
-  // Makes the web view, under everything else in the root view.
-  void makeWebView();
-  // The deferred start: makes the web view and loads what was asked for meanwhile.
-  void startWebView();
   void closeScanner(const std::shared_ptr<kit::ViewController>& scanner);
   [[nodiscard]] std::shared_ptr<WebViewController> sharedSelf();
 
@@ -221,9 +212,6 @@ private:
   LoadFinished onLoadFinished_;
   // Set by loadUrlRequest: onLoadFinished runs after the next finished load.
   bool loadFinishedPending_ = false;
-  // A request of loadUrlRequest that came before the web view; loaded when it is made.
-  std::optional<kit::URLRequest> pendingRequest_;
-  bool webViewStartScheduled_ = false;
 
   std::weak_ptr<kit::WebView> webView_;
   std::shared_ptr<kit::View> datePickerContainer_;

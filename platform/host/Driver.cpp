@@ -80,26 +80,17 @@ void Driver::idle() { RunLoop::main().runUntilIdle(); }
 
 bool Driver::settle(double limitSeconds) {
   idle();
-  bool rest = false;
-  for (double waited = 0; waited < limitSeconds && !rest; waited += kFrame) {
+  for (double waited = 0; waited < limitSeconds; waited += kFrame) {
     window_->layoutIfNeeded();
-    rest = !hasEndingAnimations(*window_->layer()) && AnimationEngine::shared().runningCount() == 0;
-    if (!rest) advance(kFrame);
+    if (!hasEndingAnimations(*window_->layer()) && AnimationEngine::shared().runningCount() == 0) return true;
+    advance(kFrame);
   }
-  // The settled screen counts as shown, as the display would show it: what waited for a frame
-  // runs now.
-  window_->didDrawFrame();
-  idle();
-  return rest;
+  return false;
 }
 
 // --- Pictures ---
 
-QImage Driver::render(double scale) const {
-  QImage picture = OffscreenRenderer::renderToQImage(*window_, scale);
-  window_->didDrawFrame();
-  return picture;
-}
+QImage Driver::render(double scale) const { return OffscreenRenderer::renderToQImage(*window_, scale); }
 
 bool Driver::writePng(const QString& path, double scale) const {
   return OffscreenRenderer::writePng(*window_, path, nullptr, scale);

@@ -40,13 +40,11 @@ public:
   // Runs what is ready now, without moving time.
   void idle();
   // Moves time on frame by frame until no animation with an end is running (at most the
-  // limit), then counts as one frame drawn of the screen at rest (Window::afterNextFrame) and
-  // runs what was waiting for it; returns whether everything came to rest.
+  // limit); returns whether everything came to rest.
   bool settle(double limitSeconds = 5);
 
   // --- Pictures ---
-  // Counts as a frame drawn (Window::afterNextFrame; what waited for it runs from the main
-  // queue). Scale 0: the device scale.
+  // Scale 0: the device scale.
   [[nodiscard]] QImage render(double scale = 0) const;
   bool writePng(const QString& path, double scale = 0) const;
 

@@ -78,7 +78,6 @@ void HostWindow::paintEvent(QPaintEvent*) {
     const auto observer = paintObserver_;  // it may replace itself
     observer(false);
   }
-  window_->didDrawFrame();
 }
 
 void HostWindow::showEvent(QShowEvent* event) {

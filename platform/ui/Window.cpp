@@ -42,16 +42,6 @@ Window::Window(const Rect& frame) : View(frame.isEmpty() ? Screen::main().bounds
 
 Window::~Window() = default;
 
-void Window::afterNextFrame(std::function<void()> block) {
-  if (block) afterFrame_.push_back(std::move(block));
-}
-
-void Window::didDrawFrame() {
-  std::vector<std::function<void()>> blocks;
-  blocks.swap(afterFrame_);
-  for (auto& block : blocks) mainQueue().async(std::move(block));
-}
-
 // --- Root controller ---
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -78,14 +77,6 @@ public:
   [[nodiscard]] Rect keyboardFrame() const;
   [[nodiscard]] const std::shared_ptr<KeyboardView>& keyboardView() const { return keyboardView_; }
 
-  // --- Frames ---
-  // Runs the block on the main queue once the window's next frame has been drawn, so that work
-  // which holds the main thread up for long comes after what the user should see first. Blocks
-  // asked for while a frame is drawn wait for the one after it.
-  void afterNextFrame(std::function<void()> block);
-  // Told by what shows the window (the desktop window, a test's driver) after each frame.
-  void didDrawFrame();
-
   // --- Alert level ---
   // Adds the view above everything else in the window, the keyboard included, where what is
   // added later cannot cover it; among the views of this level the last added is on top. The
@@ -123,7 +114,6 @@ private:
   // Back to front.
   std::vector<View*> alertLevel_;
   bool restacking_ = false;
-  std::vector<std::function<void()>> afterFrame_;
 };
 
 }  // namespace kit

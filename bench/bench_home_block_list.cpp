@@ -9,14 +9,12 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
-#include "core/profile/UserProfile.h"
-#include "core/service/WebService.h"
+#include "bench/AppStarts.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -56,22 +54,8 @@ bool waitFor(const std::function<bool()>& done, double seconds = 15) {
 // The stand-in server, a stored session as a second launch finds it, and the home screen up.
 bool prepare(QString* error) {
   Setup& s = setup();
-  s.server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
-  if (!s.server->start(error)) return false;
-  WebService& ws = WebService::sharedInstance();
-  ws.setServerAddress(s.server->baseUrl());
-  std::atomic<int> step{0};
-  std::atomic<bool> failed{false};
-  ws.asyncGetVcode(
-      kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
-  if (!waitFor([&] { return step == 1 || failed; }) || failed) return false;
-  const auto code = s.server->lastSmsCode(kMobile);
-  if (!code) return false;
-  UserProfile::sharedInstance().setMobile(kMobile);
-  ws.asyncLoginWithvcode(
-      *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
-  if (!waitFor([&] { return step == 2 || failed; }) || failed) return false;
-  UserProfile::sharedInstance().setIsNewUser(0);
+  s.server = flowbench::startSignedIn(kMobile, error);
+  if (!s.server) return false;
   kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
 
   ProductScreens::registerWithRouting();

@@ -8,14 +8,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
-#include "core/profile/UserProfile.h"
-#include "core/service/WebService.h"
+#include "bench/AppStarts.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Driver.h"
@@ -52,20 +50,8 @@ bool waitFor(const std::function<bool()>& done, double seconds = 20) {
 bool prepare() {
   Setup& s = setup();
   qputenv("FLOWAPP_HOME", s.home.path().toUtf8());
-  s.server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
-  if (!s.server->start(&s.error)) return false;
-  WebService& ws = WebService::sharedInstance();
-  ws.setServerAddress(s.server->baseUrl());
-  std::atomic<int> step{0};
-  ws.asyncGetVcode(
-      kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
-  if (!waitFor([&] { return step != 0; }) || step != 1) return false;
-  UserProfile::sharedInstance().setMobile(kMobile);
-  ws.asyncLoginWithvcode(
-      *s.server->lastSmsCode(kMobile), QString(), [&](const LoginResponse&) { step = 2; },
-      [&](const kit::Error&) { step = -2; });
-  if (!waitFor([&] { return step != 1; }) || step != 2) return false;
-  UserProfile::sharedInstance().setIsNewUser(0);
+  s.server = flowbench::startSignedIn(kMobile, &s.error);
+  if (!s.server) return false;
   kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
 
   s.driver = std::make_unique<kit::testing::Driver>(kit::Size(375, 667), 2);

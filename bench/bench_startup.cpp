@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -24,14 +23,14 @@
 #include <thread>
 #include <vector>
 
-#include "core/profile/UserProfile.h"
-#include "core/service/WebService.h"
+#include "bench/AppStarts.h"
 #include "platform/foundation/UserDefaults.h"
 #include "server/InterfaceServer.h"
 
 namespace {
 
 const QString kMobile = QStringLiteral("13800138999");
+using flowbench::median;
 const QString kApp = QStringLiteral(FLOW_BINARY_DIR "/app/flowapp");
 const QString kFloor = QStringLiteral(FLOW_BINARY_DIR "/bench/startup_floor");
 
@@ -60,22 +59,8 @@ bool waitFor(Done done, double seconds = 15) {
 bool prepare() {
   Setup& s = setup();
   qputenv("FLOWAPP_HOME", s.home.path().toUtf8());
-  s.server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
-  if (!s.server->start(&s.error)) return false;
-  WebService& ws = WebService::sharedInstance();
-  ws.setServerAddress(s.server->baseUrl());
-  std::atomic<int> step{0};
-  std::atomic<bool> failed{false};
-  ws.asyncGetVcode(
-      kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
-  if (!waitFor([&] { return step == 1 || failed; }) || failed) return false;
-  const auto code = s.server->lastSmsCode(kMobile);
-  if (!code) return false;
-  UserProfile::sharedInstance().setMobile(kMobile);
-  ws.asyncLoginWithvcode(
-      *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
-  if (!waitFor([&] { return step == 2 || failed; }) || failed) return false;
-  UserProfile::sharedInstance().setIsNewUser(0);
+  s.server = flowbench::startSignedIn(kMobile, &s.error);
+  if (!s.server) return false;
   // Not a first launch: no guide over the home screen.
   kit::UserDefaults::standard().setObject(QStringLiteral("不要让我再看见你"), QStringLiteral("首页滚动"));
   return true;
@@ -102,15 +87,8 @@ double valueOf(const QByteArray& line) { return line.mid(line.indexOf(' ') + 1).
 bool startOnce(const QString& program, const QStringList& arguments, bool untilHomeData, Start* start,
                bool inWindow = false) {
   QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("FLOWAPP_HOME"), setup().home.path());
-  environment.insert(QStringLiteral("FLOWAPP_SERVER"), setup().server->baseUrl());
-  environment.insert(QStringLiteral("FLOWAPP_CONFIG"), QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"));
-  if (inWindow) {
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-  } else {
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  }
+  QProcessEnvironment environment = flowbench::appEnvironment(setup().home.path(), setup().server->baseUrl());
+  if (inWindow) environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::SeparateChannels);
   QElapsedTimer clock;
@@ -142,13 +120,6 @@ bool startOnce(const QString& program, const QStringList& arguments, bool untilH
   }
   process.waitForFinished(10000);
   return done && process.exitCode() == 0;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 // FLOW_BENCH_BEFORE names another build of the app (from before a change): it is started in

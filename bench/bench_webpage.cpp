@@ -30,7 +30,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -40,9 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/AppStarts.h"
 #include "bench/PageFrame.h"
-#include "core/profile/UserProfile.h"
-#include "core/service/WebService.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -61,6 +59,7 @@
 namespace {
 
 const QString kMobile = QStringLiteral("13800138666");
+using flowbench::median;
 const QString kPage = QStringLiteral("/pages/activity/sign.html");
 const QString kFloor = QStringLiteral(FLOW_BINARY_DIR "/bench/webpage_floor");
 // The app's web view under the navigation bar: 375 x 603 points at scale 2, the page zoomed 2x.
@@ -305,22 +304,8 @@ Setup& setup() {
 bool prepare() {
   Setup& s = setup();
   qputenv("FLOWAPP_HOME", s.home.path().toUtf8());
-  s.server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
-  if (!s.server->start(&s.error)) return false;
-  WebService& ws = WebService::sharedInstance();
-  ws.setServerAddress(s.server->baseUrl());
-  std::atomic<int> step{0};
-  std::atomic<bool> failed{false};
-  ws.asyncGetVcode(
-      kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
-  if (!waitFor([&] { return step == 1 || failed; }) || failed) return false;
-  const auto code = s.server->lastSmsCode(kMobile);
-  if (!code) return false;
-  UserProfile::sharedInstance().setMobile(kMobile);
-  ws.asyncLoginWithvcode(
-      *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
-  if (!waitFor([&] { return step == 2 || failed; }) || failed) return false;
-  UserProfile::sharedInstance().setIsNewUser(0);
+  s.server = flowbench::startSignedIn(kMobile, &s.error);
+  if (!s.server) return false;
   kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
   return true;
 }
@@ -331,13 +316,9 @@ using Figures = std::map<QByteArray, double>;
 bool startOnce(const QString& program, const QStringList& arguments, Figures* figures,
                const QString& engineModule = QString()) {
   QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = flowbench::appEnvironment(setup().home.path(), setup().server->baseUrl());
   if (!engineModule.isEmpty()) environment.insert(QStringLiteral("FLOW_WEB_ENGINE_MODULE"), engineModule);
-  environment.insert(QStringLiteral("FLOWAPP_HOME"), setup().home.path());
-  environment.insert(QStringLiteral("FLOWAPP_SERVER"), setup().server->baseUrl());
-  environment.insert(QStringLiteral("FLOWAPP_CONFIG"), QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"));
   environment.insert(QStringLiteral("FLOW_SOURCE_DIR"), QStringLiteral(FLOW_SOURCE_DIR));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.start(program, arguments);
@@ -359,13 +340,6 @@ bool startOnce(const QString& program, const QStringList& arguments, Figures* fi
     if (number) (*figures)[line.left(space)] = value;
   }
   return ok;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 void BM_TapToFirstActivityPageFrame(benchmark::State& state) {
@@ -432,6 +406,12 @@ void BM_TapToFirstActivityPageFrame(benchmark::State& state) {
     }
   }
   for (const auto& [name, values] : series) state.counters[name.toStdString()] = median(values);
+  // The spread of the page times: their quartiles.
+  for (const auto& [name, values] : series) {
+    if (!name.endsWith("_ms")) continue;
+    state.counters[name.toStdString() + "_q1"] = flowbench::quantile(values, 0.25);
+    state.counters[name.toStdString() + "_q3"] = flowbench::quantile(values, 0.75);
+  }
   state.counters["cold_ratio"] = median(series["app_cold_ms"]) / median(series["floor_cold_ms"]);
   state.counters["warm_ratio"] = median(series["app_warm_ms"]) / median(series["floor_warm_ms"]);
   if (series.count("before_floor_cold_ms") != 0) {
@@ -439,7 +419,6 @@ void BM_TapToFirstActivityPageFrame(benchmark::State& state) {
     state.counters["before_warm_ratio"] = median(series["before_app_warm_ms"]) / median(series["before_floor_warm_ms"]);
   }
 }
-BENCHMARK(BM_TapToFirstActivityPageFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 
@@ -458,6 +437,13 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // FLOW_BENCH_ROUNDS: how many rounds (15 unless set), more where a loaded machine needs them
+  // for the medians to settle.
+  const int rounds = std::max(1, qEnvironmentVariableIntValue("FLOW_BENCH_ROUNDS"));
+  benchmark::RegisterBenchmark("BM_TapToFirstActivityPageFrame", BM_TapToFirstActivityPageFrame)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(qEnvironmentVariableIsSet("FLOW_BENCH_ROUNDS") ? rounds : 15);
   if (!QFileInfo(kFloor).isExecutable()) {
     std::fprintf(stderr, "build the floor first (%s)\n", qPrintable(kFloor));
     return 1;

@@ -281,6 +281,7 @@ void WebViewCore::onLoadingChanged(const QWebEngineLoadingInfo& info) {
       ++loadSerial;
       loading = false;
       awaitingRequest = false;
+      documentCommitted = true;
       frameDirty = true;
       syncGeometry();
       // An HTTP error status with the server's own page is a page like any other.
@@ -394,8 +395,8 @@ void WebViewCore::syncGeometry() {
     frameDirty = true;
   }
   // The page lays out in points (CSS pixels) and renders at the device scale. The engine may
-  // drop the zoom when a navigation brings a new page process, so it is set again each time.
-  page->setZoomFactor(scale);
+  // drop the zoom when a navigation brings a new page process, so it is looked at each time.
+  if (!qFuzzyCompare(page->zoomFactor(), scale)) page->setZoomFactor(scale);
   syncBackground();
   watchProxy();
 }
@@ -429,8 +430,8 @@ QWidget* WebViewCore::inputTarget() const {
 }
 
 QImage WebViewCore::grab() const {
-  if (!widget) return frame;
-  if (frameDirty || frame.isNull()) {
+  if (!widget || !documentCommitted) return frame;
+  if (frameDirty) {
     grabbing = true;
     const QPixmap pixels = widget->grab();
     grabbing = false;
@@ -483,7 +484,13 @@ std::shared_ptr<WebViewCore> WebViewCore::make(WebView& view) {
                    });
   // A new document may come with its zoom reset: set it before it paints.
   QObject::connect(page, &QWebEnginePage::urlChanged, core->context.get(), [weak](const QUrl&) {
-    if (auto core = weak.lock()) core->syncGeometry();
+    auto core = weak.lock();
+    if (!core) return;
+    if (!core->documentCommitted) {
+      core->documentCommitted = true;
+      core->frameDirty = true;
+    }
+    core->syncGeometry();
   });
   QObject::connect(page, &QWebEnginePage::renderProcessTerminated, core->context.get(),
                    [weak](QWebEnginePage::RenderProcessTerminationStatus status, int code) {

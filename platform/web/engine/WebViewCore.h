@@ -99,7 +99,13 @@ public:
 
   // --- Drawing ---
   mutable QImage frame;
-  mutable bool frameDirty = true;
+  // Set when the engine painted since the last grab: a grab of the engine view holds the main
+  // thread, and for a while before a page's first paint much longer (the engine's own start-up
+  // frames), so the view grabs only what is new.
+  mutable bool frameDirty = false;
+  // The view's first document has come (its address committed): what the engine paints before
+  // is its empty start page, which shows nothing the view's own background does not.
+  bool documentCommitted = false;
   mutable bool grabbing = false;
   QPointer<QWidget> watchedProxy;
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/profile/UserProfile.h"
@@ -68,14 +69,6 @@ inline QProcessEnvironment appEnvironment(const QString& home, const QString& se
   return environment;
 }
 
-// The middle value (the upper one of an even count); 0 for none.
-inline double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
-
 // The value that a share `q` (0 to 1) of the values lie below (nearest rank); 0 for none. The
 // quartiles (0.25, 0.75) give a series' spread.
 inline double quantile(std::vector<double> values, double q) {
@@ -85,5 +78,8 @@ inline double quantile(std::vector<double> values, double q) {
   std::nth_element(values.begin(), at, values.end());
   return *at;
 }
+
+// The middle value (the upper one of an even count); 0 for none.
+inline double median(std::vector<double> values) { return quantile(std::move(values), 0.5); }
 
 }  // namespace flowbench

@@ -17,10 +17,8 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "bench/AppStarts.h"
@@ -43,16 +41,6 @@ struct Setup {
 Setup& setup() {
   static Setup* shared = new Setup;
   return *shared;
-}
-
-template <typename Done>
-bool waitFor(Done done, double seconds = 15) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(qint64(seconds * 1000));
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 // The stand-in server and an app home holding a signed-in session, as a second launch finds them.

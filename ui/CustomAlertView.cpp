@@ -250,9 +250,10 @@ void CustomAlertView::reSizeLabel(kit::Label& label, const QString& text) {
 void CustomAlertView::hide2() { leave({}); }
 
 void CustomAlertView::hide() {
-  std::weak_ptr<CustomAlertView> weak = std::static_pointer_cast<CustomAlertView>(sharedView());
-  leave([weak] {
-    if (auto self = weak.lock()) self->report(0, QString());
+  // The callback of the card being hidden, taken now: a card built before the hiding ends
+  // brings its own, which must not hear of this one's end.
+  leave([block = clickBlock_] {
+    if (block) block(0, QString());
   });
 }
 

@@ -44,7 +44,9 @@ public:
                                                         const QString& cancelButtonTitle,
                                                         const QStringList& otherButtonTitles);
 
-  // Transition out, fade, removal, then the callback with (0, "").
+  // Transition out, fade, removal, then the hidden card's callback with (0, ""). A card built
+  // before then is not told; one shown before then stays, and the hidden card's callback is
+  // told all the same.
   void hide() override;
   // The same without a callback.
   void hide2();

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "core/util/CommonUtil.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/AnimationCurve.h"
 #include "platform/ui/KeyframeAnimation.h"
@@ -68,6 +69,13 @@ void PopupCardView::leave(Completion after) {
   transitionOutCompletion([weak, shownAt, after] {
     auto self = weak.lock();
     if (!self) return;
+    if (self->showCount_ != shownAt) {
+      // Shown again meanwhile: the fade and the removal belong to the showing that ended, and
+      // would leave the new one transparent. Only what follows the leaving is still told, on a
+      // turn of its own (this may run inside the new show).
+      if (after) kit::mainQueue().async(after);
+      return;
+    }
     kit::ViewAnimation::animate(
         0.2,
         [weak] {

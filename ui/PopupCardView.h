@@ -52,7 +52,8 @@ public:
 
 protected:
   // Transition out, fade to 0 in 0.2, main window key and visible, removal; then `after`.
-  // A show that comes meanwhile keeps the view: only the pending removal is dropped.
+  // A show that comes meanwhile keeps the view: the fade (when it has not begun) and the
+  // removal are dropped, and `after` still runs, on the main queue.
   void leave(Completion after);
   QStringList btnTitiles_;
   std::shared_ptr<kit::View> backView_;

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Font.h"
@@ -242,6 +244,127 @@ TEST_F(PopupCardsTest, ACallbackThatBuildsTheNextAlertKeepsRunningAndTheNextAler
     EXPECT_EQ(calls.back(), (std::pair<long, QString>{99, QStringLiteral("close")}));
     if (auto timer = alert->countTimer()) timer->invalidate();
   }
+}
+
+// A callback that shows the next alert at once, while the card it was called from is still
+// leaving: the leaving card's transition and fade belong to its own showing and leave the next
+// alert on the window, opaque and taking taps, whatever the style.
+TEST_F(PopupCardsTest, AnAlertShownFromInsideTheCallbackStaysVisibleAndTakesTaps) {
+  struct Act {
+    const char* name;
+    std::function<void(CustomAlertView&)> act;
+  };
+  const Act acts[] = {
+      {"a button", [this](CustomAlertView&) { ASSERT_TRUE(stage->driver.tapText(QStringLiteral("去看看"))); }},
+      {"the close button", [this](CustomAlertView& alert) { ASSERT_TRUE(stage->driver.tap(*alert.closeButton())); }},
+      {"a tap on the card", [](CustomAlertView& alert) { alert.tap(); }},
+  };
+  const long styles[] = {PopupCardView::SlideFromBottom, PopupCardView::SlideFromTop, PopupCardView::Fade,
+                         PopupCardView::Bounce, PopupCardView::DropDown};
+  for (const long style : styles) {
+    for (const Act& a : acts) {
+      SCOPED_TRACE(std::string(a.name) + ", style " + std::to_string(style));
+      calls.clear();
+      Calls next;
+      auto alert = CustomAlertView::initWithTitle(
+          QStringLiteral("标题"), QStringLiteral("内容"), {},
+          [this, &next](long index, const QString& title) {
+            Calls& seen = calls;
+            Calls& nextSeen = next;
+            seen.emplace_back(index, title);
+            CustomAlertView::initWithTitle(QStringLiteral("下一个"), QStringLiteral("再看"), {},
+                                           [&nextSeen](long i, const QString& t) { nextSeen.emplace_back(i, t); },
+                                           QString(), {QStringLiteral("再来")})
+                ->show();
+          },
+          QStringLiteral("取消"), {QStringLiteral("去看看")});
+      alert->setStyle(style);
+      alert->show();
+      stage->driver.settle();
+      a.act(*alert);
+      ASSERT_EQ(calls.size(), 1u);
+      stage->driver.settle();
+      EXPECT_TRUE(onWindow(*alert));
+      EXPECT_DOUBLE_EQ(alert->alpha(), 1) << "the earlier card's fade left the next alert invisible";
+      EXPECT_TRUE(stage->driver.isVisible(*alert->backView()));
+      ASSERT_TRUE(stage->driver.tapText(QStringLiteral("再来"))) << "the next alert takes taps";
+      EXPECT_EQ(next, (Calls{{0, QStringLiteral("再来")}}));
+      stage->driver.settle();
+      EXPECT_FALSE(onWindow(*alert));
+      EXPECT_EQ(calls.size(), 1u) << "the first card's callback hears nothing more";
+    }
+  }
+}
+
+// A card that ended (its countdown ran out, or it was hidden) reports to its own callback, also
+// when the next card is built and shown while it is still leaving; the next card hears nothing
+// of it and stays up.
+TEST_F(PopupCardsTest, AnEndedCardReportsToItsOwnCallbackNotToTheNextCards) {
+  struct Case {
+    const char* name;
+    std::function<void(CustomAlertView&)> end;
+    double gap;  // seconds between the end and the next card
+  };
+  // The countdown's timer fires now (its count is 0): its tick ends the card.
+  const auto countdownEnds = [this](CustomAlertView& alert) {
+    alert.verifyTimerTick(*alert.countTimer());
+    stage->driver.idle();
+    ASSERT_FALSE(alert.countTimer()->isValid());
+  };
+  const Case cases[] = {
+      {"the countdown ends", countdownEnds, 0.1},
+      {"the countdown ends, the next card at once", countdownEnds, 0},
+      {"hidden", [](CustomAlertView& alert) { alert.hide(); }, 0.1},
+      {"hidden, the next card during the fade", [](CustomAlertView& alert) { alert.hide(); }, 0.45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    Calls next;
+    auto alert = CustomAlertView::initWithTitle(QStringLiteral("网络开小差了"), 0, {}, record());
+    alert->show();
+    stage->driver.settle();
+    c.end(*alert);
+    if (c.gap > 0) stage->driver.advance(c.gap);
+    CustomAlertView::initWithTitle(QStringLiteral("下一个"), QStringLiteral("内容"), {},
+                                   [&next](long index, const QString& title) { next.emplace_back(index, title); },
+                                   QString(), {QStringLiteral("好")});
+    alert->show();
+    stage->driver.settle();
+    EXPECT_EQ(calls, (Calls{{0, QString()}})) << "the ended card's report";
+    EXPECT_TRUE(next.empty()) << "read as \"return home\" by the next card's caller";
+    EXPECT_TRUE(onWindow(*alert));
+    EXPECT_DOUBLE_EQ(alert->alpha(), 1);
+    EXPECT_TRUE(stage->driver.isShowing(QStringLiteral("好")));
+    alert->removeFromSuperview();
+  }
+}
+
+// A card shown again while it is still leaving after a hide: the show cuts the leaving short, and
+// the hidden card's callback hears of its end after the show, not inside it, where building the
+// next card would have the show place that card as the old one.
+TEST_F(PopupCardsTest, ACardShownAgainWhileHidingTellsItsCallbackAfterTheShow) {
+  kit::Rect built;
+  auto alert = CustomAlertView::initWithTitle(
+      QStringLiteral("标题"), QStringLiteral("内容"), {},
+      [this, &built](long index, const QString& title) {
+        Calls& seen = calls;
+        kit::Rect& frame = built;
+        seen.emplace_back(index, title);
+        frame = CustomAlertView::initWithTitle(QStringLiteral("下一个"), 5, {}, nullptr)->backView()->frame();
+      },
+      QString(), {QStringLiteral("好")});
+  alert->show();
+  stage->driver.settle();
+  alert->hide();
+  alert->show();
+  EXPECT_TRUE(calls.empty()) << "told inside the show";
+  stage->driver.idle();
+  EXPECT_EQ(calls, (Calls{{0, QString()}}));
+  EXPECT_EQ(alert->backView()->frame(), built) << "the next card is where its builder put it";
+  EXPECT_TRUE(onWindow(*alert));
+  EXPECT_DOUBLE_EQ(alert->alpha(), 1);
+  if (auto timer = alert->countTimer()) timer->invalidate();
 }
 
 TEST_F(PopupCardsTest, CountdownCardLayout) {
@@ -511,6 +634,57 @@ TEST_F(FriendPopupTest, AButtonReportsItsIndexToTheDelegateAndTheCloseButtonRepo
   stage->driver.settle();
   EXPECT_EQ(recorder->taps, std::vector<long>{1});
   EXPECT_FALSE(onWindow(*popup));
+}
+
+// The delegate shows the next pop-up at once (the friend pop-up again, or an alert): the leaving
+// card's fade leaves it opaque and taking taps.
+TEST_F(FriendPopupTest, APopupShownFromInsideTheDelegateStaysVisibleAndTakesTaps) {
+  class ShowsNext : public CustomNoFriendPopShowViewDelegate {
+  public:
+    explicit ShowsNext(std::function<void()> next) : next_(std::move(next)) {}
+    void CustomNoFriendPopShowViewDidDismissWithButtonIndex(CustomNoFriendPopShowView&, long) override { next_(); }
+
+  private:
+    std::function<void()> next_;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> showNext;
+    std::function<std::shared_ptr<PopupCardView>()> shown;
+  };
+  const Case cases[] = {
+      {"the friend pop-up again",
+       [] {
+         CustomNoFriendPopShowView::initWithTitle(QString(), QStringLiteral("再邀请一位"), {}, QString(),
+                                                  {QStringLiteral("再来")})
+             ->show();
+       },
+       [] { return std::static_pointer_cast<PopupCardView>(CustomNoFriendPopShowView::sharedInstance()); }},
+      {"an alert",
+       [this] {
+         CustomAlertView::initWithTitle(QStringLiteral("标题"), QStringLiteral("内容"), {}, record(), QString(),
+                                        {QStringLiteral("再来")})
+             ->show();
+       },
+       [] { return std::static_pointer_cast<PopupCardView>(CustomAlertView::sharedInstance()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto delegate = std::make_shared<ShowsNext>(c.showNext);
+    auto popup = CustomNoFriendPopShowView::initWithTitle(QString(), QStringLiteral("邀请好友"), delegate, QString(),
+                                                          {QStringLiteral("邀请")});
+    popup->show();
+    stage->driver.settle();
+    ASSERT_TRUE(stage->driver.tapText(QStringLiteral("邀请")));
+    stage->driver.settle();
+    const auto shown = c.shown();
+    EXPECT_TRUE(onWindow(*shown));
+    EXPECT_DOUBLE_EQ(shown->alpha(), 1);
+    EXPECT_TRUE(stage->driver.isVisible(*shown->backView()));
+    EXPECT_TRUE(stage->driver.tapText(QStringLiteral("再来"))) << "the next pop-up takes taps";
+    stage->driver.settle();
+    EXPECT_FALSE(onWindow(*shown));
+  }
 }
 
 TEST_F(FriendPopupTest, TheTwoPopupsShareOneTagSoShowingOneHidesTheOther) {

@@ -200,10 +200,19 @@ void CommicView::addToWindowAnimated(bool animated) {
   const double y0 = systemVersion_ < 7 ? 20 : 0;
   const double w = kit::Screen::main().size().width;
   const double h = frame().height();
-  // A new showing: a close still fading the one before belongs to that one and ends here.
+  // A new showing: a close still fading the one before belongs to that one and ends here. Its
+  // reset never comes, so the new showing starts on its first picture by itself, and the tap
+  // rules of the showing that was being closed go.
+  if (closePending_) {
+    closePending_ = false;
+    isTapToClose_ = false;
+    isTapLastPageToClose_ = false;
+  }
   ++showing_;
   layer()->removeAnimation(QStringLiteral("opacity"));
   setAlpha(1);
+  if (auto scroll = backScrollView()) scroll->setContentOffset(kit::Point(0, 0), false);
+  if (auto dots = pageCtl()) dots->setCurrentPage(0);
   if (animated) {
     setFrame(kit::Rect(w, y0, w, h));
     window->addSubview(sharedView());
@@ -222,6 +231,7 @@ void CommicView::close() {
   // The close belongs to the showing it was asked in: a showing started before the fade ends
   // (or before it begins) is neither faded nor removed nor reset by it.
   const unsigned long showing = showing_;
+  closePending_ = true;
   kit::mainQueue().async([weak, showing] {
     auto viewer = weak.lock();
     if (!viewer || viewer->showing_ != showing) return;
@@ -233,6 +243,7 @@ void CommicView::close() {
         [weak, showing](bool) {
           auto self = weak.lock();
           if (!self || self->showing_ != showing) return;
+          self->closePending_ = false;
           self->removeFromWindow();
           self->reset();
           self->setAlpha(1);

@@ -77,6 +77,7 @@ private:
   bool isTapToClose_ = false;
   bool isTapLastPageToClose_ = false;
   unsigned long showing_ = 0;  // counts showings: a close only closes the showing it was asked in
+  bool closePending_ = false;  // a close was asked and has not reset the viewer yet
   double pageHeight_ = 0;
   unsigned systemVersion_ = 0;
 };

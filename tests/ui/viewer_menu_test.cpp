@@ -248,6 +248,35 @@ TEST_F(ViewerTest, AShowingStartedWhileAnEarlierOneFadesOutStays) {
   }
 }
 
+// The close of a showing left on its third picture is cut short by the next showing: that one
+// still opens on its own first picture, its dots on the first, without the tap rules of the
+// showing that was being closed.
+TEST_F(ViewerTest, AShowingStartedWhileACloseFadesOpensOnItsFirstPicture) {
+  for (const double after : {-1.0, 0.0, 0.2, 0.39}) {
+    SCOPED_TRACE(after);  // -1: shown again before the close's fade began
+    viewer->loadingImgs(pictures(3));
+    stage.driver.settle();
+    settleOn(2);
+    ASSERT_EQ(viewer->pageCtl()->currentPage(), 2);
+    viewer->setIsTapToClose(true);
+    viewer->setIsTapLastPageToClose(true);
+    viewer->close();
+    if (after >= 0) stage.driver.advance(after);
+    viewer->loadingImgs({picture(Qt::red), picture(Qt::blue), picture(Qt::green)});
+    stage.driver.settle();
+    EXPECT_EQ(viewer->backScrollView()->contentOffset().x, 0);
+    EXPECT_EQ(viewer->pageCtl()->currentPage(), 0);
+    const QImage shown = stage.render();
+    EXPECT_TRUE(componenttest::near(componenttest::colorAt(shown, kit::Point(187, 333)), QColor(Qt::red), 40))
+        << "the first picture shows";
+    EXPECT_FALSE(viewer->isTapToClose());
+    EXPECT_FALSE(viewer->isTapLastPageToClose());
+    viewer->removeFromWindow();
+    viewer->reset();
+    stage.driver.settle();
+  }
+}
+
 TEST_F(ViewerTest, AddressesLoadThroughTheCacheAndAFailedOneKeepsItsSpinner) {
   const QString cached = QStringLiteral("https://img.example.com/commic/page-1.png");
   kit::ImageCache::shared().store(picture(Qt::red), cached);

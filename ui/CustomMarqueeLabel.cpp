@@ -100,8 +100,12 @@ void CustomMarqueeLabel::setTailImage(const kit::Image& image) {
 
 void CustomMarqueeLabel::setPermitScrolling(bool permit) {
   if (permit == permitScrolling_) return;
+  // Text that fits stays still with scrolling off: allowed on, the end of a pass of the text
+  // before (delivered a turn later) would start passes of it without end, and a wider text set
+  // later would find scrolling on already and start none.
+  if (permit && width(*frontLB_) <= width(*backScrollView_)) return;
   permitScrolling_ = permit;
-  if (permit && width(*frontLB_) > width(*backScrollView_)) {
+  if (permit) {
     delayInterval_ = 0;
     scrollLabel();
   }

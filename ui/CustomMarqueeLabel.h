@@ -52,7 +52,8 @@ public:
   // The image after both copies; a new layout without ending the running pass.
   void setTailImage(const kit::Image& image);
   [[nodiscard]] bool permitScrolling() const { return permitScrolling_; }
-  // On, for text wider than the strip, starts the loop; off lets the pass end and starts none.
+  // On, for text wider than the strip, starts the loop (text that fits leaves it off); off lets
+  // the pass end and starts none.
   void setPermitScrolling(bool permit);
   void resetLabel(ImageLabel& label);
   void reSizeLabel(ImageLabel& label);

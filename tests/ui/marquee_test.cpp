@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/graphics/ImageContext.h"
@@ -188,6 +189,48 @@ TEST_F(MarqueeTest, OnlyTheNewestPassGoesOnWhenOneTurnEndsAPassAndStartsAnother)
     idle();
     frames(pass / 2);
     EXPECT_NEAR(shownOffset(*marquee), (width + 25) / 2, 1e-6);
+    kit::RunLoop::main().discardPending();
+  }
+}
+
+// A pass ended by a text that fits, with scrolling allowed before its end is delivered: the text
+// that fits stands still in the middle; no pass of it starts.
+TEST_F(MarqueeTest, TextThatFitsNeverScrollsWhateverEndedThePassBefore) {
+  struct Case {
+    const char* name;
+    std::function<void(CustomMarqueeLabel&)> turn;
+  };
+  const Case cases[] = {
+      {"short text, then scrolling allowed",
+       [](CustomMarqueeLabel& marquee) {
+         marquee.setText(kShort);
+         marquee.setPermitScrolling(true);
+       }},
+      {"scrolling off, short text, scrolling on",
+       [](CustomMarqueeLabel& marquee) {
+         marquee.setPermitScrolling(false);
+         marquee.setText(kShort);
+         marquee.setPermitScrolling(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto marquee = CustomMarqueeLabel::make(kit::Rect(10, 0, 120, 30));
+    marquee->setText(kLong);
+    frames(marquee->passDuration() / 2);
+    c.turn(*marquee);
+    ASSERT_TRUE(goesQuiet(*marquee)) << "passes of the short text follow each other without end";
+    idle();
+    frames(2);
+    idle();
+    EXPECT_FALSE(marquee->backScrollView()->layer()->hasAnimations());
+    EXPECT_EQ(shownOffset(*marquee), 0);
+    EXPECT_DOUBLE_EQ(marquee->frontLB()->center().x, 60);
+    EXPECT_TRUE(marquee->behindLB()->isHidden());
+    EXPECT_FALSE(marquee->permitScrolling());
+    // Wider text set again scrolls as always.
+    marquee->setText(kLong);
+    EXPECT_TRUE(marquee->backScrollView()->layer()->hasAnimations());
     kit::RunLoop::main().discardPending();
   }
 }

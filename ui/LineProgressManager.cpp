@@ -40,6 +40,7 @@ void LineProgressManager::showProgressUponView(const std::shared_ptr<kit::View>&
 }
 
 void LineProgressManager::showProFromBackground(const std::shared_ptr<kit::View>& host) {
+  ++shows_;
   std::weak_ptr<kit::View> weakHost = host;
   MainThread::post(weak_from_this(), [weakHost](LineProgressManager& self) {
     if (auto h = weakHost.lock()) self.layLine(h, self.margin_);
@@ -47,6 +48,7 @@ void LineProgressManager::showProFromBackground(const std::shared_ptr<kit::View>
 }
 
 void LineProgressManager::showProgressUponView(const std::shared_ptr<kit::View>& host, double margin) {
+  ++shows_;
   std::weak_ptr<kit::View> weakHost = host;
   MainThread::post(weak_from_this(), [weakHost, margin](LineProgressManager& self) {
     if (auto h = weakHost.lock()) self.layLine(h, margin);
@@ -83,8 +85,9 @@ std::shared_ptr<LineProgreesFrontView> LineProgressManager::getFrontViewWithFram
 
 void LineProgressManager::hideProgressView() {
   std::weak_ptr<LineProgressManager> weak = weak_from_this();
-  kit::after(2.0, [weak] {
-    if (auto self = weak.lock()) self->hidePView();
+  kit::after(2.0, [weak, asked = shows_.load()] {
+    auto self = weak.lock();
+    if (self && self->shows_.load() == asked) self->hidePView();
   });
 }
 

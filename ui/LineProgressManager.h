@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
   // With the margin of the last show.
   void showProFromBackground(const std::shared_ptr<kit::View>& host);
   void showProgressUponView(const std::shared_ptr<kit::View>& host, double margin);
-  // Hides the line 2.0 seconds later.
+  // Hides the line 2.0 seconds later, unless a show is asked for meanwhile: the hide belongs to
+  // the lines shown before it was asked for, and leaves a later one to a hide of its own.
   void hideProgressView();
   // Hides it now: every direct subview with the tag of the last strip's host goes.
   void hidePView();
@@ -52,6 +54,8 @@ private:
   // The view work of a show (main thread).
   void layLine(const std::shared_ptr<kit::View>& host, double margin);
 
+  // Shows asked for so far, from any thread (a delayed hide compares it).
+  std::atomic<unsigned long long> shows_{0};
   double margin_ = 0;
   kit::Color color_;
   std::vector<kit::Color> gradientColors_;

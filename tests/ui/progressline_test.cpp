@@ -116,6 +116,42 @@ TEST_F(ProgressLineTest, AHideAskedForOnAWorkerStillTakesTheLineAway) {
   EXPECT_EQ(tagged(), 0);
 }
 
+// A delayed hide belongs to the line it was asked for: a line shown again before the delay ends
+// (the next request's) stays until a hide of its own.
+TEST_F(ProgressLineTest, ADelayedHideLeavesALineShownAfterItWasAskedFor) {
+  auto other = std::make_shared<kit::View>(kit::Rect(0, 0, 320, 480));
+  struct Case {
+    const char* name;
+    std::shared_ptr<kit::View> next;
+    int left;  // tagged views on the first host once the old hide's time has come
+  };
+  const Case cases[] = {{"again on the same host", host, 4}, {"on another host", other, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager->showProgressUponView(host, 10);
+    idle();
+    manager->hideProgressView();
+    advance(1);
+    manager->showProgressUponView(c.next, 20);
+    idle();
+    ASSERT_EQ(manager->backView()->superview(), c.next);
+    advance(1.5);
+    idle();
+    EXPECT_TRUE(manager->isAnimate()) << "the earlier line's hide took the new line away";
+    EXPECT_EQ(tagged(), c.left);
+    // Its own hide takes it.
+    manager->hideProgressView();
+    advance(2);
+    idle();
+    EXPECT_FALSE(manager->isAnimate());
+    manager->hidePView();
+    for (const auto& view : {host, other}) {
+      for (const auto& subview : std::vector<std::shared_ptr<kit::View>>(view->subviews()))
+        subview->removeFromSuperview();
+    }
+  }
+}
+
 TEST_F(ProgressLineTest, TheSweepStartsAgainWhenTheAppBecomesActive) {
   manager->showProgressUponView(host, 0);
   idle();

@@ -23,7 +23,9 @@ void setHidden(const std::shared_ptr<kit::View>& view, bool hidden, bool animate
         if (auto v = weak.lock()) v->setAlpha(hidden ? 0.0 : 1.0);
       },
       [weak, hidden, completion](bool finished) {
-        if (auto v = weak.lock()) v->setHidden(hidden);
+        // A fade to hidden that a newer fade in replaced leaves the view to it: the newer fade
+        // has set the alpha it ends at.
+        if (auto v = weak.lock(); v && !(hidden && v->alpha() > 0)) v->setHidden(hidden);
         if (completion) completion(finished);
       });
 }

@@ -177,6 +177,31 @@ TEST_F(ViewCategoriesTest, FadingEndsInTheRequestedStateWithTheCompletion) {
   EXPECT_TRUE(finished);
 }
 
+// A fade that a newer one the other way replaced ends without hiding the view: the view stays
+// visible while the newer fade runs and ends as that one leaves it.
+TEST_F(ViewCategoriesTest, AFadeReplacedByANewerOneLeavesTheHiddenStateToIt) {
+  struct Case {
+    bool first;   // the first fade hides (else shows)
+    bool second;  // the newer fade hides
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.first << c.second);
+    auto view = std::make_shared<kit::View>(kit::Rect(0, 0, 10, 10));
+    view->setHidden(!c.first);
+    view->setAlpha(c.first ? 1 : 0);
+    std::vector<bool> done;
+    UIView_MyAnimation::setHidden(view, c.first, true, 0.5, [&done](bool finished) { done.push_back(finished); });
+    advance(0.2);
+    UIView_MyAnimation::setHidden(view, c.second, true, 0.5);
+    advance(0.2);
+    EXPECT_FALSE(view->isHidden()) << "visible while the newer fade runs";
+    advance(1);
+    EXPECT_EQ(done.size(), 1u) << "the first fade's completion still runs";
+    EXPECT_EQ(view->isHidden(), c.second);
+    EXPECT_DOUBLE_EQ(view->alpha(), c.second ? 0 : 1);
+  }
+}
+
 TEST_F(ViewCategoriesTest, ADelayedFadeStartsAfterWholeSeconds) {
   auto view = std::make_shared<kit::View>(kit::Rect(0, 0, 10, 10));
   UIView_MyAnimation::setHiddenAfterDuration(view, true, 2, true, 0.3);

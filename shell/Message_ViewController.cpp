@@ -195,12 +195,8 @@ void Message_ViewController::firstPageArrived(const MessageListModel& model) {
   isload_ = false;
   if (!model.elements.empty()) {
     dataArray_ = withoutDeleted(model.elements);
-    // Counted afresh on every first page: the group messages not read on this phone.
-    WeiDuMsgCount_ = 0;
-    for (const auto& message : *dataArray_) {
-      if (message.sendType == 2 && !MsgReadArray_.contains(MessageStatus::idText(message.id))) ++WeiDuMsgCount_;
-    }
-    UserProfile::sharedInstance().setMsgCount_qun(WeiDuMsgCount_);
+    // Counted afresh on every first page.
+    countUnread();
   }
   if (tableView_) tableView_->adaptWithCurrentPage(model.pageNo, model.totalPages);
   if (rowCount() == 0) {
@@ -209,6 +205,16 @@ void Message_ViewController::firstPageArrived(const MessageListModel& model) {
     ErrorTipsView::hideError_viewOnView(view());
   }
   if (tableView_) tableView_->reloadData();
+}
+
+void Message_ViewController::countUnread() {
+  WeiDuMsgCount_ = 0;
+  if (dataArray_) {
+    for (const auto& message : *dataArray_) {
+      if (message.sendType == 2 && !MsgReadArray_.contains(MessageStatus::idText(message.id))) ++WeiDuMsgCount_;
+    }
+  }
+  UserProfile::sharedInstance().setMsgCount_qun(WeiDuMsgCount_);
 }
 
 void Message_ViewController::firstPageFailed(const kit::Error& error) {
@@ -347,17 +353,19 @@ void Message_ViewController::DragTableViewcommitEditingStyleforRowAtIndexPath(Pr
     return;
   }
   if (!MessageStatus::isReadOnServer(message.status)) return;
-  std::weak_ptr<Message_ViewController> weak = sharedSelf();
+  // The reply keeps the screen until it has run, as those of the menu do.
+  const auto screen = sharedSelf();
   const qint64 messageId = message.id;
   WebService::sharedInstance().asyncMessageDeleteWithmsgId(
       messageId,
-      MainThread::bind(weak,
-                       [messageId](Message_ViewController& self) {
-                         Tip::tipSuccess(kDeletedText, self.view());
-                         // The row of that message now: the list may have been reloaded meanwhile.
-                         self.removeRow(self.rowOfMessage(messageId));
-                       }),
-      MainThread::bind(weak, [](Message_ViewController& self, const kit::Error& error) {
+      MainThread::bindRetaining(screen,
+                                [messageId](Message_ViewController& self) {
+                                  Tip::tipSuccess(kDeletedText, self.view());
+                                  // The row of that message now: the list may have been reloaded
+                                  // meanwhile.
+                                  self.removeRow(self.rowOfMessage(messageId));
+                                }),
+      MainThread::bindRetaining(screen, [](Message_ViewController& self, const kit::Error& error) {
         Tip::tipError(error.description, self.view());
       }));
 }
@@ -399,68 +407,72 @@ void Message_ViewController::menuChose(long index) {
 }
 
 void Message_ViewController::clearReadMessages() {
-  std::weak_ptr<Message_ViewController> weak = sharedSelf();
+  // The replies of the menu keep the screen until they have run: a user who leaves before the
+  // reply would otherwise keep the read group messages that the server's half of the change
+  // (its read single messages deleted) goes with.
+  const auto screen = sharedSelf();
   WebService::sharedInstance().asyncMessageDeleteWithmsgId(
       0,
-      MainThread::bind(weak,
-                       [](Message_ViewController& self) {
-                         Tip::tipSuccess(kDeletedText, self.view());
-                         // The server cleared the read single messages; the read group messages
-                         // are cleared here: every one in the read list (it holds group messages
-                         // only), also those of pages not loaded yet, which would come back
-                         // otherwise as the user scrolls on.
-                         self.LookForMsgArray();
-                         for (const QString& id : std::as_const(self.MsgReadArray_)) {
-                           if (!self.MsgDeleArray_.contains(id)) self.MsgDeleArray_.append(id);
-                         }
-                         self.MsgReadArray_.clear();
-                         MessageStatus::saveList(MessageStatus::kReadArrayKey, self.MsgReadArray_);
-                         MessageStatus::saveList(MessageStatus::kDeleteArrayKey, self.MsgDeleArray_);
-                         self.reload();
-                       }),
-      MainThread::bind(weak, [](Message_ViewController& self, const kit::Error& error) {
+      MainThread::bindRetaining(screen,
+                                [](Message_ViewController& self) {
+                                  Tip::tipSuccess(kDeletedText, self.view());
+                                  // The server cleared the read single messages; the read group messages
+                                  // are cleared here: every one in the read list (it holds group messages
+                                  // only), also those of pages not loaded yet, which would come back
+                                  // otherwise as the user scrolls on.
+                                  self.LookForMsgArray();
+                                  for (const QString& id : std::as_const(self.MsgReadArray_)) {
+                                    if (!self.MsgDeleArray_.contains(id)) self.MsgDeleArray_.append(id);
+                                  }
+                                  self.MsgReadArray_.clear();
+                                  MessageStatus::saveList(MessageStatus::kReadArrayKey, self.MsgReadArray_);
+                                  MessageStatus::saveList(MessageStatus::kDeleteArrayKey, self.MsgDeleArray_);
+                                  self.reload();
+                                }),
+      MainThread::bindRetaining(screen, [](Message_ViewController& self, const kit::Error& error) {
         Tip::tipError(error.description, self.view());
       }));
 }
 
 void Message_ViewController::markAllRead() {
-  std::weak_ptr<Message_ViewController> weak = sharedSelf();
+  const auto screen = sharedSelf();
   WebService::sharedInstance().asyncMessageReadAllPostWithmsgId(
       0,
-      MainThread::bind(weak,
-                       [](Message_ViewController& self) {
-                         UserProfile::sharedInstance().setMsgCount_qun(0);
-                         UserProfile::sharedInstance().setMsgCount_dan(0);
-                         self.WeiDuMsgCount_ = 0;
-                         if (self.dataArray_) {
-                           for (auto& message : *self.dataArray_) {
-                             // Every group message: its read mark lives on this phone.
-                             if (message.sendType == 1) continue;
-                             message.status = 1;
-                             const QString id = MessageStatus::idText(message.id);
-                             // Each id once, however often all is marked read.
-                             if (!self.MsgReadArray_.contains(id)) self.MsgReadArray_.append(id);
-                             MessageStatus::saveList(MessageStatus::kReadArrayKey, self.MsgReadArray_);
-                             self.tableView_->reloadData();
-                           }
-                         }
-                         Tip::tipSuccess(kMarkedText, self.view());
-                         self.reload();
-                         // The group messages of pages not loaded yet are marked too.
-                         self.readWalkRunning_ = true;
-                         self.markGroupMessagesReadFromPage(1, ++self.readWalk_);
-                       }),
-      MainThread::bind(weak, [](Message_ViewController& self, const kit::Error& error) {
+      MainThread::bindRetaining(screen,
+                                [](Message_ViewController& self) {
+                                  UserProfile::sharedInstance().setMsgCount_qun(0);
+                                  UserProfile::sharedInstance().setMsgCount_dan(0);
+                                  self.WeiDuMsgCount_ = 0;
+                                  if (self.dataArray_) {
+                                    for (auto& message : *self.dataArray_) {
+                                      // Every group message: its read mark lives on this phone.
+                                      if (message.sendType == 1) continue;
+                                      message.status = 1;
+                                      const QString id = MessageStatus::idText(message.id);
+                                      // Each id once, however often all is marked read.
+                                      if (!self.MsgReadArray_.contains(id)) self.MsgReadArray_.append(id);
+                                      MessageStatus::saveList(MessageStatus::kReadArrayKey, self.MsgReadArray_);
+                                      self.tableView_->reloadData();
+                                    }
+                                  }
+                                  Tip::tipSuccess(kMarkedText, self.view());
+                                  self.reload();
+                                  // The group messages of pages not loaded yet are marked too.
+                                  self.readWalkRunning_ = true;
+                                  self.markGroupMessagesReadFromPage(1, ++self.readWalk_);
+                                }),
+      MainThread::bindRetaining(screen, [](Message_ViewController& self, const kit::Error& error) {
         Tip::tipError(error.description, self.view());
       }));
 }
 
 void Message_ViewController::markGroupMessagesReadFromPage(qint64 page, quint64 walk) {
-  std::weak_ptr<Message_ViewController> weak = sharedSelf();
+  // Part of "全部标记已读": the walk keeps the screen until its last page is marked.
+  const auto screen = sharedSelf();
   WebService::sharedInstance().asyncReqeutMessageListPageNo(
       page,
-      MainThread::bind(
-          weak,
+      MainThread::bindRetaining(
+          screen,
           [page, walk](Message_ViewController& self, const MessageListModel& model, qint64, qint64, qint64) {
             // A newer "全部标记已读" walks the pages itself.
             if (walk != self.readWalk_) return;
@@ -481,9 +493,12 @@ void Message_ViewController::markGroupMessagesReadFromPage(qint64 page, quint64 
               self.markGroupMessagesReadFromPage(page + 1, walk);
             } else {
               self.readWalkRunning_ = false;
+              // Every page is marked: a first page counted before the walk reached its group
+              // messages (one the server added since the list was loaded) left them counted.
+              self.countUnread();
             }
           }),
-      MainThread::bind(weak, [walk](Message_ViewController& self, const kit::Error& error) {
+      MainThread::bindRetaining(screen, [walk](Message_ViewController& self, const kit::Error& error) {
         if (walk != self.readWalk_) return;
         self.readWalkRunning_ = false;
         Tip::tipError(error.description, self.view());

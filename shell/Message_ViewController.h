@@ -106,6 +106,9 @@ public:
 private:
   [[nodiscard]] std::shared_ptr<Message_ViewController> sharedSelf();
   void firstPageFailed(const kit::Error& error);
+  // The unread count: the rows' group messages (sendType 2) not read on this phone, stored as
+  // the profile's group count.
+  void countUnread();
   [[nodiscard]] long rowCount() const;
   // The rows of the page that are not in the deleted list.
   [[nodiscard]] std::vector<MessageListElements> withoutDeleted(const std::vector<MessageListElements>& page) const;

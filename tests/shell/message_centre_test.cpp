@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -549,6 +551,112 @@ TEST_F(MessageCentre, MarkingAllReadCoversThePagesNotLoadedYet) {
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->headImage()->image().name(), QStringLiteral("msg_qunyidu")) << row(r).title.toStdString();
   }
+  EXPECT_EQ(UserProfile::sharedInstance().msgCount_qun(), 0);
+}
+
+// The user leaves while the reply of a menu entry or of a delete is still on its way: the reply
+// keeps the screen until it has run, so the change the server made is made on the phone as well.
+TEST_F(MessageCentre, AMenuEntryOrADeleteStillLandsWhenTheUserLeavesBeforeItsReply) {
+  QStringList groups;  // every group message the user sees, by id text
+  server->withStore([&](ServerStore& store) {
+    auto ids = store.db().prepare("SELECT id FROM messages WHERE send_type != 1");
+    while (ids->step()) groups << QString::number(ids->integer(0));
+  });
+  ASSERT_FALSE(groups.isEmpty());
+  struct Case {
+    const char* name;
+    QString command;
+    std::function<void()> act;     // on the open centre
+    std::function<bool()> landed;  // what the reply did once it ran
+  };
+  QString readGroup;      // the group message read before clearing
+  int deletedBefore = 0;  // "删除成功" toasts before the case
+  const Case cases[] = {
+      {"清空已读消息", QStringLiteral("MessageDelete"),
+       [&] {
+         long group = -1;
+         for (long r = 0; r < rows() && group < 0; ++r) group = row(r).sendType == 2 ? r : -1;
+         ASSERT_GE(group, 0);
+         readGroup = QString::number(row(group).id);
+         screen->markAlreadyReadWithModel(group);
+         ASSERT_TRUE(driver->tap(*screen->menuButton()));
+         driver->settle();
+         ASSERT_TRUE(driver->tapText(QStringLiteral("清空已读消息")));
+       },
+       [&] {
+         return !saved(MessageStatus::kReadArrayKey).contains(readGroup) &&
+                saved(MessageStatus::kDeleteArrayKey).contains(readGroup);
+       }},
+      {"全部标记已读", QStringLiteral("MessageReadAllPost"),
+       [&] {
+         ASSERT_TRUE(driver->tap(*screen->menuButton()));
+         driver->settle();
+         ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
+       },
+       [&] {
+         const QStringList read = saved(MessageStatus::kReadArrayKey);
+         return UserProfile::sharedInstance().msgCount_qun() == 0 &&
+                std::all_of(groups.begin(), groups.end(), [&](const QString& id) { return read.contains(id); });
+       }},
+      {"a single delete", QStringLiteral("MessageDelete"),
+       [&] {
+         long single = -1;
+         for (long r = 0; r < rows() && single < 0; ++r)
+           single = row(r).sendType == 1 && MessageStatus::isReadOnServer(row(r).status) ? r : -1;
+         ASSERT_GE(single, 0);
+         screen->DragTableViewcommitEditingStyleforRowAtIndexPath(table(), 1, kit::IndexPath(0, single));
+       },
+       [&] { return log.countEnding(QStringLiteral("tip success :删除成功")) == deletedBefore + 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageStatus::saveList(MessageStatus::kReadArrayKey, {});
+    MessageStatus::saveList(MessageStatus::kDeleteArrayKey, {});
+    open();
+    deletedBefore = log.countEnding(QStringLiteral("tip success :删除成功"));
+    auto& gate = holdAnswers(c.command);
+    c.act();
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }));
+    // Back to the screen below; nothing else holds the centre.
+    std::weak_ptr<Message_ViewController> left = screen;
+    navigation->popViewController(false);
+    driver->settle();
+    screen.reset();
+    EXPECT_FALSE(left.expired()) << "the reply keeps the screen until it has run";
+    gate.open();
+    EXPECT_TRUE(waitFor(c.landed, 10)) << "the reply was dropped with the screen";
+    // Once it has run (and any pages it walks), the screen goes.
+    EXPECT_TRUE(waitFor([&] { return left.expired(); }, 10));
+    settleReplies();
+    server->control().clearOverrides();
+  }
+}
+
+// A group message the server added after the list was loaded is counted by the page that comes
+// before the walk marks it read: once every page is marked the count is taken again, so the home
+// badge does not stay red over a list in which every row is read.
+TEST_F(MessageCentre, MarkingAllReadCountsTheUnreadAgainOnceEveryPageIsMarked) {
+  open();
+  server->withStore([&](ServerStore& store) {
+    store.db().run(
+        "INSERT INTO messages(user_id, msg_type, redirect_type, title, content, msg, send_mobile, obj_id, url, "
+        "send_type, created, score) VALUES(NULL, 1, 4, '新的群发消息', '内容', '', '10086', 0, '', 2, ?, 0)",
+        {store.clock().stamp()});
+  });
+  ASSERT_TRUE(driver->tap(*screen->menuButton()));
+  driver->settle();
+  ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
+  ASSERT_TRUE(waitFor([&] {
+    return requests(QStringLiteral("MessageReadAllPost")).size() == 1 && !screen->isload() &&
+           !screen->isMarkingPagesRead() && rows() > 0 && row(0).title == QStringLiteral("新的群发消息");
+  }));
+  settleReplies();
+  driver->idle();
+  const QStringList read = saved(MessageStatus::kReadArrayKey);
+  for (long r = 0; r < rows(); ++r) {
+    if (row(r).sendType == 2) EXPECT_TRUE(read.contains(QString::number(row(r).id))) << row(r).title.toStdString();
+  }
+  EXPECT_EQ(screen->WeiDuMsgCount(), 0);
   EXPECT_EQ(UserProfile::sharedInstance().msgCount_qun(), 0);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/FeedBackTableViewCell.h"
+#include "ui/ErrorTipsView.h"
 #include "ui/Tip.h"
 
 namespace {
@@ -189,6 +190,7 @@ void FeedBack_ViewController::requset() {
 
 void FeedBack_ViewController::handlePage(const CustomerFeedbackPost& model) {
   Tip::tipHideOnView(view());
+  ErrorTipsView::hideError_viewOnView(view());
   totalPages_ = model.totalPages;
   page_ = model.pageNo;
   loadedPage_ = model.pageNo;
@@ -211,6 +213,18 @@ void FeedBack_ViewController::handlePageFailure(const kit::Error& error) {
   Tip::tipError(error.description, view());
   if (footer_) footer_->endRefreshing();
   page_ = loadedPage_;
+  // No history at all: the network-error panel over the list, whose tap asks for the first page
+  // again; the question box and its button stay above it, as sending does not need the list.
+  if (!dataArray_.empty()) return;
+  std::weak_ptr<FeedBack_ViewController> weak = sharedSelf();
+  ErrorTipsView::show_errorView_when_netbug_onView(view(), [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->page_ = self->loadedPage_ + 1;
+    self->requset();
+  });
+  if (testView_) view()->bringSubviewToFront(testView_.get());
+  if (BaseBG_) view()->bringSubviewToFront(BaseBG_.get());
 }
 
 // ---- Sending ----

@@ -18,6 +18,8 @@
 #include "shell/FeedBackTableViewCell.h"
 #include "shell/FeedBack_ViewController.h"
 #include "tests/shell/account_harness.h"
+#include "ui/ErrorTipsView.h"
+#include "ui/Tip.h"
 
 namespace {
 
@@ -134,6 +136,42 @@ TEST_F(FeedbackScreen, AFailedFirstPageIsAskedForAgainByThePull) {
             QStringLiteral("1"));
   EXPECT_EQ(screen->dataArray()[0].askContent, QStringLiteral("希望增加夜间模式"));
   EXPECT_EQ(screen->page(), 1);
+}
+
+// With the server down the history is not a blank page: the network-error panel covers it,
+// the question box stays usable above it, and a tap on its picture asks for the first page again.
+TEST_F(FeedbackScreen, AFailedFirstPageShowsTheNetworkErrorPanelWhoseTapRetries) {
+  serverDown();
+  open();
+  ASSERT_TRUE(screen->dataArray().empty());
+  driver->advance(Tip::kMessageSeconds);  // the error toast goes
+  driver->settle();
+  auto panel = ErrorTipsView::panelOnView(screen->view());
+  ASSERT_NE(panel, nullptr) << "a blank page and a toast only";
+  EXPECT_TRUE(driver->isVisible(*panel->tips_imgView()));
+  EXPECT_TRUE(panel->refreshBlock());
+  EXPECT_TRUE(driver->tap(*screen->testView())) << "the question box is not covered";
+  screen->testView()->resignFirstResponder();
+  driver->settle();
+
+  serverUp();
+  const size_t asked = requests(QStringLiteral("CustomerFeedbackList")).size();
+  ASSERT_TRUE(driver->tap(*panel->tips_imgView()));
+  ASSERT_TRUE(waitFor([&] { return !screen->dataArray().empty(); }));
+  driver->settle();
+  ASSERT_EQ(requests(QStringLiteral("CustomerFeedbackList")).size(), asked + 1);
+  EXPECT_EQ(requests(QStringLiteral("CustomerFeedbackList")).back().params.value(QStringLiteral("pageNo")).toString(),
+            QStringLiteral("1"));
+  EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()), nullptr) << "the history shows again";
+  EXPECT_EQ(screen->dataArray().size(), 10u);
+
+  // A later page that fails keeps the rows: a toast, no panel.
+  serverDown();
+  pull();
+  ASSERT_TRUE(waitFor([&] { return log.allErrorToasts() == 2; }));
+  driver->settle();
+  EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()), nullptr);
+  EXPECT_EQ(screen->dataArray().size(), 10u);
 }
 
 TEST_F(FeedbackScreen, ASentQuestionShowsAtTheTopWithTheAutomaticAnswer) {

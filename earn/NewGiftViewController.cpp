@@ -1,6 +1,7 @@
 #include "earn/NewGiftViewController.h"
 
 #include "Categories/UIColor_Common.h"
+#include "base/TopScreen.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonHelper.h"
@@ -154,10 +155,9 @@ void NewGiftViewController::openInvitationLater(const QString& number, const QSt
   auto weak = weakSelf();
   kit::after(kDelaySeconds, [weak, number, text] {
     auto self = weak.lock();
-    if (!self) return;
-    // A page the user has left meanwhile opens nothing.
+    // A page the user has left, or opened another screen over, meanwhile opens nothing.
+    if (!self || !isTopScreen(*self)) return;
     const auto navigation = self->navigationController();
-    if (!navigation) return;
     auto invite = std::make_shared<InviteFriendViewController>();
     invite->setToMoblie(number);
     invite->setMsgContent(text);

@@ -1,6 +1,7 @@
 #include "earn/SearchFriendViewController.h"
 
 #include "Categories/UIColor_Common.h"
+#include "base/TopScreen.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonHelper.h"
@@ -162,16 +163,18 @@ void SearchFriendViewController::bound() {
   AfterSearchSuccess();
   Tip::tipSuccess(kSubmitted, view());
   auto weak = weakSelf();
+  // A second later, while this screen is still the one on top (it would pop or cover another).
   if (followModel_.doType == 3) {
     kit::after(kDelaySeconds, [weak] {
-      if (auto self = weak.lock()) self->back();
+      auto self = weak.lock();
+      if (self && isTopScreen(*self)) self->back();
     });
   } else if (followModel_.doType == 4) {
     const FollowListModel task = followModel_;
     kit::after(kDelaySeconds, [weak, task] {
       auto self = weak.lock();
-      const auto navigation = self ? self->navigationController() : nullptr;
-      if (!navigation) return;
+      if (!self || !isTopScreen(*self)) return;
+      const auto navigation = self->navigationController();
       auto follow = std::make_shared<RecommendFollowViewController>();
       follow->setFollowModel(task);
       navigation->pushViewController(follow, true);
@@ -202,8 +205,8 @@ void SearchFriendViewController::refused(const kit::Error& error) {
                              : InvitationText::builtIn();
     kit::after(kDelaySeconds, [weak, text] {
       auto self = weak.lock();
-      const auto navigation = self ? self->navigationController() : nullptr;
-      if (!navigation) return;
+      if (!self || !isTopScreen(*self)) return;
+      const auto navigation = self->navigationController();
       auto invite = std::make_shared<InviteFriendViewController>();
       invite->setToMoblie(self->searchFileld_->text());
       invite->setMsgContent(text);

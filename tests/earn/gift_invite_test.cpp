@@ -207,6 +207,20 @@ TEST_F(Gift, LeavingDuringTheDelayOpensNothing) {
   EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
+TEST_F(Gift, AScreenOpenedOverItDuringTheDelayStaysOnTop) {
+  auto gift = open(false);
+  give(*gift, kFriend);
+  ASSERT_TRUE(waitFor([&] { return !gift->isLoading(); }));
+  driver->idle();
+  auto other = std::make_shared<BaseViewController>();
+  navigation->pushViewController(other, false);
+  driver->settle();
+  driver->advance(1.5);
+  driver->settle();
+  EXPECT_EQ(navigation->topViewController(), other);
+  EXPECT_EQ(navigation->viewControllers().size(), 3u) << "root, the gift page and the screen over it";
+}
+
 TEST_F(Gift, TheBarButtonOpensTheInvitationRecords) {
   auto gift = open(false);
   gift->ClickRightItem();

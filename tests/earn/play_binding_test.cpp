@@ -136,6 +136,34 @@ TEST_F(Binding, WhereABindingLeadsDependsOnTheTasksKind) {
   }
 }
 
+// A step a second after the reply belongs to the binding screen: when the user has opened
+// another screen over it meanwhile, that screen stays on top and nothing is opened over it.
+TEST_F(Binding, ADelayedStepActsOnlyWhileTheBindingIsTheTopScreen) {
+  const struct {
+    const char* name;
+    qint64 doType;
+    int code;
+  } cases[] = {{"kind 3 goes back", 3, 0}, {"kind 4 opens the follow detail", 4, 0}, {"invited before", 3, 3001}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer(QStringLiteral("PlayBind"), c.code, QStringLiteral("邀请"),
+           c.code ? QStringLiteral("已邀请") : QStringLiteral("ok"));
+    auto screen = open(taskOf(50 + c.doType, c.doType));
+    submit(*screen, QStringLiteral("13900139001"));
+    driver->advance(0.5);
+    auto other = std::make_shared<BaseViewController>();
+    navigation->pushViewController(other, false);
+    driver->settle();
+    driver->advance(1.0);
+    driver->settle();
+    EXPECT_EQ(navigation->topViewController(), other);
+    EXPECT_EQ(navigation->viewControllers().size(), 3u) << "root, the binding and the screen over it";
+    navigation->setViewControllers({root});
+    driver->settle();
+    server->control().clearOverrides();
+  }
+}
+
 TEST_F(Binding, TheHistoryKeepsTheLastTenNumbersNewestFirst) {
   answer(QStringLiteral("PlayBind"), 0, QStringLiteral("邀请"));
   auto screen = open(taskOf(7, 2));

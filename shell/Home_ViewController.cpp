@@ -27,6 +27,7 @@
 #include "shell/HomeRingView.h"
 #include "shell/HomeSessionBar.h"
 #include "shell/Left_ViewController.h"
+#include "shell/LoginViewController.h"
 #include "shell/MyBaiduPush.h"
 #include "shell/Right_ViewController.h"
 #include "ui/Tip.h"
@@ -52,6 +53,23 @@ Hooks& hooks() {
   return registered;
 }
 
+// The screen that holds this one, and so on up.
+std::shared_ptr<kit::ViewController> outermost(std::shared_ptr<kit::ViewController> controller) {
+  while (auto parent = controller->parentViewController()) controller = parent;
+  return controller;
+}
+
+// Whether the presented screen is up over the structure the other screen belongs to, directly or
+// over a screen presented there.
+bool presentsOver(const kit::ViewController& presented, kit::ViewController& other) {
+  const auto home = outermost(other.sharedController());
+  for (auto presenter = presented.presentingViewController(); presenter;
+       presenter = outermost(presenter)->presentingViewController()) {
+    if (outermost(presenter) == home) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Home_ViewController::setDrawerFactories(DrawerFactory left, DrawerFactory right) {
@@ -67,7 +85,7 @@ std::shared_ptr<kit::DrawerController> Home_ViewController::drawerController() c
 
 Home_ViewController::Home_ViewController() = default;
 
-// Observing ends with remoteObserver_; the ticker's timer must not outlive the screen.
+// Observing ends with the observer handles; the ticker's timer must not outlive the screen.
 Home_ViewController::~Home_ViewController() {
   if (timer_) timer_->invalidate();
 }
@@ -86,6 +104,16 @@ void Home_ViewController::viewDidLoad() {
   remoteObserver_ = center.observe(kRemoteNotification, [weak](const kit::Notification& notification) {
     if (auto self = weak.lock()) self->receiveNotifi(notification);
   });
+  // Every sign-in screen says so when it has signed in, whoever presented it (the gate, the
+  // settings' sign-out, an expired session): the data and the push channel follow the new session.
+  // Only a screen over this home's own structure counts; another one is not this home's session.
+  loginObserver_ =
+      center.observe(LoginViewController::kLoginNotification, [weak](const kit::Notification& notification) {
+        const auto self = weak.lock();
+        const auto* login = std::any_cast<std::shared_ptr<LoginViewController>>(&notification.object);
+        if (!self || !login || !*login) return;
+        if (presentsOver(**login, *self)) self->LoginSuccess();
+      });
   // A request that succeeds while a renewal is owed: the server answers again, so renew now.
   requestObserver_ = center.observe(WebService::kRequestSucceededNotification, [weak](const kit::Notification&) {
     MainThread::post(weak, [](Home_ViewController& self) {
@@ -194,9 +222,9 @@ void Home_ViewController::hideSessionBar() {
 
 void Home_ViewController::presentSignIn() {
   std::weak_ptr<Home_ViewController> weak = sharedHome();
+  // A sign-in on it reaches LoginSuccess through the sign-in screen's notification.
   UseLoginManagerd::presentInCtrl(
-      sharedController(),
-      MainThread::bind(weak, [](Home_ViewController& self, const LoginResponse&) { self.LoginSuccess(); }), [] {},
+      sharedController(), [](const LoginResponse&) {}, [] {},
       MainThread::bind(weak, [](Home_ViewController& self, const kit::Error& error) { self.loginFailed(error); }));
 }
 

@@ -34,7 +34,8 @@ class HomeSessionBar;
 // advertisement, and opens every other screen from its entry blocks, bottom bar and bar buttons.
 // A renewal that gets no answer about the session (no network, the server away or busy) keeps the
 // stored session and shows why with a retry; it is tried again on the retry and after the next
-// request that succeeds.
+// request that succeeds. Every completed sign-in, whichever screen presented the sign-in screen,
+// loads the data and binds push for the signed-in subscriber.
 //
 // Its operations are spread over three files: Home_ViewController.cpp (gate, home data,
 // drawers, badge), Home_ViewControllerLayout.cpp (views and navigation, the ring area) and
@@ -204,6 +205,7 @@ private:
   std::shared_ptr<kit::Button> popBtn_;
   std::shared_ptr<HomePopupContainer> popup_;
   kit::ObserverHandle remoteObserver_;
+  kit::ObserverHandle loginObserver_;
   kit::ObserverHandle requestObserver_;
   std::shared_ptr<HomeSessionBar> sessionBar_;
   Renewal renewal_ = Renewal::None;

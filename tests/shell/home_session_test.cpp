@@ -1,6 +1,8 @@
 // The stored session through outages and through sign-ins that the home screen did not ask for:
 // a renewal that gets no answer about the session keeps it, says why on the home screen and is
-// tried again; a refusal still signs out; and the drawers work while the renewal waits.
+// tried again; a refusal still signs out; the drawers work while the renewal waits; and whoever
+// presented the sign-in screen, the home screen loads the signed-in subscriber's data and binds
+// the push channel for them.
 
 #include "core/service/UseLoginManagerd.h"
 #include "platform/services/PushService.h"
@@ -324,6 +326,87 @@ TEST_F(HomeSessionTest, TheDrawersWorkWhileTheRenewalWaitsAndStayOpenWhenItEnds)
   EXPECT_EQ(lefts, 1);
   EXPECT_EQ(rights, 1);
 }
+
+// ---- A sign-in that the home screen did not ask for ----
+
+struct Signer {
+  const char* name;
+  // Who signs in on the screen that the expired session brought up.
+  bool sameNumber;
+};
+
+class HomeResignTest : public HomeSessionTest, public ::testing::WithParamInterface<Signer> {};
+
+TEST_P(HomeResignTest, ASignInAfterTheSessionExpiredReloadsHomeAndBindsPushForTheSignedInNumber) {
+  const QString next = GetParam().sameNumber ? kMobile : kOtherMobile;
+  openAccount(kOtherMobile);
+  storeSession(0);
+  setUsage(kMobile, 250, 1000);
+  setUsage(kOtherMobile, 20, 80);
+  // No pop-up advertisement: its picture could arrive over the sign-in screen.
+  server->withStore([](ServerStore& store) { store.db().run("DELETE FROM ads WHERE place = 'popup'"); });
+  SystemSetting::sharedInstance().reloadForTesting();
+  launch();
+  ASSERT_TRUE(waitForHome());
+  ASSERT_TRUE(waitUntil([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
+  MyBaiduPush::sharedInstance().waitForReports();
+  driver->settle();
+  ASSERT_EQ(homeScreen()->FlowLab()->text(), QStringLiteral("250M/1000M"));
+  const QString channel = server->pushBinding(kMobile).first;
+  ASSERT_FALSE(channel.isEmpty());
+
+  // The session ends on the server; the next command hears so and the sign-in screen comes up.
+  server->withStore([](ServerStore& store) { store.expireAllSessions(); });
+  server->control().clearRequests();
+  homeScreen()->request();
+  ASSERT_TRUE(waitUntil([&] { return signInPresented(); }));
+  ASSERT_TRUE(waitForHome(2));
+  // The expiry's text over the window goes by itself.
+  driver->advance(3);
+  driver->settle();
+  signInOnScreen(next);
+  ASSERT_TRUE(waitUntil([&] { return UseLoginManagerd::isLogin() && UserProfile::sharedInstance().mobile() == next; }));
+  ASSERT_TRUE(waitUntil([&] { return requestsFrom(QStringLiteral("Home"), next) >= 1; }));
+  ASSERT_TRUE(waitForHome(3));
+  ASSERT_TRUE(waitUntil([&] { return server->pushBinding(next).first == channel; }));
+  MyBaiduPush::sharedInstance().waitForReports();
+  settleReplies();
+  driver->settle();
+
+  // Home shows the signed-in number's figures, loaded once.
+  EXPECT_FALSE(signInPresented());
+  EXPECT_EQ(UserProfile::sharedInstance().mobile(), next);
+  EXPECT_EQ(homeScreen()->FlowLab()->text(),
+            GetParam().sameNumber ? QStringLiteral("250M/1000M") : QStringLiteral("20M/80M"));
+  EXPECT_EQ(requestsFrom(QStringLiteral("Home"), next), GetParam().sameNumber ? 2u : 1u);
+  // The push channel is reported once, for the signed-in number only.
+  EXPECT_EQ(requests(QStringLiteral("CustomerPushAccountPost")).size(), 1u);
+  EXPECT_EQ(requestsFrom(QStringLiteral("CustomerPushAccountPost"), next), 1u);
+  if (!GetParam().sameNumber) EXPECT_TRUE(server->pushBinding(kMobile).first.isEmpty());
+
+  // The signed-in number's messages arrive; the other's do not come here.
+  InterfaceServer::NewMessage mine;
+  mine.mobile = next;
+  mine.title = QStringLiteral("给现在登录的号码");
+  bool pushed = false;
+  ASSERT_TRUE(server->addMessage(mine, &pushed).has_value());
+  EXPECT_TRUE(pushed);
+  ASSERT_TRUE(waitUntil([&] {
+    return HomePushBanner::current() && HomePushBanner::current()->text() == QStringLiteral("给现在登录的号码");
+  }));
+  if (!GetParam().sameNumber) {
+    InterfaceServer::NewMessage theirs;
+    theirs.mobile = kMobile;
+    theirs.title = QStringLiteral("给先前的号码");
+    pushed = true;
+    ASSERT_TRUE(server->addMessage(theirs, &pushed).has_value());
+    EXPECT_FALSE(pushed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signers, HomeResignTest,
+                         ::testing::Values(Signer{"another_number", false}, Signer{"the_same_number", true}),
+                         [](const ::testing::TestParamInfo<Signer>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hometest

@@ -1,6 +1,8 @@
 // The home screen's life: the session gate, the home data, the drawers and the message badge.
 #include "shell/Home_ViewController.h"
 
+#include <algorithm>
+
 #include "Categories/DesignScale.h"
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
@@ -23,7 +25,9 @@
 #include "platform/ui/ScrollView.h"
 #include "shell/HomePopupContainer.h"
 #include "shell/HomeRingView.h"
+#include "shell/HomeSessionBar.h"
 #include "shell/Left_ViewController.h"
+#include "shell/LoginViewController.h"
 #include "shell/MyBaiduPush.h"
 #include "shell/Right_ViewController.h"
 #include "ui/Tip.h"
@@ -49,6 +53,23 @@ Hooks& hooks() {
   return registered;
 }
 
+// The screen that holds this one, and so on up.
+std::shared_ptr<kit::ViewController> outermost(std::shared_ptr<kit::ViewController> controller) {
+  while (auto parent = controller->parentViewController()) controller = parent;
+  return controller;
+}
+
+// Whether the presented screen is up over the structure the other screen belongs to, directly or
+// over a screen presented there.
+bool presentsOver(const kit::ViewController& presented, kit::ViewController& other) {
+  const auto home = outermost(other.sharedController());
+  for (auto presenter = presented.presentingViewController(); presenter;
+       presenter = outermost(presenter)->presentingViewController()) {
+    if (outermost(presenter) == home) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Home_ViewController::setDrawerFactories(DrawerFactory left, DrawerFactory right) {
@@ -64,7 +85,7 @@ std::shared_ptr<kit::DrawerController> Home_ViewController::drawerController() c
 
 Home_ViewController::Home_ViewController() = default;
 
-// Observing ends with remoteObserver_; the ticker's timer must not outlive the screen.
+// Observing ends with the observer handles; the ticker's timer must not outlive the screen.
 Home_ViewController::~Home_ViewController() {
   if (timer_) timer_->invalidate();
 }
@@ -79,11 +100,26 @@ void Home_ViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
 
   std::weak_ptr<Home_ViewController> weak = sharedHome();
-  remoteObserver_ = kit::NotificationCenter::defaultCenter().observe(kRemoteNotification,
-                                                                     [weak](const kit::Notification& notification) {
-                                                                       if (auto self = weak.lock())
-                                                                         self->receiveNotifi(notification);
-                                                                     });
+  kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  remoteObserver_ = center.observe(kRemoteNotification, [weak](const kit::Notification& notification) {
+    if (auto self = weak.lock()) self->receiveNotifi(notification);
+  });
+  // Every sign-in screen says so when it has signed in, whoever presented it (the gate, the
+  // settings' sign-out, an expired session): the data and the push channel follow the new session.
+  // Only a screen over this home's own structure counts; another one is not this home's session.
+  loginObserver_ =
+      center.observe(LoginViewController::kLoginNotification, [weak](const kit::Notification& notification) {
+        const auto self = weak.lock();
+        const auto* login = std::any_cast<std::shared_ptr<LoginViewController>>(&notification.object);
+        if (!self || !login || !*login) return;
+        if (presentsOver(**login, *self)) self->LoginSuccess();
+      });
+  // A request that succeeds while a renewal is owed: the server answers again, so renew now.
+  requestObserver_ = center.observe(WebService::kRequestSucceededNotification, [weak](const kit::Notification&) {
+    MainThread::post(weak, [](Home_ViewController& self) {
+      if (self.renewal_ == Renewal::Owed) self.renewSession();
+    });
+  });
 
   setTitle(kTitle);
   view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));
@@ -96,6 +132,9 @@ void Home_ViewController::viewDidLoad() {
     UseLoginManagerd::setToLogoutWithoutRequest();
     presentSignIn();
   } else if (signedIn && profile.isNewUser() != 1) {
+    // The stored session's drawers at once: the menu works while the renewal waits, or after it
+    // failed without an answer about the session.
+    installDrawers();
     renewSession();
   } else if (signedIn) {
     // A new user's session is fresh; the ring does not exist yet, so its reset does nothing.
@@ -117,25 +156,75 @@ void Home_ViewController::viewDidLoad() {
 }
 
 void Home_ViewController::renewSession() {
-  Tip::tipProgress(QString(), view());
   const auto user = UserProfile::sharedInstance().userInfo();
+  // Signed out meanwhile (an expired session): the sign-in screen takes it from here.
+  if (!UseLoginManagerd::isLogin() || !user) {
+    renewal_ = Renewal::None;
+    hideSessionBar();
+    return;
+  }
+  renewal_ = Renewal::Running;
+  const unsigned serial = ++renewalSerial_;
+  hideSessionBar();
+  Tip::tipProgress(QString(), view());
   std::weak_ptr<Home_ViewController> weak = sharedHome();
   WebService::sharedInstance().asyncLoginWithvcode(
-      QString(), user ? user->secret : QString(),
-      MainThread::bind(weak, [](Home_ViewController& self, const LoginResponse&) { self.LoginSuccess(); }),
-      MainThread::bind(weak, [](Home_ViewController& self, const kit::Error&) {
-        // The reason is not shown here; an expired session has its own message.
-        Tip::tipHideOnView(self.view());
-        UseLoginManagerd::setToLogoutWithoutRequest();
-        self.presentSignIn();
+      QString(), user->secret,
+      MainThread::bind(weak,
+                       [serial](Home_ViewController& self, const LoginResponse&) {
+                         if (serial == self.renewalSerial_) self.afterSignIn(true);
+                       }),
+      MainThread::bind(weak, [serial](Home_ViewController& self, const kit::Error& error) {
+        if (serial == self.renewalSerial_) self.renewalFailed(error);
       }));
+}
+
+void Home_ViewController::renewalFailed(const kit::Error& error) {
+  Tip::tipHideOnView(view());
+  if (UseLoginManagerd::renewalFailureKeepsSession(error)) {
+    // Nothing was said about the session: it stays, and so does the user.
+    renewal_ = Renewal::Owed;
+    showSessionBar(error.description);
+    return;
+  }
+  // The server refused the session or its secret. The reason is not shown here; an expired
+  // session has its own message.
+  renewal_ = Renewal::None;
+  UseLoginManagerd::setToLogoutWithoutRequest();
+  presentSignIn();
+}
+
+void Home_ViewController::showSessionBar(const QString& text) {
+  if (!sessionBar_) {
+    const kit::Rect bounds = view()->bounds();
+    sessionBar_ = std::make_shared<HomeSessionBar>(kit::Rect(0, 0, bounds.width(), HomeSessionBar::kHeight));
+    std::weak_ptr<Home_ViewController> weak = sharedHome();
+    sessionBar_->setRetryHandler([weak] {
+      if (auto self = weak.lock()) self->renewSession();
+    });
+  }
+  sessionBar_->setText(text);
+  if (!sessionBar_->superviewPointer()) {
+    view()->addSubview(sessionBar_);
+    // The page moves down under the bar rather than hide behind it.
+    const kit::Rect bounds = view()->bounds();
+    scroollView()->setFrame(kit::Rect(0, HomeSessionBar::kHeight, bounds.width(),
+                                      std::max(0.0, bounds.height() - HomeSessionBar::kHeight)));
+  }
+}
+
+void Home_ViewController::hideSessionBar() {
+  // Kept for the next time: its own button may be what called this.
+  if (!sessionBar_ || !sessionBar_->superviewPointer()) return;
+  sessionBar_->removeFromSuperview();
+  if (scroollView_) scroollView_->setFrame(view()->bounds());
 }
 
 void Home_ViewController::presentSignIn() {
   std::weak_ptr<Home_ViewController> weak = sharedHome();
+  // A sign-in on it reaches LoginSuccess through the sign-in screen's notification.
   UseLoginManagerd::presentInCtrl(
-      sharedController(),
-      MainThread::bind(weak, [](Home_ViewController& self, const LoginResponse&) { self.LoginSuccess(); }), [] {},
+      sharedController(), [](const LoginResponse&) {}, [] {},
       MainThread::bind(weak, [](Home_ViewController& self, const kit::Error& error) { self.loginFailed(error); }));
 }
 
@@ -143,13 +232,22 @@ void Home_ViewController::loginFailed(const kit::Error& error) { Tip::tipError(e
 
 // ---- After sign-in ----
 
-void Home_ViewController::LoginSuccess() {
+void Home_ViewController::LoginSuccess() { afterSignIn(false); }
+
+void Home_ViewController::afterSignIn(bool renewed) {
+  // A renewal still under way belongs to the session before this one.
+  ++renewalSerial_;
+  renewal_ = Renewal::None;
+  hideSessionBar();
   request();
   if (hooks().bindPush) {
     hooks().bindPush();
   } else {
     MyBaiduPush::sharedInstance().bind();
   }
+  // A renewal keeps the drawers the gate installed for the session it renews: the user may have
+  // one open, and replacing it would shut it under their finger.
+  if (renewed && drawerController() && drawerController()->leftDrawerViewController()) return;
   installDrawers();
 }
 

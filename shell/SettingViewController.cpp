@@ -24,7 +24,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/AppDelegate.h"
-#include "shell/Home_ViewController.h"
 #include "shell/MyBaiduPush.h"
 #include "shell/SystemSetting.h"
 #include "ui/MyUIAlertView.h"
@@ -373,10 +372,8 @@ void SettingViewController::presentSignIn() {
 }
 
 void SettingViewController::returnToHome() {
+  // The home screen has loaded the new session's data already: it hears of every sign-in.
   const auto navigation = navigationController();
   if (!navigation || navigation->viewControllers().empty()) return;
-  if (auto home = std::dynamic_pointer_cast<Home_ViewController>(navigation->viewControllers().front())) {
-    home->LoginSuccess();
-  }
   navigation->popToRootViewController(true);
 }

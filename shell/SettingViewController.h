@@ -101,7 +101,8 @@ private:
   void signedOut();
   void signOutFailed(const kit::Error& error);
   void presentSignIn();
-  // A new sign-in: the one home screen loads the new user's data and comes back on top.
+  // A new sign-in: the one home screen (which loads the new user's data on any sign-in) comes back
+  // on top.
   void returnToHome();
   [[nodiscard]] std::shared_ptr<SettingViewController> sharedSettings();
 

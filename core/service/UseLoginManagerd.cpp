@@ -1,6 +1,7 @@
 #include "core/service/UseLoginManagerd.h"
 
 #include "core/profile/UserProfile.h"
+#include "core/service/HttpTransport.h"
 #include "core/service/SessionUI.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/Dispatch.h"
@@ -8,6 +9,11 @@
 #include "platform/foundation/UserDefaults.h"
 
 bool UseLoginManagerd::isLogin() { return UserProfile::sharedInstance().accessToken().has_value(); }
+
+bool UseLoginManagerd::renewalFailureKeepsSession(const kit::Error& error) {
+  if (error.domainText() == HttpTransport::kErrorDomain) return true;
+  return error.code == kTooManyTriesCode;
+}
 
 void UseLoginManagerd::setToLogoutWithoutRequest() {
   kit::UserDefaults& defaults = kit::UserDefaults::standard();

@@ -25,6 +25,14 @@ public:
   // Signed in: the profile holds an access token (an empty one counts).
   [[nodiscard]] static bool isLogin();
 
+  // The result code of a server that turns a request away for too many tries in a short time.
+  static constexpr long kTooManyTriesCode = 1104;
+  // Whether a failed renewal of the stored session leaves it standing: a request that got no reply
+  // from the server (no network, refused, unknown host, timed out, connection lost, any other
+  // transport failure) or a "too many tries" answer says nothing about the session. Any other
+  // answer of the server refuses it.
+  [[nodiscard]] static bool renewalFailureKeepsSession(const kit::Error& error);
+
   // Clears the local session without asking the server: removes the session's user-defaults keys,
   // then sets the profile's user record, access token and phone number to none and its unread
   // count to 0, each written through. The new-user flag, message counts, invitation code, prefixes,

@@ -14,6 +14,7 @@
 #include "core/util/CommonUtil.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 
 namespace {
@@ -217,6 +218,7 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   if (success) success(data);
   const qint64 respScore = kit::text::integerValue(reply.value(QStringLiteral("respScore")));
   if (respScore != 0) UserProfile::sharedInstance().addToScore(respScore);
+  kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification);
 }
 
 void WebService::sessionExpiredHandler() {

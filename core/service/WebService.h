@@ -52,6 +52,9 @@ public:
   static inline const QString kSessionExpiredText = QStringLiteral("您的账号可能在其它设备上登录或超时");
   // Posted on the request's worker after a successful "Logout".
   static inline const QString kLogoutNotification = QStringLiteral("LogoutNotification");
+  // Posted on the request's worker after every reply with result code 0, once its success
+  // callback has run: the server can be reached again.
+  static inline const QString kRequestSucceededNotification = QStringLiteral("RequestSucceededNotification");
 
   // The shared client, made on first use with the configured server address.
   static WebService& sharedInstance();

@@ -1,0 +1,412 @@
+// The stored session through outages and through sign-ins that the home screen did not ask for:
+// a renewal that gets no answer about the session keeps it, says why on the home screen and is
+// tried again; a refusal still signs out; the drawers work while the renewal waits; and whoever
+// presented the sign-in screen, the home screen loads the signed-in subscriber's data and binds
+// the push channel for them.
+
+#include "core/service/UseLoginManagerd.h"
+#include "platform/services/PushService.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextField.h"
+#include "server/ServerStore.h"
+#include "shell/HomePushBanner.h"
+#include "shell/LoginViewController.h"
+#include "shell/SessionUIImpl.h"
+#include "shell/SystemSetting.h"
+#include "tests/shell/home_harness.h"
+#include "tests/support/DroppingPort.h"
+
+namespace hometest {
+namespace {
+
+const QString kRetry = QStringLiteral("重试");
+const QString kOtherMobile = QStringLiteral("13900139000");
+
+// What the profile holds of the session.
+struct StoredSession {
+  std::optional<QString> token;
+  QString secret;
+  std::optional<QString> mobile;
+  friend bool operator==(const StoredSession&, const StoredSession&) = default;
+};
+
+StoredSession storedSession() {
+  UserProfile& profile = UserProfile::sharedInstance();
+  const auto user = profile.userInfo();
+  return StoredSession{profile.accessToken(), user ? user->secret : QString(), profile.mobile()};
+}
+
+class HomeSessionTest : public HomeTest {
+protected:
+  void TearDown() override {
+    HomeTest::TearDown();
+    // After the client has let go of it.
+    dropping_.reset();
+  }
+
+  [[nodiscard]] bool signInPresented() const {
+    auto ui = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared());
+    return ui && ui->presentedLoginScreen() != nullptr;
+  }
+
+  // An account for the number on the server, through the real "SmsVcode" and "Authc" exchange;
+  // the profile holds its session afterwards.
+  void openAccount(const QString& mobile) {
+    std::atomic<int> step{0};
+    WebService& ws = WebService::sharedInstance();
+    ws.asyncGetVcode(
+        mobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
+    ASSERT_TRUE(waitUntil([&] { return step != 0; }));
+    ASSERT_EQ(step, 1);
+    UserProfile::sharedInstance().setMobile(mobile);
+    ws.asyncLoginWithvcode(
+        *server->lastSmsCode(mobile), QString(), [&](const LoginResponse&) { step = 2; },
+        [&](const kit::Error&) { step = -2; });
+    ASSERT_TRUE(waitUntil([&] { return step != 1; }));
+    ASSERT_EQ(step, 2);
+  }
+
+  // The server's usage figures of the number: one product of `total` megabytes, `used` used.
+  void setUsage(const QString& mobile, int used, int total) {
+    server->withStore([&](ServerStore& store) {
+      const auto user = store.userByMobile(mobile);
+      ASSERT_TRUE(user);
+      auto& db = store.db();
+      db.run("DELETE FROM usage_products WHERE type_id IN (SELECT id FROM usage_types WHERE user_id = ?)", {user->id});
+      db.run("INSERT INTO usage_types(user_id, type_name) VALUES(?, '测试')", {user->id});
+      db.run("INSERT INTO usage_products(type_id, pro_name, total, used, transfer) VALUES(?, '测试', ?, ?, 0)",
+             {db.lastInsertId(), total, used});
+    });
+  }
+
+  // Signs in on the sign-in screen that is up, as a person does.
+  void signInOnScreen(const QString& mobile) {
+    auto ui = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared());
+    ASSERT_TRUE(ui);
+    std::shared_ptr<LoginViewController> login = ui->presentedLoginScreen();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(driver->tap(*login->numFie()));
+    ASSERT_TRUE(driver->type(mobile));
+    ASSERT_TRUE(driver->tap(*login->sendButton()));
+    ASSERT_TRUE(waitUntil([&] { return server->lastSmsCode(mobile).has_value() && !login->isLoadingCode(); }));
+    driver->advance(3);
+    ASSERT_TRUE(driver->tap(*login->secFie()));
+    ASSERT_TRUE(driver->type(*server->lastSmsCode(mobile)));
+    if (!login->circleBtn()->isSelected()) ASSERT_TRUE(driver->tap(*login->circleBtn()));
+    ASSERT_TRUE(driver->tap(*login->loginButton()));
+  }
+
+  [[nodiscard]] std::shared_ptr<kit::View> menuButton() const {
+    auto item = homeScreen()->navigationItem()->leftBarButtonItem();
+    return item ? item->customView() : nullptr;
+  }
+
+  // The requests of the command that the number sent.
+  [[nodiscard]] size_t requestsFrom(const QString& cmd, const QString& mobile) const {
+    size_t n = 0;
+    for (const auto& request : requests(cmd)) {
+      n += request.params.value(QStringLiteral("mobile")).toString() == mobile ? 1 : 0;
+    }
+    return n;
+  }
+
+  std::unique_ptr<flowtest::DroppingPort> dropping_;
+};
+
+// ---- A renewal that gets no answer about the session ----
+
+struct Outage {
+  const char* name;
+  // Makes the renewal fail, and ends that.
+  void (*begin)(HomeSessionTest& test);
+  void (*end)(HomeSessionTest& test);
+  // What the home screen says.
+  const char* text;
+};
+
+class HomeOutageTest : public HomeSessionTest, public ::testing::WithParamInterface<Outage> {
+public:
+  // For the table's functions.
+  using HomeSessionTest::answer;
+  using HomeSessionTest::dropping_;
+  using HomeSessionTest::server;
+  using HomeSessionTest::serverDown;
+  using HomeSessionTest::serverUp;
+};
+
+TEST_P(HomeOutageTest, TheStoredSessionStaysTheReasonShowsAndARetryRenewsItOnceTheServerAnswers) {
+  const Outage& outage = GetParam();
+  storeSession(0);
+  const StoredSession before = storedSession();
+  ASSERT_TRUE(before.token);
+  // A later start: the profile comes from its file.
+  UserProfile::resetForTesting();
+  outage.begin(static_cast<HomeOutageTest&>(*this));
+
+  launch();
+  const QString text = QString::fromUtf8(outage.text);
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(text); })) << driver->visibleTexts().join('|').toStdString();
+  driver->settle();
+  EXPECT_FALSE(signInPresented());
+  EXPECT_EQ(storedSession(), before);
+  EXPECT_TRUE(driver->isShowing(kRetry));
+  EXPECT_EQ(homeOverlay(), nullptr);
+  settleReplies();
+  EXPECT_TRUE(requests(QStringLiteral("Home")).empty());
+
+  // A retry while the cause lasts fails the same way and still keeps the session.
+  const size_t authcBefore = requests(QStringLiteral("Authc")).size();
+  ASSERT_TRUE(driver->tapText(kRetry));
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(text) && driver->isShowing(kRetry); }));
+  settleReplies();
+  driver->settle();
+  EXPECT_FALSE(signInPresented());
+  EXPECT_EQ(storedSession(), before);
+  // The stand-in server heard the second try when it was there to hear it.
+  EXPECT_EQ(requests(QStringLiteral("Authc")).size(), authcBefore == 0 ? 0u : authcBefore + 1);
+
+  // Back: the retry renews with the stored secret, and the home data loads.
+  outage.end(static_cast<HomeOutageTest&>(*this));
+  server->control().clearRequests();
+  ASSERT_TRUE(driver->tapText(kRetry));
+  ASSERT_TRUE(waitForHome());
+  driver->settle();
+  const auto authc = requests(QStringLiteral("Authc"));
+  ASSERT_EQ(authc.size(), 1u);
+  EXPECT_EQ(authc[0].params.value(QStringLiteral("secret")).toString(), before.secret);
+  EXPECT_EQ(authc[0].params.value(QStringLiteral("vcode")).toString(), QString());
+  EXPECT_EQ(requests(QStringLiteral("Home")).size(), 1u);
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+  EXPECT_NE(UserProfile::sharedInstance().accessToken(), before.token);
+  EXPECT_FALSE(driver->isShowing(text));
+  EXPECT_FALSE(driver->isShowing(kRetry));
+  EXPECT_FALSE(signInPresented());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outages, HomeOutageTest,
+    ::testing::Values(
+        Outage{"nothing listens", [](HomeSessionTest& t) { static_cast<HomeOutageTest&>(t).serverDown(); },
+               [](HomeSessionTest& t) { static_cast<HomeOutageTest&>(t).serverUp(); }, "未能连接到服务器。"},
+        Outage{"the server drops the connection",
+               [](HomeSessionTest& t) {
+                 auto& test = static_cast<HomeOutageTest&>(t);
+                 test.dropping_ = std::make_unique<flowtest::DroppingPort>();
+                 ASSERT_NE(test.dropping_->port(), 0);
+                 WebService::sharedInstance().setServerAddress(test.dropping_->baseUrl());
+               },
+               [](HomeSessionTest& t) { static_cast<HomeOutageTest&>(t).serverUp(); }, "网络连接已中断。"},
+        Outage{"too many tries",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).answer(QStringLiteral("Authc"), 1104, QVariant(),
+                                                        QStringLiteral("操作过于频繁,请稍后再试"));
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "操作过于频繁,请稍后再试"}),
+    [](const ::testing::TestParamInfo<Outage>& info) {
+      std::string name;
+      for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+TEST_F(HomeSessionTest, TheFirstRequestThatSucceedsAfterAnOutageRenewsTheKeptSession) {
+  storeSession(0);
+  const StoredSession before = storedSession();
+  serverDown();
+  launch();
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(kRetry); }));
+  driver->settle();
+  ASSERT_TRUE(UseLoginManagerd::isLogin());
+
+  // The server is back; the user asks for the figures ("流量校准"), with the session it kept.
+  serverUp();
+  ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
+  ASSERT_TRUE(waitUntil([&] { return !requests(QStringLiteral("Authc")).empty(); }));
+  ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("Home")).size() >= 2; }));
+  ASSERT_TRUE(waitForHome(2));
+  settleReplies();
+  driver->settle();
+  EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
+  EXPECT_EQ(requests(QStringLiteral("Home")).front().params.value(QStringLiteral("accessToken")).toString(),
+            before.token.value_or(QString()));
+  EXPECT_NE(UserProfile::sharedInstance().accessToken(), before.token);
+  EXPECT_FALSE(driver->isShowing(kRetry));
+  EXPECT_FALSE(signInPresented());
+}
+
+// ---- A renewal that the server refuses ----
+
+struct Refusal {
+  const char* name;
+  void (*arrange)(HomeSessionTest& test);
+};
+
+class HomeRefusalTest : public HomeSessionTest, public ::testing::WithParamInterface<Refusal> {
+public:
+  using HomeSessionTest::answer;
+};
+
+TEST_P(HomeRefusalTest, ARefusedRenewalStillSignsOut) {
+  storeSession(0);
+  GetParam().arrange(*this);
+  launch();
+  ASSERT_TRUE(waitUntil([&] { return signInPresented(); }));
+  settleReplies();
+  driver->settle();
+  EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+  EXPECT_EQ(UserProfile::sharedInstance().userInfo(), nullptr);
+  EXPECT_FALSE(driver->isShowing(kRetry));
+  EXPECT_TRUE(requests(QStringLiteral("Home")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, HomeRefusalTest,
+                         ::testing::Values(Refusal{"wrong_secret",
+                                                   [](HomeSessionTest&) {
+                                                     // The server's own refusal of a secret it does not know.
+                                                     UserProfile& profile = UserProfile::sharedInstance();
+                                                     UserInfo user = *profile.userInfo();
+                                                     user.secret = QStringLiteral("not-the-secret");
+                                                     profile.setUserInfo(std::make_shared<const UserInfo>(user));
+                                                   }},
+                                           Refusal{"session_invalid",
+                                                   [](HomeSessionTest& t) {
+                                                     static_cast<HomeRefusalTest&>(t).answer(
+                                                         QStringLiteral("Authc"), 1006, QVariant(),
+                                                         QStringLiteral("登录信息已失效"));
+                                                   }}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// ---- The drawers while the renewal waits ----
+
+TEST_F(HomeSessionTest, TheDrawersWorkWhileTheRenewalWaitsAndStayOpenWhenItEnds) {
+  storeSession(0);
+  int lefts = 0;
+  int rights = 0;
+  Home_ViewController::setDrawerFactories(
+      [&] {
+        ++lefts;
+        return std::make_shared<DrawerProbe>(QStringLiteral("left"));
+      },
+      [&] {
+        ++rights;
+        return std::make_shared<DrawerProbe>(QStringLiteral("right"));
+      });
+  flowtest::AnswerGate& renewal = holdAnswers(QStringLiteral("Authc"));
+  launch();
+  ASSERT_TRUE(waitUntil([&] { return renewal.waiting() == 1; }));
+  driver->settle();
+  ASSERT_NE(homeOverlay(), nullptr);
+
+  // The menu button.
+  ASSERT_TRUE(menuButton());
+  ASSERT_TRUE(driver->tap(*menuButton()));
+  driver->settle();
+  EXPECT_EQ(drawer()->openSide(), kit::DrawerSide::Left);
+  drawer()->closeDrawer(false);
+  driver->settle();
+  // A drag from the left edge across the waiting page.
+  driver->swipe(kit::Point(4, 320), kit::Point(280, 320), 0.3);
+  driver->settle();
+  ASSERT_EQ(drawer()->openSide(), kit::DrawerSide::Left);
+  const auto menu = drawer()->leftDrawerViewController();
+
+  // The renewal ends while the menu is open: the home data loads and the menu stays as it is.
+  renewal.open();
+  ASSERT_TRUE(waitForHome());
+  driver->settle();
+  EXPECT_EQ(requests(QStringLiteral("Home")).size(), 1u);
+  EXPECT_EQ(drawer()->openSide(), kit::DrawerSide::Left);
+  EXPECT_EQ(drawer()->leftDrawerViewController(), menu);
+  EXPECT_EQ(lefts, 1);
+  EXPECT_EQ(rights, 1);
+}
+
+// ---- A sign-in that the home screen did not ask for ----
+
+struct Signer {
+  const char* name;
+  // Who signs in on the screen that the expired session brought up.
+  bool sameNumber;
+};
+
+class HomeResignTest : public HomeSessionTest, public ::testing::WithParamInterface<Signer> {};
+
+TEST_P(HomeResignTest, ASignInAfterTheSessionExpiredReloadsHomeAndBindsPushForTheSignedInNumber) {
+  const QString next = GetParam().sameNumber ? kMobile : kOtherMobile;
+  openAccount(kOtherMobile);
+  storeSession(0);
+  setUsage(kMobile, 250, 1000);
+  setUsage(kOtherMobile, 20, 80);
+  // No pop-up advertisement: its picture could arrive over the sign-in screen.
+  server->withStore([](ServerStore& store) { store.db().run("DELETE FROM ads WHERE place = 'popup'"); });
+  SystemSetting::sharedInstance().reloadForTesting();
+  launch();
+  ASSERT_TRUE(waitForHome());
+  ASSERT_TRUE(waitUntil([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
+  MyBaiduPush::sharedInstance().waitForReports();
+  driver->settle();
+  ASSERT_EQ(homeScreen()->FlowLab()->text(), QStringLiteral("250M/1000M"));
+  const QString channel = server->pushBinding(kMobile).first;
+  ASSERT_FALSE(channel.isEmpty());
+
+  // The session ends on the server; the next command hears so and the sign-in screen comes up.
+  server->withStore([](ServerStore& store) { store.expireAllSessions(); });
+  server->control().clearRequests();
+  homeScreen()->request();
+  ASSERT_TRUE(waitUntil([&] { return signInPresented(); }));
+  ASSERT_TRUE(waitForHome(2));
+  // The expiry's text over the window goes by itself.
+  driver->advance(3);
+  driver->settle();
+  signInOnScreen(next);
+  ASSERT_TRUE(waitUntil([&] { return UseLoginManagerd::isLogin() && UserProfile::sharedInstance().mobile() == next; }));
+  ASSERT_TRUE(waitUntil([&] { return requestsFrom(QStringLiteral("Home"), next) >= 1; }));
+  ASSERT_TRUE(waitForHome(3));
+  ASSERT_TRUE(waitUntil([&] { return server->pushBinding(next).first == channel; }));
+  MyBaiduPush::sharedInstance().waitForReports();
+  settleReplies();
+  driver->settle();
+
+  // Home shows the signed-in number's figures, loaded once.
+  EXPECT_FALSE(signInPresented());
+  EXPECT_EQ(UserProfile::sharedInstance().mobile(), next);
+  EXPECT_EQ(homeScreen()->FlowLab()->text(),
+            GetParam().sameNumber ? QStringLiteral("250M/1000M") : QStringLiteral("20M/80M"));
+  EXPECT_EQ(requestsFrom(QStringLiteral("Home"), next), GetParam().sameNumber ? 2u : 1u);
+  // The push channel is reported once, for the signed-in number only.
+  EXPECT_EQ(requests(QStringLiteral("CustomerPushAccountPost")).size(), 1u);
+  EXPECT_EQ(requestsFrom(QStringLiteral("CustomerPushAccountPost"), next), 1u);
+  if (!GetParam().sameNumber) EXPECT_TRUE(server->pushBinding(kMobile).first.isEmpty());
+
+  // The signed-in number's messages arrive; the other's do not come here.
+  InterfaceServer::NewMessage mine;
+  mine.mobile = next;
+  mine.title = QStringLiteral("给现在登录的号码");
+  bool pushed = false;
+  ASSERT_TRUE(server->addMessage(mine, &pushed).has_value());
+  EXPECT_TRUE(pushed);
+  ASSERT_TRUE(waitUntil([&] {
+    return HomePushBanner::current() && HomePushBanner::current()->text() == QStringLiteral("给现在登录的号码");
+  }));
+  if (!GetParam().sameNumber) {
+    InterfaceServer::NewMessage theirs;
+    theirs.mobile = kMobile;
+    theirs.title = QStringLiteral("给先前的号码");
+    pushed = true;
+    ASSERT_TRUE(server->addMessage(theirs, &pushed).has_value());
+    EXPECT_FALSE(pushed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signers, HomeResignTest,
+                         ::testing::Values(Signer{"another_number", false}, Signer{"the_same_number", true}),
+                         [](const ::testing::TestParamInfo<Signer>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace hometest

@@ -193,13 +193,11 @@ QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
   QByteArray body;
   CURL* handle = curl.get();
   kit::Curl::get()->easy_setopt(handle, CURLOPT_URL, urlText.constData());
-  // The platform's time-out counts from the last data received, not from the start; none at all
-  // for a request without one.
+  // The platform's time-out counts from the last data received, not from the start (none for a
+  // request without one), and a crawl counts as a stall; the whole exchange has the request time
+  // limit however its bytes move.
   kit::curl::setTransferDefaults(handle,
                                  request.timeoutInterval > 0 ? std::max(1L, long(request.timeoutInterval)) : 0L);
-  // However the data moves, the whole exchange has the platform's overall bound, and a crawl
-  // counts as a stall.
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_TIMEOUT, kit::HttpClient::kDefaultTotalSeconds);
   if (request.timeoutInterval > 0) {
     kit::Curl::get()->easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kit::HttpClient::kLowSpeedBytesPerSecond);
   }

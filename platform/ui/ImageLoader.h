@@ -26,6 +26,8 @@ class ImageLoader {
 public:
   static inline const QString kErrorDomain = QStringLiteral("kit.ImageLoader");
   enum ErrorCode : long { NoAddress = 1, NotAnImage = 2, HttpStatus = 3 };
+  // A picture's download is read up to this size; a larger one fails instead of filling memory.
+  static constexpr qsizetype kMaxDownloadBytes = 32 * 1024 * 1024;
 
   // How a load ended. `error` is set exactly when `image` is null.
   struct Result {

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <curl/curl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/foundation/CurlEasy.h"
 #include "platform/foundation/HttpClient.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/ImageLoader.h"
 
 namespace {
 
@@ -47,11 +50,40 @@ ImageSizeProbe::Size jpgFrameSize(const QByteArray& bytes, qsizetype heightOffse
   return {*width, *height};
 }
 
+// Whether the file's first bytes agree with the signature as far as both go.
+bool startsAs(const QByteArray& bytes, QByteArrayView signature) {
+  return bytes.startsWith(signature.first(std::min(bytes.size(), signature.size())));
+}
+
 // --- libcurl ---
 
+// True once the bytes read so far hold all a reader needs.
+using Enough = std::function<bool(const QByteArray& bytes)>;
+
+// A reply's body while it arrives.
+struct Reading {
+  QByteArray body;
+  const Enough* enough = nullptr;
+  // Stopped because the bytes so far were enough.
+  bool complete = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
-  return size * count;
+  auto* reading = static_cast<Reading*>(target);
+  const size_t length = size * count;
+  // Past the picture bound the download fails, as the image loader's does.
+  if (reading->body.size() + qsizetype(length) > kit::ImageLoader::kMaxDownloadBytes) return 0;
+  reading->body.append(data, qsizetype(length));
+  if (*reading->enough && (*reading->enough)(reading->body)) {
+    reading->complete = true;
+    return 0;  // libcurl stops reading; what came is the answer
+  }
+  return length;
+}
+
+// A reader whose rule gives the same answer for any reply of at least `bytes` bytes.
+Enough atLeast(qsizetype bytes) {
+  return [bytes](const QByteArray& body) { return body.size() >= bytes; };
 }
 
 bool isHttpScheme(const QUrl& url) {
@@ -121,23 +153,38 @@ ImageSizeProbe::Size ImageSizeProbe::getImageSizeWithURL(const QVariant& url) {
     size = getJPGImageSizeWithRequest(request);
   }
   if (!size.isZero()) return size;
-  // The header gave nothing: a server that ignores ranges, another layout, a failed request.
-  return decodedImageSize(sendSynchronousRequest(Request(address)));
+  // The header gave nothing: a server that ignores ranges, another layout, a failed request. The
+  // whole file is read only until its own header gives the size (a server may send without end);
+  // the header is looked at again each time the bytes have doubled, so that a header spread over
+  // many pieces costs no more than reading them.
+  std::optional<Size> fromHeader;
+  qsizetype nextLook = 0;
+  const QByteArray whole = fetch(Request(address), [&fromHeader, &nextLook](const QByteArray& bytes) {
+    if (fromHeader || bytes.size() < nextLook) return false;
+    nextLook = 2 * bytes.size();
+    fromHeader = fileHeaderSize(bytes);
+    return fromHeader && !fromHeader->isZero();
+  });
+  if (whole.isEmpty()) return {};
+  if (fromHeader && !fromHeader->isZero()) return *fromHeader;
+  return decodedImageSize(whole);
 }
 
+// Each reader stops reading once the reply is longer than its rule accepts or long enough for it:
+// a server that ignores the range may send a whole file, or one without end.
 ImageSizeProbe::Size ImageSizeProbe::getPNGImageSizeWithRequest(Request& request) {
   request.setValueForHTTPHeaderField("bytes=16-23", "Range");
-  return pngSizeFromBytes(sendSynchronousRequest(request));
+  return pngSizeFromBytes(fetch(request, atLeast(9)));
 }
 
 ImageSizeProbe::Size ImageSizeProbe::getGIFImageSizeWithRequest(Request& request) {
   request.setValueForHTTPHeaderField("bytes=6-9", "Range");
-  return gifSizeFromBytes(sendSynchronousRequest(request));
+  return gifSizeFromBytes(fetch(request, atLeast(5)));
 }
 
 ImageSizeProbe::Size ImageSizeProbe::getJPGImageSizeWithRequest(Request& request) {
   request.setValueForHTTPHeaderField("bytes=0-209", "Range");
-  return jpgSizeFromBytes(sendSynchronousRequest(request));
+  return jpgSizeFromBytes(fetch(request, atLeast(210)));
 }
 
 // --- Header rules ---
@@ -172,9 +219,55 @@ ImageSizeProbe::Size ImageSizeProbe::decodedImageSize(const QByteArray& data) {
   return {static_cast<double>(image.pixelWidth()), static_cast<double>(image.pixelHeight())};
 }
 
+std::optional<ImageSizeProbe::Size> ImageSizeProbe::fileHeaderSize(const QByteArray& bytes) {
+  const qsizetype n = bytes.size();
+  const auto sized = [](std::optional<double> width, std::optional<double> height) -> Size {
+    return *width > 0 && *height > 0 ? Size{*width, *height} : Size{};
+  };
+  // PNG: the signature, then the image header chunk ("IHDR") with the big-endian width and height.
+  if (startsAs(bytes, "\x89PNG\r\n\x1a\n")) {
+    if (n < 24) return std::nullopt;
+    if (bytes.mid(12, 4) != "IHDR") return Size{};
+    const double width = *bigEndian(bytes, 16, 4), height = *bigEndian(bytes, 20, 4);
+    // Past 2^31 - 1 no PNG is valid.
+    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) return Size{};
+    return sized(width, height);
+  }
+  // GIF: the logical screen's little-endian width and height.
+  if (startsAs(bytes, "GIF87a") || startsAs(bytes, "GIF89a")) {
+    if (n < 10) return std::nullopt;
+    return sized(littleEndian16(bytes, 6), littleEndian16(bytes, 8));
+  }
+  if (!startsAs(bytes, "\xFF\xD8")) return Size{};
+  // JPEG: segment after segment up to the first frame header, which holds the height and width.
+  qsizetype at = 2;
+  for (;;) {
+    if (at >= n) return std::nullopt;
+    if (byteAt(bytes, at) != 0xFFu) return Size{};
+    while (at < n && byteAt(bytes, at) == 0xFFu) ++at;  // fill bytes before a marker
+    if (at >= n) return std::nullopt;
+    const unsigned marker = *byteAt(bytes, at++);
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // markers without a segment
+    // A stuffed byte, a second start, the end or the scan before any frame header: the header
+    // gives no size.
+    if (marker == 0x00 || marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return Size{};
+    const auto length = bigEndian(bytes, at, 2);
+    if (!length) return std::nullopt;
+    if (*length < 2) return Size{};
+    // Frame headers: C0-CF but for C4 (Huffman tables), C8 (reserved) and CC (arithmetic coding).
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (n < at + 7) return std::nullopt;
+      return sized(bigEndian(bytes, at + 5, 2), bigEndian(bytes, at + 3, 2));
+    }
+    at += qsizetype(*length);
+  }
+}
+
 // --- Transport ---
 
-QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
+QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) { return fetch(request, {}); }
+
+QByteArray ImageSizeProbe::fetch(const Request& request, const std::function<bool(const QByteArray&)>& enough) {
   const QUrl address = fetchableUrl(request.url);
   if (address.isEmpty()) return {};
   const kit::curl::EasyHandle curl = kit::curl::makeEasy();
@@ -183,6 +276,11 @@ QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
   kit::curl::HeaderList headers;
   for (const auto& [field, value] : request.headers) {
     const QByteArray line = field + ": " + value;
+    if (!kit::HttpClient::isSafeHeaderLine(line)) {
+      kit::log(QStringLiteral("image size probe: a header line for %1 holds a line break; nothing was sent")
+                   .arg(QString::fromLatin1(address.toEncoded())));
+      return {};
+    }
     curl_slist* appended = kit::Curl::get()->slist_append(headers.get(), line.constData());
     if (!appended) return {};
     (void)headers.release();
@@ -190,16 +288,15 @@ QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
   }
 
   const QByteArray urlText = address.toEncoded();
-  QByteArray body;
+  Reading reading;
+  reading.enough = &enough;
   CURL* handle = curl.get();
   kit::Curl::get()->easy_setopt(handle, CURLOPT_URL, urlText.constData());
-  // The platform's time-out counts from the last data received, not from the start; none at all
-  // for a request without one.
+  // The platform's time-out counts from the last data received, not from the start (none for a
+  // request without one), and a crawl counts as a stall; the whole exchange has the request time
+  // limit however its bytes move.
   kit::curl::setTransferDefaults(handle,
                                  request.timeoutInterval > 0 ? std::max(1L, long(request.timeoutInterval)) : 0L);
-  // However the data moves, the whole exchange has the platform's overall bound, and a crawl
-  // counts as a stall.
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_TIMEOUT, kit::HttpClient::kDefaultTotalSeconds);
   if (request.timeoutInterval > 0) {
     kit::Curl::get()->easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kit::HttpClient::kLowSpeedBytesPerSecond);
   }
@@ -210,12 +307,12 @@ QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) {
   kit::Curl::get()->easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   kit::Curl::get()->easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
   kit::Curl::get()->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_WRITEDATA, &reading);
 
-  if (kit::Curl::get()->easy_perform(handle) != CURLE_OK) return {};
+  if (kit::Curl::get()->easy_perform(handle) != CURLE_OK && !reading.complete) return {};
   long status = 0;
   kit::Curl::get()->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   // An error page is no picture: its few bytes must not be read as a width and height.
   if (status < 200 || status > 299) return {};
-  return body;
+  return reading.body;
 }

@@ -6,10 +6,14 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 // Finds the pixel size of a remote PNG, GIF or JPEG picture by asking only for the header bytes
 // that hold it (an HTTP range request), and downloads the whole picture only when those bytes give
-// no size. Every operation is synchronous and blocks the calling thread (any thread) for up to two
-// requests; nothing is reported but the size, which is zero when unknown.
+// no size, reading it only until its own header gives the size. Every operation is synchronous and
+// blocks the calling thread (any thread) for up to two requests, each within the request time
+// limit; nothing is reported but the size, which is zero when unknown.
 class ImageSizeProbe {
 public:
   // Pixels; both 0 means no size was found.
@@ -56,13 +60,24 @@ public:
   [[nodiscard]] static Size jpgSizeFromBytes(const QByteArray& bytes);
   // The size of the decoded picture; zero when the bytes are no picture.
   [[nodiscard]] static Size decodedImageSize(const QByteArray& data);
+  // The size a whole PNG, GIF or JPEG file's own header gives, from the file's first bytes: none
+  // while more bytes may still give it; the zero size once they never will (another format, a
+  // header that is damaged or holds a zero field), when only decoding the whole file tells.
+  [[nodiscard]] static std::optional<Size> fileHeaderSize(const QByteArray& fileStart);
 
   // --- Transport ---
-  // Sends the request synchronously (http and https only, redirects followed, the time-out of the
-  // request). The body of a successful (2xx) reply; empty after a transport failure or an error
-  // status, whose body is an error page and no picture.
+  // Sends the request synchronously (http and https only, redirects followed, the request's
+  // time-out for a stall and the request time limit overall), reading at most a picture's bound
+  // (kit::ImageLoader::kMaxDownloadBytes). The body of a successful (2xx) reply; empty after a
+  // transport failure, a larger body, a header line that holds a line break (nothing is sent) or
+  // an error status, whose body is an error page and no picture.
   [[nodiscard]] static QByteArray sendSynchronousRequest(const Request& request);
 
   // The request's address when it is one the probe may fetch (absolute http or https), else none.
   [[nodiscard]] static QUrl fetchableUrl(const QVariant& url);
+
+private:
+  // sendSynchronousRequest, reading only until `enough` (when given) finds the bytes so far hold
+  // the answer; those bytes are then the body.
+  [[nodiscard]] static QByteArray fetch(const Request& request, const std::function<bool(const QByteArray&)>& enough);
 };

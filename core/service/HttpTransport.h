@@ -16,7 +16,8 @@ public:
   // (kit::transport::describe); libcurl's own message goes to the log.
   static inline const QString kErrorDomain = QStringLiteral("CurlError");
   // The platform's default request time-out: a connection attempt or a stalled exchange that lasts
-  // this long fails.
+  // this long fails. However its reply moves, a whole exchange that lasts the request time limit
+  // (kit::transport::requestTimeLimit()) fails as timed out (libcurl's code 28).
   static constexpr long kDefaultTimeoutSeconds = 60;
   // Replies are read up to this size; a larger one fails with libcurl's code 63 ("maximum file
   // size exceeded") and kReplyTooLargeText, whether its length was announced or not.

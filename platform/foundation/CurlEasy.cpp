@@ -1,5 +1,7 @@
 #include "platform/foundation/CurlEasy.h"
 
+#include "platform/foundation/RequestTimeLimit.h"
+
 namespace kit::curl {
 
 EasyHandle makeEasy() {
@@ -11,6 +13,7 @@ EasyHandle makeEasy() {
 void setTransferDefaults(CURL* handle, long timeoutSeconds) {
   kit::Curl::get()->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   kit::Curl::get()->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  kit::Curl::get()->easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(transport::requestTimeLimit().count()));
   if (timeoutSeconds <= 0) return;
   kit::Curl::get()->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
   kit::Curl::get()->easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -24,9 +24,10 @@ using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 // A new easy handle after libcurl's one-time global set-up; empty when libcurl cannot make one.
 [[nodiscard]] EasyHandle makeEasy();
 
-// http and https only, no signals (handles run on workers), and the platform's time-out: connecting,
-// or an exchange that stalls, for that many seconds fails; a slow but moving reply goes on. No
-// time-out of our own for 0 or less.
+// http and https only, no signals (handles run on workers), the request time limit in force
+// (transport::requestTimeLimit()) on the whole exchange however its bytes move, and the platform's
+// time-out: connecting, or an exchange that stalls, for that many seconds fails. No stall time-out
+// for 0 or less; the overall limit still holds.
 void setTransferDefaults(CURL* handle, long timeoutSeconds);
 
 // The schemes a redirect from `url` may lead to: "https" only from an https address (a redirect

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/foundation/CurlEasy.h"
@@ -62,6 +63,10 @@ std::optional<HttpClient::Response> HttpClient::post(const QString& url, const Q
   return perform(url, &upload, options, error);
 }
 
+bool HttpClient::isSafeHeaderLine(const QByteArray& line) {
+  return !line.contains('\r') && !line.contains('\n') && !line.contains('\0');
+}
+
 std::optional<HttpClient::Response> HttpClient::perform(const QString& url, const Upload* upload,
                                                         const Options& options, Error* error) {
   // The user is told what failed in words of the phone; the technical text goes to the log.
@@ -95,14 +100,15 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   if (options.timeoutSeconds > 0) {
     kit::Curl::get()->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
   }
-  if (options.totalSeconds > 0) kit::Curl::get()->easy_setopt(curl, CURLOPT_TIMEOUT, options.totalSeconds);
+  if (options.timeLimit) {
+    kit::Curl::get()->easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(0, options.timeLimit->count())));
+  }
   kit::Curl::get()->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, curl::redirectProtocols(url));
   curl::HeaderList headers;
   QList<QByteArray> lines;
   if (upload) lines << "Content-Type: " + upload->contentType;
   for (const QByteArray& line : options.headers) {
-    // A line break would smuggle in a header (or a request) of its own.
-    if (line.contains('\r') || line.contains('\n') || line.contains('\0')) {
+    if (!isSafeHeaderLine(line)) {
       return fail(BadAddress, transport::userText(transport::Failure::BadAddress),
                   QStringLiteral("a header line holds a line break"));
     }

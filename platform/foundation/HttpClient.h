@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -23,10 +24,9 @@ public:
   enum ErrorCode : long { Cancelled = 1001, TooLarge = 1002, BadAddress = 1003 };
 
   // The platform's default time-out: connecting, or an exchange that stalls or crawls (below
-  // kLowSpeedBytesPerSecond), that lasts this long fails.
+  // kLowSpeedBytesPerSecond), that lasts this long fails. However it moves, a whole exchange has
+  // the request time limit (transport::requestTimeLimit()).
   static constexpr long kDefaultTimeoutSeconds = 60;
-  // However it moves, a whole exchange that lasts this long fails.
-  static constexpr long kDefaultTotalSeconds = 300;
   // Slower than this for timeoutSeconds counts as stalled: a peer that sends a byte now and then
   // cannot hold a worker for ever.
   static constexpr long kLowSpeedBytesPerSecond = 64;
@@ -35,8 +35,9 @@ public:
 
   struct Options {
     long timeoutSeconds = kDefaultTimeoutSeconds;
-    // 0 or less: no limit on the whole exchange.
-    long totalSeconds = kDefaultTotalSeconds;
+    // The whole exchange's limit: none given, the request time limit in force when it starts;
+    // zero or less, no limit.
+    std::optional<std::chrono::milliseconds> timeLimit;
     qsizetype maxBodyBytes = kDefaultMaxBodyBytes;
     // Asked now and then while the exchange runs; true stops it with Cancelled.
     std::function<bool()> cancelled;
@@ -59,6 +60,10 @@ public:
   [[nodiscard]] static std::optional<Response> post(const QString& url, const QByteArray& body,
                                                     const QByteArray& contentType, const Options& options,
                                                     Error* error = nullptr);
+
+  // Whether a header line ("Name: value") may go out as it is: a line break would smuggle in a
+  // header (or a request) of its own, and a NUL would end the line early.
+  [[nodiscard]] static bool isSafeHeaderLine(const QByteArray& line);
 
 private:
   struct Upload {

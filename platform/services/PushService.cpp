@@ -202,6 +202,11 @@ void PushService::bindNow(const BindCompletion& completion) {
     finish(Error(kErrorDomain, BadReply, QStringLiteral("the push service gave an id that is not plain text")));
     return;
   }
+  // The token travels in the stream request's header line.
+  if (!HttpClient::isSafeHeaderLine(binding.streamToken)) {
+    finish(Error(kErrorDomain, BadReply, QStringLiteral("the push service gave a token that holds a line break")));
+    return;
+  }
   if (!binding.channelId.isEmpty()) startStream(address, binding);
   {
     std::lock_guard lock(mutex_);

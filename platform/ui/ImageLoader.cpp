@@ -124,6 +124,7 @@ void ImageLoader::join(const std::shared_ptr<Task>& task, const QString& url) {
 
 void ImageLoader::download(const QString& url) {
   HttpClient::Options options;
+  options.maxBodyBytes = kMaxDownloadBytes;
   // Stops once no one waits any more (every cell that asked was reused or went away).
   options.cancelled = [this, url] {
     std::lock_guard lock(mutex_);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/HttpClient.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCache.h"
 
@@ -26,6 +27,9 @@ class ImageLoader {
 public:
   static inline const QString kErrorDomain = QStringLiteral("kit.ImageLoader");
   enum ErrorCode : long { NoAddress = 1, NotAnImage = 2, HttpStatus = 3 };
+  // A picture's download is read up to this size (the HTTP client's own bound); a larger one fails
+  // instead of filling memory.
+  static constexpr qsizetype kMaxDownloadBytes = HttpClient::kDefaultMaxBodyBytes;
 
   // How a load ended. `error` is set exactly when `image` is null.
   struct Result {

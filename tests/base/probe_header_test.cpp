@@ -1,11 +1,17 @@
 // The size probe's header rules on the bytes a reader received: exact lengths for PNG and GIF, the
-// JPEG layouts by reply length, unsigned fields, and nothing read past the end of a short reply.
+// JPEG layouts by reply length, unsigned fields, and nothing read past the end of a short reply;
+// and the size a whole file's own header gives, from as few of its first bytes as hold it.
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 #include <QVariant>
 
 #include <cctype>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "base/ImageSizeProbe.h"
+#include "server/MediaFactory.h"
 #include "tests/base/probe_support.h"
 
 namespace {
@@ -115,6 +121,90 @@ TEST(ProbeHeader, OnlyAbsoluteWebAddressesAreFetched) {
   for (const Case& c : cases) {
     EXPECT_EQ(!ImageSizeProbe::fetchableUrl(c.input).isEmpty(), c.fetched) << c.input.toString().toStdString();
     if (!c.fetched) EXPECT_TRUE(ImageSizeProbe::getImageSizeWithURL(c.input).isZero());
+  }
+}
+
+// --- A whole file's own header ---
+
+QByteArray encodedPicture(int width, int height, const char* format, bool progressive = false) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(0x40, 0x80, 0xC0));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setProgressiveScanWrite(progressive);
+  EXPECT_TRUE(writer.write(image));
+  return bytes;
+}
+
+// Where a JPEG's frame header ends: its marker, length, precision, height and width.
+qsizetype jpegFrameEnd(const QByteArray& file, char frameMarker) {
+  const qsizetype at = file.indexOf(QByteArray("\xFF") + frameMarker);
+  EXPECT_GT(at, 0);
+  return at + 9;
+}
+
+TEST(ProbeFileHeader, TheSizeComesOnceTheHeaderIsThereAndMatchesTheDecodedPicture) {
+  const QByteArray png = encodedPicture(300, 120, "PNG");
+  const QByteArray gif = MediaFactory::solidGif(640, 480, 0x12, 0xB7, 0xF5);
+  const QByteArray jpg = encodedPicture(200, 150, "JPEG");
+  const QByteArray progressive = encodedPicture(90, 70, "JPEG", true);
+  QByteArray commented = jpg;
+  commented.insert(20, QByteArray("\xFF\xFE\x00\x06note", 8));
+  struct Case {
+    const char* name;
+    QByteArray file;
+    qsizetype headerEnd;  // the first length at which the size is known
+    Size expected;
+  };
+  const Case cases[] = {
+      {"png", png, 24, {300, 120}},
+      {"gif", gif, 10, {640, 480}},
+      {"jpeg", jpg, jpegFrameEnd(jpg, '\xC0'), {200, 150}},
+      {"jpeg with a comment first", commented, jpegFrameEnd(commented, '\xC0'), {200, 150}},
+      {"progressive jpeg", progressive, jpegFrameEnd(progressive, '\xC2'), {90, 70}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ImageSizeProbe::decodedImageSize(c.file), c.expected);
+    for (qsizetype n = 0; n < c.headerEnd; ++n) {
+      ASSERT_EQ(ImageSizeProbe::fileHeaderSize(c.file.left(n)), std::nullopt) << n << " bytes";
+    }
+    EXPECT_EQ(ImageSizeProbe::fileHeaderSize(c.file.left(c.headerEnd)), c.expected);
+    EXPECT_EQ(ImageSizeProbe::fileHeaderSize(c.file), c.expected);
+  }
+}
+
+TEST(ProbeFileHeader, JpegSegmentsAreWalkedToTheFirstFrameHeader) {
+  // Fill bytes before a marker, a marker without a segment, and the C4, C8 and CC segments, none
+  // of which is a frame header, come before the progressive frame header (height 50, width 64).
+  const QByteArray file =
+      bytesOf({0xFF, 0xD8, 0xFF, 0xFF, 0xE0, 0x00, 0x04, 0x01, 0x02, 0xFF, 0xD3, 0xFF, 0xC4, 0x00, 0x03, 0x07, 0xFF,
+               0xC8, 0x00, 0x02, 0xFF, 0xCC, 0x00, 0x02, 0xFF, 0xC2, 0x00, 0x11, 0x08, 0x00, 0x32, 0x00, 0x40, 0x03});
+  for (qsizetype n = 0; n < 33; ++n) {
+    ASSERT_EQ(ImageSizeProbe::fileHeaderSize(file.left(n)), std::nullopt) << n << " bytes";
+  }
+  EXPECT_EQ(ImageSizeProbe::fileHeaderSize(file.left(33)), (Size{64, 50}));
+}
+
+TEST(ProbeFileHeader, AHeaderThatWillNeverGiveASizeSaysSoAtOnce) {
+  const QByteArray pngStart("\x89PNG\r\n\x1a\n\x00\x00\x00\x0D", 12);
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"another format", QByteArray("RIFF\x10\x00\x00\x00WEBPVP8 ", 16)},
+      {"a page", "<html><body>no</body></html>"},
+      {"png without its image header first", pngStart + "IEND" + bytesOf({0, 0, 0, 1, 0, 0, 0, 1})},
+      {"png zero wide", pngStart + "IHDR" + bytesOf({0, 0, 0, 0, 0, 0, 0, 9})},
+      {"png past the largest width", pngStart + "IHDR" + bytesOf({0x80, 0, 0, 0, 0, 0, 0, 9})},
+      {"gif zero high", QByteArray("GIF89a") + bytesOf({0x10, 0, 0, 0})},
+      {"jpeg scan before any frame header", bytesOf({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 1, 2, 3, 4, 5, 6})},
+      {"jpeg end before any frame header", bytesOf({0xFF, 0xD8, 0xFF, 0xD9})},
+      {"jpeg with no marker where one must be", bytesOf({0xFF, 0xD8, 0x12, 0x34})},
+      {"jpeg segment length below two", bytesOf({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01})},
+      {"jpeg frame header of zero height", bytesOf({0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0, 0, 0, 0x40})},
+  };
+  for (const auto& [name, bytes] : cases) {
+    EXPECT_EQ(ImageSizeProbe::fileHeaderSize(bytes), Size{}) << name;
   }
 }
 

@@ -1,6 +1,7 @@
 // The remote image size probe over HTTP: the stand-in server's pictures (with and without Range),
 // and an image host that shows which reader ran, how many requests went out and what happens to
-// short replies, error statuses and odd layouts.
+// short replies, error statuses, odd layouts, replies without end and header lines that would
+// smuggle in lines of their own.
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/ImageSizeProbe.h"
+#include "platform/ui/ImageLoader.h"
 #include "server/InterfaceServer.h"
 #include "server/MediaFactory.h"
 #include "tests/base/probe_support.h"
@@ -198,6 +200,93 @@ TEST(ProbeImageHost, NoRequestForAnAddressThatIsNotFetched) {
       host.url(QStringLiteral("/a.png")).replace(QStringLiteral("http://"), QStringLiteral("gopher://"));
   EXPECT_TRUE(ImageSizeProbe::getImageSizeWithURL(local).isZero());
   EXPECT_TRUE(host.seen().empty());
+}
+
+// --- Bounds ---
+
+// What loopback sockets may hold once the probe stops reading: the sender's buffer and the
+// receiver's, which the system lets grow to tens of megabytes while a reply is read quickly.
+constexpr qsizetype kInFlight = 40 * 1024 * 1024;
+// How much filler a server "without end" sends here: far past the picture bound and the buffers
+// together, so that a probe that reads on is seen to (and yet the test ends if it does).
+constexpr qsizetype kEndless = 256 * 1024 * 1024;
+
+TEST(ProbeImageHost, AReplyWithoutEndIsReadOnlyUntilTheHeaderGivesTheSizeOrTheBoundIsPassed) {
+  flowtest::TestHome home;
+  const std::string pngRange = "bytes=16-23", gifRange = "bytes=6-9", jpgRange = "bytes=0-209";
+  struct Case {
+    const char* name;
+    std::string path;
+    QByteArray picture;  // what comes before the filler
+    Size expected;
+    std::vector<std::string> ranges;
+    qsizetype mostSent;  // the bytes the host may have managed to send, over both requests
+  };
+  const Case cases[] = {
+      // The reader's bytes are too many for its rule: the whole download stops at the file's header.
+      {"png", "/e.png", encoded(picture(300, 120), "PNG"), {300, 120}, {pngRange, ""}, kInFlight},
+      {"gif", "/e.gif", MediaFactory::solidGif(640, 480, 0x12, 0xB7, 0xF5), {640, 480}, {gifRange, ""}, kInFlight},
+      // The reader's 210 bytes are all the rule needs.
+      {"jpeg in the usual layout", "/e.jpg", qtJpeg(200, 150), {200, 150}, {jpgRange}, kInFlight},
+      {"jpeg of another layout", "/o.jpg", jpegWithComment(90, 70), {90, 70}, {jpgRange, ""}, kInFlight},
+      // No header ever gives a size: the download fails at the picture bound.
+      {"no picture", "/n.png", QByteArray(), {}, {pngRange, ""}, kit::ImageLoader::kMaxDownloadBytes + 2 * kInFlight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    probetest::ImageHost host;
+    host.set(c.path, {c.picture, 200, false, kEndless});
+    EXPECT_EQ(ImageSizeProbe::getImageSizeWithURL(host.url(QString::fromStdString(c.path))), c.expected);
+    std::vector<std::string> ranges;
+    for (const auto& seen : host.seen()) ranges.push_back(seen.range);
+    EXPECT_EQ(ranges, c.ranges);
+    EXPECT_LT(host.sentBytes(), c.mostSent);
+  }
+}
+
+TEST(ProbeImageHost, TheWholeDownloadFailsPastThePictureBound) {
+  flowtest::TestHome home;
+  probetest::ImageHost host;
+  const QByteArray png = encoded(picture(40, 30), "PNG");
+  host.set("/whole.png", {png, 200, false, kEndless});
+  host.set("/small.png", {png});
+  EXPECT_TRUE(
+      ImageSizeProbe::sendSynchronousRequest(ImageSizeProbe::Request(QUrl(host.url(QStringLiteral("/whole.png")))))
+          .isEmpty());
+  EXPECT_LT(host.sentBytes(), kit::ImageLoader::kMaxDownloadBytes + kInFlight);
+  EXPECT_EQ(
+      ImageSizeProbe::sendSynchronousRequest(ImageSizeProbe::Request(QUrl(host.url(QStringLiteral("/small.png"))))),
+      png);
+}
+
+TEST(ProbeImageHost, AHeaderLineWithALineBreakIsRefusedAndNothingIsSent) {
+  flowtest::TestHome home;
+  probetest::ImageHost host;
+  host.set("/a.png", {encoded(picture(300, 120), "PNG")});
+  struct Case {
+    const char* name;
+    QByteArray field;
+    QByteArray value;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"a plain line", "X-Trace", "abc", true},
+      {"CR LF in the value", "X-Trace", "abc\r\nX-Injected: yes", false},
+      {"LF in the value", "X-Trace", "abc\nHost: elsewhere", false},
+      {"CR in the value", "X-Trace", "abc\rX-Injected: yes", false},
+      {"NUL in the value", "X-Trace", QByteArray("ab\0c", 4), false},
+      {"CR LF in the name", "X-Injected: yes\r\nX-Trace", "abc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clearSeen();
+    ImageSizeProbe::Request request(QUrl(host.url(QStringLiteral("/a.png"))));
+    request.setValueForHTTPHeaderField(c.value, c.field);
+    EXPECT_EQ(ImageSizeProbe::sendSynchronousRequest(request).isEmpty(), !c.sent);
+    // A reader sends the same lines and its own Range line.
+    EXPECT_EQ(ImageSizeProbe::getPNGImageSizeWithRequest(request), (c.sent ? Size{300, 120} : Size{}));
+    EXPECT_EQ(host.seen().size(), c.sent ? 2u : 0u);
+  }
 }
 
 }  // namespace

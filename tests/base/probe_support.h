@@ -1,12 +1,14 @@
 #pragma once
 
 // An image host for the size probe's tests: a loopback HTTP server on a free port that serves
-// given bytes per path, honours "Range" or not, answers with a chosen status and keeps the
-// "Range" header of every request it received.
+// given bytes per path, honours "Range" or not, answers with a chosen status, can go on after the
+// bytes with an endless stream of filler, and keeps the "Range" header of every request it
+// received and how many body bytes it managed to send.
 
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <httplib.h>
 #include <map>
@@ -30,6 +32,10 @@ public:
     QByteArray body;
     int status = 200;
     bool honourRange = true;
+    // More than 0: the body goes on with filler bytes, as fast as the connection takes them, up
+    // to this many bytes in all (a server sending a file without end, within what a test can
+    // afford when the reader does not stop).
+    qsizetype streamTo = 0;
   };
   struct Seen {
     std::string path;
@@ -46,6 +52,7 @@ public:
     }
   }
   ~ImageHost() {
+    stopping_ = true;
     flowtest::requireServing(server_, "the image host");
     server_.stop();
     if (thread_.joinable()) thread_.join();
@@ -64,6 +71,8 @@ public:
     std::lock_guard lock(mutex_);
     return seen_;
   }
+  // Body bytes the connections took, over every request so far.
+  [[nodiscard]] qsizetype sentBytes() const { return sent_; }
   void clearSeen() {
     std::lock_guard lock(mutex_);
     seen_.clear();
@@ -99,6 +108,24 @@ private:
       body = first < body.size() ? body.mid(first, std::min(last, body.size() - 1) - first + 1) : QByteArray();
       response.status = 206;
     }
+    if (reply.streamTo > 0 && response.status == 200) {
+      response.set_chunked_content_provider(
+          "application/octet-stream", [this, body, total = reply.streamTo](size_t offset, httplib::DataSink& sink) {
+            const qsizetype at = qsizetype(offset);
+            if (stopping_ || at >= total) {
+              sink.done();
+              return true;
+            }
+            const qsizetype length = std::min<qsizetype>(64 * 1024, total - at);
+            QByteArray piece = at < body.size() ? body.mid(at, length) : QByteArray();
+            piece.append(QByteArray(length - piece.size(), '\x5a'));
+            if (!sink.write(piece.constData(), size_t(piece.size()))) return false;
+            sent_ += piece.size();
+            return true;
+          });
+      return;
+    }
+    sent_ += body.size();
     response.set_content(body.toStdString(), "application/octet-stream");
   }
 
@@ -108,6 +135,8 @@ private:
   mutable std::mutex mutex_;
   std::map<std::string, Reply> replies_;
   std::vector<Seen> seen_;
+  std::atomic<qsizetype> sent_{0};
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace probetest

@@ -1,6 +1,8 @@
 // The libcurl transport reads replies up to a bound: a larger one, announced or not, ends the
-// exchange with a clear transport error instead of filling the app's memory.
+// exchange with a clear transport error instead of filling the app's memory; and a reply that
+// trickles ends at the request time limit instead of holding the command for ever.
 #include "tests/client/ClientHarness.h"
+#include "tests/support/TricklingPeer.h"
 
 using namespace clienttest;
 
@@ -44,6 +46,23 @@ TEST(HttpTransportTest, RepliesLargerThanTheBoundFail) {
   const auto small = HttpTransport::post(raw.baseUrl() + QStringLiteral("/x"), "body");
   ASSERT_TRUE(small.has_value());
   EXPECT_EQ(small->body, QByteArray("small"));
+}
+
+// The start-up renewal against a peer that answered 200 and then sent a byte a second waited for
+// minutes under its progress overlay; a command now fails with the time-out once the limit passed.
+TEST_F(ClientTest, ACommandWhoseReplyTricklesFailsWithTheTimeOut) {
+  const flowtest::ShortRequestTimeLimit limit(std::chrono::seconds(1));
+  const flowtest::TricklingPeer peer;
+  WebService::sharedInstance().setServerAddress(peer.baseUrl());
+  Probe probe;
+  WebService::sharedInstance().loginoutSuccess(probe.done(), probe.failure());
+  ASSERT_TRUE(probe.waitFor(1));
+  const Probe::Event outcome = probe.at(0);
+  EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+  EXPECT_EQ(outcome.error.domainText(), HttpTransport::kErrorDomain);
+  EXPECT_EQ(outcome.error.code, 28);  // libcurl's "operation timed out"
+  EXPECT_EQ(outcome.error.description, QStringLiteral("请求超时。"));
+  EXPECT_EQ(peer.requests(), 1);
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ TEST(HttpClientBounds, ACrawlOrAnEndlessReplyFailsWithATimeOut) {
   };
   HttpClient::Options crawl;
   crawl.timeoutSeconds = 2;
-  crawl.totalSeconds = 0;
+  crawl.timeLimit = std::chrono::milliseconds(0);
   HttpClient::Options endless;
   endless.timeoutSeconds = 2;
-  endless.totalSeconds = 2;
+  endless.timeLimit = std::chrono::seconds(2);
   const Case cases[] = {
       // Five bytes a second keep moving but far below the low-speed bound.
       {"a crawl", QStringLiteral("/trickle?chunk=1&pause=200&seconds=8"), crawl},

@@ -282,6 +282,10 @@ TEST_F(PushServiceTest, BindFailuresReportAndChangeNothing) {
       {"server error without text", true, true, 500, "oops", 500, "HTTP 500"},
       {"an id that is not plain", true, true, 200, R"({"channelId":"3851<script>","userId":"77","streamToken":"t"})",
        kit::PushService::BadReply, "not plain"},
+      // The token goes into the stream request's header: a line break would add lines of its own.
+      {"a token with a line break", true, true, 200,
+       R"({"channelId":"3851","userId":"77","streamToken":"t\r\nX-Injected: yes"})", kit::PushService::BadReply,
+       "line break"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

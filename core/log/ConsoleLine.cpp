@@ -38,8 +38,9 @@ void closeAtExit();
 class Writer {
 public:
   Writer() {
-    // The formatting keeps statics of its own: made before the exit flush is registered, they are
-    // still there when it runs.
+    // The formatting and the stamp keep statics of their own: made before the exit flush is
+    // registered, they are still there when it runs.
+    kit::prepareLogging();
     (void)kit::text::format(QStringLiteral("%@"),
                             {SecretMask::masked(QVariantMap{{QStringLiteral("secret"), QStringLiteral("验证码:1")}})});
     std::thread thread([this] { run(); });

@@ -21,6 +21,8 @@ LogSink& currentSink() {
   return *sink;
 }
 
+QString stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+
 QString processName() {
   const QString name = QCoreApplication::applicationName();
   return name.isEmpty() ? QStringLiteral("flowapp") : name;
@@ -36,13 +38,19 @@ void log(const QString& line) {
   }
   const QString stamped =
       QStringLiteral("%1 %2[%3:%4] %5\n")
-          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), processName(),
-               QString::number(::getpid()),
+          .arg(stamp(), processName(), QString::number(::getpid()),
                QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()) % 100000), line);
   const QByteArray bytes = stamped.toUtf8();
   // One write per line, so that lines of other processes sharing stderr stay whole too.
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
   std::fflush(stderr);
+}
+
+void prepareLogging() {
+  std::lock_guard lock(logMutex());
+  (void)currentSink();
+  (void)stamp();
+  (void)processName();
 }
 
 LogSink setLogSink(LogSink sink) {

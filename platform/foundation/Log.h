@@ -13,6 +13,11 @@ namespace kit {
 // thread ids; lines from several threads never interleave.
 void log(const QString& line);
 
+// Makes the statics that stamping a line uses now. Statics made later are destroyed at exit before
+// the exit work registered after this call runs, so a thread still writing lines then would use
+// destroyed ones.
+void prepareLogging();
+
 // A printf-like line: "%@" takes any value (text::describe), "%d", "%ld", "%03d", "%.2f", "%s"
 // and the like take numbers and texts (see text::format).
 template <typename Arg, typename... Args>

@@ -100,10 +100,10 @@ struct Screen200 {
       const int n = int(i / 4) + generation;
       if (shrinking) {
         switch (i % 4) {
-          case 0: labels[i]->setText(QStringLiteral("省内通用流量包 %1 号").arg(n)); break;
-          case 1: labels[i]->setText(QStringLiteral("已用 %1M/%2M").arg(n * 3 % 1024).arg(1024)); break;
-          case 2: labels[i]->setText(QStringLiteral("本月智慧豆: %1 个").arg(n * 17)); break;
-          default: labels[i]->setText(QStringLiteral("+%1 Flow").arg(n % 50)); break;
+          case 0: labels[i]->setText(QStringLiteral("省内通用流量包 %1 号（本月有效）").arg(n)); break;
+          case 1: labels[i]->setText(QStringLiteral("本月已用 %1M / 共 %2M").arg(n * 3 % 1024).arg(1024)); break;
+          case 2: labels[i]->setText(QStringLiteral("本月智慧豆余额: %1 个可兑换").arg(n * 17)); break;
+          default: labels[i]->setText(QStringLiteral("+%1 个智慧豆").arg(n % 50)); break;
         }
         continue;
       }

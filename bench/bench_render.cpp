@@ -1,12 +1,15 @@
 // deps: kit_ui
 // Frames of the view layer at the device screen (375 x 667 points at scale 2): a full screen of
 // 200 views with text, the same screen with every text changed (so every label lays out
-// again), plain and with every label shrinking its text to fit, and one step of scrolling a 1,000-row table (tiling the
-// rows that come into view and drawing the screen). Goal: each frame under 4 ms.
+// again), plain and with every label shrinking its text to fit, one step of scrolling a
+// 1,000-row table (tiling the rows that come into view and drawing the screen), and a change
+// until the desktop window has drawn it. Goal: each frame under 4 ms.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/Screen.h"
+#include "platform/host/HostWindow.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayerRenderer.h"
@@ -22,6 +26,8 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -215,6 +221,43 @@ void BM_ScrollTable1000Rows(benchmark::State& state) {
   state.counters["dark_pixels"] = frame.darkPixels();
 }
 BENCHMARK(BM_ScrollTable1000Rows)->Unit(benchmark::kMillisecond);
+
+// From a change of the text of one of the 200 labels to the desktop window (offscreen) having
+// drawn it: how long the window waits to notice, and its frame. Real time.
+void BM_ChangeToWindowFrame(benchmark::State& state) {
+  Screen200 screen;
+  auto controller = std::make_shared<kit::ViewController>();
+  auto window = kit::Window::make();
+  window->setRootViewController(controller);
+  window->makeKeyAndVisible();
+  controller->view()->addSubview(screen.root);
+  kit::HostWindow host(window);
+  bool painted = false;
+  QEventLoop loop;
+  host.setPaintObserver([&](bool starting) {
+    if (starting) return;
+    painted = true;
+    loop.quit();
+  });
+  host.show();
+  host.repaint();
+  // Bounded: a window that never draws counts as missed rather than hanging the run.
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+  int generation = 0;
+  int missed = 0;
+  for (auto _ : state) {
+    painted = false;
+    screen.labels[size_t(generation % 200)]->setText(QStringLiteral("第 %1 次").arg(++generation));
+    bound.start(1000);
+    if (!painted) loop.exec();
+    bound.stop();
+    missed += !painted;
+  }
+  state.counters["missed"] = missed;
+}
+BENCHMARK(BM_ChangeToWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

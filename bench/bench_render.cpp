@@ -1,12 +1,15 @@
 // deps: kit_ui
 // Frames of the view layer at the device screen (375 x 667 points at scale 2): a full screen of
 // 200 views with text, the same screen with every text changed (so every label lays out
-// again), and one step of scrolling a 1,000-row table (tiling the rows that come into view
-// and drawing the screen). Goal: each frame under 4 ms.
+// again), plain and with every label shrinking its text to fit, one step of scrolling a
+// 1,000-row table (tiling the rows that come into view and drawing the screen), and a change
+// until the desktop window has drawn it. Goal: each frame under 4 ms.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/Screen.h"
+#include "platform/host/HostWindow.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayerRenderer.h"
@@ -22,6 +26,8 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -62,12 +68,14 @@ private:
 };
 
 // 50 rows of four labels (a title, a value, a note and a badge) on row backgrounds: 200 views
-// with text, 250 views in all.
+// with text, 250 views in all. Shrinking: every label shrinks its text to fit (down to half its
+// size), and the texts are longer, so that most of them do.
 struct Screen200 {
   std::shared_ptr<kit::View> root = std::make_shared<kit::View>(kit::Rect(0, 0, kWidth, kHeight));
   std::vector<std::shared_ptr<kit::Label>> labels;
+  bool shrinking = false;
 
-  Screen200() {
+  explicit Screen200(bool shrink = false) : shrinking(shrink) {
     root->setBackgroundColor(kit::Color::fromWhite(251 / 255.0));
     const double rowHeight = kHeight / 50;
     for (int row = 0; row < 50; ++row) {
@@ -81,6 +89,10 @@ struct Screen200 {
         label->setFont(column == 0 ? kit::Font::boldSystemFont(11) : kit::Font::systemFont(10));
         label->setTextColor(column == 3 ? accent() : kit::Color::fromWhite(0.23));
         label->setTextAlignment(column == 1 ? kit::TextAlignment::Right : kit::TextAlignment::Left);
+        if (shrinking) {
+          label->setAdjustsFontSizeToFitWidth(true);
+          label->setMinimumScaleFactor(0.5);
+        }
         line->addSubview(label);
         labels.push_back(label);
         x += widths[column];
@@ -92,6 +104,15 @@ struct Screen200 {
   void setTexts(int generation) {
     for (size_t i = 0; i < labels.size(); ++i) {
       const int n = int(i / 4) + generation;
+      if (shrinking) {
+        switch (i % 4) {
+          case 0: labels[i]->setText(QStringLiteral("省内通用流量包 %1 号（本月有效）").arg(n)); break;
+          case 1: labels[i]->setText(QStringLiteral("本月已用 %1M / 共 %2M").arg(n * 3 % 1024).arg(1024)); break;
+          case 2: labels[i]->setText(QStringLiteral("本月智慧豆余额: %1 个可兑换").arg(n * 17)); break;
+          default: labels[i]->setText(QStringLiteral("+%1 个智慧豆").arg(n % 50)); break;
+        }
+        continue;
+      }
       switch (i % 4) {
         case 0: labels[i]->setText(QStringLiteral("流量包 %1 号").arg(n)); break;
         case 1: labels[i]->setText(QStringLiteral("%1M/%2M").arg(n * 3 % 1024).arg(1024)); break;
@@ -99,6 +120,13 @@ struct Screen200 {
         default: labels[i]->setText(QStringLiteral("+%1").arg(n % 50)); break;
       }
     }
+  }
+
+  // The labels whose text is wider than they are at its font's size.
+  [[nodiscard]] double tooWide() const {
+    int count = 0;
+    for (const auto& label : labels) count += label->sizeThatFits({}).width > label->bounds().width();
+    return count;
   }
 };
 
@@ -126,6 +154,21 @@ void BM_Screen200ViewsWithNewText(benchmark::State& state) {
   state.counters["dark_pixels"] = frame.darkPixels();
 }
 BENCHMARK(BM_Screen200ViewsWithNewText)->Unit(benchmark::kMillisecond);
+
+// As above, with every label shrinking its text to fit (`too_wide`: how many have to).
+void BM_Screen200ShrinkingViewsWithNewText(benchmark::State& state) {
+  Screen200 screen(true);
+  Frame frame;
+  int generation = 0;
+  for (auto _ : state) {
+    screen.setTexts(++generation);
+    frame.draw(*screen.root);
+    benchmark::DoNotOptimize(frame.pixels().constBits());
+  }
+  state.counters["dark_pixels"] = frame.darkPixels();
+  state.counters["too_wide"] = screen.tooWide();
+}
+BENCHMARK(BM_Screen200ShrinkingViewsWithNewText)->Unit(benchmark::kMillisecond);
 
 kit::Image rowIcon() {
   kit::ImageContext context(kit::Size(30, 30), false, kScale);
@@ -178,6 +221,43 @@ void BM_ScrollTable1000Rows(benchmark::State& state) {
   state.counters["dark_pixels"] = frame.darkPixels();
 }
 BENCHMARK(BM_ScrollTable1000Rows)->Unit(benchmark::kMillisecond);
+
+// From a change of the text of one of the 200 labels to the desktop window (offscreen) having
+// drawn it: how long the window waits to notice, and its frame. Real time.
+void BM_ChangeToWindowFrame(benchmark::State& state) {
+  Screen200 screen;
+  auto controller = std::make_shared<kit::ViewController>();
+  auto window = kit::Window::make();
+  window->setRootViewController(controller);
+  window->makeKeyAndVisible();
+  controller->view()->addSubview(screen.root);
+  kit::HostWindow host(window);
+  bool painted = false;
+  QEventLoop loop;
+  host.setPaintObserver([&](bool starting) {
+    if (starting) return;
+    painted = true;
+    loop.quit();
+  });
+  host.show();
+  host.repaint();
+  // Bounded: a window that never draws counts as missed rather than hanging the run.
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+  int generation = 0;
+  int missed = 0;
+  for (auto _ : state) {
+    painted = false;
+    screen.labels[size_t(generation % 200)]->setText(QStringLiteral("第 %1 次").arg(++generation));
+    bound.start(1000);
+    if (!painted) loop.exec();
+    bound.stop();
+    missed += !painted;
+  }
+  state.counters["missed"] = missed;
+}
+BENCHMARK(BM_ChangeToWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

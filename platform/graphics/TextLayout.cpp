@@ -184,6 +184,7 @@ TextLayout::TextLayout(const AttributedString& text, const TextStyle& style, con
 void TextLayout::build(const AttributedString& text, const TextStyle& style, const Constraints& c) {
   lines_.clear();
   size_ = {};
+  fullWidth_ = 0;
   truncated_ = false;
   if (text.isEmpty()) return;
 
@@ -238,9 +239,10 @@ void TextLayout::build(const AttributedString& text, const TextStyle& style, con
   const bool textLeft = lastEnd < raw.size() && !(lastEnd == raw.size() - 1 && isBreak(raw.at(lastEnd)));
   const bool overflows = bounded && last.line.naturalTextWidth() > c.width + 0.01;
   truncated_ = textLeft || overflows;
-  const bool ellipsize = truncated_ && bounded &&
+  const bool ellipsize = truncated_ && bounded && (c.ellipsizeWideLine || !overflows) &&
                          (mode == LineBreakMode::TruncatingTail || mode == LineBreakMode::TruncatingHead ||
                           mode == LineBreakMode::TruncatingMiddle);
+  for (const Kept& k : kept) fullWidth_ = std::max(fullWidth_, k.line.naturalTextWidth());
 
   auto extract = [&](const QTextLine& line, const AttributedString& source, double top, double height) -> Line {
     Line out;

@@ -32,6 +32,9 @@ public:
     double width = std::numeric_limits<double>::infinity();  // <= 0 or infinite: no wrapping
     int maxLines = 0;                                        // 0: no limit
     double maxHeight = std::numeric_limits<double>::infinity();
+    // False: a last line wider than the width stays whole (isTruncated), not cut by an ellipsis,
+    // for a caller that would rather lay the text out again smaller than have it cut.
+    bool ellipsizeWideLine = true;
   };
 
   TextLayout() = default;
@@ -43,6 +46,9 @@ public:
   [[nodiscard]] int lineCount() const { return int(lines_.size()); }
   // True when some text did not fit (left out or cut by an ellipsis).
   [[nodiscard]] bool isTruncated() const { return truncated_; }
+  // The widest line as it was broken, before an ellipsis cut it: on one line, the line's whole
+  // width even when it does not fit.
+  [[nodiscard]] double fullWidth() const { return fullWidth_; }
   // Distance from the top to the first line's baseline.
   [[nodiscard]] double firstBaseline() const;
   // The text of each line as laid out (an ellipsis included).
@@ -75,6 +81,7 @@ private:
 
   std::vector<Line> lines_;
   Size size_;
+  double fullWidth_ = 0;
   TextAlignment alignment_ = TextAlignment::Natural;
   bool clip_ = false;
   bool truncated_ = false;

@@ -14,6 +14,7 @@
 #include "platform/services/ApplicationState.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/LayerChangeSignal.h"
 #include "platform/ui/LayerRenderer.h"
 #include "platform/ui/Window.h"
 
@@ -48,12 +49,19 @@ HostWindow::HostWindow(std::shared_ptr<Window> window, QWidget* parent) : QWidge
   setAttribute(Qt::WA_InputMethodEnabled);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(false);
+  // A change after a frame asks for the next at once: a page's paint or a reply's text shows
+  // without waiting for the tick. The tick remains for animations.
+  LayerChangeSignal::setReceiver(this, [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { update(); }, Qt::AutoConnection);
+  });
+  LayerChangeSignal::arm();
   frames_.setInterval(kFrameMilliseconds);
   QObject::connect(&frames_, &QTimer::timeout, this, [this] { refresh(); });
   frames_.start();
 }
 
-HostWindow::~HostWindow() = default;
+HostWindow::~HostWindow() { LayerChangeSignal::clearReceiver(this); }
 
 void HostWindow::refresh() {
   // A change of any layer, or an animation still running, needs a new frame.
@@ -74,6 +82,9 @@ void HostWindow::paintEvent(QPaintEvent*) {
   LayerRenderer::render(*window_->layer(), painter, RunLoop::main().now());
   animating_ = animates(*window_->layer());
   painter.end();
+  // What changed while this frame was drawn is left to the tick, as a frame that changes
+  // something every time it is drawn must not draw without pause.
+  LayerChangeSignal::arm();
   if (paintObserver_) {
     const auto observer = paintObserver_;  // it may replace itself
     observer(false);

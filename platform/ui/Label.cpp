@@ -137,27 +137,92 @@ const TextLayout& Label::layout() const {
   c.width = size.width;
   c.maxLines = numberOfLines_;
   c.maxHeight = size.height;
-  Font font = font_;
   if (adjustsFontSize_ && minimumScaleFactor_ > 0 && numberOfLines_ == 1 && !attributed_ && size.width > 0) {
-    TextStyle probe = style(font_);
-    probe.lineBreakMode = LineBreakMode::Clip;
-    const double natural = TextLayout(text, probe, {}).size().width;
-    if (natural > size.width) {
-      double k = std::max(minimumScaleFactor_, size.width / natural);
-      font = font_.withSize(std::max(1.0, font_.pointSize() * k));
-      // Glyph advances do not scale exactly: step down until the line fits, or to the minimum.
-      for (int step = 0; step < 8 && k > minimumScaleFactor_; ++step) {
-        probe = style(font);
-        probe.lineBreakMode = LineBreakMode::Clip;
-        if (TextLayout(text, probe, {}).size().width <= size.width) break;
-        k = std::max(minimumScaleFactor_, k * 0.98);
-        font = font_.withSize(std::max(1.0, font_.pointSize() * k));
-      }
-    }
+    layout_.emplace(fittedLayout(text, c));
+  } else {
+    layout_.emplace(text, style(font_), c);
+    fittedSize_ = font_.pointSize();
   }
-  layout_.emplace(text, style(font), c);
   layoutSize_ = size;
   return *layout_;
+}
+
+namespace {
+
+// Within this a line counts as fitting (as the text layout counts it).
+constexpr double kFitSlack = 0.01;
+// How far a measured width may stray from the font size times a fixed width per point: each
+// glyph's advance is rounded on its own (a sixty-fourth of a point), so per character.
+constexpr double kScalingNoisePerCharacter = 1.0 / 32;
+// Sizes tried at most after the first layout, however the widths round.
+constexpr int kMaxTries = 6;
+
+}  // namespace
+
+// Text width grows in proportion to the point size, but for the rounding of each glyph's advance:
+// one layout at the font's size gives the size at which the line would just fit, and the
+// candidate at or below it is laid out to make sure. Only when the rounding could decide
+// whether the next larger candidate fits is that one laid out too. A line that fits at the
+// font's size costs its one layout.
+TextLayout Label::fittedLayout(const AttributedString& text, TextLayout::Constraints c) const {
+  const double nominal = font_.pointSize();
+  fittedSize_ = nominal;
+  // A line too wide is left whole: cutting it would be wasted when a smaller size fits.
+  c.ellipsizeWideLine = false;
+  TextLayout first(text, style(font_), c);
+  if (!first.isTruncated()) return first;
+  // The wrapping modes break the one line where it wraps: measured whole, as clipped.
+  const bool wraps = lineBreakMode_ == LineBreakMode::WordWrap || lineBreakMode_ == LineBreakMode::CharWrap;
+  auto measureAt = [&](double size) {
+    TextStyle s = style(size == nominal ? font_ : font_.withSize(size));
+    if (wraps) s.lineBreakMode = LineBreakMode::Clip;
+    return TextLayout(text, s, c);
+  };
+  const double natural = wraps ? measureAt(nominal).fullWidth() : first.fullWidth();
+  const double width = c.width;
+  // Only text after a line break is left out: no size shows more.
+  if (natural <= width + kFitSlack) return first;
+
+  const double smallest = std::min(nominal, std::max(1.0, std::ceil(nominal * minimumScaleFactor_ - 1e-9)));
+  // The candidates: the font's size and the whole sizes from just below it down to the smallest.
+  auto atOrBelow = [&](double size) { return size >= nominal ? nominal : std::max(smallest, std::floor(size)); };
+  auto below = [&](double size) { return atOrBelow(std::ceil(size) - 1); };
+  auto above = [&](double size) { return std::min(nominal, std::floor(size) + 1); };
+  const double noise = kScalingNoisePerCharacter * double(text.length());
+
+  double tooWide = nominal;  // the smallest size known not to fit
+  double size = atOrBelow(nominal * width / natural);
+  std::optional<TextLayout> fitting;
+  for (int tries = 0; tries < kMaxTries && size < tooWide; ++tries) {
+    TextLayout candidate = measureAt(size);
+    const double measured = candidate.fullWidth();
+    if (measured <= width + kFitSlack) {
+      fitting.emplace(std::move(candidate));
+      fittedSize_ = size;
+      // The next larger candidate, unless it is known not to fit or clearly would not.
+      const double next = above(size);
+      if (next >= tooWide || measured * next / size > width + kFitSlack + noise) break;
+      size = next;
+    } else {
+      tooWide = size;
+      if (fitting || size <= smallest) break;
+      size = std::min(below(size), atOrBelow(size * width / measured));
+    }
+  }
+  if (!fitting) {
+    // Not even the smallest size fits (or the tries ran out): the line is cut there, by the
+    // label's mode.
+    fittedSize_ = smallest;
+    c.ellipsizeWideLine = true;
+    return TextLayout(text, style(font_.withSize(smallest)), c);
+  }
+  if (wraps) return TextLayout(text, style(font_.withSize(fittedSize_)), c);
+  return std::move(*fitting);
+}
+
+double Label::displayedPointSize() const {
+  (void)layout();
+  return fittedSize_;
 }
 
 Rect Label::textRect() const {

@@ -49,6 +49,11 @@ public:
   void setAdjustsFontSizeToFitWidth(bool on);
   [[nodiscard]] double minimumScaleFactor() const { return minimumScaleFactor_; }
   void setMinimumScaleFactor(double factor);
+  // The point size the text is drawn at now: the font's, or the one it shrank to. A shrinking line
+  // takes the largest size that fits of the font's own and the whole point sizes below it, down to
+  // the factor's share of the font's size rounded up to a whole point. Text is laid out at whole
+  // points, so a size between two of them would only repeat one.
+  [[nodiscard]] double displayedPointSize() const;
 
   // --- Measuring ---
   // One line: the whole text's size. More lines: wrapped within the width (none: unlimited),
@@ -70,6 +75,8 @@ private:
   [[nodiscard]] AttributedString content() const;
   [[nodiscard]] TextStyle style(const Font& font) const;
   [[nodiscard]] const TextLayout& layout() const;
+  // One line laid out at the largest candidate size that fits the width (see minimumScaleFactor).
+  [[nodiscard]] TextLayout fittedLayout(const AttributedString& text, TextLayout::Constraints c) const;
   void applyToAttributed(const TextAttributes& attributes);
 
   QString text_;
@@ -87,6 +94,8 @@ private:
   // The layout for the bounds it was made for.
   mutable std::optional<TextLayout> layout_;
   mutable Size layoutSize_{-1, -1};
+  // The point size of that layout.
+  mutable double fittedSize_ = 0;
 };
 
 }  // namespace kit

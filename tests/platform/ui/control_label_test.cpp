@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "platform/graphics/TextLayout.h"
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/Label.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -153,6 +154,113 @@ TEST(ControlLabel, ShrinksToFitOnlyWithAMinimumScale) {
     tight->setMinimumScaleFactor(0.5);
     EXPECT_EQ(tight->displayedLines(), QStringList{text});
   }
+}
+
+namespace {
+
+// The width of the text whole on one line in the font.
+double wholeWidth(const QString& text, const Font& font) {
+  kit::TextStyle style;
+  style.font = font;
+  style.lineBreakMode = kit::LineBreakMode::Clip;
+  return kit::TextLayout(text, style, {}).size().width;
+}
+
+}  // namespace
+
+TEST(ControlLabel, AShrunkLineTakesTheLargestCandidateSizeThatFits) {
+  struct Case {
+    const char* text;
+    double size;
+  };
+  // Latin, CJK and both, with kerning pairs, narrow and wide letters and figures.
+  const Case cases[] = {
+      {"十一月", 17},
+      {"一二三四五六七八九十", 20},
+      {"Data plan 1024M/2048M", 14},
+      {"AVAWAY Tiffany fjord", 17},
+      {"流量包 12 号 Flow 500M", 12},
+      {"iiiiiiiiiiiiWWW", 15.5},
+  };
+  for (const Case& item : cases) {
+    const QString text = QString::fromUtf8(item.text);
+    const Font font = Font::systemFont(item.size);
+    const double natural = wholeWidth(text, font);
+    // Widths from just under the whole line down to a little over half of it, in uneven steps
+    // so that the just-fitting size falls anywhere between two candidates.
+    for (double share = 0.997; share > 0.55; share -= 0.0137) {
+      const double width = std::floor(natural * share * 8) / 8;
+      auto label = std::make_shared<Label>(Rect(0, 0, width, 40));
+      label->setFont(font);
+      label->setText(text);
+      label->setAdjustsFontSizeToFitWidth(true);
+      label->setMinimumScaleFactor(0.5);
+      const double shown = label->displayedPointSize();
+      const std::string where = std::string(item.text) + " in " + std::to_string(width);
+      EXPECT_LT(shown, item.size) << where;
+      EXPECT_LE(wholeWidth(text, font.withSize(shown)), width + 0.01) << where;
+      EXPECT_EQ(label->displayedLines(), QStringList{text}) << where;
+      // The next larger candidate: the next whole size, or the font's own.
+      const double next = std::min(item.size, std::floor(shown) + 1);
+      EXPECT_GT(wholeWidth(text, font.withSize(next)), width + 0.01) << where << " at " << next;
+    }
+  }
+}
+
+TEST(ControlLabel, ALineThatFitsKeepsItsSizeAndTheSmallestSizeIsTheLimit) {
+  struct Case {
+    const char* text;
+    double width;
+    kit::LineBreakMode mode;
+    double expectedSize;  // 0: shrunk below the font's 17 points, whole
+    bool whole;
+  };
+  const QString longText = QStringLiteral("本月流量使用提醒：已用 1024M");
+  const double natural = wholeWidth(longText, Font::systemFont(17));
+  const Case cases[] = {
+      // Fits as it is.
+      {"本月流量使用提醒：已用 1024M", std::ceil(natural), kit::LineBreakMode::TruncatingTail, 17, true},
+      {"本月流量使用提醒：已用 1024M", std::ceil(natural) + 40, kit::LineBreakMode::Clip, 17, true},
+      // Shrinks, whatever the mode; a wrapping one line is measured whole.
+      {"本月流量使用提醒：已用 1024M", natural * 0.8, kit::LineBreakMode::TruncatingTail, 0, true},
+      {"本月流量使用提醒：已用 1024M", natural * 0.8, kit::LineBreakMode::TruncatingHead, 0, true},
+      {"本月流量使用提醒：已用 1024M", natural * 0.8, kit::LineBreakMode::Clip, 0, true},
+      {"本月流量使用提醒：已用 1024M", natural * 0.8, kit::LineBreakMode::WordWrap, 0, true},
+      // Too wide even at half the size: half of 17 rounded up to a whole size, cut.
+      {"本月流量使用提醒：已用 1024M", natural * 0.4, kit::LineBreakMode::TruncatingTail, 9, false},
+      {"本月流量使用提醒：已用 1024M", natural * 0.4, kit::LineBreakMode::WordWrap, 9, false},
+  };
+  for (const Case& item : cases) {
+    const QString text = QString::fromUtf8(item.text);
+    auto label = std::make_shared<Label>(Rect(0, 0, item.width, 30));
+    label->setText(text);
+    label->setLineBreakMode(item.mode);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.5);
+    const std::string where = std::to_string(item.width) + " mode " + std::to_string(int(item.mode));
+    if (item.expectedSize > 0) {
+      EXPECT_EQ(label->displayedPointSize(), item.expectedSize) << where;
+    } else {
+      EXPECT_LT(label->displayedPointSize(), 17) << where;
+      EXPECT_GT(label->displayedPointSize(), 9) << where;
+    }
+    EXPECT_EQ(label->displayedLines() == QStringList{text}, item.whole) << where;
+  }
+  // Text after a line break is left out at any size: the label keeps its size.
+  auto broken = std::make_shared<Label>(Rect(0, 0, 80, 30));
+  broken->setText(QStringLiteral("十一月\n二〇二六年十二月三十一日"));
+  broken->setAdjustsFontSizeToFitWidth(true);
+  broken->setMinimumScaleFactor(0.5);
+  EXPECT_EQ(broken->displayedPointSize(), 17);
+  EXPECT_EQ(broken->displayedLines(), QStringList{QStringLiteral("十一月\u2026")});
+  // A new width fits the line again.
+  auto label = std::make_shared<Label>(Rect(0, 0, natural * 0.7, 30));
+  label->setText(longText);
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.5);
+  EXPECT_LT(label->displayedPointSize(), 17);
+  label->setFrame(Rect(0, 0, natural + 1, 30));
+  EXPECT_EQ(label->displayedPointSize(), 17);
 }
 
 TEST(ControlLabel, TakesNoTouchesByDefault) {

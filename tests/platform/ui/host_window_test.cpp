@@ -97,6 +97,30 @@ TEST_F(HostWindowTest, ShowsTheDeviceScreenOnePixelPerPoint) {
   EXPECT_EQ(QColor(picture.pixel(10, 10)), QColor(0, 128, 0));
 }
 
+TEST_F(HostWindowTest, AChangeAfterAFrameIsDrawnWithoutWaitingForTheFrameTick) {
+  int frames = 0;
+  host().setPaintObserver([&](bool starting) {
+    if (!starting) ++frames;
+  });
+  host().show();
+  host().repaint();
+  QCoreApplication::processEvents();
+  const int shown = frames;
+  ASSERT_GE(shown, 1);
+  // Only the events already posted are handled: the frame tick, 16 ms away, does not come.
+  screen->view()->setBackgroundColor(kit::Color::fromRGBA(0.5, 0, 0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frames, shown + 1);
+  // Nothing changed since: no frame.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frames, shown + 1);
+  // The next change after that frame is drawn at once too.
+  button->setHidden(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frames, shown + 2);
+  host().hide();
+}
+
 TEST_F(HostWindowTest, TheMouseIsAFinger) {
   mouse(QEvent::MouseButtonPress, {100, 75}, Qt::LeftButton);
   EXPECT_TRUE(button->isHighlighted());

@@ -13,6 +13,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WheelEvent.h"
 #include "platform/ui/Window.h"
 
 namespace kit::testing {
@@ -220,6 +221,32 @@ void Driver::swipe(Point from, Point to, double duration, int steps) {
   }
   window_->touchEnded(kFinger, to);
   idle();
+}
+
+// --- Wheel ---
+
+bool Driver::wheel(Point at, Point delta) {
+  WheelEvent event;
+  event.location = at;
+  event.delta = delta;
+  const bool used = dispatchWheel(*window_, event);
+  idle();
+  return used;
+}
+
+bool Driver::touchpadScroll(Point at, Point delta, double duration, int steps) {
+  if (steps < 1) steps = 1;
+  bool used = false;
+  for (int i = 0; i < steps; ++i) {
+    WheelEvent event;
+    event.location = at;
+    event.delta = Point(delta.x / steps, delta.y / steps);
+    event.continuous = true;
+    used = dispatchWheel(*window_, event) || used;
+    advance(duration / steps);
+  }
+  idle();
+  return used;
 }
 
 // --- Keys ---

@@ -90,6 +90,15 @@ public:
   // A finger moved in steps over the duration (time moves with it), then lifted.
   void swipe(Point from, Point to, double duration = 0.25, int steps = 12);
 
+  // --- Wheel ---
+  // One turn of the mouse wheel at a window point, moving the content under it by `delta` points
+  // (positive: towards its end, down or right), as the window's wheel does (a notch is
+  // HostWindow::pointsPerWheelNotch()). Returns whether any view used some of it.
+  bool wheel(Point at, Point delta);
+  // A touchpad's two-finger scroll at a window point: the delta in fine steps spread over the
+  // duration (time moves with it). Returns whether any view used some of it.
+  bool touchpadScroll(Point at, Point delta, double duration = 0.25, int steps = 10);
+
   // --- Keys ---
   // Types the text one character at a time into the first responder; false when none takes it.
   bool type(const QString& text);

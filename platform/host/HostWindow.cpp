@@ -1,10 +1,12 @@
 #include "platform/host/HostWindow.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -16,6 +18,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerChangeSignal.h"
 #include "platform/ui/LayerRenderer.h"
+#include "platform/ui/WheelEvent.h"
 #include "platform/ui/Window.h"
 
 namespace kit {
@@ -122,6 +125,34 @@ void HostWindow::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !mouseDown_) return;
   mouseDown_ = false;
   window_->touchEnded(kMouseFinger, pointOf(event));
+}
+
+double HostWindow::pointsPerWheelNotch() { return std::max(1, QApplication::wheelScrollLines()) * 20.0; }
+
+void HostWindow::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  scrollByWheel(*event);
+}
+
+void HostWindow::scrollByWheel(const QWheelEvent& event) {
+  WheelEvent wheel;
+  wheel.location = Point(event.position().x(), event.position().y());
+  // Qt's deltas point towards the content's start; a touchpad's come in pixels, one a point.
+  QPointF back;
+  if (!event.pixelDelta().isNull()) {
+    back = QPointF(event.pixelDelta());
+    wheel.continuous = true;
+  } else {
+    const QPoint angle = event.angleDelta();
+    back = QPointF(angle) / 120.0 * pointsPerWheelNotch();
+    // Parts of a notch come from a touchpad or a wheel of high resolution.
+    wheel.continuous = angle.x() % 120 != 0 || angle.y() % 120 != 0;
+  }
+  if (event.phase() != Qt::NoScrollPhase) wheel.continuous = true;
+  // Shift turns a wheel that only turns up and down sideways.
+  if (event.modifiers().testFlag(Qt::ShiftModifier) && back.x() == 0) back = QPointF(back.y(), 0);
+  wheel.delta = Point(-back.x(), -back.y());
+  dispatchWheel(*window_, wheel);
 }
 
 void HostWindow::focusOutEvent(QFocusEvent* event) {

@@ -22,6 +22,8 @@ public:
   ~HostWindow() override;
 
   [[nodiscard]] const std::shared_ptr<Window>& window() const { return window_; }
+  // How far one notch of the mouse wheel scrolls: the desktop's lines per notch, 20 points each.
+  [[nodiscard]] static double pointsPerWheelNotch();
   // Paints the next frame now if something changed (the frame timer calls it).
   void refresh();
   // Told when each paint begins (true) and when it is done (false); the start-up probe times the
@@ -34,6 +36,8 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // The mouse wheel and the touchpad scroll the view under the pointer.
+  void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -42,6 +46,9 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  // The wheel's turn in window points, for the view under the pointer.
+  void scrollByWheel(const QWheelEvent& event);
+
   std::shared_ptr<Window> window_;
   QTimer frames_;
   unsigned long long paintedChange_ = ~0ull;

@@ -13,6 +13,7 @@
 #include "platform/ui/PickerViewDataSource.h"
 #include "platform/ui/PickerViewDelegate.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/WheelEvent.h"
 
 namespace kit {
 
@@ -23,6 +24,9 @@ constexpr double kComponentSpacing = 5;
 constexpr double kTurnDuration = 0.3;
 // How far (in seconds of its speed) a flicked wheel carries on.
 constexpr double kFlickCarry = 0.15;
+
+// A run of touchpad steps ends when none came for this long.
+constexpr double kWheelRunGap = 0.25;
 
 double easeOut(double p) { return 1 - std::pow(1 - p, 3); }
 
@@ -293,6 +297,39 @@ void PickerView::handlePan() {
     }
     default: break;
   }
+}
+
+Point PickerView::scrollWheel(const WheelEvent& event) {
+  if (event.delta.y == 0) return event.delta;
+  // A finger on a wheel holds it.
+  if (dragged_ >= 0) return Point(event.delta.x, 0);
+  ensureLoaded();
+  const long c = componentAt(convertPointFrom(event.location, nullptr).x);
+  if (c < 0 || wheels_[size_t(c)].rows == 0) return event.delta;
+  const auto keep = sharedView();
+  Wheel& w = wheels_[size_t(c)];
+  const double now = RunLoop::main().now();
+  const double direction = event.delta.y > 0 ? 1 : -1;
+  if (c != wheelComponent_ || now - wheelLastTime_ > kWheelRunGap || wheelGathered_ * direction < 0) {
+    wheelGathered_ = 0;
+  }
+  wheelComponent_ = c;
+  wheelLastTime_ = now;
+  // On from the row a turn under way heads for.
+  const long from = std::clamp(long(std::lround(w.moving ? w.to : w.position)), 0L, w.rows - 1);
+  if ((direction > 0 && from >= w.rows - 1) || (direction < 0 && from <= 0)) {
+    // No row further that way: the wheel goes on.
+    wheelGathered_ = 0;
+    return event.delta;
+  }
+  long rows = 1;
+  if (event.continuous) {
+    wheelGathered_ += event.delta.y;
+    rows = long(std::abs(wheelGathered_) / w.rowHeight);
+    wheelGathered_ -= direction * double(rows) * w.rowHeight;
+  }
+  if (rows > 0) turnTo(c, std::clamp(from + long(direction) * rows, 0L, w.rows - 1), true, true);
+  return Point(event.delta.x, 0);
 }
 
 void PickerView::handleTap() {

@@ -19,7 +19,9 @@ class FrameLink;
 // Side-by-side wheels of rows (components) with the selected row of each in the middle band,
 // the rows above and below turning away as on a drum. A vertical drag turns the wheel under the
 // finger and a flick carries on; a tap on a row above or below brings it to the middle; either
-// settles on a whole row and tells the delegate. selectRow does the same in code, silently.
+// settles on a whole row and tells the delegate. The mouse wheel turns the wheel under the
+// pointer a row a notch (a touchpad a row for each row's height), settling and telling the same
+// way. selectRow does the same in code, silently.
 class PickerView : public View {
 public:
   static constexpr double kDefaultRowHeight = 32;
@@ -54,6 +56,7 @@ public:
   void layoutSubviews() override;
   void paint(DrawingContext& context) const override;
   [[nodiscard]] bool paintsContent() const override { return true; }
+  [[nodiscard]] Point scrollWheel(const WheelEvent& event) override;
 
 private:
   struct Wheel {
@@ -92,6 +95,10 @@ private:
   std::shared_ptr<TapGestureRecognizer> tap_;
   long dragged_ = -1;
   double dragStart_ = 0;
+  // What a touchpad has scrolled towards the next row of the wheel it turns, and when it last came.
+  double wheelGathered_ = 0;
+  long wheelComponent_ = -1;
+  double wheelLastTime_ = -1e9;
   std::shared_ptr<FrameLink> link_;
 };
 

@@ -42,6 +42,9 @@ protected:
   virtual void placeInScrollView() = 0;
   virtual void scrollViewOffsetDidChange() = 0;
   virtual void scrollViewDidEndDragging() = 0;
+  // The wheel brought the content down to its end, or on at it; true when the control starts
+  // refreshing (and so takes the wheel).
+  virtual bool scrollViewWheeledToEnd() { return false; }
 
   // An arrow pointing up or down, centred on a point.
   static void drawArrow(DrawingContext& context, Point center, bool pointingUp, const Color& color);

@@ -98,6 +98,12 @@ void RefreshFooter::scrollViewDidEndDragging() {
   if (state() == State::Pulling) beginRefreshing();
 }
 
+bool RefreshFooter::scrollViewWheeledToEnd() {
+  if (state() != State::Idle) return false;
+  beginRefreshing();
+  return true;
+}
+
 void RefreshFooter::beginRefreshing() {
   if (isRefreshing()) return;
   setPullingPercent(1);

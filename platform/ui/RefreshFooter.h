@@ -12,8 +12,9 @@ class Label;
 
 // The load-more footer: a 44-point strip just after the content (or at the bottom of a short
 // list) that comes into view when the list is dragged up past its end. Released once fully in
-// view it refreshes and stays in view until endRefreshing; in the no-more-data state it shows
-// its text and starts nothing. It shows an arrow, a spinner while refreshing and a state text.
+// view it refreshes and stays in view until endRefreshing; the wheel reaching the end starts it
+// too. In the no-more-data state it shows its text and starts nothing. It shows an arrow, a
+// spinner while refreshing and a state text.
 class RefreshFooter : public RefreshControl {
 public:
   static constexpr double kHeight = 44;
@@ -41,6 +42,7 @@ protected:
   void placeInScrollView() override;
   void scrollViewOffsetDidChange() override;
   void scrollViewDidEndDragging() override;
+  bool scrollViewWheeledToEnd() override;
 
 private:
   // The top of the footer in content coordinates.

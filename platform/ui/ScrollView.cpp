@@ -10,6 +10,7 @@
 #include "platform/ui/RefreshFooter.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/WheelEvent.h"
 
 namespace kit {
 
@@ -27,6 +28,10 @@ constexpr double kIndicatorMargin = 3;
 constexpr double kIndicatorMinimumLength = 36;
 constexpr double kIndicatorSquashedLength = 7;
 constexpr double kIndicatorHideDelay = 0.5;
+// A run of touchpad steps ends when none came for this long.
+constexpr double kWheelRunGap = 0.25;
+// How far a touchpad run scrolls a paging view before it turns the page.
+constexpr double kWheelPageDistance = 50;
 
 // How far content dragged `excess` points past an edge shows, for a view `dimension` long.
 double rubberBand(double excess, double dimension) {
@@ -220,6 +225,7 @@ void ScrollView::stopMotion() {
   animator_.stop();
   decelerating_ = false;
   animating_ = false;
+  wheelPageTarget_.reset();
 }
 
 void ScrollView::handlePan() {
@@ -376,8 +382,102 @@ void ScrollView::endDeceleration() {
     return;
   }
   decelerating_ = false;
+  wheelPageTarget_.reset();
   if (const auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
   hideIndicatorsLater(kIndicatorHideDelay);
+}
+
+// --- Wheel ---
+
+Point ScrollView::scrollWheel(const WheelEvent& event) {
+  if (!scrollEnabled_) return event.delta;
+  // A finger holds the content: the wheel moves neither it nor what lies around it.
+  if (dragging_) return Point();
+  const auto keep = sharedView();
+  if (pagingEnabled_) return pageByWheel(event);
+  const Point min = minimumContentOffset();
+  const Point max = maximumContentOffset();
+  const Point from = clampedOffset(contentOffset());
+  Point to = from;
+  Point rest = event.delta;
+  // An axis the content does not fill, or whose end the content is at already, hands its part
+  // on; otherwise the content moves, stopping at the end (no rubber band: nothing holds it there).
+  auto axis = [](double at, double delta, double lo, double hi, double& target, double& left) {
+    if (delta == 0 || hi <= lo || (delta > 0 && at >= hi) || (delta < 0 && at <= lo)) return;
+    target = std::clamp(at + delta, lo, hi);
+    left = 0;
+  };
+  axis(from.x, event.delta.x, min.x, max.x, to.x, rest.x);
+  axis(from.y, event.delta.y, min.y, max.y, to.y, rest.y);
+  if (!(rest == event.delta)) moveByWheel(to);
+  // Down to the end, or on at it: the load-more footer starts as a drag past the end would start
+  // it. The pull-to-refresh header stays a drag's alone.
+  if (event.delta.y > 0 && footer_ && to.y >= max.y) {
+    const std::shared_ptr<RefreshControl> footer = footer_;
+    if (footer->scrollViewWheeledToEnd()) rest.y = 0;
+  }
+  return rest;
+}
+
+void ScrollView::moveByWheel(Point offset) {
+  stopMotion();
+  showIndicators();
+  wheelScrolling_ = true;
+  setOffsetAndNotify(offset);
+  wheelScrolling_ = false;
+  hideIndicatorsLater(kIndicatorHideDelay);
+}
+
+Point ScrollView::pageByWheel(const WheelEvent& event) {
+  const double now = RunLoop::main().now();
+  if (now - wheelLastTime_ > kWheelRunGap) {
+    wheelGathered_ = Point();
+    wheelTurnedInRun_ = false;
+  }
+  wheelLastTime_ = now;
+  const Size page = bounds().size;
+  const Point min = minimumContentOffset();
+  const Point max = maximumContentOffset();
+  // A turn goes on from the page the last one heads for while it still moves there, else from
+  // the page in view.
+  auto nearestPage = [](double at, double size) { return size > 0 ? std::round(at / size) * size : at; };
+  const Point base = wheelPageTarget_ && decelerating_
+                         ? *wheelPageTarget_
+                         : clampedOffset(Point(nearestPage(contentOffset().x, page.width),
+                                               nearestPage(contentOffset().y, page.height)));
+  Point target = base;
+  Point rest = event.delta;
+  bool turn = false;
+  auto axis = [&](double delta, double across, double at, double size, double lo, double hi, double& gathered,
+                  double& to, double& left) {
+    if (delta == 0 || size <= 0 || hi <= lo) return;
+    // A touchpad step mostly along the other axis is not meant for this one.
+    if (event.continuous && std::abs(across) > std::abs(delta)) return;
+    const double direction = delta > 0 ? 1 : -1;
+    // No page further that way: the wheel goes on.
+    if ((direction > 0 && at >= hi) || (direction < 0 && at <= lo)) return;
+    left = 0;
+    if (event.continuous) {
+      // One page per run of touchpad steps, once it has gone far enough.
+      if (wheelTurnedInRun_) return;
+      if (gathered * direction < 0) gathered = 0;
+      gathered += delta;
+      if (std::abs(gathered) < kWheelPageDistance) return;
+    }
+    to = std::clamp(at + direction * size, lo, hi);
+    turn = true;
+  };
+  axis(event.delta.x, event.delta.y, base.x, page.width, min.x, max.x, wheelGathered_.x, target.x, rest.x);
+  axis(event.delta.y, event.delta.x, base.y, page.height, min.y, max.y, wheelGathered_.y, target.y, rest.y);
+  if (!turn) return rest;
+  if (event.continuous) {
+    wheelTurnedInRun_ = true;
+    wheelGathered_ = Point();
+  }
+  stopMotion();
+  wheelPageTarget_ = target;
+  animateTo(target, kPagingDuration, ScrollAnimator::Curve::EaseOut, Ending::Deceleration);
+  return rest;
 }
 
 // --- Refresh controls ---

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/ScrollAnimator.h"
@@ -19,9 +20,10 @@ class Timer;
 // A view that shows part of a larger content: the content offset is the bounds' origin, so
 // subviews placed in content coordinates move as it scrolls. A finger drags the content (with a
 // rubber band past the edges when it bounces), a flick decelerates on the run loop's clock,
-// paging settles on whole pages, and thin indicators show where the visible part lies. Touches
-// that turn into a drag are taken from the content's views (they get touchesCancelled). It also
-// hosts a pull-to-refresh header above the content and a load-more footer after it.
+// paging settles on whole pages, and thin indicators show where the visible part lies. The mouse
+// wheel and the touchpad move it too, up to its ends (scrollWheel). Touches that turn into a drag
+// are taken from the content's views (they get touchesCancelled). It also hosts a pull-to-refresh
+// header above the content and a load-more footer after it.
 class ScrollView : public View {
 public:
   explicit ScrollView(const Rect& frame = Rect());
@@ -73,6 +75,8 @@ public:
   [[nodiscard]] bool isDecelerating() const { return decelerating_; }
   [[nodiscard]] bool isScrollingAnimated() const { return animating_; }
   [[nodiscard]] const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return pan_; }
+  // True while a turn of the mouse wheel or a touchpad scroll moves the content.
+  [[nodiscard]] bool isWheelScrolling() const { return wheelScrolling_; }
 
   [[nodiscard]] std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -89,6 +93,10 @@ public:
   void didAddSubview(View* subview) override;
   void willRemoveSubview(View* subview) override;
   void willMoveToWindow(View* newWindow) override;
+  // The wheel moves the content as a drag would, but never past its ends, and what it cannot
+  // use goes on; a paging view turns one page at a time. Reaching the end by wheel lets the
+  // load-more footer start loading.
+  [[nodiscard]] Point scrollWheel(const WheelEvent& event) override;
 
 protected:
   // After every change of the offset, before the delegate hears of it (subclasses re-tile).
@@ -122,6 +130,9 @@ private:
   [[nodiscard]] Point rubberBanded(Point raw) const;
   [[nodiscard]] Point pageTarget(Point velocity) const;
   void setOffsetAndNotify(Point offset);
+  // The wheel's turn of a paging view: whole pages, the rest handed on.
+  [[nodiscard]] Point pageByWheel(const WheelEvent& event);
+  void moveByWheel(Point offset);
 
   // Indicators.
   void updateIndicators();
@@ -150,6 +161,14 @@ private:
   bool decelerating_ = false;
   bool animating_ = false;
   Point dragStartOffset_;
+  bool wheelScrolling_ = false;
+  // A paging view's wheel: the page its last turn heads for while it moves there, what a
+  // touchpad has scrolled so far towards the next turn, when the wheel last came, and whether
+  // this run of touchpad steps turned a page already (one turn per run).
+  std::optional<Point> wheelPageTarget_;
+  Point wheelGathered_;
+  double wheelLastTime_ = -1e9;
+  bool wheelTurnedInRun_ = false;
   std::shared_ptr<PanGestureRecognizer> pan_;
   std::weak_ptr<ScrollViewDelegate> delegate_;
   ScrollAnimator animator_;

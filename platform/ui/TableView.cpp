@@ -370,7 +370,7 @@ void TableView::scrollToRow(const IndexPath& ip, ScrollPosition position, bool a
 // --- Tiling ---
 
 void TableView::contentOffsetDidChange() {
-  if (isDragging()) hideDeleteConfirmation(true);
+  if (isDragging() || isWheelScrolling()) hideDeleteConfirmation(true);
   setNeedsLayout();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutEngine.h"
+#include "platform/ui/WheelEvent.h"
 
 namespace kit {
 
@@ -476,6 +477,8 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
   gestureRecognizers_.erase(it);
   keep->detachFromView(this);
 }
+
+Point View::scrollWheel(const WheelEvent& event) { return event.delta; }
 
 std::shared_ptr<Responder> View::nextResponder() const {
   if (auto controller = owningController_.lock()) return controller;

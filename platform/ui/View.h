@@ -18,6 +18,7 @@ class DrawingContext;
 class GestureRecognizer;
 class LayoutEngine;
 struct ViewConstraintState;
+struct WheelEvent;
 
 // Which margins and measures of a view follow its superview's size (the platform's bits).
 enum AutoresizingMask : unsigned {
@@ -178,6 +179,12 @@ public:
   [[nodiscard]] const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
     return gestureRecognizers_;
   }
+
+  // --- Wheel ---
+  // The mouse wheel or the touchpad scrolls over this view (or over a subview that left some of
+  // it): the view moves what it can and returns the part of the delta it did not use, which goes
+  // on to its superview. By default it uses none.
+  [[nodiscard]] virtual Point scrollWheel(const WheelEvent& event);
 
   // --- Platform drawing (controls) ---
   // Draws content every frame, above the background and the cached drawRect drawing and below

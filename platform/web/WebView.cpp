@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/ui/WheelEvent.h"
 #include "platform/web/WebEngine.h"
 #include "platform/web/WebError.h"
 #include "platform/web/WebViewEngine.h"
@@ -152,6 +153,12 @@ void WebView::touchesEnded(const TouchSet& touches, const Event&) {
 
 void WebView::touchesCancelled(const TouchSet&, const Event&) {
   if (engine_) engine_->touchesCancelled();
+}
+
+Point WebView::scrollWheel(const WheelEvent& event) {
+  if (!engine_) return event.delta;
+  engine_->scrollWheel(convertPointFrom(event.location, nullptr), event.delta);
+  return Point();
 }
 
 bool WebView::resignFirstResponder() {

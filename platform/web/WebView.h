@@ -23,9 +23,10 @@ class WebViewEngine;
 //
 // The page renders into an engine widget that is never on screen but counts as shown (so the
 // page's timers run at full speed); the view draws the page's latest frame in its bounds, at the
-// device scale, wherever the view tree is drawn (a window or a PNG), and passes touches and typed
-// text on to the page: a tap clicks, a drag scrolls, and a tap that puts the page's focus in a
-// text field makes the web view the window's first responder, so the window's keys reach it.
+// device scale, wherever the view tree is drawn (a window or a PNG), and passes touches, the wheel
+// and typed text on to the page: a tap clicks, a drag or the wheel scrolls, and a tap that puts
+// the page's focus in a text field makes the web view the window's first responder, so the
+// window's keys reach it.
 class WebView : public View, public KeyInput {
 public:
   explicit WebView(const Rect& frame = Rect());
@@ -110,6 +111,8 @@ public:
   void touchesMoved(const TouchSet& touches, const Event& event) override;
   void touchesEnded(const TouchSet& touches, const Event& event) override;
   void touchesCancelled(const TouchSet& touches, const Event& event) override;
+  // The wheel scrolls the page as a drag would; the page takes all of it.
+  [[nodiscard]] Point scrollWheel(const WheelEvent& event) override;
   [[nodiscard]] bool canBecomeFirstResponder() const override { return true; }
   // Leaving the first responder also takes the focus from the page's field.
   bool resignFirstResponder() override;

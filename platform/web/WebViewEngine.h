@@ -49,6 +49,9 @@ public:
   virtual void touchesMoved(const TouchSet& touches) = 0;
   virtual void touchesEnded(const TouchSet& touches) = 0;
   virtual void touchesCancelled() = 0;
+  // The wheel over the view, at a point of the view, moving the page by `delta` points
+  // (positive: towards its end).
+  virtual void scrollWheel(Point location, Point delta) = 0;
   // The web view stopped being the first responder: the page's field lets the focus go.
   virtual void blurPage() = 0;
   virtual void insertText(const QString& text) = 0;

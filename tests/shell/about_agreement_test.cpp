@@ -1,6 +1,7 @@
 // The agreement pages: the licence and service agreement presented over a screen (header, the
 // bundled text in a web view, the close button), its blank page when the text is missing or
-// unreadable, and the second agreement page with a given title and HTML.
+// unreadable, the wheel scrolling the text, and the second agreement page with a given title and
+// HTML.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,3 +169,41 @@ TEST_F(AgreementTest, SecondAgreementPageShowsItsTitleAndHtml) {
 }
 
 }  // namespace
+
+TEST_F(AgreementTest, TheWheelOverThePageScrollsTheAgreementBetweenItsEnds) {
+  present();
+  kit::WebView& web = *agreement->webView();
+  ASSERT_TRUE(waitForTitle(web, QStringLiteral("软件许可及服务协议")));
+  // Painted: the engine routes the wheel by what it painted last.
+  ASSERT_TRUE(kit::RunLoop::main().runUntil(
+      [&] {
+        return !web.snapshot().isNull() &&
+               web.stringByEvaluatingJavaScript(QStringLiteral("window.innerWidth")) == QStringLiteral("375");
+      },
+      kLoadSeconds));
+  const auto scrollY = [&] { return web.stringByEvaluatingJavaScript(QStringLiteral("window.scrollY")).toDouble(); };
+  const double end =
+      web.stringByEvaluatingJavaScript(QStringLiteral("document.documentElement.scrollHeight - window.innerHeight"))
+          .toDouble();
+  ASSERT_GT(end, 600) << "the agreement is several screens long";
+  const kit::Point page = driver->visibleRect(web).center();
+
+  // Over the header and over the close button the page stays.
+  EXPECT_FALSE(driver->wheel(kit::Point(187, 40), kit::Point(0, 120)));
+  EXPECT_FALSE(driver->wheel(driver->visibleRect(*agreement->closeButton()).center(), kit::Point(0, 120)));
+  EXPECT_EQ(scrollY(), 0);
+  // Over the page it scrolls about as far as the wheel turned.
+  EXPECT_TRUE(driver->wheel(page, kit::Point(0, 120)));
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return scrollY() >= 90; }, kLoadSeconds)) << scrollY();
+  EXPECT_LE(scrollY(), 150);
+  // To its end and no further, then back to its top.
+  const int turns = int(end / 600) + 2;
+  for (int i = 0; i < turns; ++i) driver->wheel(page, kit::Point(0, 600));
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return scrollY() >= end - 1; }, kLoadSeconds))
+      << scrollY() << " of " << end;
+  // The page may stop within a device pixel of its end, never further.
+  EXPECT_LE(scrollY(), end + 1);
+  for (int i = 0; i < turns; ++i) driver->wheel(page, kit::Point(0, -600));
+  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return scrollY() == 0; }, kLoadSeconds)) << scrollY();
+  EXPECT_EQ(driver->presentedViewController(), agreement) << "the wheel closes nothing";
+}

@@ -1,6 +1,6 @@
 // The message centre against the stand-in server: pages and the deleted-list filter, the unread
 // count of group messages, where a tap leads and what it marks read, which rows may be deleted
-// and how, the menu, the refresh notification and failures.
+// and how, the menu, the refresh notification, failures, and the mouse wheel over the list.
 
 #include <QSet>
 #include <QUrl>
@@ -772,3 +772,60 @@ TEST_F(MessageCentre, AnActivityMessageOpensTheWebViewOnItsPage) {
 }
 
 }  // namespace
+
+TEST_F(MessageCentre, TheWheelScrollsTheListToItsEndWhereTheNextPageLoads) {
+  // The demo's ten newest messages, a second page to come.
+  open();
+  ASSERT_EQ(rows(), 10);
+  ASSERT_TRUE(table().refreshFooter());
+  const kit::Rect list = driver->visibleRect(table());
+  const kit::Point over = list.center();
+  const double end = table().maximumContentOffset().y;
+  ASSERT_GT(end, 60) << "the rows are taller than the screen";
+  // Over the bar the list stays.
+  EXPECT_FALSE(driver->wheel(kit::Point(list.midX(), list.minY() - 20), kit::Point(0, 60)));
+  EXPECT_EQ(table().contentOffset().y, 0);
+  // Up at the top: no pull, no bounce.
+  EXPECT_FALSE(driver->wheel(over, kit::Point(0, -60)));
+  EXPECT_EQ(table().contentOffset().y, 0);
+  ASSERT_TRUE(driver->wheel(over, kit::Point(0, 60)));
+  EXPECT_EQ(table().contentOffset().y, 60);
+  EXPECT_EQ(requests(QStringLiteral("MessageList")).size(), 1u) << "short of the end nothing loads";
+  // Down to the end: the footer comes into view and the second page loads, as a drag past the
+  // end would load it.
+  ASSERT_TRUE(driver->wheel(over, kit::Point(0, 600)));
+  EXPECT_LE(table().contentOffset().y, end + kit::RefreshFooter::kHeight);
+  ASSERT_TRUE(waitFor([&] { return rows() == 14; })) << "the second page never came";
+  driver->settle();
+  ASSERT_EQ(requests(QStringLiteral("MessageList")).size(), 2u);
+  EXPECT_EQ(requests(QStringLiteral("MessageList")).back().params.value(QStringLiteral("pageNo")).toString(),
+            QStringLiteral("2"));
+  EXPECT_EQ(table().refreshFooter(), nullptr) << "the last page";
+  // On to the new end, and further: the list stops there and asks for nothing more.
+  for (int i = 0; i < 10; ++i) driver->wheel(over, kit::Point(0, 120));
+  driver->settle();
+  EXPECT_EQ(table().contentOffset().y, table().maximumContentOffset().y);
+  EXPECT_EQ(requests(QStringLiteral("MessageList")).size(), 2u);
+  // The last row shows above the bottom.
+  const auto last = table().cellForRow(kit::IndexPath(0, 13));
+  ASSERT_NE(last, nullptr);
+  EXPECT_LE(driver->visibleRect(*last).maxY(), list.maxY() + 0.5);
+  EXPECT_TRUE(driver->isVisible(*last));
+}
+
+TEST_F(MessageCentre, TheWheelOverTheListClosesARowSlidOpen) {
+  answer(QStringLiteral("MessageList"), 0,
+         page({message(961, 1, 1, 4), message(962, 1, 1, 4), message(963, 1, 1, 4), message(964, 1, 1, 4),
+               message(965, 1, 1, 4), message(966, 1, 1, 4), message(967, 1, 1, 4), message(968, 1, 1, 4),
+               message(969, 1, 1, 4), message(970, 1, 1, 4)}));
+  open();
+  const kit::Rect first = driver->visibleRect(*table().cellForRow(kit::IndexPath(0, 0)));
+  driver->swipe(kit::Point(300, first.midY()), kit::Point(150, first.midY()), 1.5, 30);
+  driver->settle();
+  ASSERT_EQ(table().rowShowingDeleteConfirmation(), kit::IndexPath(0, 0));
+  ASSERT_TRUE(driver->wheel(kit::Point(200, 400), kit::Point(0, 60)));
+  driver->settle();
+  EXPECT_EQ(table().rowShowingDeleteConfirmation(), std::nullopt) << "scrolling puts the button away";
+  EXPECT_EQ(table().contentOffset().y, 60);
+  EXPECT_TRUE(requests(QStringLiteral("MessageDelete")).empty());
+}

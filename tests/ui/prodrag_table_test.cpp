@@ -1,6 +1,6 @@
-// The paged table: no rows before the first page, the load-more footer's life over the pages,
-// the pull header and its answers, the owner's defaults, taps, editing bounds, row insertion,
-// and clearing.
+// The paged table: no rows before the first page, the load-more footer's life over the pages
+// (by drag and by wheel), the pull header and its answers, the owner's defaults, taps, editing
+// bounds, row insertion, and clearing.
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -351,4 +351,44 @@ TEST_F(DragTableTest, ATableThatGoesAwayWhileItsHeaderWaitsIsNotTouchedLater) {
   screen.reset();
   EXPECT_TRUE(weak.expired());
   advance(3.5);  // the pending end finds no table
+}
+
+TEST_F(DragTableTest, TheWheelDownToTheEndAsksForTheNextPageAndUpAtTheTopPullsNothing) {
+  table().setPagedEnable(true);
+  table().setPermitPull(true);
+  owner->rows = 30;
+  arrive(1, 3);
+  kit::testing::Driver& driver = screen->driver;
+  const kit::Point over(200, 300);
+  // Up at the top: no pull, no bounce, nothing asked (not even once the pull's wait is over).
+  EXPECT_FALSE(driver.wheel(over, kit::Point(0, -120)));
+  advance(5);
+  EXPECT_EQ(owner->pulls, 0);
+  EXPECT_FALSE(table().refreshHeader()->isRefreshing());
+  EXPECT_EQ(table().contentOffset().y, 0);
+  // Down short of the end: nothing asked.
+  const double end = table().maximumContentOffset().y;
+  ASSERT_GT(end, 100);
+  EXPECT_TRUE(driver.wheel(over, kit::Point(0, end - 1)));
+  EXPECT_TRUE(owner->nextPages.empty());
+  // The last point of the way: the footer loads the next page and shows it does.
+  EXPECT_TRUE(driver.wheel(over, kit::Point(0, 60)));
+  EXPECT_EQ(owner->nextPages, std::vector<long>{2});
+  ASSERT_TRUE(table().refreshFooter());
+  EXPECT_TRUE(table().refreshFooter()->isRefreshing());
+  advance(1);
+  EXPECT_EQ(table().contentOffset().y, table().maximumContentOffset().y);
+  EXPECT_TRUE(driver.isShowing(QStringLiteral("正在加载更多的数据...")));
+  driver.wheel(over, kit::Point(0, 60));
+  EXPECT_EQ(owner->nextPages.size(), 1u) << "one page at a time";
+  // The last page: the footer goes, and turning on at the end asks for nothing.
+  owner->rows = 40;
+  table().adaptWithCurrentPage(3, 3);
+  table().insertRowsFromIndex(30, 40, 0);
+  driver.settle();
+  for (int i = 0; i < 10; ++i) driver.wheel(over, kit::Point(0, 120));
+  driver.settle();
+  EXPECT_EQ(owner->nextPages.size(), 1u);
+  EXPECT_EQ(table().contentOffset().y, table().maximumContentOffset().y);
+  EXPECT_TRUE(driver.isShowing(QStringLiteral("record 39")));
 }

@@ -402,4 +402,109 @@ TEST_F(RealWindowTest, ARefusedConnectionIsToldInChinese) {
   EXPECT_TRUE(errorToasts().contains(QStringLiteral("未能连接到服务器。"))) << errorToasts().join(u'\n').toStdString();
 }
 
+// A signed-in user with nothing over the home screen, for the tests of the wheel.
+class RealWindowWheelTest : public RealWindowTest {
+protected:
+  void signIn() {
+    withAppHome([&] {
+      WebService& service = WebService::sharedInstance();
+      service.setServerAddress(server->baseUrl());
+      std::atomic<int> step{0};
+      service.asyncGetVcode(
+          kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
+      ASSERT_TRUE(pollUntil([&] { return step != 0; }) && step == 1);
+      const auto code = server->lastSmsCode(kMobile);
+      ASSERT_TRUE(code.has_value());
+      UserProfile::sharedInstance().setMobile(kMobile);
+      service.asyncLoginWithvcode(
+          *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { step = -2; });
+      ASSERT_TRUE(pollUntil([&] { return step != 1; }) && step == 2);
+      UserProfile::sharedInstance().setIsNewUser(0);
+    });
+    if (HasFatalFailure()) return;
+    preferences([&](kit::UserDefaults& defaults) {
+      defaults.setObject(server->baseUrl() + QStringLiteral("/images/popup_gift.png"),
+                         Home_ViewController::kPopAdAddressKey);
+    });
+  }
+  // Wheel notches at a point: button 5 turns it down, 4 up.
+  void wheel(QPoint at, int button, int notches) {
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(at.x()),    QString::number(at.y()),
+                          QStringLiteral("click"),     QStringLiteral("--repeat"), QString::number(notches),
+                          QStringLiteral("--delay"),   QStringLiteral("60"),       QString::number(button)};
+    xdotool(arguments);
+  }
+  // The share of pixels of `area` in `a` that differ from those `shift` rows lower in `b`.
+  static double mismatch(const QImage& a, const QImage& b, const QRect& area, int shift = 0) {
+    int differ = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        differ += near(QColor(a.pixel(x, y)), QColor(b.pixel(x, y + shift)), 6) ? 0 : 1;
+      }
+    }
+    return double(differ) / double(area.width() * area.height());
+  }
+};
+
+TEST_F(RealWindowWheelTest, TheWheelScrollsTheMessageListUnderThePointerAndStopsAtItsTop) {
+  signIn();
+  if (HasFatalFailure()) return;
+  // One page of twenty messages: much taller than the window.
+  QVariantList messages;
+  for (int i = 0; i < 20; ++i) {
+    messages << QVariantMap{{QStringLiteral("id"), 700 + i},
+                            {QStringLiteral("msgType"), 1},
+                            {QStringLiteral("redirectType"), 4},
+                            {QStringLiteral("title"), QStringLiteral("消息%1").arg(i)},
+                            {QStringLiteral("content"), QStringLiteral("内容")},
+                            {QStringLiteral("msg"), QString()},
+                            {QStringLiteral("sendMobile"), QStringLiteral("10086")},
+                            {QStringLiteral("objId"), 0},
+                            {QStringLiteral("url"), QString()},
+                            {QStringLiteral("sendType"), 1},
+                            {QStringLiteral("createTime"), QStringLiteral("2026-03-05 10:20:30")},
+                            {QStringLiteral("status"), 1},
+                            {QStringLiteral("score"), 0}};
+  }
+  server->control().setOverride(QStringLiteral("MessageList"),
+                                flowtest::answering(0, QStringLiteral("ok"),
+                                                    QVariantMap{{QStringLiteral("elements"), messages},
+                                                                {QStringLiteral("pageNo"), 1},
+                                                                {QStringLiteral("pageSize"), 20},
+                                                                {QStringLiteral("totalCount"), 20},
+                                                                {QStringLiteral("totalPages"), 1}}));
+  startApp();
+  ASSERT_TRUE(pollUntil([&] {
+    click(kMessagesTab);
+    return pollUntil([&] { return !server->control().requests(QStringLiteral("MessageList")).empty(); }, 3);
+  })) << "the message centre did not open";
+  // The list below the bar, without the scroll indicator's edge; the rows the wheel brings up must
+  // come from further down the first picture.
+  const QRect list(0, 70, 360, 300);
+  QImage top;
+  ASSERT_TRUE(pollUntil([&] {
+    const QImage a = screen();
+    QThread::msleep(300);
+    const QImage b = screen();
+    if (a.isNull() || b.isNull() || darkPixels(b, list) < 100 || mismatch(a, b, list) > 0) return false;
+    top = b;
+    return true;
+  })) << "the list never came to rest";
+  // Over the bar nothing scrolls.
+  wheel(QPoint(187, 40), 5, 2);
+  QThread::msleep(400);
+  EXPECT_LT(mismatch(top, screen(), list), 0.001) << "the wheel over the bar moved the list";
+  // Three notches down over the list: the rows move up by three notches of twenty points a line.
+  wheel(QPoint(187, 400), 5, 3);
+  const int moved = 3 * 3 * 20;
+  EXPECT_TRUE(pollUntil([&] { return mismatch(screen(), top, list, moved) < 0.01; }))
+      << "the list did not scroll by the wheel: " << mismatch(screen(), top, list, moved);
+  // Far more notches up than it went down: the list is back at its top, with no bounce past it.
+  wheel(QPoint(187, 400), 4, 8);
+  EXPECT_TRUE(pollUntil([&] { return mismatch(screen(), top, list) < 0.001; }))
+      << "the list did not come back to its top: " << mismatch(screen(), top, list);
+  const QRect aboveRows(0, 64, 375, 6);
+  EXPECT_LT(mismatch(screen(), top, aboveRows), 0.001) << "something shows above the first row";
+}
+
 }  // namespace

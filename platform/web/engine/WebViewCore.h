@@ -56,6 +56,7 @@ public:
   void touchesMoved(const TouchSet& touches) override;
   void touchesEnded(const TouchSet& touches) override;
   void touchesCancelled() override;
+  void scrollWheel(Point location, Point delta) override;
   void blurPage() override;
   void insertText(const QString& text) override;
   void deleteBackward() override;

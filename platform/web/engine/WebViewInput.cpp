@@ -25,6 +25,20 @@ double pixelScale() { return std::clamp(Screen::main().scale(), 0.25, 5.0); }
 
 QPointF toPixels(Point point) { return QPointF(point.x * pixelScale(), point.y * pixelScale()); }
 
+// Scrolls the page under a point of the view: `moved` is how far its content moves on the screen,
+// in points (positive: down or right, towards the page's top or left).
+void sendScroll(QWidget* target, Point at, Point moved) {
+  const QPointF delta = toPixels(moved);
+  const QPointF local = toPixels(at);
+  // The engine scrolls by wheel steps (lines of 20 pixels per 120 units of angle), not by the
+  // pixel delta: give it the angle that moves the content as far.
+  const double unitsPerPixel = 120.0 / (std::max(1, QApplication::wheelScrollLines()) * 20.0);
+  const QPoint angle(int(std::lround(delta.x() * unitsPerPixel)), int(std::lround(delta.y() * unitsPerPixel)));
+  QWheelEvent wheel(local, target->mapToGlobal(local), delta.toPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &wheel);
+}
+
 void sendMouse(QWidget* target, QEvent::Type type, Point at) {
   const QPointF local = toPixels(at);
   const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -65,19 +79,8 @@ void WebViewCore::touchesMoved(const TouchSet& touches) {
     c.touchDragging = true;
   }
   if (!c.touchDragging) return;
-  QWidget* target = c.inputTarget();
-  if (target) {
-    // The content follows the finger: moving it down scrolls towards the top.
-    const QPointF delta = toPixels(Point(at.x - c.touchLast.x, at.y - c.touchLast.y));
-    const QPointF local = toPixels(at);
-    // The engine scrolls by wheel steps (lines of 20 pixels per 120 units of angle), not by the
-    // pixel delta: give it the angle that moves the content as far as the finger moved.
-    const double unitsPerPixel = 120.0 / (std::max(1, QApplication::wheelScrollLines()) * 20.0);
-    const QPoint angle(int(std::lround(delta.x() * unitsPerPixel)), int(std::lround(delta.y() * unitsPerPixel)));
-    QWheelEvent wheel(local, target->mapToGlobal(local), delta.toPoint(), angle, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheel);
-  }
+  // The content follows the finger.
+  if (QWidget* target = c.inputTarget()) sendScroll(target, at, Point(at.x - c.touchLast.x, at.y - c.touchLast.y));
   c.touchLast = at;
 }
 
@@ -94,6 +97,11 @@ void WebViewCore::touchesEnded(const TouchSet& touches) {
   sendMouse(target, QEvent::MouseMove, at);
   sendMouse(target, QEvent::MouseButtonPress, at);
   sendMouse(target, QEvent::MouseButtonRelease, at);
+}
+
+void WebViewCore::scrollWheel(Point location, Point delta) {
+  // A wheel turned towards the page's end moves its content up, as a finger moving up would.
+  if (QWidget* target = inputTarget()) sendScroll(target, location, Point(-delta.x, -delta.y));
 }
 
 void WebViewCore::blurPage() {

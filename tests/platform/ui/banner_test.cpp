@@ -1,6 +1,6 @@
 // The auto-scrolling banner: moving on every interval and around the end, one picture staying
-// put, swipes in both directions, taps reporting the item in view, the timer only in a window,
-// and pictures from the shared image cache over a placeholder.
+// put, swipes and the wheel in both directions, taps reporting the item in view, the timer only in
+// a window, and pictures from the shared image cache over a placeholder.
 
 #include <gtest/gtest.h>
 
@@ -130,4 +130,38 @@ TEST_F(BannerTest, PicturesComeFromTheImageCacheOverThePlaceholder) {
   EXPECT_EQ(banner->imageViewForItem(1)->image().name(), QStringLiteral("tipError")) << "a failed load keeps it";
   EXPECT_EQ(banner->imageViewForItem(0)->contentMode(), ContentMode::ScaleToFill);
   ImageCache::shared().remove(cached);
+}
+
+TEST_F(BannerTest, ASidewaysWheelTurnsThePicturesAroundAndUpAndDownScrollsThePage) {
+  // On a page taller than the screen, as the home screen has it; no turning by itself.
+  auto page = std::make_shared<ScrollView>(screen->view()->bounds());
+  page->setContentSize(Size(375, 1500));
+  screen->view()->addSubview(page);
+  banner->setAutoScroll(false);
+  banner->setImageURLStringsGroup(kThree);
+  page->addSubview(banner);
+  driver->settle();
+  const Point over(187, 137);
+  // A notch a picture, around the end both ways, the dots following.
+  for (long expected : {1, 2, 0, 1}) {
+    EXPECT_TRUE(driver->wheel(over, Point(60, 0)));
+    wait(1);
+    EXPECT_EQ(banner->currentIndex(), expected);
+    EXPECT_EQ(banner->pageControl()->currentPage(), expected);
+  }
+  for (long expected : {0, 2}) {
+    EXPECT_TRUE(driver->wheel(over, Point(-60, 0)));
+    wait(1);
+    EXPECT_EQ(banner->currentIndex(), expected);
+  }
+  // A touchpad stroke: one picture.
+  EXPECT_TRUE(driver->touchpadScroll(over, Point(240, 0)));
+  wait(1);
+  EXPECT_EQ(banner->currentIndex(), 0);
+  // Up and down over the banner: the page scrolls and the banner keeps its picture.
+  EXPECT_TRUE(driver->wheel(over, Point(0, 60)));
+  wait(1);
+  EXPECT_EQ(page->contentOffset(), Point(0, 60));
+  EXPECT_EQ(banner->currentIndex(), 0);
+  EXPECT_EQ(banner->scrollView()->contentOffset().y, 0);
 }

@@ -1,5 +1,5 @@
-// Pickers: wheels turned by drags, flicks and taps and set in code, what the delegate hears,
-// and the date picker's wheels, month lengths, limits and valueChanged.
+// Pickers: wheels turned by drags, flicks, taps and the mouse wheel and set in code, what the
+// delegate hears, and the date picker's wheels, month lengths, limits and valueChanged.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/PickerViewDataSource.h"
 #include "platform/ui/PickerViewDelegate.h"
+#include "platform/ui/WheelEvent.h"
 
 using namespace kit;
 
@@ -42,6 +43,14 @@ protected:
   Point at(long component, double rowsBelow = 0) {
     const Rect r = picker->rectForComponent(component);
     return picker->convertPoint(Point(r.midX(), 108 + rowsBelow * 32), nullptr);
+  }
+  // The mouse wheel (or a touchpad step) at a window point; whether any view used some of it.
+  bool scrollWheel(Point at, Point delta, bool continuous = false) {
+    WheelEvent event;
+    event.location = at;
+    event.delta = delta;
+    event.continuous = continuous;
+    return dispatchWheel(*window, event);
   }
   void slowDrag(Point from, Point to) {
     drag(from, to, 0.4, 8, false);
@@ -110,6 +119,57 @@ TEST_F(PickerTest, TappingARowBelowTheBandBringsItUp) {
   tap(at(0, 0));
   advance(0.5);
   EXPECT_EQ(source->selections.size(), 1u) << "a tap on the band changes nothing";
+}
+
+TEST_F(PickerTest, TheMouseWheelTurnsTheWheelUnderThePointerARowANotch) {
+  struct Step {
+    const char* what;
+    Point at;
+    double delta;
+    bool used;
+    long first;
+    long second;
+  };
+  const Step steps[] = {
+      {"down over the first wheel", at(0), 60, true, 1, 0},
+      {"a long turn is still one notch", at(0, 2), 600, true, 2, 0},
+      {"up over the second wheel at its top", at(1), -60, false, 2, 0},
+      {"down over the second wheel", at(1, -2), 60, true, 2, 1},
+      {"on to its last row", at(1), 60, true, 2, 2},
+      {"down at its last row", at(1), 60, false, 2, 2},
+      {"up over the first wheel", at(0), -60, true, 1, 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(scrollWheel(s.at, Point(0, s.delta)), s.used);
+    advance(0.5);
+    EXPECT_EQ(picker->selectedRowInComponent(0), s.first);
+    EXPECT_EQ(picker->selectedRowInComponent(1), s.second);
+    EXPECT_EQ(picker->wheelPosition(0), double(s.first)) << "settled on a whole row";
+  }
+  const std::vector<std::pair<long, long>> told{{1, 0}, {2, 0}, {1, 1}, {2, 1}, {1, 0}};
+  EXPECT_EQ(source->selections, told);
+
+  // Notches quicker than the turn go on from the row the last one heads for; the delegate hears
+  // of the row the wheel stops on.
+  source->selections.clear();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(scrollWheel(at(0), Point(0, 60)));
+    advance(0.05);
+  }
+  advance(0.5);
+  EXPECT_EQ(picker->selectedRowInComponent(0), 4);
+  EXPECT_EQ(source->selections, (std::vector<std::pair<long, long>>{{4, 0}}));
+
+  // A touchpad turns a row for each row's height it scrolls.
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_TRUE(scrollWheel(at(0), Point(0, 8), true));
+    advance(1.0 / 60);
+  }
+  advance(0.5);
+  EXPECT_EQ(picker->selectedRowInComponent(0), 6);
+  // Sideways the picker has nothing to turn.
+  EXPECT_FALSE(scrollWheel(at(0), Point(60, 0)));
 }
 
 TEST_F(PickerTest, ReloadKeepsTheSelectionWithinTheRows) {

@@ -1,5 +1,5 @@
-// The page inside the view tree: drawn into PNGs at the device scale, taking taps, drags and
-// typed text, counting as shown, and the swipe back through the history.
+// The page inside the view tree: drawn into PNGs at the device scale, taking taps, drags, the
+// wheel and typed text, counting as shown, and the swipe back through the history.
 #include <QColor>
 #include <QImage>
 
@@ -9,6 +9,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/host/OffscreenRenderer.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/WheelEvent.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/web/WebTestSupport.h"
 
@@ -218,4 +219,46 @@ TEST_F(WebViewTest, SwipingFromTheLeftEdgeGoesBackOrHandsTheSwipeOver) {
   const size_t handed = pans->states.size();
   screen.drag(kit::Point(4, 300), kit::Point(220, 300));
   EXPECT_EQ(pans->states.size(), handed);
+}
+
+TEST_F(WebViewTest, TheWheelScrollsThePageUnderThePointerBetweenItsEnds) {
+  Screen screen(webView);
+  ASSERT_TRUE(open(QStringLiteral("/input.html")));
+  // Laid out in points and painted: the engine routes input by what it painted last.
+  ASSERT_TRUE(waitFor([&] {
+    const QImage frame = webView->snapshot();
+    return webView->stringByEvaluatingJavaScript(QStringLiteral("window.innerWidth")) == QStringLiteral("375") &&
+           !frame.isNull() && near(QColor(frame.pixel(frame.width() / 2, 390)), "#12B7F5");
+  }));
+  const auto scrollY = [&] {
+    return webView->stringByEvaluatingJavaScript(QStringLiteral("window.scrollY")).toDouble();
+  };
+  const auto wheel = [&](kit::Point at, double down) {
+    kit::WheelEvent event;
+    event.location = at;
+    event.delta = kit::Point(0, down);
+    return kit::dispatchWheel(*screen.window, event);
+  };
+  const double end =
+      webView
+          ->stringByEvaluatingJavaScript(QStringLiteral("document.documentElement.scrollHeight - window.innerHeight"))
+          .toDouble();
+  ASSERT_GT(end, 2000);
+
+  // The bar above the page is not the page.
+  EXPECT_FALSE(wheel(kit::Point(200, 30), 120));
+  // Over the page, about as far as the wheel turned.
+  EXPECT_TRUE(wheel(kit::Point(200, 64 + 400), 120));
+  ASSERT_TRUE(waitFor([&] { return scrollY() >= 90; })) << scrollY();
+  EXPECT_LE(scrollY(), 150);
+  // Far past the end: the page stops there.
+  for (int i = 0; i < 8; ++i) wheel(kit::Point(200, 64 + 400), 600);
+  ASSERT_TRUE(waitFor([&] { return scrollY() >= end - 1; })) << scrollY() << " of " << end;
+  // The page may stop within a device pixel of its end, never further.
+  EXPECT_LE(scrollY(), end + 1);
+  // And back past the top.
+  for (int i = 0; i < 8; ++i) wheel(kit::Point(200, 64 + 400), -600);
+  ASSERT_TRUE(waitFor([&] { return scrollY() == 0; })) << scrollY();
+  // A wheel is no click.
+  EXPECT_EQ(webView->title(), QStringLiteral("input"));
 }

@@ -142,8 +142,13 @@ void ImageLoader::download(const QString& url) {
   } else if (response->status >= 400) {
     result = failure(url, HttpStatus, QStringLiteral("HTTP status %1").arg(response->status));
   } else {
-    result.image = Image::fromData(response->body, Screen::main().scale());
-    if (result.image.isNull()) {
+    DecodeLimits limits;
+    limits.budget = &cache_.budget();
+    const DecodedImage decoded = Image::decode(response->body, Screen::main().scale(), limits);
+    result.image = decoded.image;
+    if (decoded.noRoom) {
+      result = failure(url, NoRoom, QStringLiteral("no room in memory for the picture"));
+    } else if (result.image.isNull()) {
       result = failure(url, NotAnImage, QStringLiteral("the reply is no picture"));
     } else {
       cache_.store(result.image, url, response->body);

@@ -1,5 +1,7 @@
 // The size probe's header rules on the bytes a reader received: exact lengths for PNG and GIF, the
 // JPEG layouts by reply length, unsigned fields, and nothing read past the end of a short reply.
+#include <QBuffer>
+#include <QImage>
 #include <QVariant>
 
 #include <cctype>
@@ -93,6 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProbeHeader, DecodedSizeIsZeroForBytesThatAreNoPicture) {
   EXPECT_TRUE(ImageSizeProbe::decodedImageSize(QByteArray()).isZero());
   EXPECT_TRUE(ImageSizeProbe::decodedImageSize("not a picture at all").isZero());
+}
+
+// Pictures are decoded no larger than the screen; the size told is still the picture's own.
+TEST(ProbeHeader, DecodedSizeIsThePicturesOwnEvenPastTheScreen) {
+  for (const QSize size : {QSize(120, 80), QSize(3000, 1000), QSize(900, 4000)}) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    EXPECT_EQ(ImageSizeProbe::decodedImageSize(png), (Size{double(size.width()), double(size.height())}));
+  }
 }
 
 TEST(ProbeHeader, OnlyAbsoluteWebAddressesAreFetched) {

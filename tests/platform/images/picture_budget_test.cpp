@@ -1,5 +1,8 @@
 // The memory budget of decoded pictures: what it counts (once per picture, however many hold
-// it), when it refuses, how it gets room back from its holders, and the decodes it waits for.
+// it), when it refuses, how it gets room back from the image cache, and the decodes it waits for.
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
 
 #include <future>
 #include <gtest/gtest.h>
@@ -8,17 +11,29 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCache.h"
 #include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/Screen.h"
+#include "tests/support/TestHome.h"
 
 namespace {
 
 using kit::Image;
+using kit::ImageCache;
 using kit::PictureBudget;
 
 QImage pixels(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::darkCyan);
   return image;
+}
+
+QByteArray png(int width, int height) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter(&buffer, "PNG").write(pixels(width, height));
+  return bytes;
 }
 
 TEST(PictureBudget, AKeptPictureCountsItsOwnBytesOnceUntilItsLastCopyGoes) {
@@ -109,6 +124,70 @@ TEST(PictureBudget, AReservationWaitsForTheDecodesUnderWay) {
   EXPECT_EQ(granted->bytes(), 500);
   EXPECT_EQ(budget.usedBytes(), 900);
   EXPECT_LE(budget.peakBytes(), 1'000);
+}
+
+class ImageCacheBudgetTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    kit::Screen::main().setSize(kit::Size(375, 667));
+    kit::Screen::main().setScale(2);
+  }
+
+  // A picture of 40,000 bytes decoded within the cache's budget.
+  Image decoded(ImageCache& cache) {
+    kit::DecodeLimits limits;
+    limits.budget = &cache.budget();
+    return Image::decode(png(100, 100), 2, limits).image;
+  }
+
+  flowtest::TestHome home_;
+};
+
+// The budget holds three such pictures and the working memory of one more decode: the cache lets
+// the least recently used go that no one else holds, and keeps the one a view shows.
+TEST_F(ImageCacheBudgetTest, TheCacheLetsGoOfPicturesNoOneElseHolds) {
+  PictureBudget budget(150'000);
+  ImageCache cache(home_.path() + QStringLiteral("/pictures"), &budget);
+  const QStringList keys = {QStringLiteral("http://h/a.png"), QStringLiteral("http://h/b.png"),
+                            QStringLiteral("http://h/c.png")};
+  Image shown;
+  for (const QString& key : keys) {
+    const Image image = decoded(cache);
+    ASSERT_FALSE(image.isNull()) << key.toStdString();
+    ASSERT_TRUE(cache.store(image, key));
+    if (key == keys[0]) shown = image;  // the least recently used, but on screen
+  }
+  EXPECT_EQ(cache.memoryBytes(), 120'000);
+  EXPECT_EQ(budget.usedBytes(), 120'000) << "the shown picture counts once";
+
+  const Image fourth = decoded(cache);
+  ASSERT_FALSE(fourth.isNull());
+  EXPECT_FALSE(cache.imageFromMemory(keys[0]).isNull()) << "a view holds it: dropping it frees nothing";
+  EXPECT_TRUE(cache.imageFromMemory(keys[1]).isNull()) << "the least recently used no one holds";
+  EXPECT_FALSE(cache.imageFromMemory(keys[2]).isNull());
+  EXPECT_EQ(cache.memoryBytes(), 80'000);
+  EXPECT_EQ(budget.usedBytes(), 120'000);
+  EXPECT_LE(budget.peakBytes(), budget.limitBytes());
+}
+
+// No room is no fault of the file: it stays for a look-up with room.
+TEST_F(ImageCacheBudgetTest, APictureOnDiskWithoutRoomStaysThere) {
+  PictureBudget budget(100'000);
+  ImageCache cache(home_.path() + QStringLiteral("/pictures"), &budget);
+  const QString key = QStringLiteral("http://h/on_disk.png");
+  ASSERT_TRUE(cache.store(Image(pixels(100, 100), 2), key, png(100, 100)));
+  cache.clearMemory();
+  QImage filling = PictureBudget::keep(pixels(200, 100), *budget.reserve(80'000));
+
+  ImageCache::Source source = ImageCache::Source::Memory;
+  EXPECT_TRUE(cache.imageForKey(key, &source).isNull());
+  EXPECT_EQ(source, ImageCache::Source::None);
+  EXPECT_TRUE(QFile::exists(cache.pathForKey(key)));
+
+  filling = QImage();
+  const Image later = cache.imageForKey(key, &source);
+  EXPECT_EQ(source, ImageCache::Source::Disk);
+  EXPECT_EQ(later.pixelWidth(), 100);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/ui/ImageLoader.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -104,6 +105,14 @@ void ImageLoader::start(const std::shared_ptr<Task>& task, const QString& url) {
     if (task->isCancelled()) return;
     if (!image.isNull()) {
       deliver(task, Result{image, source, std::nullopt, key});
+      return;
+    }
+    // A file the cache kept (it removes a damaged one) that had no room in memory: fetching it
+    // again would not make room. (A download of the same address may have stored it meanwhile.)
+    if (QFileInfo::exists(cache_.pathForKey(key))) {
+      const Image stored = cache_.imageFromMemory(key);
+      deliver(task, stored.isNull() ? failure(key, NoRoom, QStringLiteral("no room in memory for the picture"))
+                                    : Result{stored, ImageCache::Source::Memory, std::nullopt, key});
       return;
     }
     join(task, key);

@@ -22,6 +22,7 @@ public:
   PictureHost() {
     server_.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex_);
+      ++requests_[request.path];
       const auto found = bodies_.find(request.path);
       if (found == bodies_.end()) {
         response.status = 404;
@@ -50,12 +51,20 @@ public:
     return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
   }
 
+  // How many times `path` was asked for.
+  int requests(const QString& path) {
+    std::lock_guard lock(mutex_);
+    const auto found = requests_.find(path.toStdString());
+    return found == requests_.end() ? 0 : found->second;
+  }
+
 private:
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
   std::mutex mutex_;
   std::map<std::string, QByteArray> bodies_;
+  std::map<std::string, int> requests_;
 };
 
 }  // namespace imagetest

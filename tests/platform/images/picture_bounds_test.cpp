@@ -250,6 +250,42 @@ TEST_F(PictureBoundsTest, HostilePicturesStayWithinTheBudgetAndTheRestKeepThePla
   EXPECT_LE(cache_->memoryBytes(), budget_.limitBytes());
 }
 
+// A picture on disk that has no room now is no reason to fetch it again: the load fails with
+// NoRoom at once, and with room the disk gives it.
+TEST_F(PictureBoundsTest, APictureOnDiskWithoutRoomIsNotFetchedAgain) {
+  const QByteArray bytes = encoded(quarters(300, 200, QImage::Format_RGB32), "PNG");
+  const QString path = QStringLiteral("/on_disk.png");
+  const QString address = host_.serve(path, bytes);
+  const auto load = [&] {
+    std::optional<ImageLoader::Result> got;
+    loader_->loadImage(address, [&](const ImageLoader::Result& r) { got = r; });
+    EXPECT_TRUE(waitFor([&] { return got.has_value(); }));
+    return got.value_or(ImageLoader::Result{});
+  };
+  ASSERT_FALSE(load().image.isNull());
+  ASSERT_EQ(host_.requests(path), 1);
+  cache_->clearMemory();
+  // The worker's own copy of the result goes just after the delivery.
+  ASSERT_TRUE(waitFor([&] { return budget_.usedBytes() == 0; }));
+
+  // All but about 100 KB of the budget held by a picture a view shows (the picture takes 240 KB).
+  const int rows = int((budget_.limitBytes() - 100'000) / (4 * 2000));
+  auto reservation = budget_.reserve(qint64(rows) * 2000 * 4);
+  ASSERT_TRUE(reservation.has_value());
+  QImage filling =
+      PictureBudget::keep(QImage(2000, rows, QImage::Format_ARGB32_Premultiplied), std::move(*reservation));
+  const ImageLoader::Result refused = load();
+  ASSERT_TRUE(refused.error.has_value());
+  EXPECT_EQ(refused.error->code, ImageLoader::NoRoom);
+  EXPECT_EQ(host_.requests(path), 1);
+
+  filling = QImage();
+  const ImageLoader::Result later = load();
+  EXPECT_FALSE(later.error.has_value());
+  EXPECT_EQ(later.source, ImageCache::Source::Disk);
+  EXPECT_EQ(host_.requests(path), 1);
+}
+
 // Larger than the screen: scaled down whole (the quarters in place), each reader's way.
 TEST_F(PictureBoundsTest, ALargerPictureDecodesDownscaledKeepingItsAspectRatio) {
   struct Case {

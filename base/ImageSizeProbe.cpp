@@ -214,9 +214,12 @@ ImageSizeProbe::Size ImageSizeProbe::jpgSizeFromBytes(const QByteArray& bytes) {
 
 ImageSizeProbe::Size ImageSizeProbe::decodedImageSize(const QByteArray& data) {
   if (data.isEmpty()) return {};
-  const kit::Image image = kit::Image::fromData(data);
-  if (image.isNull()) return {};
-  return {static_cast<double>(image.pixelWidth()), static_cast<double>(image.pixelHeight())};
+  // Decoded only to know that it is a picture: small, and the size is the one the picture declares.
+  kit::DecodeLimits limits;
+  limits.mostPixels = QSize(64, 64);
+  const kit::DecodedImage decoded = kit::Image::decode(data, 1.0, limits);
+  if (decoded.image.isNull()) return {};
+  return {static_cast<double>(decoded.sourcePixels.width()), static_cast<double>(decoded.sourcePixels.height())};
 }
 
 std::optional<ImageSizeProbe::Size> ImageSizeProbe::fileHeaderSize(const QByteArray& bytes) {

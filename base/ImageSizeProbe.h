@@ -58,7 +58,8 @@ public:
   [[nodiscard]] static Size gifSizeFromBytes(const QByteArray& bytes);
   // The first bytes of a file with one or two 69-byte quantisation tables after a 20-byte start.
   [[nodiscard]] static Size jpgSizeFromBytes(const QByteArray& bytes);
-  // The size of the decoded picture; zero when the bytes are no picture.
+  // The size of the picture the bytes hold, once they decoded (small: only that they do matters);
+  // zero when they are no picture or there is no room to decode them.
   [[nodiscard]] static Size decodedImageSize(const QByteArray& data);
   // The size a whole PNG, GIF or JPEG file's own header gives, from the file's first bytes: none
   // while more bytes may still give it; the zero size once they never will (another format, a

@@ -15,12 +15,17 @@ namespace {
 
 QString absoluteString(const QString& url) { return QUrl(url).toString(QUrl::FullyEncoded); }
 
+struct Downloaded {
+  kit::Image image;
+  QByteArray bytes;  // the file as it came, for the disk cache
+};
+
 // The body as an image at the screen's scale; the status is not examined (a body that is no
 // picture is a failed download).
-kit::Image download(const QString& url, kit::Error* error) {
+Downloaded download(const QString& url, kit::Error* error) {
   const auto response = kit::HttpClient::get(url, error);
   if (!response) return {};
-  return kit::Image::fromData(response->body, kit::Screen::main().scale());
+  return {kit::Image::fromData(response->body, kit::Screen::main().scale()), response->body};
 }
 
 }  // namespace
@@ -43,9 +48,10 @@ void StashboxImageWithURL(const std::shared_ptr<kit::ImageView>& view, const QSt
     // The download blocks a worker, not the cache's own queue, so other look-ups go on.
     kit::globalQueue().async([&cache, view, url, key, finished] {
       kit::log(QStringLiteral("cache miss, requesting %1").arg(url));
-      const kit::Image image = download(url, nullptr);
+      const auto [image, bytes] = download(url, nullptr);
       setImageOnMainThread(view, image);
-      cache.store(image, key);
+      // The file as it came: a picture decoded smaller than it is comes back from disk the same.
+      cache.store(image, key, bytes);
       if (finished) {
         const bool succeeded = !image.isNull();
         kit::mainQueue().async([view, key, finished, succeeded] { finished(view, key, kit::Image(), succeeded); });
@@ -63,7 +69,7 @@ kit::Image imageWithURLStr(const QString& url, kit::Error* error) {
     return cached;
   }
   kit::Error failure;
-  const kit::Image image = download(url, &failure);
+  const auto [image, bytes] = download(url, &failure);
   if (failure.code != 0) {
     kit::log(QStringLiteral("%1").arg(failure.description));
     if (error) *error = failure;
@@ -73,7 +79,7 @@ kit::Image imageWithURLStr(const QString& url, kit::Error* error) {
     kit::log(QStringLiteral("get store image failed:%1").arg(url));
     return {};
   }
-  cache.store(image, key);
+  cache.store(image, key, bytes);
   kit::log(QStringLiteral("store image url:%1 to cache.").arg(url));
   return image;
 }

@@ -27,6 +27,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/Screen.h"
 
 namespace kit {
@@ -49,9 +50,10 @@ QSet<QString>& reportedMissing() {
   return names;
 }
 
+// In place where the depth allows (32-bit formats): no second buffer of the picture's size.
 QImage premultiplied(QImage image) {
   if (image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied) return image;
-  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 bool looksLikeSvg(const QByteArray& data) {
@@ -66,6 +68,114 @@ bool withinAllocationLimit(double width, double height) {
   if (megabytes <= 0) return width < 32768 && height < 32768;
   return width < 32768 && height < 32768 && width * height * 4 <= double(megabytes) * 1024 * 1024;
 }
+
+// ---- Decoding ----
+
+// The app's own resources: decoded whole (they are made for the screens that show them).
+QImage decodeResource(const QByteArray& data) {
+  if (data.isEmpty() || looksLikeSvg(data)) return {};
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QByteArray format = reader.format().toLower();
+  if (format.isEmpty() || format.startsWith("svg")) return {};
+  QImage pixels;
+  if (!reader.read(&pixels)) return {};
+  return pixels;
+}
+
+// The size within `most`, keeping the proportions; the size itself when it fits.
+QSize fitWithin(const QSize& size, const QSize& most) {
+  if (most.isEmpty() || (size.width() <= most.width() && size.height() <= most.height())) return size;
+  const double k = std::min(double(most.width()) / size.width(), double(most.height()) / size.height());
+  return {std::clamp(int(std::lround(size.width() * k)), 1, most.width()),
+          std::clamp(int(std::lround(size.height() * k)), 1, most.height())};
+}
+
+qint64 bytesOf(QImage::Format format, const QSize& size) {
+  // A format the reader does not name is counted at the widest common one.
+  const int bits =
+      format == QImage::Format_Invalid ? 32 : std::max(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
+  const qint64 line = (qint64(size.width()) * bits + 31) / 32 * 4;
+  return line * size.height();
+}
+
+QSize mostShownPixels() {
+  const Size pixels = Screen::main().pixelSize();
+  return {std::max(1, int(pixels.width)), std::max(1, int(pixels.height))};
+}
+
+// A picture scaled down is cut into bands of about this many rows of the original, each turned
+// into 32-bit pixels and scaled on its own: the picture is never held at 32 bits in whole.
+constexpr int kBandRows = 32;
+
+int bandOutputRows(int height, int targetHeight) { return std::max(1, int(qint64(kBandRows) * targetHeight / height)); }
+
+// Working memory of scaledInBands: the widest band in the reader's format, again at 32 bits, and
+// the band scaled.
+qint64 bandBytes(QImage::Format format, const QSize& source, const QSize& target) {
+  const int rows = bandOutputRows(source.height(), target.height());
+  const int sourceRows = int((qint64(rows) * source.height() + target.height() - 1) / target.height()) + 1;
+  return bytesOf(format, QSize(source.width(), sourceRows)) +
+         bytesOf(QImage::Format_ARGB32_Premultiplied, QSize(source.width(), sourceRows)) +
+         bytesOf(QImage::Format_ARGB32_Premultiplied, QSize(target.width(), rows));
+}
+
+// The picture at `target` (smaller), premultiplied, scaled band by band.
+QImage scaledInBands(const QImage& source, const QSize& target) {
+  QImage out(target, QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return {};
+  const int width = source.width();
+  const int height = source.height();
+  const int rowsPerBand = bandOutputRows(height, target.height());
+  const QList<QRgb> colours = source.colorTable();
+  for (int y = 0; y < target.height(); y += rowsPerBand) {
+    const int rows = std::min(rowsPerBand, target.height() - y);
+    const int top = int(qint64(y) * height / target.height());
+    const int bottom = y + rows >= target.height() ? height : int(qint64(y + rows) * height / target.height());
+    // The band's rows where they are, read only.
+    QImage band(source.constScanLine(top), width, bottom - top, source.bytesPerLine(), source.format());
+    if (!colours.isEmpty()) band.setColorTable(colours);
+    QImage small = band.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                       .scaled(target.width(), rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (small.format() != QImage::Format_ARGB32_Premultiplied) {
+      small = std::move(small).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    if (small.size() != QSize(target.width(), rows)) return {};
+    for (int r = 0; r < rows; ++r) {
+      std::memcpy(out.scanLine(y + r), small.constScanLine(r), size_t(target.width()) * 4);
+    }
+  }
+  return out;
+}
+
+// The JPEG reader decodes at a half, a quarter or an eighth of the size when asked for a smaller
+// picture (the largest that is not below it), then scales that.
+QSize jpegReducedSize(const QSize& source, const QSize& target) {
+  for (int d = 8; d > 1; d /= 2) {
+    const QSize reduced((source.width() + d - 1) / d, (source.height() + d - 1) / d);
+    if (reduced.width() >= target.width() && reduced.height() >= target.height()) return reduced;
+  }
+  return source;
+}
+
+bool turnsSideways(QImageIOHandler::Transformations turn) {
+  return turn.testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// As a file's orientation mark asks: mirrored and flipped first, then turned a quarter.
+QImage turned(QImage image, QImageIOHandler::Transformations turn) {
+  if (turn == QImageIOHandler::TransformationNone) return image;
+  if (turn == QImageIOHandler::TransformationRotate270) return image.transformed(QTransform().rotate(270));
+  const bool mirror = turn.testFlag(QImageIOHandler::TransformationMirror);
+  const bool flip = turn.testFlag(QImageIOHandler::TransformationFlip);
+  if (mirror || flip) image = std::move(image).mirrored(mirror, flip);
+  if (turnsSideways(turn)) image = image.transformed(QTransform().rotate(90));
+  return image;
+}
+
+PictureBudget& budgetOf(const DecodeLimits& limits) { return limits.budget ? *limits.budget : PictureBudget::shared(); }
 
 QImage renderSvg(QSvgRenderer& renderer, double scale) {
   if (!renderer.isValid()) return {};
@@ -264,8 +374,10 @@ Image loadNamed(const QString& name, double deviceScale) {
       if (!pixels.isNull()) return Image(pixels, deviceScale);
       continue;
     }
-    Image image = Image::fromFile(path);
-    if (!image.isNull()) return image;
+    QFile resource(path);
+    if (!resource.open(QIODevice::ReadOnly)) continue;
+    QImage pixels = decodeResource(resource.readAll());
+    if (!pixels.isNull()) return Image(std::move(pixels), scaleFromFileName(path));
   }
   return {};
 }
@@ -293,34 +405,115 @@ Image Image::named(const QString& name) {
   return image;
 }
 
-Image Image::fromData(const QByteArray& data, double scale) {
-  if (data.isEmpty() || looksLikeSvg(data)) return {};
+DecodedImage Image::decode(const QByteArray& data, double scale, const DecodeLimits& limits) {
+  DecodedImage result;
+  if (data.isEmpty() || looksLikeSvg(data)) return result;
   QBuffer buffer;
   buffer.setData(data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
-  // Raster formats only (an image format plugin may read SVG as well); Qt's reader refuses a
-  // picture past its allocation limit before it takes the memory.
+  reader.setAutoTransform(false);  // turned here, after scaling, when asked
+  // Raster formats only (an image format plugin may read SVG as well).
   const QByteArray format = reader.format().toLower();
-  if (format.isEmpty() || format.startsWith("svg")) return {};
+  if (format.isEmpty() || format.startsWith("svg")) return result;
+  // Everything below is known from the header alone: nothing is allocated for a picture that
+  // cannot be had.
+  const QSize source = reader.size();
+  if (source.isEmpty() || !withinAllocationLimit(source.width(), source.height())) return result;
+  const QImageIOHandler::Transformations turn =
+      limits.upright ? reader.transformation() : QImageIOHandler::TransformationNone;
+  const bool sideways = turnsSideways(turn);
+  QSize most = limits.mostPixels.isEmpty() ? mostShownPixels() : limits.mostPixels;
+  if (sideways) most.transpose();
+  const QSize target = fitWithin(source, most);
+  const QImage::Format native = reader.imageFormat();
+  const bool jpeg = format == "jpeg" || format == "jpg";
+
+  const qint64 kept = bytesOf(QImage::Format_ARGB32_Premultiplied, target);
+  qint64 needed = kept + (turn != QImageIOHandler::TransformationNone ? kept : 0);
+  if (target == source) {
+    // Decoded whole; a 32-bit one turns premultiplied in place, others take a second buffer.
+    const bool inPlace = native != QImage::Format_Invalid && QImage::toPixelFormat(native).bitsPerPixel() == 32;
+    needed += inPlace ? 0 : bytesOf(native, source);
+  } else if (jpeg) {
+    needed += bytesOf(native, jpegReducedSize(source, target)) + bytesOf(native, target);
+  } else {
+    // Other readers decode the whole picture before any scaling: in their own format (one bit a
+    // pixel for a black-and-white PNG), then scaled here in bands.
+    needed += bytesOf(native, source) + bandBytes(native, source, target);
+  }
+  result.sourcePixels = sideways ? source.transposed() : source;
+  std::optional<PictureBudget::Reservation> reservation = budgetOf(limits).reserve(needed);
+  if (!reservation) {
+    log(QStringLiteral("image: no room for a picture of %1 x %2 pixels").arg(source.width()).arg(source.height()));
+    result.noRoom = true;
+    return result;
+  }
+
+  if (target != source && jpeg) reader.setScaledSize(target);
   QImage pixels;
-  if (!reader.read(&pixels)) return {};
-  return Image(pixels, scale);
+  if (!reader.read(&pixels)) {
+    result.sourcePixels = QSize();
+    return result;
+  }
+  if (pixels.size() != target) {
+    pixels = scaledInBands(pixels, target);
+  } else {
+    pixels = premultiplied(std::move(pixels));
+  }
+  pixels = turned(std::move(pixels), turn);
+  if (pixels.isNull()) {
+    result.sourcePixels = QSize();
+    return result;
+  }
+  // Fewer pixels for the same points: the size in points stays the picture's own (to the rounding
+  // of the shorter side).
+  const double factor = double(std::max(pixels.width(), pixels.height())) /
+                        std::max(result.sourcePixels.width(), result.sourcePixels.height());
+  result.image = Image(PictureBudget::keep(std::move(pixels), std::move(*reservation)), scale * factor);
+  return result;
 }
 
-Image Image::fromFile(const QString& path) {
+Image Image::fromData(const QByteArray& data, double scale) { return decode(data, scale).image; }
+
+DecodedImage Image::decodeFile(const QString& path, const DecodeLimits& limits) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray data = file.readAll();
   const double scale = scaleFromFileName(path);
-  if (looksLikeSvg(data)) {
-    // A file of the device's own (a picked photo, a camera frame): SVG is drawn, within bounds.
-    QSvgRenderer renderer(data);
-    QImage pixels = renderSvg(renderer, scale);
-    return pixels.isNull() ? Image() : Image(pixels, scale);
+  if (!looksLikeSvg(data)) return decode(data, scale, limits);
+  // A file of the device's own (a picked photo, a camera frame): SVG is drawn, within bounds.
+  DecodedImage result;
+  QSvgRenderer renderer(data);
+  QSizeF points = renderer.isValid() ? renderer.defaultSize() : QSizeF();
+  if (renderer.isValid() && points.isEmpty()) points = renderer.viewBoxF().size();
+  const double width = std::round(points.width() * scale);
+  const double height = std::round(points.height() * scale);
+  if (!(width >= 1 && height >= 1) || !withinAllocationLimit(width, height)) return result;
+  result.sourcePixels = QSize(int(width), int(height));
+  const QSize target =
+      fitWithin(result.sourcePixels, limits.mostPixels.isEmpty() ? mostShownPixels() : limits.mostPixels);
+  std::optional<PictureBudget::Reservation> reservation =
+      budgetOf(limits).reserve(bytesOf(QImage::Format_ARGB32_Premultiplied, target));
+  if (!reservation) {
+    result.noRoom = true;
+    return result;
   }
-  return fromData(data, scale);
+  QImage pixels(target, QImage::Format_ARGB32_Premultiplied);
+  if (pixels.isNull()) return result;
+  pixels.fill(Qt::transparent);
+  {
+    QPainter painter(&pixels);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
+  }
+  const double factor = double(std::max(target.width(), target.height())) /
+                        std::max(result.sourcePixels.width(), result.sourcePixels.height());
+  result.image = Image(PictureBudget::keep(std::move(pixels), std::move(*reservation)), scale * factor);
+  return result;
 }
+
+Image Image::fromFile(const QString& path) { return decodeFile(path).image; }
 
 void Image::setDrawnPicturesFolder(const QString& folder) {
   std::lock_guard lock(cacheMutex());

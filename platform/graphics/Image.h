@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include "platform/graphics/Geometry.h"
@@ -9,6 +10,19 @@
 namespace kit {
 
 class Color;
+class PictureBudget;
+struct DecodedImage;
+
+// How a picture from outside the app is decoded.
+struct DecodeLimits {
+  // The most pixels a side: a larger picture is decoded scaled down to fit, keeping its proportions
+  // and its size in points. Empty: the main screen's pixels, the most any view shows.
+  QSize mostPixels;
+  // What its pixels are counted against; null: the shared budget.
+  PictureBudget* budget = nullptr;
+  // Turned as the file's orientation mark says (photos of a camera).
+  bool upright = false;
+};
 
 // An immutable bitmap with a scale (pixels per point), cheap to copy. The null image (a missing
 // resource, undecodable data) has size zero and draws as nothing.
@@ -23,12 +37,17 @@ public:
   // .jpg; a name that carries its extension ("del1.png") tries that type first. Names are
   // remembered; a missing one is logged once and gives the null image.
   static Image named(const QString& name);
-  // A decoded raster picture (PNG, JPEG, GIF, ...); the null image for anything else, SVG among
-  // them (data comes from the network; SVG is drawn only from the app's resources and the
-  // device's own files), and for a picture larger than Qt's reader allows.
+  // A raster picture (PNG, JPEG, GIF, ...) from outside the app, decoded within the limits: the
+  // null image for anything else, SVG among them (data comes from the network; SVG is drawn only
+  // from the app's resources and the device's own files), for a picture larger than Qt's reader
+  // allows and for one the budget has no room for. A picture that fits is decoded as it is, at
+  // the scale given; a larger one never takes its full size in memory (see DecodedImage).
+  static DecodedImage decode(const QByteArray& data, double scale, const DecodeLimits& limits = {});
+  // decode() within the default limits.
   static Image fromData(const QByteArray& data, double scale = 1.0);
-  // A picture file, raster or SVG (drawn only within the same bound); "@2x"/"@3x" before the
-  // extension set the scale.
+  // A picture file of the device's own, raster or SVG (drawn within the same limits); "@2x"/"@3x"
+  // before the extension set the scale.
+  static DecodedImage decodeFile(const QString& path, const DecodeLimits& limits = {});
   static Image fromFile(const QString& path);
   // Forgets the remembered names (tests that change the resources folder or the device scale).
   static void clearNamedCache();
@@ -82,6 +101,18 @@ private:
   bool resizable_ = false;
   EdgeInsets capInsets_;
   QString name_;
+};
+
+// What decode() made of the data.
+struct DecodedImage {
+  // Null when the data is no picture or there was no room for it. A picture scaled down has the
+  // scale lowered by the same factor, so that its size in points is the picture's own.
+  Image image;
+  // The picture's own size in pixels (turned upright when asked), as its header declares it;
+  // empty when the data is no picture.
+  QSize sourcePixels;
+  // Refused because the budget had no room for it: the data may be a good picture.
+  bool noRoom = false;
 };
 
 }  // namespace kit

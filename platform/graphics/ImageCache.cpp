@@ -1,11 +1,13 @@
 #include "platform/graphics/ImageCache.h"
 
-#include <QCache>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <list>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
@@ -14,26 +16,71 @@
 
 namespace kit {
 
-struct ImageCache::Memory {
-  QString folder;  // the disk folder these images belong to
-  QCache<QString, Image> images;
-};
-
 namespace {
 
 qint64 costOf(const Image& image) { return std::max<qint64>(1, image.qimage().sizeInBytes()); }
 
 }  // namespace
 
+struct ImageCache::Memory {
+  struct Entry {
+    QString key;
+    Image image;
+    qint64 bytes;
+  };
+  using Entries = std::list<Entry>;
+
+  // The entry, now the most recently used; null when missing.
+  const Image* find(const QString& key) {
+    const auto it = index.constFind(key);
+    if (it == index.constEnd()) return nullptr;
+    entries.splice(entries.begin(), entries, *it);
+    return &(*it)->image;
+  }
+  void insert(const QString& key, const Image& image, qint64 limit) {
+    remove(key);
+    entries.push_front(Entry{key, image, costOf(image)});
+    index.insert(key, entries.begin());
+    bytes += entries.front().bytes;
+    // The newest stays even alone past the limit: it was counted in the budget to be decoded.
+    while (bytes > limit && entries.size() > 1) erase(std::prev(entries.end()));
+  }
+  void remove(const QString& key) {
+    const auto it = index.constFind(key);
+    if (it != index.constEnd()) erase(*it);
+  }
+  void erase(Entries::iterator it) {
+    bytes -= it->bytes;
+    index.remove(it->key);
+    entries.erase(it);
+  }
+  void clear() {
+    entries.clear();
+    index.clear();
+    bytes = 0;
+  }
+
+  QString folder;   // the disk folder these images belong to
+  Entries entries;  // most recently used first
+  QHash<QString, Entries::iterator> index;
+  qint64 bytes = 0;
+};
+
 ImageCache& ImageCache::shared() {
   static NoDestructor<ImageCache> cache;  // lives for the whole process
   return *cache;
 }
 
-ImageCache::ImageCache(QString folder, qint64 memoryLimitBytes)
-    : fixedFolder_(std::move(folder)), memoryLimitBytes_(memoryLimitBytes), queue_(makeSerialQueue()) {}
+ImageCache::ImageCache(QString folder, PictureBudget* budget)
+    : fixedFolder_(std::move(folder)),
+      budget_(budget ? *budget : PictureBudget::shared()),
+      queue_(makeSerialQueue()),
+      reclaimer_(budget_.addReclaimer([this](qint64 wanted) { reclaim(wanted); })) {}
 
-ImageCache::~ImageCache() { waitForQueries(); }
+ImageCache::~ImageCache() {
+  reclaimer_.reset();
+  waitForQueries();
+}
 
 QString ImageCache::folder() const {
   if (!fixedFolder_.isEmpty()) return fixedFolder_;
@@ -50,14 +97,38 @@ ImageCache::Memory& ImageCache::memoryLocked() {
   if (!memory_ || memory_->folder != current) {
     memory_ = std::make_unique<Memory>();
     memory_->folder = current;
-    memory_->images.setMaxCost(memoryLimitBytes_);
   }
   return *memory_;
 }
 
+void ImageCache::keepInMemory(const QString& key, const Image& image) {
+  std::lock_guard lock(mutex_);
+  memoryLocked().insert(key, image, budget_.limitBytes());
+}
+
+void ImageCache::reclaim(qint64 wanted) {
+  std::lock_guard lock(mutex_);
+  if (!memory_) return;
+  Memory::Entries& entries = memory_->entries;
+  qint64 freed = 0;
+  for (auto it = entries.end(); it != entries.begin() && freed < wanted;) {
+    --it;
+    // Held elsewhere too (a view shows it): dropping it here would free nothing.
+    if (!it->image.qimage().isDetached()) continue;
+    freed += it->bytes;
+    it = std::next(it);
+    memory_->erase(std::prev(it));
+  }
+}
+
+qint64 ImageCache::memoryBytes() {
+  std::lock_guard lock(mutex_);
+  return memoryLocked().bytes;
+}
+
 Image ImageCache::imageFromMemory(const QString& key) {
   std::lock_guard lock(mutex_);
-  const Image* found = memoryLocked().images.object(key);
+  const Image* found = memoryLocked().find(key);
   return found ? *found : Image();
 }
 
@@ -71,7 +142,11 @@ Image ImageCache::imageForKey(const QString& key, Source* source) {
   const QString path = pathForKey(key);
   QByteArray data;
   if (!QFileInfo::exists(path) || !Paths::readFile(path, &data)) return {};
-  const Image image = Image::fromData(data, Screen::main().scale());
+  DecodeLimits limits;
+  limits.budget = &budget_;
+  const DecodedImage decoded = Image::decode(data, Screen::main().scale(), limits);
+  if (decoded.noRoom) return {};  // a good file, for a time with more room
+  const Image& image = decoded.image;
   if (image.isNull()) {
     QFile::remove(path);  // a damaged file would miss forever
     std::lock_guard lock(diskMutex_);
@@ -79,10 +154,7 @@ Image ImageCache::imageForKey(const QString& key, Source* source) {
     return {};
   }
   touch(path);
-  {
-    std::lock_guard lock(mutex_);
-    memoryLocked().images.insert(key, new Image(image), costOf(image));
-  }
+  keepInMemory(key, image);
   if (source) *source = Source::Disk;
   return image;
 }
@@ -103,10 +175,7 @@ bool ImageCache::contains(const QString& key) {
 
 bool ImageCache::store(const Image& image, const QString& key, const QByteArray& data) {
   if (image.isNull() || key.isEmpty()) return false;
-  {
-    std::lock_guard lock(mutex_);
-    memoryLocked().images.insert(key, new Image(image), costOf(image));
-  }
+  keepInMemory(key, image);
   const QByteArray bytes = data.isEmpty() ? image.pngData() : data;
   const QString where = folder();
   const QString path = pathForKey(key);
@@ -156,7 +225,7 @@ void ImageCache::trimDisk(const QString& where) {
 void ImageCache::remove(const QString& key) {
   {
     std::lock_guard lock(mutex_);
-    memoryLocked().images.remove(key);
+    memoryLocked().remove(key);
   }
   QFile::remove(pathForKey(key));
   std::lock_guard lock(diskMutex_);
@@ -180,7 +249,7 @@ void ImageCache::clearAll() {
 
 void ImageCache::clearMemory() {
   std::lock_guard lock(mutex_);
-  memoryLocked().images.clear();
+  memoryLocked().clear();
 }
 
 void ImageCache::waitForQueries() {

@@ -1,6 +1,7 @@
 #include "platform/graphics/Screen.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace kit {
 
@@ -21,6 +22,11 @@ Rect Screen::bounds() const { return Rect(Point(), size()); }
 Size Screen::size() const { return Size(gWidth.load(), gHeight.load()); }
 
 double Screen::scale() const { return gScale.load(); }
+
+Size Screen::pixelSize() const {
+  const double scale = gScale.load();
+  return Size(std::ceil(gWidth.load() * scale - 1e-9), std::ceil(gHeight.load() * scale - 1e-9));
+}
 
 void Screen::setSize(Size size) {
   gWidth.store(size.width > 0 ? size.width : 375);

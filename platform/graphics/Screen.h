@@ -13,6 +13,9 @@ public:
   [[nodiscard]] Rect bounds() const;
   [[nodiscard]] Size size() const;
   [[nodiscard]] double scale() const;
+  // The size in pixels (points times the scale, rounded up): the most pixels any view shows of a
+  // picture.
+  [[nodiscard]] Size pixelSize() const;
 
   // The host sets these before it builds any view; images loaded by name follow the scale.
   void setSize(Size size);

@@ -1,8 +1,8 @@
 #include "platform/services/CodeReader.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
+#include "platform/graphics/Image.h"
 #include "platform/services/MediaLibrary.h"
 
 // The decoding itself is the media library's (platform/media/CodeReading.cpp).
@@ -25,17 +25,20 @@ QImage CodeReader::loadPicture(const QString& path, Error* error) {
     if (error) *error = Error(ErrorDomain, UnreadableFile, QStringLiteral("无法读取图片文件: %1").arg(path));
     return {};
   }
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  QImage picture = reader.read();
-  if (picture.isNull()) {
-    if (error) {
-      *error = Error(ErrorDomain, NotAPicture,
-                     QStringLiteral("不是可读的图片: %1 (%2)").arg(info.fileName(), reader.errorString()));
-    }
+  // The user's own files: no larger than the screen shows and within the pictures' memory, as
+  // downloads are; a photo stands as it was taken.
+  DecodeLimits limits;
+  limits.upright = true;
+  const DecodedImage decoded = Image::decodeFile(path, limits);
+  if (decoded.noRoom) {
+    if (error) *error = Error(ErrorDomain, NoRoom, QStringLiteral("图片太大，暂时无法读取: %1").arg(info.fileName()));
     return {};
   }
-  return picture;
+  if (decoded.image.isNull()) {
+    if (error) *error = Error(ErrorDomain, NotAPicture, QStringLiteral("不是可读的图片: %1").arg(info.fileName()));
+    return {};
+  }
+  return decoded.image.qimage();
 }
 
 std::vector<MetadataObject> CodeReader::readFile(const QString& path, const QStringList& types, Error* error) {

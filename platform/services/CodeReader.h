@@ -18,7 +18,7 @@ class CodeReader {
 public:
   // The error domain of every failure here.
   static inline const QString ErrorDomain = QStringLiteral("kit.CodeReader");
-  enum ErrorCode : long { UnreadableFile = 1, NotAPicture = 2, NoCodeFound = 3 };
+  enum ErrorCode : long { UnreadableFile = 1, NotAPicture = 2, NoCodeFound = 3, NoRoom = 4 };
 
   CodeReader() = delete;
 
@@ -31,12 +31,14 @@ public:
   [[nodiscard]] static std::vector<MetadataObject> read(const QImage& picture, const QStringList& types,
                                                         const Rect& rectOfInterest = Rect(0, 0, 1, 1));
 
-  // The codes of a picture file; none with *error set (UnreadableFile, NotAPicture, or
-  // NoCodeFound when it holds no code of the types).
+  // The codes of a picture file (read as loadPicture reads it); none with *error set
+  // (UnreadableFile, NotAPicture, NoRoom, or NoCodeFound when it holds no code of the types).
   [[nodiscard]] static std::vector<MetadataObject> readFile(const QString& path, const QStringList& types,
                                                             Error* error = nullptr);
 
-  // A picture file decoded, or a null image with *error set (UnreadableFile, NotAPicture).
+  // A picture file decoded upright, no larger than the screen and counted in the shared picture
+  // budget (premultiplied 32-bit pixels), or a null image with *error set (UnreadableFile,
+  // NotAPicture, NoRoom when the budget has no room for it).
   [[nodiscard]] static QImage loadPicture(const QString& path, Error* error = nullptr);
 };
 

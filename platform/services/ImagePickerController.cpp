@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "platform/foundation/Dispatch.h"
@@ -114,12 +115,16 @@ void ImagePickerController::buildLibrary(const Rect& area) {
   pictures_ = photoLibraryPictures();
   const double side = (area.width() - kGap * (kColumns + 1)) / kColumns;
   std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(sharedController());
+  // A thumbnail needs no more pixels than its square shows.
+  DecodeLimits thumbnail;
+  const int pixels = std::max(1, int(std::ceil(side * Screen::main().scale())));
+  thumbnail.mostPixels = QSize(pixels, pixels);
   for (qsizetype i = 0; i < pictures_.size(); ++i) {
     auto thumb = Button::make(Button::Type::Custom);
     const double x = kGap + double(i % kColumns) * (side + kGap);
     const double y = kGap + double(i / kColumns) * (side + kGap);
     thumb->setFrame(Rect(x, y, side, side));
-    thumb->setBackgroundImage(Image::fromFile(pictures_[i]));
+    thumb->setBackgroundImage(Image::decodeFile(pictures_[i], thumbnail).image);
     thumb->addTarget(TouchUpInside, [weakSelf, i](Control&) {
       if (auto self = weakSelf.lock()) self->pickPictureAtIndex(i);
     });

@@ -1,5 +1,6 @@
 #include "platform/ui/ImageLoader.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -106,6 +107,14 @@ void ImageLoader::start(const std::shared_ptr<Task>& task, const QString& url) {
       deliver(task, Result{image, source, std::nullopt, key});
       return;
     }
+    // A file the cache kept (it removes a damaged one) that had no room in memory: fetching it
+    // again would not make room. (A download of the same address may have stored it meanwhile.)
+    if (QFileInfo::exists(cache_.pathForKey(key))) {
+      const Image stored = cache_.imageFromMemory(key);
+      deliver(task, stored.isNull() ? failure(key, NoRoom, QStringLiteral("no room in memory for the picture"))
+                                    : Result{stored, ImageCache::Source::Memory, std::nullopt, key});
+      return;
+    }
     join(task, key);
   });
 }
@@ -143,8 +152,13 @@ void ImageLoader::download(const QString& url) {
   } else if (response->status >= 400) {
     result = failure(url, HttpStatus, QStringLiteral("HTTP status %1").arg(response->status));
   } else {
-    result.image = Image::fromData(response->body, Screen::main().scale());
-    if (result.image.isNull()) {
+    DecodeLimits limits;
+    limits.budget = &cache_.budget();
+    const DecodedImage decoded = Image::decode(response->body, Screen::main().scale(), limits);
+    result.image = decoded.image;
+    if (decoded.noRoom) {
+      result = failure(url, NoRoom, QStringLiteral("no room in memory for the picture"));
+    } else if (result.image.isNull()) {
       result = failure(url, NotAnImage, QStringLiteral("the reply is no picture"));
     } else {
       cache_.store(result.image, url, response->body);

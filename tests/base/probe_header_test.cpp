@@ -101,6 +101,19 @@ TEST(ProbeHeader, DecodedSizeIsZeroForBytesThatAreNoPicture) {
   EXPECT_TRUE(ImageSizeProbe::decodedImageSize("not a picture at all").isZero());
 }
 
+// Pictures are decoded no larger than the screen; the size told is still the picture's own.
+TEST(ProbeHeader, DecodedSizeIsThePicturesOwnEvenPastTheScreen) {
+  for (const QSize size : {QSize(120, 80), QSize(3000, 1000), QSize(900, 4000)}) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    EXPECT_EQ(ImageSizeProbe::decodedImageSize(png), (Size{double(size.width()), double(size.height())}));
+  }
+}
+
 TEST(ProbeHeader, OnlyAbsoluteWebAddressesAreFetched) {
   struct Case {
     QVariant input;

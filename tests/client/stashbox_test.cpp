@@ -1,6 +1,9 @@
 // Cached remote images over the shared cache, against the stand-in server's pictures.
 #include "core/util/Stashbox.h"
 
+#include <QBuffer>
+#include <QImageWriter>
+
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -8,8 +11,10 @@
 #include "platform/foundation/HttpClient.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/ImageCache.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/ImageView.h"
 #include "server/InterfaceServer.h"
+#include "tests/platform/images/PictureHost.h"
 #include "tests/support/TestHome.h"
 
 namespace {
@@ -140,6 +145,31 @@ TEST_F(StashboxTest, BothOperationsShareOneKeyForTheSameAddress) {
       EXPECT_FALSE(Stashbox::imageWithURLStr(address).isNull());
     }
     EXPECT_EQ(requests(c.path), 1) << "downloaded once";
+  }
+}
+
+// A picture larger than the screen is kept smaller in memory, and comes back from disk the same:
+// the disk keeps the file as it came, not the smaller picture.
+TEST_F(StashboxTest, APictureLargerThanTheScreenIsTheSameFromDisk) {
+  kit::Screen::main().setSize(kit::Size(375, 667));
+  kit::Screen::main().setScale(2);
+  QImage wide(3000, 1000, QImage::Format_RGB32);
+  wide.fill(Qt::darkYellow);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&buffer, "PNG").write(wide));
+  imagetest::PictureHost host;
+  const QString address = host.serve(QStringLiteral("/wide.png"), png);
+
+  for (const char* from : {"the network", "disk"}) {
+    const kit::Image image = Stashbox::imageWithURLStr(address);
+    ASSERT_FALSE(image.isNull()) << from;
+    EXPECT_EQ(image.pixelWidth(), 750) << from;
+    EXPECT_EQ(image.pixelHeight(), 250) << from;
+    EXPECT_DOUBLE_EQ(image.size().width, 1500) << from << ": the picture's own size in points";
+    EXPECT_DOUBLE_EQ(image.size().height, 500) << from;
+    kit::ImageCache::shared().clearMemory();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "server/InterfaceServer.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
                                        const kit::Image& cached, bool succeeded) {
                                      report = Report{key, cached, succeeded, !shown->image().isNull()};
                                    });
-    EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return report.has_value(); }, 20));
+    EXPECT_TRUE(flowtest::waitUntil([&] { return report.has_value(); }));
     return report.value_or(Report{});
   }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <source_location>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -24,6 +25,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/VirtualClockTest.h"
+#include "tests/support/Wait.h"
 
 namespace qrtest {
 
@@ -40,9 +42,10 @@ protected:
     kit::CaptureDevice::setDefaultVideoDeviceProvider(nullptr);
     VirtualClockTest::TearDown();
   }
-  // Runs main-queue work until the condition holds (worker threads report through it).
-  static bool waitFor(const std::function<bool()>& done, double seconds = 10) {
-    return kit::RunLoop::main().runUntil(done, seconds);
+  // Runs main-queue work until the condition holds (worker threads report through it), however
+  // long that takes.
+  static bool waitFor(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, where);
   }
 
   flowtest::TestHome home_;

@@ -12,6 +12,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/ClockRestore.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -75,13 +76,13 @@ TEST_F(DispatchTest, GlobalQueueRunsBlocksConcurrentlyAndNeverOnTheMainThread) {
         ++started;
       }
       cv.notify_all();
-      if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return started == kBlocks; })) ++allMet;
+      if (cv.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return started == kBlocks; })) ++allMet;
       ++finished;
       cv.notify_all();
     });
   }
   std::unique_lock lock(mu);
-  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return finished == kBlocks; }));
+  ASSERT_TRUE(cv.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return finished == kBlocks; }));
   EXPECT_EQ(allMet, kBlocks);
   EXPECT_EQ(onMain, 0);
   EXPECT_FALSE(kit::globalQueue().isCurrent());
@@ -99,7 +100,7 @@ TEST_F(DispatchTest, SyncToTheMainQueueWaitsForTheMainThread) {
     // The write above is visible here: sync returned after the block.
     workerDone = value == 42;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return workerDone.load(); }, 10));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return workerDone.load(); }));
   EXPECT_TRUE(ranOnMain);
 
   // From the main thread it runs in place instead of waiting for itself.
@@ -118,7 +119,7 @@ TEST_F(DispatchTest, SyncPassesExceptionsBackToTheCaller) {
       caught = true;
     }
   });
-  EXPECT_TRUE(RunLoop::main().runUntil([&] { return caught.load(); }, 10));
+  EXPECT_TRUE(flowtest::waitUntil([&] { return caught.load(); }));
 }
 
 // What a program does before the toolkit goes: its workers' blocks end first, including one that

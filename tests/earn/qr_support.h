@@ -23,6 +23,7 @@
 #include "platform/services/QRCodeGenerator.h"
 #include "platform/services/SystemSound.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/VirtualClockTest.h"
 #include "tests/support/Wait.h"
@@ -40,6 +41,10 @@ protected:
   }
   void TearDown() override {
     kit::CaptureDevice::setDefaultVideoDeviceProvider(nullptr);
+    // What the test set going on the workers (a frame being read, a hit's vibration and chime on
+    // their way) ends here, the main queue served meanwhile, so that none of it is counted in the
+    // next test.
+    flowtest::settleReplies();
     VirtualClockTest::TearDown();
   }
   // Runs main-queue work until the condition holds (worker threads report through it), however

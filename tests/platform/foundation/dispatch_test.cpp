@@ -3,11 +3,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -160,6 +164,36 @@ TEST_F(DispatchTest, FinishingTheGlobalQueueWaitsForItsBlocksWhileServingTheMain
   EXPECT_TRUE(mainServed.load()) << "the main queue ran while it waited";
   EXPECT_TRUE(serialDone.load());
   EXPECT_TRUE(kit::globalQueueIsIdleForTesting());
+}
+
+// At the end of a program no worker may be left to end on its own while the process goes (a
+// thread ending then meets whatever inspects the threads at exit): once the queue is finished,
+// every worker thread has ended, and the queue still takes work afterwards.
+TEST_F(DispatchTest, FinishingTheGlobalQueueEndsItsWorkerThreads) {
+  constexpr int kBlocks = 4;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0;
+  std::vector<pid_t> workers;
+  for (int i = 0; i < kBlocks; ++i) {
+    kit::globalQueue().async([&] {
+      std::unique_lock lock(mutex);
+      workers.push_back(pid_t(::syscall(SYS_gettid)));
+      ++started;
+      changed.notify_all();
+      // All at once, so that each runs on a thread of its own.
+      changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return started == kBlocks; });
+    });
+  }
+  ASSERT_TRUE(kit::finishGlobalQueue(flowtest::kTestTimeLimit));
+  ASSERT_EQ(workers.size(), size_t(kBlocks));
+  for (const pid_t worker : workers) {
+    EXPECT_FALSE(std::filesystem::exists("/proc/self/task/" + std::to_string(worker))) << "worker " << worker;
+  }
+
+  std::atomic<bool> ran{false};
+  kit::globalQueue().async([&] { ran = true; });
+  EXPECT_TRUE(flowtest::waitUntil([&] { return ran.load(); }, "a block after the finish"));
 }
 
 TEST_F(DispatchTest, SerialQueueRunsOneBlockAtATimeInOrder) {

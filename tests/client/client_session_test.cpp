@@ -163,7 +163,7 @@ TEST_F(ClientTest, ExpiredSessionFailsFirstThenClearsAndPresentsOnTheMainQueue) 
 
   ASSERT_TRUE(flowtest::waitUntil([&] { return !ui->presentations.empty(); }));
   EXPECT_EQ(ui->order, (std::vector<QString>{"overlay", "present"}));
-  EXPECT_EQ(ui->overlays, std::vector<QString>{WebService::kSessionExpiredText});
+  EXPECT_EQ(ui->overlays, std::vector<QString>{QStringLiteral("您的账号可能在其它设备上登录或超时")});
   EXPECT_FALSE(ui->presentations[0].presenter);  // over the window's root screen
   EXPECT_FALSE(ui->presentations[0].callbacks.success);
   EXPECT_FALSE(UseLoginManagerd::isLogin());
@@ -192,7 +192,7 @@ TEST_F(ClientTest, EachExpiredReplyRunsAHandlerOfItsOwn) {
     expected.push_back(QStringLiteral("present"));
   }
   EXPECT_EQ(ui->order, expected);
-  EXPECT_EQ(ui->overlays, std::vector<QString>(kRequests, WebService::kSessionExpiredText));
+  EXPECT_EQ(ui->overlays, std::vector<QString>(kRequests, QStringLiteral("您的账号可能在其它设备上登录或超时")));
   EXPECT_FALSE(UseLoginManagerd::isLogin());
 
   // A later expired reply, while a sign-in screen is up, still tells the user why.

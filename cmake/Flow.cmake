@@ -35,6 +35,16 @@ function(flow_library name)
   endif()
 endfunction()
 
+# The time CTest gives one test. The tests' own waits (tests/support/Wait.h) run up to the same
+# limit, so it is read from there: a wait never gives up before CTest would stop the test.
+# (file(STRINGS) splits the line at its ";", so the pattern stops before it.)
+file(STRINGS "${PROJECT_SOURCE_DIR}/tests/support/Wait.h" FLOW_TEST_TIMEOUT REGEX "kTestTimeLimitSeconds = [0-9]+")
+string(REGEX REPLACE ".*kTestTimeLimitSeconds = ([0-9]+).*" "\\1" FLOW_TEST_TIMEOUT "${FLOW_TEST_TIMEOUT}")
+if(NOT FLOW_TEST_TIMEOUT MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "tests/support/Wait.h: no kTestTimeLimitSeconds = <seconds> found")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/Wait.h")
+
 # flow_test(NAME DIR tests-subdir DEPS target...)
 # One GoogleTest executable of every .cpp in tests/<DIR>, sharing tests/support (whose main sets the
 # offscreen platform, a private app home and where the sources are).
@@ -52,7 +62,7 @@ function(flow_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${FLOW_TEST_TIMEOUT})
 endfunction()
 
 # flow_bench(NAME SOURCES file... DEPS target...)

@@ -2,8 +2,12 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <system_error>
 
 // ---- errors ----
 
@@ -162,6 +166,38 @@ bool decimalOf(const QString& text, qint64& out) {
   return ok;
 }
 
+// A number as text that reads back as the same value: the fewest significant digits that do,
+// written out in full from a millionth up to 1e21 (as the pages and screens write numbers: 1000000,
+// 0.0001, 12345678901234567000), with an exponent only beyond; a whole number has no fraction, and
+// -0 is "0".
+QString textOfDouble(double d) {
+  if (d == 0) return QStringLiteral("0");
+  char buffer[64];
+  const auto [end, failed] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
+  if (failed != std::errc()) return QString::number(d, 'g', QLocale::FloatingPointShortest);
+  const std::string scientific(buffer, end);
+  const double magnitude = std::fabs(d);
+  if (!(magnitude >= 1e-6 && magnitude < 1e21)) return QString::fromStdString(scientific);
+  // "-d.ddde+x": the sign, the digits and where the point goes among them.
+  const size_t e = scientific.find('e');
+  const bool negative = scientific.front() == '-';
+  std::string digits;
+  for (size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (scientific[i] != '.') digits += scientific[i];
+  }
+  const long point = std::strtol(scientific.c_str() + e + 1, nullptr, 10) + 1;
+  const long count = long(digits.size());
+  std::string text = negative ? "-" : "";
+  if (point >= count) {
+    text += digits + std::string(size_t(point - count), '0');
+  } else if (point > 0) {
+    text += digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+  } else {
+    text += "0." + std::string(size_t(-point), '0') + digits;
+  }
+  return QString::fromStdString(text);
+}
+
 }  // namespace
 
 std::optional<ModelError> readText(const QVariant& value, QString& out) {
@@ -174,9 +210,7 @@ std::optional<ModelError> readText(const QVariant& value, QString& out) {
       out = value.typeId() == QMetaType::ULongLong ? QString::number(value.toULongLong())
                                                    : QString::number(value.toLongLong());
       return std::nullopt;
-    case JsonKind::Double:
-      out = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-      return std::nullopt;
+    case JsonKind::Double: out = textOfDouble(value.toDouble()); return std::nullopt;
     case JsonKind::Boolean:
       // A JSON boolean reads as the number it stands for.
       out = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");

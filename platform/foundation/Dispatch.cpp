@@ -1,11 +1,15 @@
 #include "platform/foundation/Dispatch.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -54,20 +58,28 @@ public:
 thread_local bool tInWorkerPool = false;
 
 // Workers are made on demand (up to kMaxWorkers) so that blocks waiting on the network do not
-// hold up others, and leave after a while without work.
+// hold up others, and leave after a while without work. A worker that left is joined by the next
+// block's post, or by dismissIdleWorkers(), so that none ends unseen.
 class WorkerPool final : public Queue {
 public:
   void async(std::function<void()> block) override {
+    std::vector<std::thread> ended;
     std::unique_lock lock(mu_);
+    ended.swap(ended_);
     tasks_.push_back(std::move(block));
     if (idle_ >= tasks_.size() || workers_ >= kMaxWorkers) {
       lock.unlock();
       cv_.notify_one();
+      joinAll(ended);
       return;
     }
     ++workers_;
+    // Under the lock: the worker takes it first thing, so it is listed before it can leave.
+    std::thread worker([this] { work(); });
+    const std::thread::id id = worker.get_id();
+    threads_.emplace(id, std::move(worker));
     lock.unlock();
-    std::thread([this] { work(); }).detach();
+    joinAll(ended);
   }
 
   void sync(std::function<void()> block) override {
@@ -85,9 +97,36 @@ public:
     return tasks_.empty() && running_ == 0;
   }
 
+  // Lets the workers without work leave at once and waits until every worker thread has ended
+  // (joined), at most until the deadline; false when some are still there. Workers made later
+  // linger as usual again.
+  bool dismissIdleWorkers(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mu_);
+    dismissing_ = true;
+    cv_.notify_all();
+    const bool gone = left_.wait_until(lock, deadline, [this] { return workers_ == 0; });
+    dismissing_ = false;
+    std::vector<std::thread> ended;
+    ended.swap(ended_);
+    lock.unlock();
+    joinAll(ended);
+    return gone;
+  }
+
 private:
   static constexpr size_t kMaxWorkers = 64;
   static constexpr std::chrono::seconds kIdleExit{10};
+
+  static void joinAll(std::vector<std::thread>& threads) {
+    for (std::thread& thread : threads) {
+      // (A worker posting while it leaves, from a thread-local's destructor, cannot join itself.)
+      if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
+      } else {
+        thread.join();
+      }
+    }
+  }
 
   void work() {
     tInWorkerPool = true;
@@ -95,10 +134,19 @@ private:
     for (;;) {
       if (tasks_.empty()) {
         ++idle_;
-        const bool woke = cv_.wait_for(lock, kIdleExit, [this] { return !tasks_.empty(); });
+        const bool woke = !dismissing_ &&
+                          cv_.wait_for(lock, kIdleExit, [this] { return !tasks_.empty() || dismissing_; }) &&
+                          !tasks_.empty();
         --idle_;
         if (!woke) {
           --workers_;
+          // Handed over to be joined: whoever joins it waits only for its last steps.
+          const auto self = threads_.find(std::this_thread::get_id());
+          if (self != threads_.end()) {
+            ended_.push_back(std::move(self->second));
+            threads_.erase(self);
+          }
+          left_.notify_all();
           return;
         }
       }
@@ -117,10 +165,14 @@ private:
 
   std::mutex mu_;
   std::condition_variable cv_;
+  std::condition_variable left_;
   std::deque<std::function<void()>> tasks_;
+  std::map<std::thread::id, std::thread> threads_;
+  std::vector<std::thread> ended_;
   size_t workers_ = 0;
   size_t idle_ = 0;
   size_t running_ = 0;
+  bool dismissing_ = false;
 };
 
 WorkerPool& workerPool() {
@@ -194,7 +246,13 @@ Queue& mainQueue() {
 bool globalQueueIsIdleForTesting() { return workerPool().isIdle(); }
 
 bool finishGlobalQueue(double realSeconds) {
-  return RunLoop::main().runUntil([] { return workerPool().isIdle(); }, realSeconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(std::clamp(realSeconds, 0.0, 1e7)));
+  if (!RunLoop::main().runUntil([] { return workerPool().isIdle(); }, realSeconds)) return false;
+  // The workers end too: a thread that ends on its own while the process goes down meets whatever
+  // looks at the threads then (a leak checker stopping them all, say).
+  return workerPool().dismissIdleWorkers(deadline);
 }
 
 Queue& globalQueue() { return workerPool(); }

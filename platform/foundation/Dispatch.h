@@ -31,9 +31,11 @@ Queue& globalQueue();
 [[nodiscard]] bool globalQueueIsIdleForTesting();
 // Before the toolkit goes at the end of a program: waits until the pool has no block waiting and
 // none running (serial queues included), running the main queue meanwhile so that a block waiting
-// on the main thread ends too, or until the real-time bound has passed. Workers decode pictures
-// and write files with the toolkit; one still busy while it is torn down crashes the process.
-// False when the bound passed first. Main thread only (elsewhere it only looks once).
+// on the main thread ends too, then until its worker threads have ended, or until the real-time
+// bound has passed. Workers decode pictures and write files with the toolkit; one still busy while
+// it is torn down crashes the process, and one ending on its own while the process ends meets
+// whatever inspects the threads then. False when the bound passed first. Main thread only
+// (elsewhere it only looks once). The pool takes blocks afterwards as before.
 bool finishGlobalQueue(double realSeconds);
 // A new serial queue: its blocks run one at a time in FIFO order on the pool's workers.
 std::shared_ptr<Queue> makeSerialQueue();

@@ -22,6 +22,7 @@
 #include "shell/Home_ViewController.h"
 #include "tests/base/probe_support.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -370,7 +371,7 @@ TEST_F(BaseScreen, TheProbeOffTheMainThreadAnswersOnTheMainQueue) {
     onMain = kit::RunLoop::isMainThread();
   });
   EXPECT_FALSE(answer);
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return answer.has_value(); }, 10));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, kit::Size(600, 800));
   EXPECT_TRUE(onMain);
   // The synchronous form gives the same.
@@ -390,7 +391,7 @@ TEST_F(BaseScreen, TheProbeAnswerIsDroppedWhenTheScreenIsGone) {
                                    [&called, token](kit::Size) { called = true; });
   token.reset();
   screen.reset();
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return probeAlive.expired(); }, 10)) << "the probe never ended";
+  ASSERT_TRUE(flowtest::waitUntil([&] { return probeAlive.expired(); })) << "the probe never ended";
   EXPECT_EQ(host.seen().size(), 1u);
   EXPECT_FALSE(called);
 }

@@ -37,10 +37,12 @@
 #include "tests/support/ServerOverrides.h"
 #include "tests/support/ServerThread.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace clienttest {
 
-inline constexpr double kWaitSeconds = 15;
+// However loaded the machine: the test's own time (tests/support/Wait.h).
+inline constexpr double kWaitSeconds = flowtest::kTestTimeLimit;
 
 // What the callbacks of requests saw, in arrival order, from any thread.
 class Probe {

@@ -10,6 +10,7 @@
 #include "core/util/KestrunKeyChainUtil.h"
 #include "server/CommandRegistry.h"
 #include "tests/client/ClientHarness.h"
+#include "tests/support/Settle.h"
 
 using namespace clienttest;
 
@@ -597,6 +598,7 @@ TEST_F(ClientTest, NothingIsSentWhenNoEnvelopeCanBeMade) {
     EXPECT_EQ(probe.at(0).name, QStringLiteral("failure")) << c.name;
     EXPECT_FALSE(probe.at(0).error.description.isEmpty()) << c.name;
     EXPECT_EQ(log.count("failed with error: "), 2) << c.name;
+    flowtest::settleReplies();
     EXPECT_TRUE(server->control().requests().empty()) << c.name;
   }
 }

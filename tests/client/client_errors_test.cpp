@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/client/ClientHarness.h"
+#include "tests/support/Wait.h"
 
 using namespace clienttest;
 
@@ -284,13 +285,12 @@ TEST_F(RawReplyTest, BeanScoreIsAddedInMemoryAfterSuccessOnly) {
                                                probe.failure());
   ASSERT_TRUE(probe.waitFor(1));
   EXPECT_EQ(probe.at(0).value.toLongLong(), 100);
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return profile.userInfo()->score == 105; }, kWaitSeconds));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return profile.userInfo()->score == 105; }));
 
   outcomeOf("{\"respCode\":3001,\"respScore\":5}");
   EXPECT_EQ(profile.userInfo()->score, 105);
   outcomeOf("{\"respCode\":0,\"respScore\":\"-3\"}");
-  EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return profile.userInfo()->score == 102; }, kWaitSeconds))
-      << profile.userInfo()->score;
+  EXPECT_TRUE(flowtest::waitUntil([&] { return profile.userInfo()->score == 102; })) << profile.userInfo()->score;
 
   // The file keeps the record as it was set.
   const QVariantMap stored = kit::PropertyList::readFile(profile.filePath()).value_or(QVariant()).toMap();

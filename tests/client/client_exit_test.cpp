@@ -12,6 +12,7 @@
 #include "core/crypto/ServerEnvelope.h"
 #include "platform/foundation/NoDestructor.h"
 #include "tests/client/ClientHarness.h"
+#include "tests/support/Wait.h"
 
 using namespace clienttest;
 
@@ -27,7 +28,7 @@ public:
     }
     changed_.notify_all();
   }
-  bool wait(std::chrono::seconds bound = std::chrono::seconds(60)) {
+  bool wait(std::chrono::seconds bound = flowtest::kThreadWaitLimit) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, bound, [this] { return open_; });
   }

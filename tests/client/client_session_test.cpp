@@ -10,6 +10,7 @@
 #include "tests/client/ClientHarness.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/DroppingPort.h"
+#include "tests/support/Wait.h"
 
 using namespace clienttest;
 
@@ -166,7 +167,7 @@ TEST_F(ClientTest, FailedLogoutPostsNothingAndKeepsTheSession) {
       WebService::kLogoutNotification, [&](const kit::Notification&) { probe.add("notification"); });
   LogCapture log;
   UseLoginManagerd::loginOutrequestWithBlock([&] { probe.add("finished"); });
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return log.count("responseData: ") == 1; }, kWaitSeconds));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("responseData: ") == 1; }));
   kit::RunLoop::main().runUntilIdle();
   EXPECT_EQ(probe.size(), 0u);
   EXPECT_TRUE(UseLoginManagerd::isLogin());
@@ -179,7 +180,7 @@ TEST_F(ClientTest, LogoutWithoutNetworkKeepsTheSession) {
   server->stop();
   LogCapture log;
   UseLoginManagerd::loginOutrequest();
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return log.count("failed with error: ") == 2; }, kWaitSeconds));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("failed with error: ") == 2; }));
   EXPECT_TRUE(UseLoginManagerd::isLogin());
   Q_UNUSED(address);
 }
@@ -221,9 +222,9 @@ TEST_F(ClientTest, ExpiredSessionFailsFirstThenClearsAndPresentsOnTheMainQueue) 
   EXPECT_TRUE(failure.value.toBool());
   EXPECT_TRUE(ui->presentations.empty());
 
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return !ui->presentations.empty(); }, kWaitSeconds));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return !ui->presentations.empty(); }));
   EXPECT_EQ(ui->order, (std::vector<QString>{"overlay", "present"}));
-  EXPECT_EQ(ui->overlays, std::vector<QString>{WebService::kSessionExpiredText});
+  EXPECT_EQ(ui->overlays, std::vector<QString>{QStringLiteral("您的账号可能在其它设备上登录或超时")});
   EXPECT_FALSE(ui->presentations[0].presenter);  // over the window's root screen
   EXPECT_FALSE(ui->presentations[0].callbacks.success);
   EXPECT_FALSE(UseLoginManagerd::isLogin());
@@ -252,7 +253,7 @@ TEST_F(ClientTest, EachExpiredReplyRunsAHandlerOfItsOwn) {
     expected.push_back(QStringLiteral("present"));
   }
   EXPECT_EQ(ui->order, expected);
-  EXPECT_EQ(ui->overlays, std::vector<QString>(kRequests, WebService::kSessionExpiredText));
+  EXPECT_EQ(ui->overlays, std::vector<QString>(kRequests, QStringLiteral("您的账号可能在其它设备上登录或超时")));
   EXPECT_FALSE(UseLoginManagerd::isLogin());
 
   // A later expired reply, while a sign-in screen is up, still tells the user why.
@@ -261,7 +262,7 @@ TEST_F(ClientTest, EachExpiredReplyRunsAHandlerOfItsOwn) {
   WebService::sharedInstance().asyncHomePageWithisNew(
       0, [&](const homeModel&) { later.add("success"); }, later.failure());
   ASSERT_TRUE(later.waitFor(1));
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return ui->overlays.size() == kRequests + 1; }, kWaitSeconds));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return ui->overlays.size() == kRequests + 1; }));
   EXPECT_EQ(ui->presentations.size(), size_t(kRequests + 1));
   EXPECT_FALSE(UseLoginManagerd::isLogin());
 }
@@ -274,7 +275,7 @@ TEST_F(ClientTest, ExpiryWithoutARegisteredShellStillClearsTheSession) {
   WebService::sharedInstance().asyncHomePageWithisNew(
       0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
   ASSERT_TRUE(probe.waitFor(1));
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([] { return !UseLoginManagerd::isLogin(); }, kWaitSeconds));
+  ASSERT_TRUE(flowtest::waitUntil([] { return !UseLoginManagerd::isLogin(); }));
 }
 
 // ---- Presenting the sign-in screen ----

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "tests/client/ClientHarness.h"
+#include "tests/support/Wait.h"
 
 using namespace clienttest;
 
@@ -21,7 +22,7 @@ TEST_F(ClientTest, SlowServerDoesNotHoldUpTheMainLoop) {
   // A main-queue block posted after the call runs while the request is still out.
   bool mainRan = false;
   kit::mainQueue().async([&] { mainRan = true; });
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return mainRan; }, kWaitSeconds));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return mainRan; }));
   EXPECT_EQ(probe.size(), 0u);
   answer.open();
 

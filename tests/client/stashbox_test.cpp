@@ -16,6 +16,7 @@
 #include "server/InterfaceServer.h"
 #include "tests/platform/images/PictureHost.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
                                        const kit::Image& cached, bool succeeded) {
                                      report = Report{key, cached, succeeded, !shown->image().isNull()};
                                    });
-    EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return report.has_value(); }, 20));
+    EXPECT_TRUE(flowtest::waitUntil([&] { return report.has_value(); }));
     return report.value_or(Report{});
   }
 

@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "server/InterfaceServer.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
           answer->onMainThread = kit::isMainThread();
           done = true;
         });
-    EXPECT_TRUE(kit::RunLoop::main().runUntil([&] { return done.load(); }, 20));
+    EXPECT_TRUE(flowtest::waitUntil([&] { return done.load(); }));
     kit::globalQueue().sync([] {});  // a second callback would have run by now
     std::lock_guard lock(*mutex);
     return *answer;

@@ -11,14 +11,15 @@
 
 #include "core/log/ConsoleLine.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
 using flowtest::LogCapture;
 
-// A generous bound for waits that end as soon as what they wait for happens; only a broken writer
-// reaches it.
-constexpr std::chrono::seconds kNeverInPractice{30};
+// The bound for waits that end as soon as what they wait for happens: the test's own time, so that
+// only a broken writer reaches it, however loaded the machine.
+constexpr std::chrono::seconds kNeverInPractice = flowtest::kThreadWaitLimit;
 
 TEST(ConsoleLine, LinesOfManyThreadsComeOutOnceEachMaskedAndInEachThreadsOrder) {
   LogCapture log(&ConsoleLine::flush);

@@ -229,6 +229,39 @@ TEST_F(KVStoreTest, TheDefaultFileLivesInDocumentsOwnerOnly) {
   EXPECT_EQ(SQKVHelper::makeWithPath(path)->getCountFromTable(kTable), 1u) << "another store on the same file";
 }
 
+// A batch (the log database saves its records this way) whose commit fails is written not at all,
+// and says so; the store goes on with no transaction left open.
+TEST_F(KVStoreTest, ABatchWhoseCommitFailsIsReportedUnwrittenAndTheStoreGoesOn) {
+  // Every row put into the table adds one that names a parent nobody wrote; that is checked at the
+  // commit, and only there.
+  ASSERT_TRUE(store_->dbQueue()->inDatabase([](SQLiteDatabase& db) {
+    ASSERT_TRUE(db.execute(QStringLiteral("PRAGMA foreign_keys = ON")));
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE parents (id TEXT PRIMARY KEY)")));
+    ASSERT_TRUE(db.execute(
+        QStringLiteral("CREATE TABLE children (parent TEXT REFERENCES parents(id) DEFERRABLE INITIALLY DEFERRED)")));
+    ASSERT_TRUE(db.execute(QStringLiteral(
+        "CREATE TRIGGER orphan AFTER INSERT ON items BEGIN INSERT INTO children VALUES ('nobody'); END")));
+  }));
+  std::vector<SQKVHelper::Put> batch;
+  for (int i = 0; i < 3; ++i) {
+    batch.push_back(
+        {QVariantMap{{QStringLiteral("message"), QStringLiteral("line %1").arg(i)}}, QString::number(i), kTime});
+  }
+  const auto other = SQKVHelper::makeWithPath(store_->dbQueue()->path());
+
+  EXPECT_EQ(store_->putObjects(batch, kTable), 0);
+  EXPECT_EQ(store_->getCountFromTable(kTable), 0u);
+  EXPECT_EQ(other->getCountFromTable(kTable), 0u) << "another connection on the file";
+
+  // Once the check is gone, the same batch is written, for every connection to see.
+  ASSERT_TRUE(store_->dbQueue()->inDatabase(
+      [](SQLiteDatabase& db) { ASSERT_TRUE(db.execute(QStringLiteral("DROP TRIGGER orphan"))); }));
+  EXPECT_EQ(store_->putObjects(batch, kTable), 3);
+  EXPECT_EQ(other->getCountFromTable(kTable), 3u);
+  EXPECT_EQ(other->getObjectById(QStringLiteral("2"), kTable),
+            QVariant(QVariantMap{{QStringLiteral("message"), QStringLiteral("line 2")}}));
+}
+
 TEST_F(KVStoreTest, WritersOnSeveralThreadsAreSerialised) {
   constexpr int kThreads = 4;
   constexpr int kEach = 100;

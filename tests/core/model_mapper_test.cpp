@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/ModelCodec.h"
+#include "platform/foundation/Json.h"
 #include "tests/core/model_support.h"
 
 using namespace modeltest;
@@ -109,6 +110,48 @@ std::vector<RuleCase> ruleCases() {
       // text
       {"text from an integer", R"({"note": 12, "name": 7})", "", 0, {}, "", {}, R"({"note": "12", "name": "7"})", {}},
       {"text from a fraction", R"({"note": 12.5})", "", 0, {}, "", {}, R"({"note": "12.5"})", {}},
+      // A number read into text keeps its value: every digit it needs, no exponent for the
+      // magnitudes a reply holds, a whole number without a fraction.
+      {"text from a fraction of seven digits",
+       R"({"note": 1234567.5})",
+       "",
+       0,
+       {},
+       "",
+       {},
+       R"({"note": "1234567.5"})",
+       {}},
+      {"text from a fraction of many digits",
+       R"({"note": 3.141592653589793})",
+       "",
+       0,
+       {},
+       "",
+       {},
+       R"({"note": "3.141592653589793"})",
+       {}},
+      {"text from a sum that is not exact",
+       R"({"note": 0.30000000000000004})",
+       "",
+       0,
+       {},
+       "",
+       {},
+       R"({"note": "0.30000000000000004"})",
+       {}},
+      {"text from a small fraction", R"({"note": 0.0001})", "", 0, {}, "", {}, R"({"note": "0.0001"})", {}},
+      {"text from a negative fraction", R"({"note": -2.25})", "", 0, {}, "", {}, R"({"note": "-2.25"})", {}},
+      {"text from a whole number beyond 64 bits",
+       R"({"note": 12345678901234567890})",
+       "",
+       0,
+       {},
+       "",
+       {},
+       R"({"note": "12345678901234567000"})",
+       {}},
+      {"text from a huge number", R"({"note": 1e21})", "", 0, {}, "", {}, R"({"note": "1e+21"})", {}},
+      {"text from a tiny number", R"({"note": 1.5e-7})", "", 0, {}, "", {}, R"({"note": "1.5e-07"})", {}},
       {"text from a boolean", R"({"note": true})", "", 0, {}, "", {}, R"({"note": "1"})", {}},
       {"empty text is a value, not none", R"({"note": ""})", "", 0, {}, "", {}, R"({"note": ""})", {}},
       {"text from an object", R"({"note": {"a": 1}})", "", 1, kTypeMismatch, "note", {}, {}, {}},
@@ -284,6 +327,40 @@ TEST(ModelMapperRules, EachCaseMapsOrFailsWithItsExactError) {
       }
     }
     for (const QString& path : c.absent) EXPECT_FALSE(written.contains(path)) << path.toStdString();
+  }
+}
+
+// The app's own reader keeps a number written with a fraction a double, even when it is whole: as
+// text it reads the way a person writes it, and back as the same value.
+TEST(ModelMapperRules, NumbersWrittenWithAFractionReadIntoTextAsPeopleWriteThem) {
+  struct Case {
+    const char* json;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"1000000.0", "1000000"},
+      {"2.50", "2.5"},
+      {"100.0", "100"},
+      {"0.0", "0"},
+      {"-0.0", "0"},
+      {"1e6", "1000000"},
+      {"1234567.5", "1234567.5"},
+      {"0.000001", "0.000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    kit::Error error;
+    const QVariant payload = kit::json::parse(
+        QStringLiteral(R"({"name": "n", "count": 1, "small": 2, "target": {"pageType": "a", "openValue": "b"},
+                          "hops": [], "note": %1})")
+            .arg(QLatin1String(c.json)),
+        &error);
+    ASSERT_EQ(error.code, 0) << error.description.toStdString();
+    const ModelResult<RuleProbe> result = ModelMapper::fill<RuleProbe>(payload);
+    ASSERT_TRUE(result.ok()) << result.error().description.toStdString();
+    ASSERT_TRUE(result->note.has_value());
+    EXPECT_EQ(result->note->toStdString(), c.text);
+    EXPECT_EQ(result->note->toDouble(), payload.toMap().value(QStringLiteral("note")).toDouble());
   }
 }
 

@@ -104,7 +104,7 @@ TEST_F(RatingPromptTest, AsksOnceBothDaysAndUsesHaveCome) {
     use(c.uses - 1);
     EXPECT_EQ(asking(), c.asks) << c.name;
     if (!c.asks) EXPECT_EQ(prompt().useCount(), c.uses) << c.name;
-    if (asking()) answer(RatingPrompt::kRemindButton);
+    if (asking()) answer(QStringLiteral("以后再说"));
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(RatingPromptTest, RemindLaterWaitsTwoDays) {
   days(5);
   use(9);
   ASSERT_TRUE(asking());
-  answer(RatingPrompt::kRemindButton);
+  answer(QStringLiteral("以后再说"));
   days(1.9);
   use(1);
   EXPECT_FALSE(asking());
@@ -137,7 +137,7 @@ TEST_F(RatingPromptTest, RatingOpensTheStorePageAndDecliningEndsIt) {
   RatemindHelper::initializeInAppFinishLaunch();
   days(5);
   use(9);
-  answer(RatingPrompt::kRateButton);
+  answer(QStringLiteral("去评分"));
   EXPECT_EQ(opened_, QStringList{prompt().settings().ratingURL});
   days(30);
   use(20);
@@ -147,7 +147,7 @@ TEST_F(RatingPromptTest, RatingOpensTheStorePageAndDecliningEndsIt) {
   RatemindHelper::initializeInAppFinishLaunch();
   days(5);
   use(9);
-  answer(RatingPrompt::kDeclineButton);
+  answer(QStringLiteral("不,谢谢"));
   days(30);
   use(20);
   EXPECT_FALSE(asking());
@@ -166,10 +166,10 @@ TEST_F(RatingPromptTest, DebugAsksAtEveryChanceAndRateAppOpensAtOnce) {
   RatemindHelper::ratemindEnableDebug(true);
   RatemindHelper::settingInEnterForeground();
   EXPECT_TRUE(asking());
-  answer(RatingPrompt::kDeclineButton);
+  answer(QStringLiteral("不,谢谢"));
   RatemindHelper::settingInEnterForeground();
   EXPECT_TRUE(asking()) << "debug ignores the answer too";
-  answer(RatingPrompt::kRemindButton);
+  answer(QStringLiteral("以后再说"));
   RatemindHelper::ratemindEnableDebug(false);
   RatemindHelper::rateApp();
   EXPECT_EQ(opened_.size(), 1);

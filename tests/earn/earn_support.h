@@ -104,8 +104,14 @@ protected:
 
   // Waits until the server has received `count` requests of the command, then lets the replies
   // reach the screen.
-  bool waitForRequests(const QString& cmd, std::size_t count) {
-    const bool arrived = waitFor([&] { return requests(cmd).size() >= count; });
+  bool waitForRequests(const QString& cmd, std::size_t count,
+                       std::source_location where = std::source_location::current()) {
+    const bool arrived = flowtest::waitUntil([&] { return requests(cmd).size() >= count; }, flowtest::WaitState([&] {
+                                               return std::to_string(count) + " requests of " + cmd.toStdString() +
+                                                      " at the server (so far " + std::to_string(requests(cmd).size()) +
+                                                      ")";
+                                             }),
+                                             where);
     settleReplies();
     return arrived;
   }

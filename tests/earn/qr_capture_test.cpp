@@ -100,7 +100,7 @@ protected:
   }
 };
 
-constexpr auto kThreadWait = std::chrono::seconds(10);
+constexpr auto kThreadWait = flowtest::kThreadWaitLimit;
 
 TEST_F(QrCapture, FileSourceShowsAPictureHeldUpInTheMiddle) {
   const QString file =
@@ -291,7 +291,7 @@ TEST_F(QrCapture, StoppingWhileTheDelegateWaitsForTheMainThreadDoesNotDeadlock) 
   ASSERT_EQ(insideReached.wait_for(kThreadWait), std::future_status::ready);
   rig.session->stopRunning();  // must return at once
   EXPECT_FALSE(rig.session->isRunning());
-  ASSERT_TRUE(waitFor([&] { return finished.load(); }, 5));
+  ASSERT_TRUE(waitFor([&] { return finished.load(); }));
   EXPECT_TRUE(mainWorkRan);
 }
 

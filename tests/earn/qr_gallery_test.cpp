@@ -46,7 +46,7 @@ TEST_F(QrGallery, ScannerScreen) {
   QRCodeHelper::pushQRCodeViewCtrlBaseOnCtrlqrTypecompleteBlock(
       page, 14, [&read](const QString&, const std::shared_ptr<QRCodeViewController>&) { read.fetch_add(1); });
   driver.advance(0.5);
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return read.load() == 1; }, 10));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return read.load() == 1; }, "the scanner reading the picture"));
   // A first frame drawn lays the overlay out, which starts its scan line, as on a screen.
   (void)driver.render();
   driver.advance(1.6);  // the scan line about half way down

@@ -47,12 +47,9 @@ protected:
     driver_.advance(0.5);
     return std::dynamic_pointer_cast<QRCodeViewController>(navigation_->topViewController());
   }
-  bool runUntil(const std::function<bool()>& done, double seconds = 10) {
-    for (int i = 0; i < int(seconds * 100) && !done(); ++i) {
-      driver_.advance(0.05);
-      kit::RunLoop::main().runUntil(done, 0.01);
-    }
-    return done();
+  bool runUntil(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
+    return flowtest::stepClockUntil(
+        done, [this](double seconds) { driver_.advance(seconds); }, 0.05, 10, 0.01, "the condition", where);
   }
   QString shownText() const { return driver_.visibleTexts().join(QLatin1Char('|')); }
 

@@ -85,13 +85,11 @@ protected:
     return std::dynamic_pointer_cast<QRCodeViewController>(navigation_->topViewController());
   }
 
-  // Serves the main queue and the clock a little at a time until the condition holds.
-  bool runUntil(const std::function<bool()>& done, double seconds = 10) {
-    for (int i = 0; i < int(seconds * 100) && !done(); ++i) {
-      driver_.advance(0.05);
-      kit::RunLoop::main().runUntil(done, 0.01);
-    }
-    return done();
+  // Serves the main queue and the clock a little at a time until the condition holds (the clock
+  // moves 10 s at most; the workers get as long as they take).
+  bool runUntil(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
+    return flowtest::stepClockUntil(
+        done, [this](double seconds) { driver_.advance(seconds); }, 0.05, 10, 0.01, "the condition", where);
   }
 
   kit::testing::Driver driver_;
@@ -175,7 +173,7 @@ TEST_F(Scanner, AConsumerClosesTheScannerAndAnswersLater) {
   // Time stands still while the frame is read and handled.
   const double shownAt = kit::RunLoop::main().now();
   ASSERT_TRUE(device->push(qrtest::cameraFrame(QStringLiteral("CUSTOM://AbC-12_xY"))));
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return handled.load(); }, 10));
+  ASSERT_TRUE(waitFor([&] { return handled.load(); }));
   EXPECT_EQ(closedAt, shownAt);
   // The scanner goes; the answer waits for its 0.8 s.
   driver_.advance(0.75);
@@ -200,7 +198,7 @@ TEST_F(Scanner, ALateCloseDoesNotPopTheOpener) {
   std::atomic<bool> done{false};
   open([&entered, &done, going](const QString&, const std::shared_ptr<QRCodeViewController>& qrCtrl) {
     entered.store(true);
-    going.wait_for(std::chrono::seconds(10));
+    going.wait_for(flowtest::kThreadWaitLimit);
     kit::mainQueue().sync([qrCtrl] { qrCtrl->pop(); });
     qrCtrl->pop();  // and once more from the queue itself: queued, never waited for
     done.store(true);

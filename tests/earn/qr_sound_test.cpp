@@ -2,7 +2,10 @@
 // machine without audio the sound is logged and its completion comes after its length.
 #include <QFile>
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
@@ -124,6 +127,41 @@ TEST_F(QrSound, VibrationIsCountedAndLogged) {
   EXPECT_EQ(SystemSound::vibrations(), 2);
   EXPECT_TRUE(log.contains(QStringLiteral("vibrate")));
   EXPECT_FALSE(SystemSound::isAudible());
+}
+
+// A scanner's hit signal (the vibration, then the chime on the main queue) may still be on its way
+// on a worker when its test ends. It ends with that test: the sounds the next test counts are its
+// own.
+TEST(QrSoundCounts, ASignalStillOnItsWayAtATestsEndIsNotCountedInTheNext) {
+  struct Fixture : qrtest::ClockTest {
+    void TestBody() override {}
+    using ClockTest::SetUp;
+    using ClockTest::TearDown;
+  };
+  const QString chime = kit::Bundle::pathForResource(QStringLiteral("qrcode_checked"), QStringLiteral("wav"));
+  auto released = std::make_shared<std::atomic<bool>>(false);
+  auto signalled = std::make_shared<std::atomic<bool>>(false);
+  {
+    Fixture first;
+    first.SetUp();
+    // The worker gets on once the main queue has served it, as the scanner's result handling does.
+    kit::globalQueue().async([released, signalled, chime] {
+      while (!released->load()) std::this_thread::yield();
+      SystemSound::vibrate();
+      if (auto sound = SystemSound::create(chime)) sound->playAlert();
+      signalled->store(true);
+    });
+    kit::mainQueue().async([released] { released->store(true); });
+    first.TearDown();
+  }
+  Fixture second;
+  second.SetUp();
+  released->store(true);
+  ASSERT_TRUE(flowtest::waitUntil([&] { return signalled->load(); }, "the worker's signal"));
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(SystemSound::vibrations(), 0);
+  EXPECT_EQ(SystemSound::alertsPlayed(), 0);
+  second.TearDown();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <source_location>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -22,8 +23,10 @@
 #include "platform/services/QRCodeGenerator.h"
 #include "platform/services/SystemSound.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/VirtualClockTest.h"
+#include "tests/support/Wait.h"
 
 namespace qrtest {
 
@@ -38,11 +41,16 @@ protected:
   }
   void TearDown() override {
     kit::CaptureDevice::setDefaultVideoDeviceProvider(nullptr);
+    // What the test set going on the workers (a frame being read, a hit's vibration and chime on
+    // their way) ends here, the main queue served meanwhile, so that none of it is counted in the
+    // next test.
+    flowtest::settleReplies();
     VirtualClockTest::TearDown();
   }
-  // Runs main-queue work until the condition holds (worker threads report through it).
-  static bool waitFor(const std::function<bool()>& done, double seconds = 10) {
-    return kit::RunLoop::main().runUntil(done, seconds);
+  // Runs main-queue work until the condition holds (worker threads report through it), however
+  // long that takes.
+  static bool waitFor(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, where);
   }
 
   flowtest::TestHome home_;

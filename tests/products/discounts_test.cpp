@@ -68,7 +68,7 @@ TEST_F(DiscountsTest, ARowShowsItsOfferAndItsPictureFromTheServer) {
   EXPECT_EQ(cell->taoCanYuLabel()->text(), QStringLiteral("1280人参与"));
   EXPECT_EQ(cell->taoZhanLabel()->text(), QStringLiteral("320"));
   EXPECT_DOUBLE_EQ(*screen->heightForRow(*screen->tableView(), kit::IndexPath(0, 0)), 375 * 0.56);
-  EXPECT_TRUE(waitUntil([&] { return cell->taoImg()->image().name().isEmpty(); }, 5));
+  EXPECT_TRUE(waitUntil([&] { return cell->taoImg()->image().name().isEmpty(); }));
 }
 
 TEST_F(DiscountsTest, AFailureShowsTheToastAndTheRetryPanelNotAnEmptyList) {

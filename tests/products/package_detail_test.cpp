@@ -12,6 +12,7 @@
 #include "products/PackageTipsCell.h"
 #include "products/SureAddFlowViewController.h"
 #include "tests/products/products_harness.h"
+#include "tests/support/Wait.h"
 #include "ui/BulletedTips.h"
 #include "ui/ProDragTableView.h"
 
@@ -83,7 +84,7 @@ TEST_F(PackageDetailTest, TheDetailShowsThePackageItsBeansAndItsTips) {
   EXPECT_EQ(labels[0]->text(), QStringLiteral("本流量包当月有效,月底清零"));
   // 5 below the last tip, and 15 more.
   EXPECT_DOUBLE_EQ(*page->heightForRow(*page->tableView(), kit::IndexPath(0, 1)), labels.back()->frame().maxY() + 20);
-  EXPECT_TRUE(waitUntil([&] { return page->cell0()->cell0Img()->image().name().isEmpty(); }, 5))
+  EXPECT_TRUE(waitUntil([&] { return page->cell0()->cell0Img()->image().name().isEmpty(); }))
       << "the icon comes from the server";
 }
 

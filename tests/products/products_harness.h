@@ -43,7 +43,6 @@
 
 namespace productstest {
 
-inline constexpr double kWait = 20;
 inline const QString kMobile = QStringLiteral("13800138000");
 
 inline QVariantMap map(std::initializer_list<std::pair<const char*, QVariant>> pairs) {
@@ -109,8 +108,8 @@ protected:
     return std::dynamic_pointer_cast<T>(navigation->topViewController());
   }
 
-  bool waitUntil(const std::function<bool()>& done, double seconds = kWait) {
-    const bool ok = waitFor(done, seconds);
+  bool waitUntil(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
+    const bool ok = waitFor(done, where);
     driver->settle();
     return ok;
   }

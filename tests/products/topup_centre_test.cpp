@@ -15,6 +15,7 @@
 #include "products/RulesCard.h"
 #include "products/YouHuiFlowViewController.h"
 #include "tests/products/products_harness.h"
+#include "tests/support/Wait.h"
 
 using flowtest::AnswerGate;
 using productstest::map;
@@ -208,7 +209,7 @@ TEST_F(TopUpCentreTest, APagesCategoriesHaveHeadersAndRowsThatOpenThePackageWith
   EXPECT_EQ(cell->dingDetailLabel1()->text(), QStringLiteral("订购可得60"));
   EXPECT_EQ(cell->xuDingLabel()->text(), QStringLiteral("续订可得20"));
   // The icon comes from the server; the placeholder shows until then.
-  EXPECT_TRUE(waitUntil([&] { return cell->dingImage()->image().name().isEmpty(); }, 5));
+  EXPECT_TRUE(waitUntil([&] { return cell->dingImage()->image().name().isEmpty(); }));
 
   ASSERT_TRUE(tapRow(table, kit::IndexPath(0, 1)));
   auto detail = topAs<AddFlowDetailCenterController>();

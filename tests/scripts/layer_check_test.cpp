@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 namespace {
 
 struct Outcome {
@@ -22,7 +24,7 @@ Outcome runCheck(const QString& root = QString()) {
   QStringList arguments{QStringLiteral(FLOW_SOURCE_DIR "/scripts/check-layers")};
   if (!root.isEmpty()) arguments << root;
   process.start(QStringLiteral("bash"), arguments);
-  if (!process.waitForFinished(120000)) return {};
+  if (!process.waitForFinished(flowtest::kProcessWaitMs)) return {};
   return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
 

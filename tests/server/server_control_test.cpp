@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "tests/server/ServerHarness.h"
+#include "tests/support/Wait.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -224,8 +225,8 @@ TEST(InterfaceServerProgram, PrintsItsAddressAndServes) {
   program.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
                         QStringLiteral(FLOW_SOURCE_DIR "/config/app.json")});
   program.start();
-  ASSERT_TRUE(program.waitForStarted(10000));
-  ASSERT_TRUE(program.waitForReadyRead(20000));
+  ASSERT_TRUE(program.waitForStarted(flowtest::kProcessWaitMs));
+  ASSERT_TRUE(program.waitForReadyRead(flowtest::kProcessWaitMs));
   const QString line = QString::fromUtf8(program.readLine()).trimmed();
   const QRegularExpression pattern(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$"));
   const auto match = pattern.match(line);
@@ -235,7 +236,7 @@ TEST(InterfaceServerProgram, PrintsItsAddressAndServes) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   program.terminate();
-  EXPECT_TRUE(program.waitForFinished(10000));
+  EXPECT_TRUE(program.waitForFinished(flowtest::kProcessWaitMs));
   EXPECT_EQ(program.exitCode(), 0);
 }
 
@@ -248,9 +249,10 @@ TEST(InterfaceServerProgram, WithTestControlWritesTheRunsSecretToAnOwnerOnlyFile
                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
                  QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"), QStringLiteral("--test-control"),
                  QStringLiteral("--test-control-secret"), secretPath});
-  ASSERT_TRUE(program.waitForStarted(10000));
+  ASSERT_TRUE(program.waitForStarted(flowtest::kProcessWaitMs));
   QByteArray output;
-  while (output.count('\n') < 2 && program.waitForReadyRead(20000)) output += program.readAllStandardOutput();
+  while (output.count('\n') < 2 && program.waitForReadyRead(flowtest::kProcessWaitMs))
+    output += program.readAllStandardOutput();
   const QStringList lines = QString::fromUtf8(output).split(u'\n');
   ASSERT_GE(lines.size(), 2) << output.toStdString();
   const auto match = QRegularExpression(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$")).match(lines[0]);
@@ -266,7 +268,7 @@ TEST(InterfaceServerProgram, WithTestControlWritesTheRunsSecretToAnOwnerOnlyFile
   EXPECT_EQ(http.Get("/__test/requests")->status, 403);
   EXPECT_EQ(http.Get("/__test/requests", {{"X-Test-Control", secret.toStdString()}})->status, 200);
   program.terminate();
-  EXPECT_TRUE(program.waitForFinished(10000));
+  EXPECT_TRUE(program.waitForFinished(flowtest::kProcessWaitMs));
 }
 
 TEST(InterfaceServerProgram, RefusesABadSettingsFile) {
@@ -274,7 +276,7 @@ TEST(InterfaceServerProgram, RefusesABadSettingsFile) {
   program.start(QStringLiteral(INTERFACE_SERVER_PROGRAM),
                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
                  QStringLiteral("/nonexistent/app.json")});
-  ASSERT_TRUE(program.waitForFinished(20000));
+  ASSERT_TRUE(program.waitForFinished(flowtest::kProcessWaitMs));
   EXPECT_NE(program.exitCode(), 0);
   EXPECT_TRUE(program.readAllStandardError().contains("settings"));
 }

@@ -13,6 +13,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/services/ServerSentEvents.h"
 #include "tests/server/ServerHarness.h"
+#include "tests/support/Wait.h"
 
 namespace servertest {
 namespace {
@@ -53,14 +54,15 @@ public:
     if (thread_.joinable()) thread_.join();
   }
 
-  // Waits until the condition on the events holds (at most the seconds, should the server fail).
-  bool waitFor(const std::function<bool(const std::vector<kit::ServerSentEvents::Event>&)>& done, int seconds = 20) {
+  // Waits until the condition on the events holds (at most the test's own time, should the server
+  // fail).
+  bool waitFor(const std::function<bool(const std::vector<kit::ServerSentEvents::Event>&)>& done) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(seconds), [&] { return done(events_); });
+    return changed_.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return done(events_); });
   }
   bool waitUntilOpen() {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return raw_.contains(": connected"); });
+    return changed_.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return raw_.contains(": connected"); });
   }
   void join() {
     if (thread_.joinable()) thread_.join();
@@ -348,7 +350,7 @@ TEST_F(PushServerTest, StreamsEndAfterTheirLifetimeAndAreBoundedInNumber) {
   // A stream whose lifetime is over ends in good order, and its client reads on after its last event.
   ASSERT_TRUE(server->sendPush(field(bound[0], "channelId"), alert(QStringLiteral("one"))));
   StreamReader aged(server->port(), field(bound[0], "channelId"), field(bound[0], "streamToken"));
-  const bool ended = aged.waitFor([&](const auto&) { return aged.done(); }, 20);
+  const bool ended = aged.waitFor([&](const auto&) { return aged.done(); });
   if (!ended) server->dropPushStreams(field(bound[0], "channelId"));
   aged.join();
   ASSERT_TRUE(ended);

@@ -24,10 +24,9 @@
 #include "shell/ModalViewController.h"
 #include "shell/XieYiViewController.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
-
-constexpr double kLoadSeconds = 60;
 
 class AgreementTest : public ::testing::Test {
 protected:
@@ -54,9 +53,16 @@ protected:
   }
 
   // Until the web view shows a document with this title (real time: the engine works on its own).
-  bool waitForTitle(kit::WebView& webView, const QString& title) {
-    return kit::RunLoop::main().runUntil([&] { return !webView.isLoading() && webView.title() == title; },
-                                         kLoadSeconds);
+  bool waitForTitle(kit::WebView& webView, const QString& title,
+                    std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(
+        [&] { return !webView.isLoading() && webView.title() == title; }, flowtest::WaitState([&] {
+          return QStringLiteral("the document \"%1\" (%2, title now \"%3\")")
+              .arg(title, webView.isLoading() ? QStringLiteral("still loading") : QStringLiteral("loaded"),
+                   webView.title())
+              .toStdString();
+        }),
+        where);
   }
 
   std::unique_ptr<flowtest::TestHome> home_;

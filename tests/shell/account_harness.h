@@ -68,8 +68,12 @@ protected:
   }
 
   // Until the server has received this many requests of the command word.
-  bool waitForRequests(const QString& cmd, size_t count) {
-    return waitFor([&] { return requests(cmd).size() >= count; });
+  bool waitForRequests(const QString& cmd, size_t count, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil([&] { return requests(cmd).size() >= count; }, flowtest::WaitState([&] {
+                                 return std::to_string(count) + " requests of " + cmd.toStdString() +
+                                        " at the server (so far " + std::to_string(requests(cmd).size()) + ")";
+                               }),
+                               where);
   }
 };
 

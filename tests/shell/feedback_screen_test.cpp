@@ -81,7 +81,7 @@ TEST_F(FeedbackScreen, TheHistoryComesPageByPageUntilTheLast) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first->circleShown(), QStringLiteral("deedback_green"));
   EXPECT_EQ(second->circleShown(), QStringLiteral("feedBack_red"));
-  EXPECT_EQ(first->inLab()->text(), FeedBackTableViewCell::kAutoAnswer);
+  EXPECT_EQ(first->inLab()->text(), QStringLiteral("自动回复:已收到您提的问题,我们会尽快回复"));
   EXPECT_EQ(first->selectionStyle(), kit::TableViewCell::SelectionStyle::None);
   EXPECT_DOUBLE_EQ(screen->tableView()->rectForRow(kit::IndexPath(0, 0)).height(),
                    FeedBackTableViewCell::heightForRecord(screen->dataArray()[0], 375));

@@ -9,6 +9,7 @@
 #include "shell/LoginViewController.h"
 #include "shell/SessionUIImpl.h"
 #include "tests/shell/home_harness.h"
+#include "tests/support/Wait.h"
 
 namespace hometest {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(HomeGateTest, ExpiredSessionDuringRenewalPresentsOneSignInScreen) {
   ASSERT_TRUE(waitUntil([&] { return signInPresented(); }));
   // The client's own expiry handling runs after the gate's failure handling: once the request's
   // worker is done and the main queue served, it has run.
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([] { return kit::globalQueueIsIdleForTesting(); }, 10));
+  ASSERT_TRUE(flowtest::waitUntil([] { return kit::globalQueueIsIdleForTesting(); }));
   driver->settle();
 
   EXPECT_TRUE(signInPresented());

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <source_location>
+#include <string>
 #include <vector>
 
 #include "base/BaseViewController.h"
@@ -36,12 +38,12 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
 
 namespace hometest {
 
-inline constexpr double kWaitSeconds = 15;
 inline const QString kMobile = QStringLiteral("13800138000");
 
 using flowtest::LogCapture;
@@ -148,10 +150,20 @@ protected:
     driver->idle();
   }
 
-  bool waitUntil(const std::function<bool()>& done, double seconds = kWaitSeconds) { return waitFor(done, seconds); }
+  static bool waitUntil(const std::function<bool()>& done,
+                        std::source_location where = std::source_location::current()) {
+    return waitFor(done, where);
+  }
   // Until the home screen has handled this many "Home" replies (successes and failures).
-  bool waitForHome(int count = 1) {
-    return waitUntil([&] { return homeScreen() && homeScreen()->homeRequestsFinished() >= count; });
+  bool waitForHome(int count = 1, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil([&] { return homeScreen() && homeScreen()->homeRequestsFinished() >= count; },
+                               flowtest::WaitState([&] {
+                                 return "the home screen's reply " + std::to_string(count) + " (handled so far: " +
+                                        (homeScreen() ? std::to_string(homeScreen()->homeRequestsFinished())
+                                                      : std::string("no home screen yet")) +
+                                        ")";
+                               }),
+                               where);
   }
 
   [[nodiscard]] std::shared_ptr<Home_ViewController> homeScreen() const {

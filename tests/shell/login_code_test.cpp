@@ -136,8 +136,8 @@ TEST_F(LoginTest, AFailedCodeRequestLeavesTheButtonUsable) {
   };
   const Case cases[] = {
       {flowtest::answering(9003, QStringLiteral("发送过于频繁")), QStringLiteral("发送过于频繁")},
-      {flowtest::httpFailure(500), WebService::kHttpErrorText},
-      {flowtest::brokenBody(), WebService::kUnparsableText},
+      {flowtest::httpFailure(500), QStringLiteral("无法连接到服务器,请检查网络或稍后再试")},
+      {flowtest::brokenBody(), QStringLiteral("Response can't be parsed!")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());

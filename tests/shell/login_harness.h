@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <source_location>
+#include <string>
 #include <vector>
 
 #include "base/Routing.h"
@@ -35,12 +37,12 @@
 #include "tests/support/ServerOverrides.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
 
 namespace logintest {
 
-inline constexpr double kWaitSeconds = 15;
 inline const QString kMobile = QStringLiteral("13800138000");
 
 // What the overlay on a view shows now: its label and details texts, and its kind.
@@ -131,15 +133,19 @@ protected:
     return *gates_.back();
   }
 
-  bool waitUntil(const std::function<bool()>& done, double seconds = kWaitSeconds) {
-    return kit::RunLoop::main().runUntil(done, seconds);
+  // However long it takes (tests/support/Wait.h).
+  static bool waitUntil(const std::function<bool()>& done,
+                        std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, where);
   }
   // Until the outstanding code request has been answered on the main queue.
-  bool waitForCode() {
-    return waitUntil([&] { return !login->isLoadingCode(); }) && (driver->idle(), true);
+  bool waitForCode(std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil([&] { return !login->isLoadingCode(); }, "the answer to the code request", where) &&
+           (driver->idle(), true);
   }
-  bool waitForSignIn() {
-    return waitUntil([&] { return !login->isLoading(); }) && (driver->idle(), true);
+  bool waitForSignIn(std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil([&] { return !login->isLoading(); }, "the answer to the sign-in", where) &&
+           (driver->idle(), true);
   }
 
   // Taps a field and types into it, as a person would.

@@ -161,8 +161,8 @@ TEST_F(LoginTest, AFailedSignInShowsTheErrorAndStays) {
   const Case cases[] = {
       {"wrong code", std::nullopt, QStringLiteral("验证码错误或已过期")},
       {"result code", flowtest::answering(9006, QStringLiteral("系统繁忙")), QStringLiteral("系统繁忙")},
-      {"http status", flowtest::httpFailure(404), WebService::kHttpErrorText},
-      {"broken reply", flowtest::brokenBody(), WebService::kUnparsableText},
+      {"http status", flowtest::httpFailure(404), QStringLiteral("无法连接到服务器,请检查网络或稍后再试")},
+      {"broken reply", flowtest::brokenBody(), QStringLiteral("Response can't be parsed!")},
       {"unfit payload", unfit, QString()},
   };
   for (const Case& c : cases) {
@@ -220,6 +220,7 @@ TEST_F(LoginTest, RetryingAfterAFailureSignsIn) {
   ASSERT_TRUE(driver->tap(*login->loginButton()));
   ASSERT_TRUE(waitForSignIn());
   EXPECT_EQ(record.events, (QStringList{QStringLiteral("fBlock"), QStringLiteral("sBlock")}));
+  flowtest::settleReplies();
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 2u);
 }
 
@@ -231,6 +232,7 @@ TEST_F(LoginTest, ReturnMovesFromTheNumberToTheCodeAndThereSignsIn) {
   typeInto(login->numFie(), kMobile.left(10));
   ASSERT_TRUE(driver->type(QStringLiteral("\n")));
   EXPECT_TRUE(login->secFie()->isFirstResponder());
+  flowtest::settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("Authc")).empty());
 
   login->numFie()->setText(kMobile);
@@ -243,6 +245,7 @@ TEST_F(LoginTest, ReturnMovesFromTheNumberToTheCodeAndThereSignsIn) {
   EXPECT_FALSE(login->secFie()->isFirstResponder()) << "signing in ends the editing";
   ASSERT_TRUE(waitForSignIn());
   EXPECT_EQ(record.events, QStringList{QStringLiteral("sBlock")});
+  flowtest::settleReplies();
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
 }
 
@@ -277,6 +280,7 @@ TEST_F(LoginTest, ACodeRequestAndASignInMayOverlap) {
   EXPECT_TRUE(login->isLoading());
   answer.open();
   ASSERT_TRUE(waitUntil([&] { return !login->isLoading() && !login->isLoadingCode(); }));
+  flowtest::settleReplies();
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
   EXPECT_EQ(requests(QStringLiteral("SmsVcode")).size(), 2u);
 }

@@ -23,6 +23,7 @@
 #include "shell/MsgViewController.h"
 #include "shell/WebViewController.h"
 #include "tests/shell/account_harness.h"
+#include "tests/support/Wait.h"
 #include "ui/ErrorTipsView.h"
 #include "ui/ProDragTableView.h"
 
@@ -531,13 +532,10 @@ TEST_F(MessageCentre, MarkingAllReadCoversThePagesNotLoadedYet) {
   ASSERT_TRUE(driver->tap(*screen->menuButton()));
   driver->settle();
   ASSERT_TRUE(driver->tapText(QStringLiteral("全部标记已读")));
-  ASSERT_TRUE(waitFor(
-      [&] {
-        const QStringList read = saved(MessageStatus::kReadArrayKey);
-        return std::all_of(groups.begin(), groups.end(), [&](const QString& id) { return read.contains(id); });
-      },
-      5))
-      << saved(MessageStatus::kReadArrayKey).join(QLatin1Char(',')).toStdString();
+  ASSERT_TRUE(waitFor([&] {
+    const QStringList read = saved(MessageStatus::kReadArrayKey);
+    return std::all_of(groups.begin(), groups.end(), [&](const QString& id) { return read.contains(id); });
+  })) << saved(MessageStatus::kReadArrayKey).join(QLatin1Char(',')).toStdString();
   ASSERT_TRUE(waitFor([&] { return !screen->isload() && !screen->isMarkingPagesRead(); }));
   // The second page now arrives with every group message read.
   screen->DragTableViewrequestNextPage(table(), 2);

@@ -160,6 +160,7 @@ TEST_F(ProfilePickers, WithoutACameraOrPicturesTheChoiceSaysWhy) {
   EXPECT_EQ(picker(), nullptr);
   EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“Pictures”文件夹后再选取")), 1);
   EXPECT_TRUE(driver->isShowing(QStringLiteral("相册里没有图片")));
+  settleReplies();
   EXPECT_EQ(requests(QStringLiteral("AvatarUpload")).size(), 0u);
 }
 
@@ -206,6 +207,7 @@ TEST_F(ProfilePickers, ASecondPictureDuringAnUploadIsDropped) {
   EXPECT_TRUE(screen->isLoading());
   answer.open();
   ASSERT_TRUE(waitFor([&] { return !screen->isLoading(); }));
+  settleReplies();
   EXPECT_EQ(requests(QStringLiteral("AvatarUpload")).size(), 1u);
 }
 

@@ -55,7 +55,7 @@ protected:
 
   // Opens the scanner from the page, lets it come fully on screen over a blank picture, then
   // holds the code up and waits until the scanner has taken it and is closing; the scanner, or
-  // none when it did not close in time.
+  // none when it never closed.
   std::shared_ptr<QRCodeViewController> scan(const QString& code) {
     const QString folder = home_.path() + QStringLiteral("/scan-%1").arg(++pictures);
     EXPECT_TRUE(QDir().mkpath(folder));
@@ -77,11 +77,10 @@ protected:
     // Frames come on the run loop's clock; small steps keep the close time sharp. The close
     // starts when the scanner begins to disappear.
     auto closing = [&] { return scanner->appearance() != kit::ViewController::Appearance::Appeared; };
-    for (int step = 0; step < 400 && !closing(); ++step) {
-      driver->advance(0.02);
-      kit::RunLoop::main().runUntil(closing, 0.05);
-    }
-    return closing() ? scanner : nullptr;
+    const bool closed = flowtest::stepClockUntil(
+        closing, [&](double seconds) { driver->advance(seconds); }, 0.02, 8, 0.05,
+        "the scanner taking the code and closing");
+    return closed ? scanner : nullptr;
   }
 
   int pictures = 0;

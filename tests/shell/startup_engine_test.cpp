@@ -14,6 +14,7 @@
 #include "core/profile/UserProfile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -28,14 +29,14 @@ TEST(StartupEngines, TheFirstFrameComesWithoutTheBrowserEngine) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   app.setProcessEnvironment(environment);
   app.start(QStringLiteral(FLOW_BINARY_DIR "/app/flowapp"), {QStringLiteral("--startup-probe")});
-  ASSERT_TRUE(app.waitForStarted(30000)) << app.errorString().toStdString();
+  ASSERT_TRUE(app.waitForStarted(flowtest::kProcessWaitMs)) << app.errorString().toStdString();
   QByteArray output;
   while (!output.contains("web-engine ") || !output.endsWith('\n')) {
-    if (!app.waitForReadyRead(60000)) break;
+    if (!app.waitForReadyRead(flowtest::kProcessWaitMs)) break;
     output += app.readAllStandardOutput();
   }
   app.kill();
-  app.waitForFinished(30000);
+  app.waitForFinished(flowtest::kProcessWaitMs);
   EXPECT_TRUE(output.startsWith("first-frame ")) << output.toStdString();
   EXPECT_TRUE(output.contains("\nweb-engine not-loaded\n")) << output.toStdString();
 }
@@ -73,21 +74,21 @@ TEST(StartupStores, TheAppStartsOverADamagedKeychainAndMovesItAside) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   app.setProcessEnvironment(environment);
   app.start(QStringLiteral(FLOW_BINARY_DIR "/app/flowapp"), {QStringLiteral("--startup-probe")});
-  ASSERT_TRUE(app.waitForStarted(30000)) << app.errorString().toStdString();
+  ASSERT_TRUE(app.waitForStarted(flowtest::kProcessWaitMs)) << app.errorString().toStdString();
   const QDir folder(home.path());
   const auto movedAside = [&] { return !folder.entryList({QStringLiteral("keychain.plist.unreadable-*")}).isEmpty(); };
   QByteArray output;
   QElapsedTimer waited;
   waited.start();
   while (!(movedAside() && output.contains("first-frame ")) && app.state() == QProcess::Running &&
-         waited.elapsed() < 60000) {
+         waited.elapsed() < flowtest::kProcessWaitMs) {
     app.waitForReadyRead(50);
     output += app.readAllStandardOutput();
   }
   const bool stillRunning = app.state() == QProcess::Running;
   output += app.readAllStandardOutput();
   app.kill();
-  app.waitForFinished(30000);
+  app.waitForFinished(flowtest::kProcessWaitMs);
   UserProfile::resetForTesting();
   kit::UserDefaults::resetForTesting();
   EXPECT_TRUE(stillRunning) << "exit " << app.exitCode() << ": " << output.toStdString();

@@ -29,6 +29,7 @@
 #include "shell/LoginViewController.h"
 #include "shell/SessionUIImpl.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
 
@@ -76,7 +77,10 @@ protected:
     UserProfile::resetForTesting();
   }
 
-  bool waitUntil(const std::function<bool()>& done) { return kit::RunLoop::main().runUntil(done, 15); }
+  static bool waitUntil(const std::function<bool()>& done,
+                        std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, where);
+  }
 
   // A session from the real exchange, as the sign-in screen makes it.
   void storeSession() {
@@ -115,7 +119,7 @@ protected:
   // client's workers and its console queue).
   bool waitForLines(const QString& text, int n) {
     std::unique_lock lock(linesMutex_);
-    return linesChanged_.wait_for(lock, std::chrono::seconds(15), [&] { return countLocked(text) >= n; });
+    return linesChanged_.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return countLocked(text) >= n; });
   }
 
   flowtest::TestHome home_;

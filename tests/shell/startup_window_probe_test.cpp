@@ -15,6 +15,7 @@
 #include "server/InterfaceServer.h"
 #include "shell/AppDelegate.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -44,14 +45,14 @@ protected:
     std::atomic<bool> failed{false};
     ws.asyncGetVcode(
         kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return step == 1 || failed; }, 15));
+    ASSERT_TRUE(flowtest::waitUntil([&] { return step == 1 || failed; }, "the answer to the code request"));
     ASSERT_FALSE(failed);
     const auto code = server->lastSmsCode(kMobile);
     ASSERT_TRUE(code.has_value());
     UserProfile::sharedInstance().setMobile(kMobile);
     ws.asyncLoginWithvcode(
         *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return step == 2 || failed; }, 15));
+    ASSERT_TRUE(flowtest::waitUntil([&] { return step == 2 || failed; }, "the answer to the sign-in"));
     ASSERT_FALSE(failed);
     UserProfile::sharedInstance().setIsNewUser(0);
     kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
@@ -74,8 +75,8 @@ TEST_F(StartupWindowProbe, EndsCleanlyWithTheSignInUnderWay) {
     QProcess app;
     app.setProcessEnvironment(environment);
     app.start(QStringLiteral(FLOW_BINARY_DIR "/app/flowapp"), {QStringLiteral("--startup-probe-window")});
-    ASSERT_TRUE(app.waitForStarted(30000)) << app.errorString().toStdString();
-    ASSERT_TRUE(app.waitForFinished(60000)) << "run " << run;
+    ASSERT_TRUE(app.waitForStarted(flowtest::kProcessWaitMs)) << app.errorString().toStdString();
+    ASSERT_TRUE(app.waitForFinished(flowtest::kProcessWaitMs)) << "run " << run;
     const QByteArray output = app.readAllStandardOutput();
     EXPECT_TRUE(output.contains("\nfirst-frame ")) << "run " << run << ": " << output.toStdString();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit)

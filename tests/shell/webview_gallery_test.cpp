@@ -25,9 +25,6 @@ QString galleryPath(const QString& name) {
 
 const QColor kPageBackground(0xFB, 0xFB, 0xFB);
 const QColor kAccent(0x12, 0xB7, 0xF5);
-// The engine draws in a process of its own, in its own time; on a loaded machine a frame can take
-// many seconds, and waiting longer costs nothing when it comes sooner.
-constexpr double kDrawSeconds = 60;
 
 int distance(const QColor& a, const QColor& b) {
   return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
@@ -63,10 +60,11 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
   // The page asks for the nick name; its answer shows under the buttons.
   web->evaluateJavaScript(QStringLiteral("document.querySelector('button').click()"));
   ASSERT_TRUE(waitForAnswers(webviewtest::kNickName));
-  // The engine draws on its own time: wait until the answer shows under the buttons.
+  // The engine draws in a process of its own, in its own time: wait until the answer shows under
+  // the buttons.
   const QRect answerArea(20, 850, 300, 60);
-  ASSERT_TRUE(waitFor([&] { return inkIn(driver->render(), answerArea, kPageBackground) > 40; }, kDrawSeconds))
-      << "the page never showed its answer";
+  ASSERT_TRUE(waitFor([&] { return inkIn(driver->render(), answerArea, kPageBackground) > 40; },
+                      "the page's answer drawn under its buttons"));
   driver->settle();
 
   const QImage page = driver->render();
@@ -113,11 +111,14 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
   web->evaluateJavaScript(
       QStringLiteral("var a = document.createElement('a'); a.href = 'tel:10086';"
                      "document.body.appendChild(a); a.click();"));
-  ASSERT_TRUE(waitFor([&] {
-    return !web->isLoading() && web->stringByEvaluatingJavaScript(QStringLiteral(
-                                    "document.querySelector('h1') ? "
-                                    "document.querySelector('h1').textContent : ''")) == QStringLiteral("页面加载失败");
-  }));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return !web->isLoading() &&
+               web->stringByEvaluatingJavaScript(QStringLiteral("document.querySelector('h1') ? "
+                                                                "document.querySelector('h1').textContent : ''")) ==
+                   QStringLiteral("页面加载失败");
+      },
+      "the error page loaded with its heading"));
   // The error page's drawing (a cloud in the accent, in the middle) once the engine drew it.
   const QRect art(300, 500, 150, 150);
   // (The page before it had accent buttons across the top: they are gone.)
@@ -127,8 +128,7 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
         const QImage shown = driver->render();
         return colourIn(shown, art, kAccent) > 50 && colourIn(shown, firstButton, kAccent) < 100;
       },
-      kDrawSeconds))
-      << "the error page never showed";
+      "the error page drawn in place of the activity page"));
   driver->advance(7);  // the disclaimer banner has gone by now
   const QImage error = driver->render();
   ASSERT_TRUE(error.save(galleryPath(QStringLiteral("webview_error.png"))));

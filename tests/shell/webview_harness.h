@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <source_location>
 
 #include "base/BaseViewController.h"
 #include "base/Routing.h"
@@ -32,6 +33,7 @@
 #include "shell/WebViewController.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
 
@@ -116,7 +118,8 @@ protected:
 
   // Pushes a new screen for the address and waits until its page has loaded and the screen took
   // the title.
-  bool open(const QString& url, const QString& title, const std::function<void(WebViewController&)>& configure = {}) {
+  bool open(const QString& url, const QString& title, const std::function<void(WebViewController&)>& configure = {},
+            std::source_location where = std::source_location::current()) {
     screen = std::make_shared<RecordingWebViewController>();
     screen->setUrlString(url);
     if (configure) configure(*screen);
@@ -127,32 +130,55 @@ protected:
     });
     navigation->pushViewController(screen, true);
     driver->settle();
-    return waitForPage(title);
+    return waitForPage(title, where);
   }
-  bool waitForPage(const QString& title) {
-    return waitFor([&] {
-      auto web = screen->webView();
-      return web && !web->isLoading() && screen->title() == title;
-    });
+  // Each part of the page being there, so that a wait that never ends says which one is missing.
+  bool waitForPage(const QString& title, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(
+        [&] {
+          auto web = screen->webView();
+          return web && !web->isLoading() && screen->title() == title;
+        },
+        [&] {
+          auto web = screen->webView();
+          return QStringLiteral("the page %1 with the title \"%2\": %3, title now \"%4\"")
+              .arg(screen->urlString(), title,
+                   !web               ? QStringLiteral("no web view yet")
+                   : web->isLoading() ? QStringLiteral("still loading")
+                                      : QStringLiteral("loaded"),
+                   screen->title())
+              .toStdString();
+        },
+        where);
   }
 
   // Runs script in the page, then a bridge call of its own, and waits until the app has taken
   // that one too: whatever the script called has then been answered (calls run in order).
-  bool run(const QString& script) {
+  bool run(const QString& script, std::source_location where = std::source_location::current()) {
     screen->webView()->evaluateJavaScript(script);
-    return sync();
+    return sync(where);
   }
-  bool sync() {
+  bool sync(std::source_location where = std::source_location::current()) {
     const QString marker = QStringLiteral("__sync%1").arg(++syncs);
     screen->webView()->evaluateJavaScript(QStringLiteral("location.href = 'jscall://%1';").arg(marker));
-    const bool done = waitFor([&] { return jsCalls.contains(marker); });
+    const bool done =
+        flowtest::waitUntil([&] { return jsCalls.contains(marker); },
+                            [&] {
+                              return QStringLiteral("the page's bridge call %1 (last call seen: %2)")
+                                  .arg(marker, jsCalls.isEmpty() ? QStringLiteral("none") : jsCalls.last())
+                                  .toStdString();
+                            },
+                            where);
     kit::RunLoop::main().runUntilIdle();
     return done;
   }
   // The page's answers list ("answers" of the toolbox page), joined by "|".
   QString answers() { return screen->webView()->stringByEvaluatingJavaScript(QStringLiteral("answers.join('|')")); }
-  bool waitForAnswers(const QString& expected) {
-    return waitFor([&] { return answers() == expected; });
+  bool waitForAnswers(const QString& expected, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(
+        [&] { return answers() == expected; },
+        [&] { return QStringLiteral("the page's answers \"%1\" (now \"%2\")").arg(expected, answers()).toStdString(); },
+        where);
   }
 
   // The overlay showing on the screen's view, if any.

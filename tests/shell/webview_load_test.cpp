@@ -41,7 +41,7 @@ bool engineBarrier(kit::WebView& web) {
   for (int trip = 0; trip < 2; ++trip) {
     const auto back = std::make_shared<bool>(false);
     web.evaluateJavaScript(QStringLiteral("0"), [back](const QVariant&) { *back = true; });
-    if (!kit::RunLoop::main().runUntil([back] { return *back; }, 20)) return false;
+    if (!flowtest::waitUntil([back] { return *back; }, "a script round trip through the web engine")) return false;
   }
   return true;
 }

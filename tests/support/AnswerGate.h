@@ -6,11 +6,15 @@
 #include <memory>
 #include <mutex>
 
+#include "tests/support/Wait.h"
+
 namespace flowtest {
 
 // A barrier for the stand-in server's answers: hold() is what an override's hold runs on the
-// server's thread, and it returns once the test opens the gate (or after a bound, so that a failed
-// test does not hang the server). The gate opens when it goes, too.
+// server's thread, and it returns once the test opens the gate. The gate opens when it goes, too,
+// so a test that fails before it opens the gate does not hang the server; the bound is only for a
+// gate that outlives its test, and no shorter than the test's own time (tests/support/Wait.h), so
+// an answer never slips out while its test still counts on it being held.
 class AnswerGate {
 public:
   AnswerGate() = default;
@@ -27,7 +31,7 @@ public:
   }
 
   // For TestControl::Override::hold; it keeps the gate's state alive on its own.
-  [[nodiscard]] std::function<void()> hold(std::chrono::seconds bound = std::chrono::seconds(15)) const {
+  [[nodiscard]] std::function<void()> hold(std::chrono::seconds bound = kThreadWaitLimit) const {
     return [state = state_, bound] {
       std::unique_lock lock(state->mutex);
       ++state->waiting;

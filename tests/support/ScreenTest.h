@@ -15,6 +15,8 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <source_location>
+#include <string>
 #include <vector>
 
 #include "base/BaseViewController.h"
@@ -35,6 +37,7 @@
 #include "tests/support/ServerOverrides.h"
 #include "tests/support/Settle.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 #include "ui/Tip.h"
 
 namespace flowtest {
@@ -139,7 +142,7 @@ protected:
   // Gates still shut when the test ends open before the server stops.
   AnswerGate& holdAnswers(const QString& cmd, int times = 1, TestControl::Override reply = {}) {
     gates_.push_back(std::make_unique<AnswerGate>());
-    reply.hold = gates_.back()->hold(std::chrono::seconds(30));
+    reply.hold = gates_.back()->hold();
     reply.times = times;
     server->control().setOverride(cmd, reply);
     return *gates_.back();
@@ -157,14 +160,20 @@ protected:
   }
   void serverUp() { WebService::sharedInstance().setServerAddress(server->baseUrl()); }
 
-  // Runs the main queue (worker threads report through it) until the condition holds or the
-  // seconds of real time have passed.
-  static bool waitFor(const std::function<bool()>& done, double seconds = 20) {
-    return kit::RunLoop::main().runUntil(done, seconds);
+  // Runs the main queue (worker threads report through it) until the condition holds, however
+  // long that takes (tests/support/Wait.h); `what` names it in the reports of a long wait.
+  static bool waitFor(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, where);
+  }
+  static bool waitFor(const std::function<bool()>& done, const std::string& what,
+                      std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, what, where);
   }
 
   // Lets the work under way reach the screens (tests/support/Settle.h).
-  static void settleReplies(double seconds = 20) { flowtest::settleReplies(seconds); }
+  static void settleReplies(std::source_location where = std::source_location::current()) {
+    flowtest::settleReplies(where);
+  }
 
   TestHome home_;
   std::unique_ptr<ClosedPort> closedPort_;

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/Wait.h"
+
 namespace flowtest {
 
-// How long a harness server may take to start its listening loop.
-inline constexpr std::chrono::seconds kServerStartBound{10};
+// How long a harness server may take to start its listening loop: the test's own time, however
+// loaded the machine.
+inline constexpr std::chrono::seconds kServerStartBound = kThreadWaitLimit;
 
 // Waits until the server's listening loop runs (a stop() before that would be lost and its
 // thread would never end), at most kServerStartBound; false when it did not get there.

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include <source_location>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/Wait.h"
 
 namespace flowtest {
 
@@ -13,15 +14,14 @@ namespace flowtest {
 // global queue, nothing is left on the way. Call it before a check that something was not sent
 // or did not happen, and before work that a late reply would disturb; never while an answer is
 // held at the server (its request keeps a worker busy).
-inline void settleReplies(double seconds = 20) {
-  EXPECT_TRUE(kit::RunLoop::main().runUntil(
+inline void settleReplies(std::source_location where = std::source_location::current()) {
+  waitUntil(
       [] {
         if (!kit::globalQueueIsIdleForTesting()) return false;
         kit::RunLoop::main().runUntilIdle();
         return kit::globalQueueIsIdleForTesting();
       },
-      seconds))
-      << "work still under way";
+      "the work under way to end (the worker pool idle after the main queue ran)", where);
 }
 
 }  // namespace flowtest

@@ -17,6 +17,7 @@
 
 #include "server/CommandRegistry.h"
 #include "server/InterfaceServer.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TourRun runTour(const QTemporaryDir& folder, bool serverSendsPushes) {
   app.setProcessEnvironment(environment);
   app.setProcessChannelMode(QProcess::MergedChannels);
   app.start(QStringLiteral(FLOWAPP_PROGRAM), {QStringLiteral("--offscreen"), QStringLiteral("--tour"), folder.path()});
-  if (!app.waitForStarted(30000)) {
+  if (!app.waitForStarted(flowtest::kProcessWaitMs)) {
     ADD_FAILURE() << "the app did not start";
     return {};
   }

@@ -28,11 +28,12 @@
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
 #include "tests/support/ServerOverrides.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
-// How long any one thing the user waits for may take on a loaded machine.
-constexpr double kBound = 90;
+// How long any one thing the user waits for may take on a loaded machine: the test's own time.
+constexpr double kBound = flowtest::kTestTimeLimit;
 const QString kMobile = QStringLiteral("13800138000");
 
 // Where things are on the default device (375 x 667 points, one window pixel a point).

@@ -8,13 +8,15 @@
 #include <thread>
 
 #include "platform/foundation/Curl.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Releases the hold after a long while if the test has not, and says whether it had to: a caller
-// that waits when it should not then ends the test instead of stalling it.
+// Releases the hold after a long while (the test's own time, however loaded the machine) if the
+// test has not, and says whether it had to: a caller that waits when it should not then ends the
+// test instead of stalling it.
 class Watchdog {
 public:
   explicit Watchdog(std::chrono::seconds after)
@@ -67,14 +69,14 @@ TEST_F(CurlLoadingHold, WorkerWaitsUntilReleased) {
 
 TEST_F(CurlLoadingHold, MainThreadDoesNotWait) {
   kit::Curl::holdLoading(1h);
-  Watchdog watchdog(10s);
+  Watchdog watchdog(flowtest::kThreadWaitLimit);
   EXPECT_NE(kit::Curl::get(), nullptr);
   EXPECT_FALSE(watchdog.finish()) << "the main thread waited for a release that only it can give";
 }
 
 TEST_F(CurlLoadingHold, BoundEndsTheWaitWithoutARelease) {
   kit::Curl::holdLoading(50ms);
-  Watchdog watchdog(10s);
+  Watchdog watchdog(flowtest::kThreadWaitLimit);
   const kit::Curl* first = nullptr;
   const kit::Curl* later = nullptr;
   std::thread worker([&] {
@@ -90,7 +92,7 @@ TEST_F(CurlLoadingHold, BoundEndsTheWaitWithoutARelease) {
 TEST_F(CurlLoadingHold, ReleaseBeforeAnyCallerLeavesNothingHeld) {
   kit::Curl::holdLoading(1h);
   kit::Curl::releaseLoading();
-  Watchdog watchdog(10s);
+  Watchdog watchdog(flowtest::kThreadWaitLimit);
   const kit::Curl* library = nullptr;
   std::thread worker([&] { library = kit::Curl::get(); });
   worker.join();

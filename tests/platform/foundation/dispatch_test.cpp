@@ -3,15 +3,20 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/ClockRestore.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -75,13 +80,13 @@ TEST_F(DispatchTest, GlobalQueueRunsBlocksConcurrentlyAndNeverOnTheMainThread) {
         ++started;
       }
       cv.notify_all();
-      if (cv.wait_for(lock, std::chrono::seconds(5), [&] { return started == kBlocks; })) ++allMet;
+      if (cv.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return started == kBlocks; })) ++allMet;
       ++finished;
       cv.notify_all();
     });
   }
   std::unique_lock lock(mu);
-  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return finished == kBlocks; }));
+  ASSERT_TRUE(cv.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return finished == kBlocks; }));
   EXPECT_EQ(allMet, kBlocks);
   EXPECT_EQ(onMain, 0);
   EXPECT_FALSE(kit::globalQueue().isCurrent());
@@ -99,7 +104,7 @@ TEST_F(DispatchTest, SyncToTheMainQueueWaitsForTheMainThread) {
     // The write above is visible here: sync returned after the block.
     workerDone = value == 42;
   });
-  ASSERT_TRUE(RunLoop::main().runUntil([&] { return workerDone.load(); }, 10));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return workerDone.load(); }));
   EXPECT_TRUE(ranOnMain);
 
   // From the main thread it runs in place instead of waiting for itself.
@@ -118,7 +123,7 @@ TEST_F(DispatchTest, SyncPassesExceptionsBackToTheCaller) {
       caught = true;
     }
   });
-  EXPECT_TRUE(RunLoop::main().runUntil([&] { return caught.load(); }, 10));
+  EXPECT_TRUE(flowtest::waitUntil([&] { return caught.load(); }));
 }
 
 // What a program does before the toolkit goes: its workers' blocks end first, including one that
@@ -159,6 +164,36 @@ TEST_F(DispatchTest, FinishingTheGlobalQueueWaitsForItsBlocksWhileServingTheMain
   EXPECT_TRUE(mainServed.load()) << "the main queue ran while it waited";
   EXPECT_TRUE(serialDone.load());
   EXPECT_TRUE(kit::globalQueueIsIdleForTesting());
+}
+
+// At the end of a program no worker may be left to end on its own while the process goes (a
+// thread ending then meets whatever inspects the threads at exit): once the queue is finished,
+// every worker thread has ended, and the queue still takes work afterwards.
+TEST_F(DispatchTest, FinishingTheGlobalQueueEndsItsWorkerThreads) {
+  constexpr int kBlocks = 4;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0;
+  std::vector<pid_t> workers;
+  for (int i = 0; i < kBlocks; ++i) {
+    kit::globalQueue().async([&] {
+      std::unique_lock lock(mutex);
+      workers.push_back(pid_t(::syscall(SYS_gettid)));
+      ++started;
+      changed.notify_all();
+      // All at once, so that each runs on a thread of its own.
+      changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return started == kBlocks; });
+    });
+  }
+  ASSERT_TRUE(kit::finishGlobalQueue(flowtest::kTestTimeLimit));
+  ASSERT_EQ(workers.size(), size_t(kBlocks));
+  for (const pid_t worker : workers) {
+    EXPECT_FALSE(std::filesystem::exists("/proc/self/task/" + std::to_string(worker))) << "worker " << worker;
+  }
+
+  std::atomic<bool> ran{false};
+  kit::globalQueue().async([&] { ran = true; });
+  EXPECT_TRUE(flowtest::waitUntil([&] { return ran.load(); }, "a block after the finish"));
 }
 
 TEST_F(DispatchTest, SerialQueueRunsOneBlockAtATimeInOrder) {

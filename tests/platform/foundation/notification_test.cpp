@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST(NotificationCenterTest, RemovalWaitsForADeliveryRunningOnAnotherThread) {
       }
     });
   }
-  ASSERT_EQ(inside.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(inside.wait_for(flowtest::kThreadWaitLimit), std::future_status::ready);
   removing = true;
   center.removeObserver(token);
   EXPECT_EQ(running.load(), 0) << "the removal returned while a delivery was still running";

@@ -16,6 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Timer.h"
 #include "tests/support/ClockRestore.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ TEST_F(VirtualClockTest, RunUntilWaitsForWorkersWithoutMovingVirtualTime) {
       done = true;
     });
   });
-  EXPECT_TRUE(loop().runUntil([&] { return done.load(); }, 10));
+  EXPECT_TRUE(loop().runUntil([&] { return done.load(); }, flowtest::kTestTimeLimit));
   EXPECT_EQ(delivered, 1);
   EXPECT_DOUBLE_EQ(elapsed(), 0.0);
 
@@ -335,7 +336,7 @@ TEST_F(VirtualClockTest, RunUntilLooksAtTheConditionWithFollowUpsDone) {
         }
         return replied;
       },
-      10));
+      flowtest::kTestTimeLimit));
   EXPECT_TRUE(followedUp);
 }
 
@@ -370,7 +371,7 @@ TEST_F(RealClockTest, DelaysAndTimersFireOnRealTime) {
   int ticks = 0;
   kit::after(0.02, [&] { firedAt = RunLoop::main().now(); });
   auto timer = Timer::scheduled(0.01, true, [&](Timer&) { ++ticks; });
-  EXPECT_TRUE(RunLoop::main().runUntil([&] { return firedAt >= 0 && ticks >= 3; }, 5));
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return firedAt >= 0 && ticks >= 3; }, flowtest::kTestTimeLimit));
   EXPECT_GE(firedAt - start, 0.02 - 1e-3);
   timer->invalidate();
 }

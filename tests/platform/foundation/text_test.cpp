@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/Wait.h"
+
 namespace {
 
 namespace text = kit::text;
@@ -186,11 +188,11 @@ public:
     localedef.start(QStringLiteral("localedef"),
                     {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
                      folder_.filePath(QString::fromLatin1(kName))});
-    if (!localedef.waitForStarted(10000)) {
+    if (!localedef.waitForStarted(flowtest::kProcessWaitMs)) {
       error_ = QStringLiteral("localedef could not start (install libc-bin): ") + localedef.errorString();
       return;
     }
-    if (!localedef.waitForFinished(120000) || localedef.exitStatus() != QProcess::NormalExit ||
+    if (!localedef.waitForFinished(flowtest::kProcessWaitMs) || localedef.exitStatus() != QProcess::NormalExit ||
         localedef.exitCode() != 0) {
       error_ = QStringLiteral("localedef failed (install the locales package): ") +
                QString::fromLocal8Bit(localedef.readAllStandardError());

@@ -17,6 +17,7 @@
 #include "platform/ui/ImageView.h"
 #include "server/InterfaceServer.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ protected:
   [[nodiscard]] int requests(const QString& path) const { return server_->control().mediaRequestCount(path); }
 
   // Runs the main queue until `done` holds: deliveries come from worker threads.
-  static bool waitFor(const std::function<bool()>& done) { return kit::RunLoop::main().runUntil(done, 20); }
+  static bool waitFor(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, where);
+  }
 
   static std::shared_ptr<kit::ImageView> view() { return std::make_shared<kit::ImageView>(kit::Rect(0, 0, 40, 40)); }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
+#include <source_location>
 #include <thread>
 
 #include "platform/foundation/Json.h"
@@ -22,6 +23,7 @@
 #include "platform/services/PushStream.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ public:
       if (bindsInPairs) {
         // The second bind of a pair lets both answers go at the same moment.
         changed_.notify_all();
-        changed_.wait_for(lock, std::chrono::seconds(2), [this] { return bindBodies.size() % 2 == 0; });
+        changed_.wait_for(lock, flowtest::kThreadWaitLimit, [this] { return bindBodies.size() % 2 == 0 || stopping; });
       }
       response.status = bindStatus;
       response.set_content(bindReply.toStdString(), "application/json");
@@ -96,7 +98,7 @@ public:
     port = http_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { http_.listen_after_bind(); });
     // A port that could not be bound never starts listening: fail clearly instead of spinning.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + flowtest::kThreadWaitLimit;
     while (!http_.is_running()) {
       if (port <= 0 || std::chrono::steady_clock::now() > deadline) {
         ADD_FAILURE() << "the fake push endpoint did not start listening (port " << port << ")";
@@ -198,8 +200,8 @@ protected:
     return result ? *result : std::nullopt;
   }
 
-  static bool waitFor(const std::function<bool()>& done, double seconds = 20) {
-    return kit::RunLoop::main().runUntil(done, seconds);
+  static bool waitFor(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, where);
   }
 
   flowtest::TestHome home_;
@@ -433,10 +435,12 @@ TEST_F(PushServiceTest, PayloadsWaitingForTheMainQueueAreBounded) {
   std::string burst;
   for (int n = 1; n <= 200; ++n) burst += "event: push\ndata: {\"n\":" + std::to_string(n) + "}\n\n";
   endpoint.send(burst);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // (Without serving the main queue: polled from here.)
+  const auto deadline = std::chrono::steady_clock::now() + flowtest::kThreadWaitLimit;
   while (!log.contains(QStringLiteral("the excess is dropped")) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  ASSERT_TRUE(log.contains(QStringLiteral("the excess is dropped")));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(waitFor([&] { return payloads.size() >= size_t(kit::PushService::kMaxPendingDeliveries); }));
   kit::RunLoop::main().runUntil([] { return false; }, 0.2);
@@ -535,11 +539,9 @@ TEST(PushStreamBackoff, PausesRestartOnlyAfterAConnectionWorthIt) {
         0.3);
     stream.start();
     const size_t requests = c.answers.size() + (c.ends ? 0 : 1);
-    const bool settled = kit::RunLoop::main().runUntil(
-        [&] {
-          return endpoint.streamRequestCount() == requests && (c.ends ? stream.hasEnded() : stream.isConnected());
-        },
-        20);
+    const bool settled = flowtest::waitUntil([&] {
+      return endpoint.streamRequestCount() == requests && (c.ends ? stream.hasEnded() : stream.isConnected());
+    });
     stream.stop();
     EXPECT_TRUE(settled);
     EXPECT_EQ(endpoint.streamRequestCount(), requests);

@@ -16,6 +16,7 @@
 #include "platform/services/RemoteNotifications.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 // The desktop's notification service, as a test double on the bus: it records each call.
 class FakeNotificationService : public QObject {
@@ -101,9 +102,11 @@ protected:
   QString startBus() {
     bus_.start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-    EXPECT_TRUE(bus_.waitForStarted(10000)) << "dbus-daemon is needed (scripts/install-deps.sh installs it)";
+    EXPECT_TRUE(bus_.waitForStarted(flowtest::kProcessWaitMs))
+        << "dbus-daemon is needed (scripts/install-deps.sh installs it)";
     QByteArray line;
-    while (!line.contains('\n') && bus_.waitForReadyRead(10000)) line += bus_.readAllStandardOutput();
+    while (!line.contains('\n') && bus_.waitForReadyRead(flowtest::kProcessWaitMs))
+      line += bus_.readAllStandardOutput();
     return QString::fromUtf8(line).trimmed();
   }
 

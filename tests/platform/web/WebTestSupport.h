@@ -9,12 +9,15 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <source_location>
+#include <string>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/web/WebView.h"
 #include "tests/platform/web/PageServer.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace webtest {
 
@@ -79,46 +82,75 @@ protected:
     kit::UserDefaults::resetForTesting();
   }
 
-  // Runs the event loop (real time, bounded) until the condition holds.
-  static bool waitFor(const std::function<bool()>& done, double seconds = 20) {
-    return kit::RunLoop::main().runUntil(done, seconds);
+  // Runs the event loop until the condition holds, however long the engine takes
+  // (tests/support/Wait.h).
+  static bool waitFor(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, where);
+  }
+  static bool waitFor(const std::function<bool()>& done, const std::string& what,
+                      std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(done, what, where);
   }
   // A barrier: script round trips through the view's engine. What the engine had in hand for
   // the view before it (loads, navigations, answers) has been told once they are back, so a
   // check that nothing else happened can follow.
-  static bool barrier(kit::WebView& view) {
+  static bool barrier(kit::WebView& view, std::source_location where = std::source_location::current()) {
     for (int trip = 0; trip < 2; ++trip) {
       const auto back = std::make_shared<bool>(false);
       view.evaluateJavaScript(QStringLiteral("0"), [back](const QVariant&) { *back = true; });
-      if (!waitFor([back] { return *back; })) return false;
+      if (!waitFor([back] { return *back; }, "a script round trip through the engine", where)) return false;
     }
     return true;
   }
-  bool barrier() { return barrier(*webView); }
-  bool waitForLoads(int finished) {
-    return waitFor([&] { return delegate->count(QStringLiteral("finish")) >= finished; });
+  bool barrier(std::source_location where = std::source_location::current()) { return barrier(*webView, where); }
+  bool waitForLoads(int finished, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil([&] { return delegate->count(QStringLiteral("finish")) >= finished; },
+                               flowtest::WaitState([&] { return loadState(finished); }), where);
   }
   // Loads a fixture page and waits until it finished and the delegate heard of it.
-  bool open(const QString& path) {
-    if (!barrier()) return false;
+  bool open(const QString& path, std::source_location where = std::source_location::current()) {
+    if (!barrier(where)) return false;
     const int before = delegate->count(QStringLiteral("finish"));
     webView->loadRequest(kit::URLRequest(server.url(path), 30));
-    return waitFor([&] {
-      return delegate->count(QStringLiteral("finish")) > before && !webView->isLoading() &&
-             webView->url() == server.url(path);
-    });
+    return flowtest::waitUntil(
+        [&] {
+          return delegate->count(QStringLiteral("finish")) > before && !webView->isLoading() &&
+                 webView->url() == server.url(path);
+        },
+        flowtest::WaitState([&] {
+          return loadState(before + 1) + ", at " + webView->url().toStdString() + " (want " +
+                 server.url(path).toStdString() + ")";
+        }),
+        where);
   }
   // Waits until the page with that title is up and the delegate heard its load end.
-  bool waitForPage(const QString& title, int finished) {
-    return waitFor([&] {
-      return webView->title() == title && !webView->isLoading() &&
-             delegate->count(QStringLiteral("finish")) >= finished;
-    });
+  bool waitForPage(const QString& title, int finished, std::source_location where = std::source_location::current()) {
+    return flowtest::waitUntil(
+        [&] {
+          return webView->title() == title && !webView->isLoading() &&
+                 delegate->count(QStringLiteral("finish")) >= finished;
+        },
+        flowtest::WaitState([&] {
+          return loadState(finished) + ", title \"" + webView->title().toStdString() + "\" (want \"" +
+                 title.toStdString() + "\")";
+        }),
+        where);
   }
   // Runs script in the page and waits until the delegate saw `bridgeCalls` bridge navigations.
-  bool runAndWaitForBridge(const QString& script, int bridgeCalls) {
+  bool runAndWaitForBridge(const QString& script, int bridgeCalls,
+                           std::source_location where = std::source_location::current()) {
     webView->evaluateJavaScript(script);
-    return waitFor([&] { return delegate->bridgeUrls().size() >= bridgeCalls; });
+    return flowtest::waitUntil([&] { return delegate->bridgeUrls().size() >= bridgeCalls; }, flowtest::WaitState([&] {
+                                 return std::to_string(bridgeCalls) + " bridge calls (so far " +
+                                        std::to_string(delegate->bridgeUrls().size()) + ")";
+                               }),
+                               where);
+  }
+  // The loads the delegate heard of against those awaited, and whether the view still loads.
+  [[nodiscard]] std::string loadState(int finished) const {
+    return std::to_string(finished) + " finished loads (so far " +
+           std::to_string(delegate->count(QStringLiteral("finish"))) + ", " +
+           (webView->isLoading() ? "still loading" : "not loading") + ")";
   }
 
   flowtest::TestHome home;

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/host/KeyCommands.h"
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/services/ApplicationState.h"
 #include "platform/ui/AnimationEngine.h"
@@ -123,20 +124,16 @@ void HostWindow::focusOutEvent(QFocusEvent* event) {
 }
 
 void HostWindow::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Backspace: window_->deleteBackward(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: window_->insertText(QStringLiteral("\n")); return;
-    case Qt::Key_Escape:
-      if (window_->endEditing()) return;
-      break;
-    default: break;
-  }
-  const QString text = event->text();
+  if (takeKey(*event)) return;
+  QWidget::keyPressEvent(event);
+}
+
+bool HostWindow::takeKey(const QKeyEvent& event) {
+  if (const auto command = keyCommandFor(event)) return window_->performKeyCommand(*command);
+  const QString text = event.text();
   bool printable = !text.isEmpty();
   for (const QChar c : text) printable = printable && (c.isPrint() || c.isSurrogate());
-  if (printable && window_->insertText(text)) return;
-  QWidget::keyPressEvent(event);
+  return printable && window_->insertText(text);
 }
 
 void HostWindow::inputMethodEvent(QInputMethodEvent* event) {

@@ -42,6 +42,9 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  // A key press for the window: a command under the desktop's bindings, or printable text.
+  bool takeKey(const QKeyEvent& event);
+
   std::shared_ptr<Window> window_;
   QTimer frames_;
   unsigned long long paintedChange_ = ~0ull;

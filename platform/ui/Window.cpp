@@ -230,6 +230,15 @@ bool Window::endEditing() {
   return responder->resignFirstResponder();
 }
 
+bool Window::performKeyCommand(KeyCommand command) {
+  switch (command) {
+    case KeyCommand::Return: return insertText(QStringLiteral("\n"));
+    case KeyCommand::Escape: return endEditing();
+    case KeyCommand::Backspace: return deleteBackward();
+    default: return false;
+  }
+}
+
 // --- Keyboard ---
 
 double Window::keyboardHeight() const { return showsOnScreenKeyboard_ ? keyboard::Height : 0; }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/KeyCommand.h"
 #include "platform/ui/View.h"
 
 namespace kit {
@@ -60,6 +61,8 @@ public:
 
   // Resigns the first responder when it is a text input (the Escape key); false when there is none.
   bool endEditing();
+  // A key that edits, moves or confirms (KeyCommand); false when nothing took it.
+  bool performKeyCommand(KeyCommand command);
 
   // --- Keyboard ---
   // True (the default) draws the on-screen keyboard, as a phone does and as the headless

@@ -13,6 +13,7 @@
 #include "platform/host/KeyCommands.h"
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/services/ApplicationState.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerRenderer.h"
@@ -99,6 +100,10 @@ void HostWindow::changeEvent(QEvent* event) {
 }
 
 void HostWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    pasteSelection(pointOf(event));
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   mouseDown_ = true;
   window_->touchBegan(kMouseFinger, pointOf(event));
@@ -134,6 +139,12 @@ bool HostWindow::takeKey(const QKeyEvent& event) {
   bool printable = !text.isEmpty();
   for (const QChar c : text) printable = printable && (c.isPrint() || c.isSurrogate());
   return printable && window_->insertText(text);
+}
+
+bool HostWindow::focusNextPrevChild(bool) { return false; }
+
+void HostWindow::pasteSelection(Point at) {
+  if (const auto text = Pasteboard::generalPasteboard().selectionString()) window_->pasteAt(at, *text);
 }
 
 void HostWindow::inputMethodEvent(QInputMethodEvent* event) {

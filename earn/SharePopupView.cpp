@@ -114,6 +114,7 @@ void SharePopupView::initContentViewWithSocialListcopyTextbackView(const QString
   cancelButton_->setTitleColor(kit::Color::whiteColor());
   cancelButton_->setFrame(kit::Rect(15, height - 50, screenWidth - 30, 35));
   auto weak = weakSelf();
+  cancelButton_->setKeyEquivalents(kit::KeyEquivalentEscape);
   cancelButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto self = weak.lock()) self->cancelClicked();
   });
@@ -136,6 +137,7 @@ void SharePopupView::initContentViewWithSocialListbackView(const QStringList& so
   frame.origin.y = 230;
   cancelButton_->setFrame(frame);
   auto weak = weakSelf();
+  cancelButton_->setKeyEquivalents(kit::KeyEquivalentEscape);
   cancelButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto self = weak.lock()) self->cancelClicked();
   });

@@ -10,7 +10,7 @@ packages=(
   libspdlog-dev libzxing-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth openssl
-  xdotool imagemagick  # the real-window tests drive the app on Xvfb and take screenshots
+  xdotool imagemagick xclip  # the real-window tests drive the app on Xvfb, take screenshots, copy text
   locales  # the sources localedef compiles for the decimal-comma locale test
   dbus-daemon  # the private session bus of the desktop-notification test
 )

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyboardNotifications.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -95,6 +99,8 @@ void EYInputPopupView::build(const QString& title, const QString& contentText) {
 
   leftBtn_ = makeButton(kit::StringTable::localizedString(QStringLiteral("取消")), "#BEBEBE");
   rightBtn_ = makeButton(kit::StringTable::localizedString(QStringLiteral("确定")), "#12B7F5");
+  leftBtn_->setKeyEquivalents(kit::KeyEquivalentEscape);
+  rightBtn_->setKeyEquivalents(kit::KeyEquivalentReturn);
   placeButtons(inputBottom + 12, 15);
   std::weak_ptr<EYInputPopupView> weak = self;
   leftBtn_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
@@ -105,6 +111,13 @@ void EYInputPopupView::build(const QString& title, const QString& contentText) {
   });
   addSubview(leftBtn_);
   addSubview(rightBtn_);
+  keyboardObserver_ = kit::NotificationCenter::defaultCenter().observe(
+      kit::keyboard::WillShowNotification, [weak](const kit::Notification& notification) {
+        if (!kit::isMainThread()) return;
+        if (auto popup = weak.lock()) {
+          popup->keyboardWillShow(notification.userInfo.value(kit::keyboard::FrameEndKey).toRectF().height());
+        }
+      });
 }
 
 void EYInputPopupView::placeButtons(double y, double gap) {
@@ -189,8 +202,32 @@ bool EYInputPopupView::shouldChangeCharacters(kit::TextField& textField, kit::Te
   return true;
 }
 
-void EYInputPopupView::textFieldDidBeginEditing(kit::TextField&) { slipView(true, 80); }
-void EYInputPopupView::textFieldDidEndEditing(kit::TextField&) { slipView(false, 0); }
-void EYInputPopupView::textViewDidBeginEditing(kit::TextView&) { slipView(true, 30); }
-void EYInputPopupView::textViewDidEndEditing(kit::TextView&) { slipView(false, 0); }
+// The field slides the card to 80 points from the top, the text view to 30, while a keyboard
+// that covers the screen is up; a keyboard of no height moves nothing.
+void EYInputPopupView::textFieldDidBeginEditing(kit::TextField&) { inputBeganEditing(); }
+void EYInputPopupView::textFieldDidEndEditing(kit::TextField&) { inputEndedEditing(); }
+void EYInputPopupView::textViewDidBeginEditing(kit::TextView&) { inputBeganEditing(); }
+void EYInputPopupView::textViewDidEndEditing(kit::TextView&) { inputEndedEditing(); }
+
+bool EYInputPopupView::inputIsEditing() const {
+  return (tfContent_ && tfContent_->isEditing()) || (tvContent_ && tvContent_->isEditing());
+}
+
+void EYInputPopupView::inputBeganEditing() {
+  // Moving from another field keeps the keyboard up: no new notification comes.
+  const auto w = std::dynamic_pointer_cast<kit::Window>(window());
+  if (w && w->isKeyboardVisible()) keyboardWillShow(w->keyboardFrame().height());
+}
+
+void EYInputPopupView::keyboardWillShow(double height) {
+  if (slidUp_ || height <= 0 || !inputIsEditing()) return;
+  slidUp_ = true;
+  slipView(true, type_ == 1 ? 30 : 80);
+}
+
+void EYInputPopupView::inputEndedEditing() {
+  if (!slidUp_) return;
+  slidUp_ = false;
+  slipView(false, 0);
+}
 void EYInputPopupView::textViewDidChange(kit::TextView&) { resetFrame(); }

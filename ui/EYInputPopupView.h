@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/ObserverHandle.h"
 #include "platform/ui/TextFieldDelegate.h"
 #include "platform/ui/TextViewDelegate.h"
 #include "ui/EYPopupView.h"
@@ -18,8 +19,10 @@ class TextView;
 
 // A modal card asking for one short text (a nickname, a friend's or a receiver's number): a
 // title, a one-line field (type 0: only "0123456789n", at most 11) or a text view (type 1) that
-// grows with its text up to 150 points, and the buttons "取消" and "确定". It slides up while
-// the keyboard is in use; the buttons close it and then run the caller's callbacks.
+// grows with its text up to 150 points, and the buttons "取消" and "确定" (Escape and Return on a
+// computer's keyboard). It slides up while a keyboard that covers the screen is in use (as the
+// keyboard notifications say: a computer's keyboard covers nothing and the card stays); the
+// buttons close it and then run the caller's callbacks.
 class EYInputPopupView : public EYPopupView, public kit::TextFieldDelegate, public kit::TextViewDelegate {
 public:
   using ConfirmBlock = std::function<void(EYInputPopupView& popup, const QString& text)>;
@@ -62,6 +65,11 @@ public:
 private:
   void build(const QString& title, const QString& contentText);
   void placeButtons(double y, double gap);
+  // The input began editing: up now when a covering keyboard is up already, else once one comes.
+  void inputBeganEditing();
+  void inputEndedEditing();
+  void keyboardWillShow(double height);
+  [[nodiscard]] bool inputIsEditing() const;
 
   int type_ = 0;
   Block cancelBlock_;
@@ -71,4 +79,6 @@ private:
   std::shared_ptr<kit::TextView> tvContent_;
   std::shared_ptr<kit::Button> leftBtn_;
   std::shared_ptr<kit::Button> rightBtn_;
+  kit::ObserverHandle keyboardObserver_;
+  bool slidUp_ = false;
 };

@@ -57,6 +57,10 @@ void EYTextPopupView::build(const QString& title, const QString& contentText, co
     addSubview(leftBtn_);
   }
   rightBtn_ = makeButton(rightTitle, "#12B7F5");
+  // On the desktop Return is the right button and Escape the left; a lone right button is both.
+  if (leftBtn_) leftBtn_->setKeyEquivalents(kit::KeyEquivalentEscape);
+  rightBtn_->setKeyEquivalents(leftBtn_ ? kit::KeyEquivalentReturn
+                                        : kit::KeyEquivalentReturn | kit::KeyEquivalentEscape);
   rightBtn_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto popup = weak.lock()) popup->rightBtnClicked();
   });

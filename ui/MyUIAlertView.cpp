@@ -5,6 +5,29 @@
 
 #include "core/util/MainThread.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+
+namespace {
+
+const QString kCancelTitle = QStringLiteral("取消");
+
+// On the desktop, Escape is the "取消" button and Return the one other (callers put them in
+// either order); a notice's only button takes both, as the alert itself marks it.
+void markKeys(kit::AlertView& alert) {
+  const long count = alert.numberOfButtons();
+  if (count < 2) return;
+  long cancels = 0;
+  for (long i = 0; i < count; ++i) cancels += alert.buttonTitleAtIndex(i) == kCancelTitle ? 1 : 0;
+  for (long i = 0; i < count; ++i) {
+    const bool cancel = alert.buttonTitleAtIndex(i) == kCancelTitle;
+    unsigned keys = kit::KeyEquivalentNone;
+    if (cancel && cancels == 1) keys = kit::KeyEquivalentEscape;
+    if (!cancel && cancels == 1 && count == 2) keys = kit::KeyEquivalentReturn;
+    alert.buttonAtIndex(i)->setKeyEquivalents(keys);
+  }
+}
+
+}  // namespace
 
 MyUIAlertView& MyUIAlertView::sharedInstance() { return *sharedPointer(); }
 
@@ -24,6 +47,7 @@ void MyUIAlertView::alertTitle(const QString& title, const QString& message, But
   std::weak_ptr<MyUIAlertView> weakSelf = sharedPointer();
   MainThread::post(weakSelf, [weakSelf, title, message, titles](MyUIAlertView&) {
     auto alert = kit::AlertView::make(title, message, std::nullopt, titles);
+    markKeys(*alert);
     alert->setClickedHandler([weakSelf](kit::AlertView& shown, long index) {
       if (auto self = weakSelf.lock()) self->alertView(shown, index);
     });

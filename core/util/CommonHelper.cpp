@@ -10,6 +10,7 @@
 #include "core/util/RegExHelper.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/AttributedString.h"
@@ -48,7 +49,7 @@ bool CommonHelper::getPhotoesAndVideosFromLibrayWithController(const std::shared
 }
 
 QString CommonHelper::noPicturesDetail() {
-  const QString folder = QFileInfo(kit::ImagePickerController::photoLibraryPath()).fileName();
+  const QString folder = kit::Paths::forDisplay(kit::ImagePickerController::photoLibraryPath());
   return QStringLiteral("请把图片放入“%1”文件夹后再选取").arg(folder);
 }
 

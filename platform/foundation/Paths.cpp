@@ -182,4 +182,13 @@ bool Paths::readFile(const QString& path, QByteArray* data, QString* errorText) 
   return true;
 }
 
+QString Paths::forDisplay(const QString& path) {
+  const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const QString userHome = QDir::cleanPath(qEnvironmentVariable("HOME"));
+  if (userHome.isEmpty() || userHome == QStringLiteral("/") || userHome == QStringLiteral(".")) return absolute;
+  if (absolute == userHome) return QStringLiteral("~");
+  if (absolute.startsWith(userHome + QLatin1Char('/'))) return QStringLiteral("~") + absolute.mid(userHome.size());
+  return absolute;
+}
+
 }  // namespace kit

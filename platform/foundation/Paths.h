@@ -22,6 +22,10 @@ public:
   [[nodiscard]] static QString caches();
   [[nodiscard]] static QString preferences();
 
+  // A path as the user finds it in a file manager or a shell: absolute, and under their home
+  // folder ($HOME) written from "~" on.
+  [[nodiscard]] static QString forDisplay(const QString& path);
+
   // Makes the folder and its missing parents; the folder itself gets mode 0700. False when it
   // cannot be made.
   static bool ensurePrivateDirectory(const QString& path);

@@ -1,9 +1,13 @@
 #include "platform/host/Driver.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
+
 #include <cmath>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Screen.h"
+#include "platform/host/KeyCommands.h"
 #include "platform/host/OffscreenRenderer.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Button.h"
@@ -268,6 +272,17 @@ bool Driver::deleteBackward(int times) {
     idle();
   }
   return true;
+}
+
+bool Driver::pressKey(const QString& keys) {
+  const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+  if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown) return false;
+  const QKeyEvent event(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
+  const auto command = keyCommandFor(event);
+  if (!command) return false;
+  const bool taken = window_->performKeyCommand(*command);
+  idle();
+  return taken;
 }
 
 // --- Controllers ---

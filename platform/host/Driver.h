@@ -103,6 +103,10 @@ public:
   // Types the text one character at a time into the first responder; false when none takes it.
   bool type(const QString& text);
   bool deleteBackward(int times = 1);
+  // A key or a combination by its portable name ("Return", "Escape", "Tab", "Shift+Left",
+  // "Ctrl+V"), read under the desktop's key bindings as the window host reads it; false when
+  // nothing took it.
+  bool pressKey(const QString& keys);
 
   // --- Controllers ---
   // The root, or the top of what is presented over it.

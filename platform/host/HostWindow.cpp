@@ -12,8 +12,10 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/host/KeyCommands.h"
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/services/ApplicationState.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerChangeSignal.h"
@@ -112,6 +114,10 @@ void HostWindow::changeEvent(QEvent* event) {
 }
 
 void HostWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    pasteSelection(pointOf(event));
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   mouseDown_ = true;
   window_->touchBegan(kMouseFinger, pointOf(event));
@@ -165,20 +171,22 @@ void HostWindow::focusOutEvent(QFocusEvent* event) {
 }
 
 void HostWindow::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Backspace: window_->deleteBackward(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: window_->insertText(QStringLiteral("\n")); return;
-    case Qt::Key_Escape:
-      if (window_->endEditing()) return;
-      break;
-    default: break;
-  }
-  const QString text = event->text();
+  if (takeKey(*event)) return;
+  QWidget::keyPressEvent(event);
+}
+
+bool HostWindow::takeKey(const QKeyEvent& event) {
+  if (const auto command = keyCommandFor(event)) return window_->performKeyCommand(*command);
+  const QString text = event.text();
   bool printable = !text.isEmpty();
   for (const QChar c : text) printable = printable && (c.isPrint() || c.isSurrogate());
-  if (printable && window_->insertText(text)) return;
-  QWidget::keyPressEvent(event);
+  return printable && window_->insertText(text);
+}
+
+bool HostWindow::focusNextPrevChild(bool) { return false; }
+
+void HostWindow::pasteSelection(Point at) {
+  if (const auto text = Pasteboard::generalPasteboard().selectionString()) window_->pasteAt(at, *text);
 }
 
 void HostWindow::inputMethodEvent(QInputMethodEvent* event) {

@@ -6,16 +6,18 @@
 #include <functional>
 #include <memory>
 
+#include "platform/graphics/Geometry.h"
+
 namespace kit {
 
 class Window;
 
 // The desktop window that shows the device screen: one widget pixel per point (sharper on high
 // density displays), repainted whenever a view or an animation changed. The mouse is a finger
-// (press, drag, release); typed text, the IME's committed text, Backspace and Return go to the
-// first responder, and Escape ends the editing: the computer's keyboard is the keyboard, so no
-// on-screen one is drawn. It runs on the real clock of the main run loop. While it is not the
-// active window the app counts as not active (ApplicationState).
+// (press, drag, release); typed text, the IME's committed text and the editing keys under the
+// desktop's bindings (KeyCommand) go to the window, the middle button pastes the desktop's
+// selection into a field: the computer's keyboard is the keyboard, so no on-screen one is drawn. It runs on the real
+// clock of the main run loop. While it is not the active window the app counts as not active (ApplicationState).
 class HostWindow : public QWidget {
 public:
   explicit HostWindow(std::shared_ptr<Window> window, QWidget* parent = nullptr);
@@ -42,12 +44,18 @@ protected:
   void inputMethodEvent(QInputMethodEvent* event) override;
   [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void focusOutEvent(QFocusEvent* event) override;
+  // Tab and Shift+Tab belong to the screen's fields, not to the widgets' focus chain.
+  bool focusNextPrevChild(bool next) override;
   // The window becoming or ceasing to be the active one makes the app active or not (and says so).
   void changeEvent(QEvent* event) override;
 
 private:
   // The wheel's turn in window points, for the view under the pointer.
   void scrollByWheel(const QWheelEvent& event);
+  // A key press for the window: a command under the desktop's bindings, or printable text.
+  bool takeKey(const QKeyEvent& event);
+  // The middle button: the desktop's selection pasted into the text input under the pointer.
+  void pasteSelection(Point at);
 
   std::shared_ptr<Window> window_;
   QTimer frames_;

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/CodeReader.h"
@@ -47,10 +48,12 @@ std::shared_ptr<ImageFileFrameSource> ImageFileFrameSource::make(const QString& 
 
 QString ImageFileFrameSource::noPicturesText() const {
   const QFileInfo info(path_);
-  // A path that names one picture (by its kind) is a file to save; anything else a folder.
+  // A path that names one picture (by its kind) is a file to save; anything else a folder. Either
+  // is named where the user can find it.
   const bool picture = QDir::match(kPictureFilters, info.fileName()) && !info.isDir();
-  return picture ? QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片保存为“%1”后再试").arg(info.fileName())
-                 : QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“%1”文件夹后再试").arg(info.fileName());
+  const QString where = Paths::forDisplay(path_);
+  return picture ? QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片保存为“%1”后再试").arg(where)
+                 : QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“%1”文件夹后再试").arg(where);
 }
 
 QString ImageFileFrameSource::localizedName() const {

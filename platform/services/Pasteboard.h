@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kit {
 
 // The general pasteboard: the desktop clipboard's text, as the user pastes it into any program.
@@ -13,6 +15,12 @@ public:
 
   [[nodiscard]] QString string() const;
   void setString(const QString& text);
+
+  // The desktop's selection, where it has one (X11's primary selection: the text selected last
+  // in any program, which the middle button pastes); none elsewhere.
+  [[nodiscard]] std::optional<QString> selectionString() const;
+  // Does nothing where the desktop has no selection.
+  void setSelectionString(const QString& text);
 
   Pasteboard(const Pasteboard&) = delete;
   Pasteboard& operator=(const Pasteboard&) = delete;

@@ -87,6 +87,8 @@ void ActionSheet::rebuild() {
     button->setTitleColor(color);
     button->setTitleColor(color.withAlpha(0.4), Highlighted);
     button->setFont(i == cancelIndex_ ? Font::boldSystemFont(20) : Font::systemFont(20));
+    // Escape is the cancel button; Return picks none of the choices.
+    if (i == cancelIndex_) button->setKeyEquivalents(KeyEquivalentEscape);
     button->addTarget(TouchUpInside, [this, i](Control&) { tapped(i); });
     (i == cancelIndex_ ? cancelBox_ : group_)->addSubview(button);
     buttons_.push_back(button);

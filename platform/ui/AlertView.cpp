@@ -115,13 +115,20 @@ void AlertView::rebuildButtons() {
   for (const auto& s : separators_) s->removeFromSuperview();
   buttons_.clear();
   separators_.clear();
-  std::weak_ptr<AlertView> weak;
-  for (long i = 0; i < long(titles_.size()); ++i) {
+  const long count = long(titles_.size());
+  const long others = count - (cancelIndex_ >= 0 ? 1 : 0);
+  for (long i = 0; i < count; ++i) {
     auto button = std::make_shared<Button>();
     button->setTitle(titles_[size_t(i)]);
     button->setTitleColor(Color::systemBlueColor());
     button->setTitleColor(Color::systemBlueColor().withAlpha(0.4), Highlighted);
     button->setFont(i == cancelIndex_ ? Font::boldSystemFont(17) : Font::systemFont(17));
+    // Escape is the cancel button, Return the one other; a notice's only button is both.
+    unsigned keys = KeyEquivalentNone;
+    if (i == cancelIndex_) keys |= KeyEquivalentEscape;
+    if (i != cancelIndex_ && others == 1) keys |= KeyEquivalentReturn;
+    if (count == 1) keys = KeyEquivalentReturn | KeyEquivalentEscape;
+    button->setKeyEquivalents(keys);
     button->addTarget(TouchUpInside, [this, i](Control&) { tapped(i); });
     card_->addSubview(button);
     buttons_.push_back(button);

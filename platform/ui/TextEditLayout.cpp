@@ -52,17 +52,48 @@ void TextEditLayout::setText(const QString& text, const Font& font, double wrapW
 
 int TextEditLayout::lineCount() const { return layout_ ? layout_->lineCount() : 0; }
 
-Point TextEditLayout::caretPoint(int index) const {
-  if (!layout_ || layout_->lineCount() == 0) return Point();
+int TextEditLayout::lineNumberOf(int index) const {
   index = std::clamp(index, 0, length_);
   QTextLine line = layout_->lineForTextPosition(index);
   if (!line.isValid()) line = layout_->lineAt(layout_->lineCount() - 1);
   // A caret right after a line break sits at the start of the next line.
   if (index > 0 && index == line.textStart() + line.textLength() && line.lineNumber() + 1 < layout_->lineCount()) {
     const QString& text = layout_->text();
-    if (text.at(index - 1) == QChar::LineSeparator) line = layout_->lineAt(line.lineNumber() + 1);
+    if (text.at(index - 1) == QChar::LineSeparator) return line.lineNumber() + 1;
   }
+  return line.lineNumber();
+}
+
+Point TextEditLayout::caretPoint(int index) const {
+  if (!layout_ || layout_->lineCount() == 0) return Point();
+  index = std::clamp(index, 0, length_);
+  const QTextLine line = layout_->lineAt(lineNumberOf(index));
   return Point(line.cursorToX(index), line.y());
+}
+
+std::pair<int, int> TextEditLayout::lineEnds(int index) const {
+  if (!layout_ || layout_->lineCount() == 0) return {0, length_};
+  const QTextLine line = layout_->lineAt(lineNumberOf(index));
+  const int start = line.textStart();
+  int end = std::min(start + line.textLength(), length_);
+  if (end > start && layout_->text().at(end - 1) == QChar::LineSeparator) --end;
+  return {start, end};
+}
+
+std::vector<Rect> TextEditLayout::selectionRects(TextRange range) const {
+  std::vector<Rect> rects;
+  if (!layout_ || range.length <= 0) return rects;
+  range = clampedRange(range, length_);
+  for (int i = 0; i < layout_->lineCount(); ++i) {
+    const QTextLine line = layout_->lineAt(i);
+    const int from = std::max(range.location, line.textStart());
+    const int to = std::min(range.end(), line.textStart() + line.textLength());
+    if (from >= to) continue;
+    const double x0 = line.cursorToX(from);
+    const double x1 = line.cursorToX(to);
+    rects.emplace_back(std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height());
+  }
+  return rects;
 }
 
 int TextEditLayout::indexAt(Point point) const {

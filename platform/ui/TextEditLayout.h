@@ -3,11 +3,14 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/TextAttributes.h"
+#include "platform/ui/TextInputTraits.h"
 
 class QPainter;
 class QTextLayout;
@@ -34,9 +37,17 @@ public:
   [[nodiscard]] Point caretPoint(int index) const;
   // The caret index nearest a point of the layout.
   [[nodiscard]] int indexAt(Point point) const;
+  // The first and the last caret index of the line the caret at index stands on (the last
+  // before the line's break).
+  [[nodiscard]] std::pair<int, int> lineEnds(int index) const;
+  // Where a range's text lies, a rectangle per line it spans, in the layout's space.
+  [[nodiscard]] std::vector<Rect> selectionRects(TextRange range) const;
   void draw(QPainter& painter, Point origin, const Color& color) const;
 
 private:
+  // The line the caret at index stands on: right after a line break, the next one.
+  [[nodiscard]] int lineNumberOf(int index) const;
+
   std::unique_ptr<QTextLayout> layout_;
   Size size_;
   double lineHeight_ = 0;

@@ -44,6 +44,7 @@ TextField::~TextField() = default;
 void TextField::setText(const QString& text) {
   text_ = text;
   selection_ = TextRange{int(text_.size()), 0};
+  anchor_ = selection_.location;
   relayout();
 }
 
@@ -112,9 +113,22 @@ void TextField::setSecureTextEntry(bool secure) {
 
 void TextField::setSelectedRange(TextRange range) {
   range = clampedRange(range, int(text_.size()));
-  selection_ = range;
+  setSelectionEnds(SelectionEnds{range.location, range.end()});
+}
+
+void TextField::setSelectionEnds(SelectionEnds ends) {
+  const int n = int(text_.size());
+  ends.anchor = std::clamp(ends.anchor, 0, n);
+  ends.caret = std::clamp(ends.caret, 0, n);
+  selection_ = ends.range();
+  anchor_ = ends.anchor;
   setNeedsDisplay();
   Layer::markChanged();
+}
+
+SelectionEnds TextField::selectionEnds() const {
+  if (selection_.length > 0 && anchor_ == selection_.end()) return SelectionEnds{selection_.end(), selection_.location};
+  return SelectionEnds{selection_.location, selection_.end()};
 }
 
 // --- Placement ---
@@ -162,14 +176,20 @@ double TextField::alignmentOffset(const Rect& area) const {
 
 double TextField::scrollOffset(const Rect& area) const {
   if (!editing_ || layout_.size().width <= area.width()) return 0;
-  const double caretX = layout_.caretPoint(selection_.end()).x;
+  const double caretX = layout_.caretPoint(selectionEnds().caret).x;
   return std::clamp(caretX - area.width() + kCaretWidth, 0.0, layout_.size().width - area.width() + kCaretWidth);
+}
+
+Point TextField::textOrigin() const {
+  const Rect area = activeTextRect();
+  return Point(area.x() + alignmentOffset(area) - scrollOffset(area),
+               area.y() + (area.height() - layout_.lineHeight()) / 2);
 }
 
 std::optional<Rect> TextField::caretRect() const {
   if (!editing_) return std::nullopt;
   const Rect area = activeTextRect();
-  const double x = area.x() + alignmentOffset(area) - scrollOffset(area) + layout_.caretPoint(selection_.end()).x;
+  const double x = textOrigin().x + layout_.caretPoint(selectionEnds().caret).x;
   const double h = layout_.lineHeight();
   return Rect(std::min(x, area.maxX() - kCaretWidth), area.y() + (area.height() - h) / 2, kCaretWidth, h);
 }
@@ -227,7 +247,7 @@ void TextField::paint(DrawingContext& context) const {
     context.drawText(placeholder, Rect(place.x(), place.y() + (place.height() - h) / 2, place.width(), h));
   } else if (!text_.isEmpty()) {
     const double h = layout_.lineHeight();
-    const Point origin(area.x() + alignmentOffset(area) - scrollOffset(area), area.y() + (area.height() - h) / 2);
+    const Point origin = textOrigin();
     if (editing_ && selection_.length > 0) {
       const double x0 = layout_.caretPoint(selection_.location).x;
       const double x1 = layout_.caretPoint(selection_.end()).x;
@@ -269,6 +289,7 @@ bool TextField::becomeFirstResponder() {
   if (!Responder::becomeFirstResponder()) return false;
   editing_ = true;
   selection_ = TextRange{int(text_.size()), 0};
+  anchor_ = selection_.location;
   relayout();
   sendActionsForControlEvents(EditingDidBegin);
   if (const auto d = delegate()) d->textFieldDidBeginEditing(*this);
@@ -309,11 +330,7 @@ void TextField::willMoveToWindow(View* newWindow) {
 
 void TextField::insertText(const QString& typed) {
   if (typed == QLatin1String("\n") || typed == QLatin1String("\r")) {
-    const auto keep = sharedView();
-    const auto d = delegate();
-    if (d && !d->textFieldShouldReturn(*this)) return;
-    sendActionsForControlEvents(EditingDidEndOnExit);
-    if (actionCount(EditingDidEndOnExit) > 0) resignFirstResponder();
+    insertReturn();
     return;
   }
   QString text = filterForKeyboard(keyboardType_, typed);
@@ -321,9 +338,49 @@ void TextField::insertText(const QString& typed) {
   replace(selection_, text);
 }
 
+bool TextField::insertReturn() {
+  const auto keep = sharedView();
+  const auto d = delegate();
+  if (d && !d->textFieldShouldReturn(*this)) return true;
+  const bool acted = actionCount(EditingDidEndOnExit) > 0;
+  sendActionsForControlEvents(EditingDidEndOnExit);
+  if (acted) resignFirstResponder();
+  return acted;
+}
+
 void TextField::deleteBackward() {
   const TextRange range = backwardDeletionRange(text_, selection_);
   if (range.length > 0) replace(range, QString());
+}
+
+void TextField::deleteForward() {
+  if (!editing_) return;
+  const TextRange range = forwardDeletionRange(text_, selection_);
+  if (range.length > 0) replace(range, QString());
+}
+
+void TextField::moveCaret(CaretMove move, bool extend) {
+  if (!editing_) return;
+  setSelectionEnds(movedSelection(text_, selectionEnds(), move, extend, 0, int(text_.size())));
+}
+
+void TextField::selectAll() {
+  if (editing_) setSelectionEnds(SelectionEnds{0, int(text_.size())});
+}
+
+QString TextField::copyableText() const {
+  if (secure_ || !editing_) return QString();
+  return text_.mid(selection_.location, selection_.length);
+}
+
+void TextField::paste(const QString& pasted) {
+  if (!editing_) return;
+  const QString text = filterForKeyboard(keyboardType_, singleLine(pasted));
+  if (!text.isEmpty()) replace(selection_, text);
+}
+
+void TextField::placeCaretAt(Point point) {
+  if (editing_) setSelectedRange(TextRange{layout_.indexAt(point - textOrigin()), 0});
 }
 
 void TextField::replace(TextRange range, const QString& replacement) {
@@ -336,6 +393,7 @@ void TextField::replace(TextRange range, const QString& replacement) {
   range = clampedRange(range, int(text_.size()));
   text_.replace(range.location, range.length, replacement);
   selection_ = TextRange{range.location + int(replacement.size()), 0};
+  anchor_ = selection_.location;
   relayout();
   textDidChange();
 }
@@ -369,6 +427,7 @@ void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
     if (!editing_) becomeFirstResponder();
     text_.clear();
     selection_ = TextRange{};
+    anchor_ = 0;
     relayout();
     textDidChange();
     return;
@@ -378,10 +437,7 @@ void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
     return;
   }
   // Already editing: the caret goes where the finger lifted.
-  const Rect area = activeTextRect();
-  const double h = layout_.lineHeight();
-  const Point origin(area.x() + alignmentOffset(area) - scrollOffset(area), area.y() + (area.height() - h) / 2);
-  setSelectedRange(TextRange{layout_.indexAt(p - origin), 0});
+  placeCaretAt(p);
 }
 
 }  // namespace kit

@@ -18,9 +18,12 @@ class TextFieldDelegate;
 
 // One line of editable text. A tap makes it the window's first responder (editing); typed text
 // and backspace arrive through KeyInput, pass the keyboard's character set and the delegate's
-// should-change question, and send EditingChanged and the text-did-change notification. It
-// draws its border, the text or the placeholder, secure text as dots, a clear button by its
-// mode and the caret while editing. Subclasses move the text by overriding the rect methods.
+// should-change question, and send EditingChanged and the text-did-change notification. The
+// editing keys of a computer's keyboard move the caret and select, and a paste is one change
+// under the same rules (line breaks become spaces). It draws its border, the text or the
+// placeholder, secure text as dots (which are never copied), a clear button by its mode, and
+// the caret or the selection while editing. Subclasses move the text by overriding the rect
+// methods.
 class TextField : public Control, public KeyInput {
 public:
   enum class BorderStyle { None, Line, Bezel, RoundedRect };
@@ -76,6 +79,15 @@ public:
   [[nodiscard]] bool hasText() const override { return !text_.isEmpty(); }
   void insertText(const QString& text) override;
   void deleteBackward() override;
+  // The delegate's textFieldShouldReturn answering no, or EditingDidEndOnExit actions (after
+  // which the field resigns), count as doing something with it.
+  bool insertReturn() override;
+  void deleteForward() override;
+  void moveCaret(CaretMove move, bool extend) override;
+  void selectAll() override;
+  [[nodiscard]] QString copyableText() const override;
+  void paste(const QString& text) override;
+  void placeCaretAt(Point point) override;
 
   // --- Placement (override to move the text) ---
   [[nodiscard]] virtual Rect borderRect(const Rect& bounds) const;
@@ -97,6 +109,10 @@ public:
 private:
   // A change typed by the user: asks the delegate, applies it, tells everyone.
   void replace(TextRange range, const QString& replacement);
+  void setSelectionEnds(SelectionEnds ends);
+  [[nodiscard]] SelectionEnds selectionEnds() const;
+  // Where the text's first character is drawn, in the field's space.
+  [[nodiscard]] Point textOrigin() const;
   void textDidChange();
   void endEditing();
   void relayout();
@@ -119,6 +135,8 @@ private:
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
   TextRange selection_;
+  // The end of the selection that stays while Shift and an arrow move the other.
+  int anchor_ = 0;
   bool pressOnClearButton_ = false;
   TextEditLayout layout_;
 };

@@ -28,6 +28,7 @@ TextView::~TextView() = default;
 void TextView::setText(const QString& text) {
   text_ = text;
   selection_ = TextRange{int(text_.size()), 0};
+  anchor_ = selection_.location;
   relayout();
 }
 
@@ -66,9 +67,22 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
 
 void TextView::setSelectedRange(TextRange range) {
   range = clampedRange(range, int(text_.size()));
-  selection_ = range;
+  setSelectionEnds(SelectionEnds{range.location, range.end()});
+}
+
+void TextView::setSelectionEnds(SelectionEnds ends) {
+  const int n = int(text_.size());
+  ends.anchor = std::clamp(ends.anchor, 0, n);
+  ends.caret = std::clamp(ends.caret, 0, n);
+  selection_ = ends.range();
+  anchor_ = ends.anchor;
   setNeedsDisplay();
   Layer::markChanged();
+}
+
+SelectionEnds TextView::selectionEnds() const {
+  if (selection_.length > 0 && anchor_ == selection_.end()) return SelectionEnds{selection_.end(), selection_.location};
+  return SelectionEnds{selection_.location, selection_.end()};
 }
 
 double TextView::wrapWidth(double viewWidth) const {
@@ -100,7 +114,7 @@ void TextView::layoutSubviews() {
 std::optional<Rect> TextView::caretRect() const {
   if (!editing_ || !editable_) return std::nullopt;
   const Point origin = textOrigin();
-  const Point caret = layout_.caretPoint(selection_.end());
+  const Point caret = layout_.caretPoint(selectionEnds().caret);
   const double maxX = bounds().width() - containerInset_.right - kCaretWidth;
   return Rect(std::min(origin.x + caret.x, maxX), origin.y + caret.y, kCaretWidth, layout_.lineHeight());
 }
@@ -112,6 +126,12 @@ void TextView::keepCaretInView() {
 // --- Drawing ---
 
 void TextView::paint(DrawingContext& context) const {
+  if (editing_ && selection_.length > 0) {
+    const Point origin = textOrigin();
+    for (const Rect& r : layout_.selectionRects(selection_)) {
+      context.fillRect(r.offsetBy(origin.x, origin.y), tintColor().withAlpha(0.25));
+    }
+  }
   layout_.draw(context.painter(), textOrigin(), textColor_);
   if (const auto caret = caretRect(); caret && selection_.length == 0) context.fillRect(*caret, tintColor());
 }
@@ -176,6 +196,48 @@ void TextView::deleteBackward() {
   if (range.length > 0) replace(range, QString());
 }
 
+bool TextView::insertReturn() {
+  if (!editable_) return false;
+  insertText(QStringLiteral("\n"));
+  return true;
+}
+
+void TextView::deleteForward() {
+  if (!editable_ || !editing_) return;
+  const TextRange range = forwardDeletionRange(text_, selection_);
+  if (range.length > 0) replace(range, QString());
+}
+
+void TextView::moveCaret(CaretMove move, bool extend) {
+  if (!editing_) return;
+  const SelectionEnds now = selectionEnds();
+  const auto [lineStart, lineEnd] = layout_.lineEnds(now.caret);
+  setSelectionEnds(movedSelection(text_, now, move, extend, lineStart, lineEnd));
+  keepCaretInView();
+}
+
+void TextView::selectAll() {
+  if (editing_) setSelectionEnds(SelectionEnds{0, int(text_.size())});
+}
+
+QString TextView::copyableText() const {
+  if (!editing_) return QString();
+  return text_.mid(selection_.location, selection_.length);
+}
+
+void TextView::paste(const QString& pasted) {
+  if (!editable_ || !editing_) return;
+  QString text = pasted;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  text = filterForKeyboard(keyboardType_, text);
+  if (!text.isEmpty()) replace(selection_, text);
+}
+
+void TextView::placeCaretAt(Point point) {
+  if (editing_) setSelectedRange(TextRange{layout_.indexAt(point - textOrigin()), 0});
+}
+
 void TextView::replace(TextRange range, const QString& replacement) {
   const int n = int(text_.size());
   range.location = std::clamp(range.location, 0, n);
@@ -185,6 +247,7 @@ void TextView::replace(TextRange range, const QString& replacement) {
   range = clampedRange(range, int(text_.size()));
   text_.replace(range.location, range.length, replacement);
   selection_ = TextRange{range.location + int(replacement.size()), 0};
+  anchor_ = selection_.location;
   relayout();
   keepCaretInView();
   if (const auto d = textDelegate()) d->textViewDidChange(*this);

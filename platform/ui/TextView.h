@@ -19,7 +19,9 @@ class TextViewDelegate;
 // they are taller than the view. When editable, a tap makes it the first responder; typed text
 // (the return key adds a line) passes the keyboard's character set and the delegate's
 // should-change question, then the delegate hears textViewDidChange and the text-did-change
-// notification is posted. The caret is drawn while editing and kept in view.
+// notification is posted. The editing keys of a computer's keyboard move the caret and select
+// (Home and End by lines), and a paste is one change keeping its line breaks. The caret, or the
+// selection, is drawn while editing and kept in view.
 class TextView : public ScrollView, public KeyInput {
 public:
   explicit TextView(const Rect& frame = Rect());
@@ -65,6 +67,13 @@ public:
   [[nodiscard]] bool hasText() const override { return !text_.isEmpty(); }
   void insertText(const QString& text) override;
   void deleteBackward() override;
+  bool insertReturn() override;
+  void deleteForward() override;
+  void moveCaret(CaretMove move, bool extend) override;
+  void selectAll() override;
+  [[nodiscard]] QString copyableText() const override;
+  void paste(const QString& text) override;
+  void placeCaretAt(Point point) override;
 
   // The height the text needs at the width of the given size (insets included).
   [[nodiscard]] Size sizeThatFits(Size size) const override;
@@ -78,6 +87,8 @@ public:
 
 private:
   void replace(TextRange range, const QString& replacement);
+  void setSelectionEnds(SelectionEnds ends);
+  [[nodiscard]] SelectionEnds selectionEnds() const;
   void relayout();
   void endEditing();
   void keepCaretInView();
@@ -96,6 +107,8 @@ private:
   std::weak_ptr<TextViewDelegate> delegate_;
   bool editing_ = false;
   TextRange selection_;
+  // The end of the selection that stays while Shift and an arrow move the other.
+  int anchor_ = 0;
   TextEditLayout layout_;
   double laidOutWidth_ = -1;
   bool tapped_ = false;

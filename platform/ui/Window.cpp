@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Screen.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/KeyboardManager.h"
@@ -189,19 +191,22 @@ void Window::cancelAllTouches() {
 bool Window::isTouching() const { return dispatcher_ && dispatcher_->isTouching(); }
 
 void Window::resignOnTouchOutside(const TouchStart& start) {
-  const KeyboardManager& manager = KeyboardManager::sharedManager();
-  if (!manager.isEnabled() || !manager.shouldResignOnTouchOutside()) return;
-  const auto responder = firstResponder();
-  const auto* field = dynamic_cast<const View*>(responder.get());
-  if (!field || !dynamic_cast<const KeyInput*>(responder.get())) return;
   const auto tapped = start.view.lock();
   if (!tapped) return;
-  // A tap on the field itself, another field, a control or the keyboard keeps the editing.
-  if (isInside(tapped.get(), field) || isInside(tapped.get(), keyboardView_.get())) return;
+  // A tap on a field (the edited one too), a control or the keyboard keeps the editing.
+  if (isInside(tapped.get(), keyboardView_.get())) return;
   for (const View* v = tapped.get(); v; v = v->superviewPointer()) {
     if (dynamic_cast<const KeyInput*>(v) || dynamic_cast<const Control*>(v)) return;
   }
+  const auto responder = firstResponder();
+  // The user left the text: keys no longer go back to it.
+  if (!responder) lastInput_.reset();
+  const KeyboardManager& manager = KeyboardManager::sharedManager();
+  if (!manager.isEnabled() || !manager.shouldResignOnTouchOutside()) return;
+  if (!dynamic_cast<const View*>(responder.get()) || !dynamic_cast<const KeyInput*>(responder.get())) return;
+  userEndsEditing_ = true;
   responder->resignFirstResponder();
+  userEndsEditing_ = false;
 }
 
 // --- Keys ---
@@ -209,7 +214,7 @@ void Window::resignOnTouchOutside(const TouchStart& start) {
 std::shared_ptr<Responder> Window::firstResponder() const { return Responder::firstResponderOf(this); }
 
 bool Window::insertText(const QString& text) {
-  const auto responder = firstResponder();
+  const auto responder = keyInput();
   auto* input = dynamic_cast<KeyInput*>(responder.get());
   if (!input) return false;
   input->insertText(text);
@@ -217,7 +222,7 @@ bool Window::insertText(const QString& text) {
 }
 
 bool Window::deleteBackward() {
-  const auto responder = firstResponder();
+  const auto responder = keyInput();
   auto* input = dynamic_cast<KeyInput*>(responder.get());
   if (!input) return false;
   input->deleteBackward();
@@ -225,9 +230,203 @@ bool Window::deleteBackward() {
 }
 
 bool Window::endEditing() {
+  lastInput_.reset();
   const auto responder = firstResponder();
   if (!dynamic_cast<KeyInput*>(responder.get())) return false;
-  return responder->resignFirstResponder();
+  userEndsEditing_ = true;
+  const bool ended = responder->resignFirstResponder();
+  userEndsEditing_ = false;
+  return ended;
+}
+
+std::shared_ptr<Responder> Window::keyInput() {
+  const auto responder = firstResponder();
+  if (dynamic_cast<KeyInput*>(responder.get())) return responder;
+  if (responder || showsOnScreenKeyboard_) return nullptr;
+  // A computer's keyboard stays when a field closes its own (it was full): its keys go back
+  // to that field, as long as the user can still see and reach it.
+  const auto last = lastInput_.lock();
+  const auto* view = dynamic_cast<const View*>(last.get());
+  if (!view || !reaches(*view)) {
+    lastInput_.reset();
+    return nullptr;
+  }
+  if (!last->becomeFirstResponder()) return nullptr;
+  return last;
+}
+
+namespace {
+
+// Where a view shows in window points: its frame cut by every clipping view it sits in.
+Rect visiblePart(const View& view) {
+  Rect r = view.convertRect(view.bounds(), nullptr);
+  for (const View* v = view.superviewPointer(); v; v = v->superviewPointer()) {
+    if (v->clipsToBounds()) r = r.intersection(v->convertRect(v->bounds(), nullptr));
+  }
+  return r;
+}
+
+}  // namespace
+
+bool Window::reaches(const View& view) {
+  if (view.window().get() != this) return false;
+  const Rect r = visiblePart(view);
+  if (r.isNull() || r.width() <= 0 || r.height() <= 0) return false;
+  const auto hit = hitTest(convertPointFrom(r.center(), nullptr));
+  if (!hit) return false;
+  return hit.get() == &view || hit->isDescendantOf(&view) || isInside(hit.get(), keyboardView_.get());
+}
+
+bool Window::performKeyCommand(KeyCommand command) {
+  switch (command) {
+    case KeyCommand::Return: return pressReturn();
+    case KeyCommand::Escape: return pressEscape();
+    case KeyCommand::Tab: return moveFocus(true);
+    case KeyCommand::Backtab: return moveFocus(false);
+    default: break;
+  }
+  const auto responder = keyInput();
+  auto* input = dynamic_cast<KeyInput*>(responder.get());
+  if (!input) return false;
+  switch (command) {
+    case KeyCommand::Backspace: input->deleteBackward(); break;
+    case KeyCommand::Delete: input->deleteForward(); break;
+    case KeyCommand::Left: input->moveCaret(CaretMove::Left, false); break;
+    case KeyCommand::Right: input->moveCaret(CaretMove::Right, false); break;
+    case KeyCommand::Home: input->moveCaret(CaretMove::LineStart, false); break;
+    case KeyCommand::End: input->moveCaret(CaretMove::LineEnd, false); break;
+    case KeyCommand::SelectLeft: input->moveCaret(CaretMove::Left, true); break;
+    case KeyCommand::SelectRight: input->moveCaret(CaretMove::Right, true); break;
+    case KeyCommand::SelectHome: input->moveCaret(CaretMove::LineStart, true); break;
+    case KeyCommand::SelectEnd: input->moveCaret(CaretMove::LineEnd, true); break;
+    case KeyCommand::SelectAll: input->selectAll(); break;
+    case KeyCommand::Copy:
+    case KeyCommand::Cut: {
+      const QString copied = input->copyableText();
+      if (copied.isEmpty()) break;
+      Pasteboard::generalPasteboard().setString(copied);
+      if (command == KeyCommand::Cut) input->deleteBackward();
+      break;
+    }
+    case KeyCommand::Paste: {
+      const QString pasted = Pasteboard::generalPasteboard().string();
+      if (!pasted.isEmpty()) input->paste(pasted);
+      break;
+    }
+    default: break;
+  }
+  switch (command) {
+    case KeyCommand::SelectLeft:
+    case KeyCommand::SelectRight:
+    case KeyCommand::SelectHome:
+    case KeyCommand::SelectEnd:
+    case KeyCommand::SelectAll: shareSelection(*input); break;
+    default: break;
+  }
+  return true;
+}
+
+void Window::shareSelection(const KeyInput& input) {
+  const QString selected = input.copyableText();
+  if (!selected.isEmpty()) Pasteboard::generalPasteboard().setSelectionString(selected);
+}
+
+bool Window::pressReturn() {
+  // The input first, when it stands in front (an alert over it takes the key instead).
+  if (const auto responder = keyInput()) {
+    const auto* view = dynamic_cast<const View*>(responder.get());
+    if (!view || reaches(*view)) {
+      if (dynamic_cast<KeyInput*>(responder.get())->insertReturn()) return true;
+    }
+  }
+  return pressKeyEquivalent(KeyEquivalentReturn);
+}
+
+bool Window::pressEscape() {
+  if (pressKeyEquivalent(KeyEquivalentEscape)) return true;
+  return endEditing();
+}
+
+bool Window::pressKeyEquivalent(unsigned key) {
+  // Front to back: the last subview first, a view's subviews before the view itself.
+  std::shared_ptr<Control> found;
+  std::function<bool(const std::shared_ptr<View>&)> visit = [&](const std::shared_ptr<View>& view) {
+    if (view->isHidden() || view->alpha() < 0.01) return false;
+    const auto subviews = view->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+      if (visit(*it)) return true;
+    }
+    auto control = std::dynamic_pointer_cast<Control>(view);
+    if (control && (control->keyEquivalents() & key) && control->isEnabled() && reaches(*control)) {
+      found = std::move(control);
+      return true;
+    }
+    return false;
+  };
+  visit(sharedView());
+  if (!found) return false;
+  found->sendActionsForControlEvents(TouchUpInside);
+  return true;
+}
+
+bool Window::moveFocus(bool forward) {
+  // The text inputs in reading order: top to bottom, then left to right.
+  std::vector<std::shared_ptr<View>> inputs;
+  std::function<void(const std::shared_ptr<View>&)> collect = [&](const std::shared_ptr<View>& view) {
+    if (view->isHidden()) return;
+    if (dynamic_cast<KeyInput*>(view.get()) && view->canBecomeFirstResponder()) inputs.push_back(view);
+    for (const auto& sub : view->subviews()) collect(sub);
+  };
+  collect(sharedView());
+  std::stable_sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
+    const Rect ra = a->convertRect(a->bounds(), nullptr);
+    const Rect rb = b->convertRect(b->bounds(), nullptr);
+    return ra.y() != rb.y() ? ra.y() < rb.y() : ra.x() < rb.x();
+  });
+  const int n = int(inputs.size());
+  if (n == 0) return false;
+  std::shared_ptr<Responder> current = firstResponder();
+  if (!dynamic_cast<KeyInput*>(current.get())) current = lastInput_.lock();
+  int at = -1;
+  for (int i = 0; i < n; ++i) {
+    if (inputs[size_t(i)] == current) at = i;
+  }
+  const int step = forward ? 1 : -1;
+  if (at < 0) at = forward ? -1 : n;
+  for (int k = 1; k <= n; ++k) {
+    const auto& next = inputs[size_t(((at + step * k) % n + n) % n)];
+    if (next == current) break;
+    if (reaches(*next) && next->becomeFirstResponder()) return true;
+  }
+  return current != nullptr;
+}
+
+bool Window::pasteAt(Point location, const QString& text) {
+  std::shared_ptr<View> target;
+  for (auto v = hitTest(convertPointFrom(location, nullptr)); v; v = v->superview()) {
+    if (dynamic_cast<KeyInput*>(v.get())) {
+      target = v;
+      break;
+    }
+  }
+  if (!target || !target->canBecomeFirstResponder()) return false;
+  if (!target->isFirstResponder() && !target->becomeFirstResponder()) return false;
+  auto* input = dynamic_cast<KeyInput*>(target.get());
+  input->placeCaretAt(target->convertPointFrom(location, nullptr));
+  if (!text.isEmpty()) input->paste(text);
+  return true;
+}
+
+void Window::firstResponderDidChange() {
+  const auto now = firstResponder();
+  if (dynamic_cast<KeyInput*>(now.get())) {
+    editingInput_ = now;
+    lastInput_.reset();
+    return;
+  }
+  // The input resigned: remembered for the keys, unless the user ended its editing.
+  if (const auto left = editingInput_.lock(); left && !userEndsEditing_) lastInput_ = left;
+  editingInput_.reset();
 }
 
 // --- Keyboard ---
@@ -248,7 +447,10 @@ void Window::setShowsOnScreenKeyboard(bool shows) {
 }
 
 void Window::firstResponderChanged(View* window) {
-  if (auto* w = dynamic_cast<Window*>(window)) w->scheduleKeyboardUpdate();
+  if (auto* w = dynamic_cast<Window*>(window)) {
+    w->firstResponderDidChange();
+    w->scheduleKeyboardUpdate();
+  }
 }
 
 void Window::scheduleKeyboardUpdate() {

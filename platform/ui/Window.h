@@ -6,10 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/KeyCommand.h"
 #include "platform/ui/View.h"
 
 namespace kit {
 
+class KeyInput;
 class KeyboardView;
 class TouchDispatcher;
 class ViewController;
@@ -54,12 +56,25 @@ public:
 
   // --- Keys ---
   [[nodiscard]] std::shared_ptr<Responder> firstResponder() const;
-  // Sent to the first responder when it takes text; false when none does.
+  // Sent to the first responder when it takes text; false when none does. In a window typed on
+  // with the computer's keyboard, keys also go back to the text input edited last once it
+  // closed its own keyboard (a field that is full does), unless the user left it (Escape, a tap
+  // elsewhere) or it can no longer be reached: it becomes the first responder again.
   bool insertText(const QString& text);
   bool deleteBackward();
 
   // Resigns the first responder when it is a text input (the Escape key); false when there is none.
   bool endEditing();
+  // A key that edits, moves or confirms: the caret and selection keys, Delete and the clipboard
+  // go to the text input; Tab moves to the next input on the screen (Shift+Tab the previous);
+  // Return goes to the input, and when it does nothing with it presses the frontmost button
+  // marked for Return (Control::keyEquivalents); Escape presses the one marked for Escape, else
+  // ends the editing. False when nothing took the key.
+  bool performKeyCommand(KeyCommand command);
+  // Pastes the text into the text input at a window point (the middle button's paste of the
+  // desktop's selection): it becomes the first responder, the caret goes to the point. False
+  // when no text input is there.
+  bool pasteAt(Point location, const QString& text);
 
   // --- Keyboard ---
   // True (the default) draws the on-screen keyboard, as a phone does and as the headless
@@ -95,6 +110,19 @@ private:
     bool moved = false;
   };
   static void firstResponderChanged(View* window);
+  void firstResponderDidChange();
+  // The text input keys go to (see insertText), made first responder again if need be; none
+  // when there is none.
+  std::shared_ptr<Responder> keyInput();
+  // Whether a tap at the middle of the view's visible part would land on it (the keyboard's
+  // panel, which covers no input for the keys, counts as the view).
+  bool reaches(const View& view);
+  bool pressReturn();
+  bool pressEscape();
+  bool pressKeyEquivalent(unsigned key);
+  bool moveFocus(bool forward);
+  // Hands the input's selection to the desktop's selection, where it has one.
+  static void shareSelection(const KeyInput& input);
   void scheduleKeyboardUpdate();
   void updateKeyboard();
   void showKeyboard();
@@ -111,6 +139,11 @@ private:
   bool keyboardVisible_ = false;
   bool showsOnScreenKeyboard_ = true;
   bool keyboardUpdatePending_ = false;
+  // The text input that is the first responder, and the one edited last that closed its own
+  // keyboard (the keys' target on a desktop window); forgotten when the user ends the editing.
+  std::weak_ptr<Responder> editingInput_;
+  std::weak_ptr<Responder> lastInput_;
+  bool userEndsEditing_ = false;
   // Back to front.
   std::vector<View*> alertLevel_;
   bool restacking_ = false;

@@ -1,6 +1,9 @@
 // The scanner's other roads: no camera permission, no camera, pictures that cannot be read or
 // hold no code, zoom by pinching, the presented form, the routing hook and the helpers that
 // nothing in the app calls.
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "earn/QRCodeViewController.h"
 #include "earn/ShowQRCodeViewController.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Paths.h"
 #include "platform/host/Driver.h"
 #include "platform/services/CameraCapture.h"
 #include "platform/services/CaptureMetadataOutput.h"
@@ -92,20 +96,33 @@ TEST_F(ScannerEdges, NoCameraLeavesAQuietScreenWithItsBackButton) {
 
 // Pictures that hold no code, files that are no pictures, an empty folder and a missing picture:
 // each says so, once, with the file's name; where nothing can be shown the user is told where a
-// picture of the code goes (by name, never the whole path). The scanner keeps going.
+// picture of the code goes, as a path they can find (under their home folder as "~/…"). The
+// scanner keeps going.
 TEST_F(ScannerEdges, BadPicturesGiveClearErrors) {
   struct Case {
     QString path;
     QString shown;
   };
+  const QByteArray savedHome = qgetenv("HOME");
+  qputenv("HOME", home_.path().toUtf8());
+  struct RestoreHome {
+    QByteArray value;
+    ~RestoreHome() { qputenv("HOME", value); }
+  } restore{savedHome};
   const QString empty = home_.path() + QStringLiteral("/empty");
   QDir().mkpath(empty);
+  const QString scanner = kit::Paths::home() + QStringLiteral("/scanner");
+  QDir().mkpath(scanner);
+  QTemporaryDir elsewhere;
   const Case cases[] = {
       {flowtest::fixturePath(QStringLiteral("qr/no_code.png")), QStringLiteral("图片中没有二维码: no_code.png")},
       {flowtest::fixturePath(QStringLiteral("qr/not_a_picture.png")), QStringLiteral("not_a_picture.png")},
-      {empty, QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“empty”文件夹后再试")},
+      {empty, QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“~/empty”文件夹后再试")},
+      {scanner, QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“~/scanner”文件夹后再试")},
       {home_.path() + QStringLiteral("/gone/code.png"),
-       QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片保存为“code.png”后再试")},
+       QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片保存为“~/gone/code.png”后再试")},
+      {elsewhere.path(),
+       QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“%1”文件夹后再试").arg(elsewhere.path())},
   };
   for (const Case& c : cases) {
     kit::CaptureDevice::setDefaultVideoDeviceProvider(
@@ -113,7 +130,7 @@ TEST_F(ScannerEdges, BadPicturesGiveClearErrors) {
     auto scanner = open();
     ASSERT_NE(scanner, nullptr);
     ASSERT_TRUE(runUntil([&] { return shownText().contains(c.shown); })) << shownText().toStdString();
-    EXPECT_FALSE(shownText().contains(home_.path())) << "no path on the screen";
+    EXPECT_FALSE(shownText().contains(home_.path())) << "the home folder reads as ~";
     EXPECT_FALSE(scanner->hasChecked());
     driver_.advance(2.5);  // the toast goes and does not come back for the same picture
     EXPECT_FALSE(shownText().contains(c.shown)) << c.path.toStdString();

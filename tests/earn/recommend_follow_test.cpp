@@ -154,9 +154,15 @@ TEST_F(Follow, AnEntryThatIsNoPictureDoesNotHideTheServersPicture) {
 TEST_F(Follow, WithoutACameraOrPicturesTheChoiceSaysWhy) {
   if (kit::MediaLibrary::hasCamera()) GTEST_SKIP() << "this machine has a camera";
   qputenv("FLOWAPP_PICTURES", (home_.path() + QStringLiteral("/empty album")).toUtf8());
+  const QByteArray savedHome = qgetenv("HOME");
+  qputenv("HOME", home_.path().toUtf8());
   struct Unset {
-    ~Unset() { qunsetenv("FLOWAPP_PICTURES"); }
-  } unset;
+    QByteArray home;
+    ~Unset() {
+      qunsetenv("FLOWAPP_PICTURES");
+      qputenv("HOME", home);
+    }
+  } unset{savedHome};
   auto screen = open(57);
   for (const char* choice : {"取消", "照相", "从相册中选取"}) {
     screen->ClickQRImage();
@@ -169,7 +175,7 @@ TEST_F(Follow, WithoutACameraOrPicturesTheChoiceSaysWhy) {
     driver->advance(2.5);  // the toast goes
   }
   EXPECT_EQ(log.errorToasts(QStringLiteral("没有摄像头，请从相册选取")), 1);
-  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“empty album”文件夹后再选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“~/empty album”文件夹后再选取")), 1);
   EXPECT_EQ(log.allErrorToasts(), 2) << "nothing for 取消";
   EXPECT_FALSE(screen->isOwnQRImage());
 }

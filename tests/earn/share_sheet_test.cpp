@@ -187,6 +187,24 @@ TEST_F(Sheet, AnEmptyListShowsTitleSeparatorAndCancelOnly) {
   EXPECT_TRUE(picks.empty());
 }
 
+// On the desktop Escape is the cancel button, in both looks of the sheet; Return picks no way.
+TEST_F(Sheet, EscapeCancelsTheSheet) {
+  for (const bool imageCancel : {false, true}) {
+    SCOPED_TRACE(imageCancel ? "image cancel button" : "titled cancel button");
+    auto sheet = imageCancel ? SharePopupView::popupInViewtitlesocialListsocailButtonClicked(
+                                   driver->windowPointer(), QStringLiteral("分享"), names(3),
+                                   [this](SharePopupView&, qint32 index) { picks.push_back(index); })
+                             : show(3);
+    picks.clear();
+    driver->settle();
+    EXPECT_FALSE(driver->pressKey(QStringLiteral("Return")));
+    ASSERT_TRUE(driver->pressKey(QStringLiteral("Escape")));
+    driver->advance(0.5);
+    EXPECT_EQ(sheet->superview(), nullptr);
+    EXPECT_TRUE(picks.empty());
+  }
+}
+
 TEST_F(Sheet, TheIndicatorFollowsThePageTheWaysRestOn) {
   auto sheet = show(17);
   EXPECT_EQ(sheet->pageControl()->numberOfPages(), 3);

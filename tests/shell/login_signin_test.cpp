@@ -249,6 +249,35 @@ TEST_F(LoginTest, ReturnMovesFromTheNumberToTheCodeAndThereSignsIn) {
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
 }
 
+// In a window typed on with the computer's keyboard the form is typed straight through: the whole
+// number, Return, the whole code, Return, although each full field closes its keyboard.
+TEST_F(LoginTest, OnTheDesktopNumberReturnCodeReturnSignsIn) {
+  present();
+  driver->window().setShowsOnScreenKeyboard(false);
+  Record record;
+  record.attach(*login);
+  // A code the user got by SMS.
+  bool sent = false;
+  WebService::sharedInstance().asyncGetVcode(
+      kMobile, 1, [&](const QVariant&) { sent = true; }, [&](const kit::Error&) { sent = true; });
+  ASSERT_TRUE(waitUntil([&] { return sent; }));
+  const QString code = server->lastSmsCode(kMobile).value_or(QString());
+  ASSERT_EQ(code.size(), 6);
+  ASSERT_TRUE(driver->tap(*login->circleBtn()));
+
+  typeInto(login->numFie(), kMobile);
+  EXPECT_FALSE(login->numFie()->isFirstResponder()) << "the full number still closes the keyboard";
+  ASSERT_TRUE(driver->pressKey(QStringLiteral("Return")));
+  ASSERT_TRUE(login->secFie()->isFirstResponder());
+  ASSERT_TRUE(driver->type(code));
+  EXPECT_EQ(login->secFie()->text(), code);
+  ASSERT_TRUE(driver->pressKey(QStringLiteral("Return")));
+  ASSERT_TRUE(waitForSignIn());
+  EXPECT_EQ(record.events, QStringList{QStringLiteral("sBlock")});
+  EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
+  EXPECT_EQ(login->numFie()->text(), kMobile);
+}
+
 TEST_F(LoginTest, ASecondTapWhileSigningInSendsNothing) {
   present();
   fillFormWithRevealedCode();

@@ -146,6 +146,13 @@ TEST_F(ProfilePickers, APickedSquareIsStretchedTo480By320AndUploadedAtOnce) {
 // pictures go) instead of doing nothing.
 TEST_F(ProfilePickers, WithoutACameraOrPicturesTheChoiceSaysWhy) {
   if (kit::MediaLibrary::hasCamera()) GTEST_SKIP() << "this machine has a camera";
+  // The pictures folder is told as the user finds it: under their home folder as "~/…".
+  const QByteArray savedHome = qgetenv("HOME");
+  qputenv("HOME", home_.path().toUtf8());
+  struct RestoreHome {
+    QByteArray value;
+    ~RestoreHome() { qputenv("HOME", value); }
+  } restore{savedHome};
   open();
   ASSERT_TRUE(tapRow(0, 0));
   ASSERT_TRUE(driver->tapText(QStringLiteral("照相")));
@@ -158,7 +165,7 @@ TEST_F(ProfilePickers, WithoutACameraOrPicturesTheChoiceSaysWhy) {
   ASSERT_TRUE(driver->tapText(QStringLiteral("从相册中选取")));
   driver->settle();
   EXPECT_EQ(picker(), nullptr);
-  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“Pictures”文件夹后再选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“~/Pictures”文件夹后再选取")), 1);
   EXPECT_TRUE(driver->isShowing(QStringLiteral("相册里没有图片")));
   settleReplies();
   EXPECT_EQ(requests(QStringLiteral("AvatarUpload")).size(), 0u);

@@ -58,6 +58,31 @@ TEST_F(AlertTest, ConfirmButtonsReportTheirIndexInListOrder) {
   EXPECT_EQ(taps, (std::vector<long>{1, 0}));
 }
 
+// With the computer's keyboard, Return is the confirming button and Escape the "取消" one,
+// wherever the caller put them; a one-button notice takes either.
+TEST_F(AlertTest, ReturnConfirmsAndEscapeCancels) {
+  struct Case {
+    QStringList buttons;
+    QString key;
+    long index;
+  };
+  const Case cases[] = {
+      {{"取消", "确定"}, "Return", 1}, {{"取消", "确定"}, "Escape", 0}, {{"确定", "取消"}, "Return", 0},
+      {{"确定", "取消"}, "Escape", 1}, {{"确定"}, "Return", 0},         {{"确定"}, "Escape", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.buttons.join(',') + " " + c.key).toStdString());
+    taps.clear();
+    MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("确认要退出吗？"), record, false, c.buttons);
+    settle();
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_TRUE(driver.pressKey(c.key));
+    settle();
+    EXPECT_EQ(taps, std::vector<long>{c.index});
+    EXPECT_TRUE(alerts().empty());
+  }
+}
+
 TEST_F(AlertTest, AProgressOverlayShownOverTheWindowLaterLeavesTheAlertTappable) {
   MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("确认要退出吗？"), record, false,
                                              {QStringLiteral("确定"), QStringLiteral("取消")});

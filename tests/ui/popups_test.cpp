@@ -17,6 +17,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "tests/support/VirtualClockTest.h"
 #include "ui/EYInputPopupView.h"
 #include "ui/EYTextPopupView.h"
@@ -211,6 +212,88 @@ TEST_F(PopupTest, TheCardSlidesUpWhileEditingAndComesBackToTheMiddle) {
   EXPECT_TRUE(calls.isEmpty());
   popup->handleTapPress();
   EXPECT_EQ(calls, QStringList({"dismiss:L"}));
+}
+
+// Typed on with the computer's keyboard, whose keyboard covers nothing: the card stays in the
+// middle while its field is edited (the keyboard notifications say how far it must move).
+TEST_F(PopupTest, WithAKeyboardOfNoHeightTheCardStaysInTheMiddle) {
+  driver->window().setShowsOnScreenKeyboard(false);
+  for (const int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    auto popup = input(type);
+    driver->settle();
+    const kit::Rect middle = popup->frame();
+    ASSERT_TRUE(driver->tap(type == 0 ? static_cast<kit::View&>(*popup->tfContent())
+                                      : static_cast<kit::View&>(*popup->tvContent())));
+    ASSERT_TRUE(driver->window().firstResponder());
+    driver->settle();
+    EXPECT_EQ(popup->frame(), middle);
+    driver->window().firstResponder()->resignFirstResponder();
+    driver->settle();
+    EXPECT_EQ(popup->frame(), middle);
+    popup->leftBtnClicked();
+    driver->settle();
+  }
+}
+
+// Return confirms the card with what was typed, Escape cancels it, also while its field is
+// being edited.
+TEST_F(PopupTest, ReturnConfirmsAndEscapeCancelsTheCard) {
+  driver->window().setShowsOnScreenKeyboard(false);
+  struct Case {
+    bool editing;
+    QString key;
+    QStringList calls;
+  };
+  const Case cases[] = {
+      {true, "Return", {"dismiss:R", "confirm:R:138"}},
+      {false, "Return", {"dismiss:R", "confirm:R:138"}},
+      {true, "Escape", {"dismiss:L", "cancel:L"}},
+      {false, "Escape", {"dismiss:L", "cancel:L"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.key + (c.editing ? " editing" : "")).toStdString());
+    calls.clear();
+    auto popup = input(0);
+    current = popup;
+    driver->settle();
+    ASSERT_TRUE(driver->tap(*popup->tfContent()));
+    ASSERT_TRUE(driver->type(QStringLiteral("138")));
+    if (!c.editing) popup->tfContent()->resignFirstResponder();
+    EXPECT_TRUE(driver->pressKey(c.key));
+    driver->settle();
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(popup->superview(), nullptr);
+    EXPECT_EQ(driver->window().firstResponder(), nullptr);
+  }
+}
+
+// The text popup: Return is its right button, Escape its left; a lone right button takes both.
+TEST_F(PopupTest, ReturnAndEscapePressTheTextPopupsButtons) {
+  struct Case {
+    std::optional<QString> left;
+    QString key;
+    QStringList calls;
+  };
+  const Case cases[] = {
+      {QStringLiteral("取消"), "Return", {"dismiss", "right"}},
+      {QStringLiteral("取消"), "Escape", {"dismiss", "left"}},
+      {std::nullopt, "Return", {"dismiss", "right"}},
+      {std::nullopt, "Escape", {"dismiss", "right"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.key + " " + c.left.value_or("-")).toStdString());
+    calls.clear();
+    auto card = EYTextPopupView::makeAndShow(
+        QStringLiteral("温馨提示"), QStringLiteral("内容"), c.left, QStringLiteral("好的"), false,
+        [this] { calls << QStringLiteral("left"); }, [this] { calls << QStringLiteral("right"); },
+        [this] { calls << QStringLiteral("dismiss"); });
+    driver->settle();
+    EXPECT_TRUE(driver->pressKey(c.key));
+    driver->settle();
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(card->superview(), nullptr);
+  }
 }
 
 TEST_F(PopupTest, PopupsGoOverThePresentedScreen) {

@@ -269,6 +269,35 @@ protected:
     return texts;
   }
 
+  // The code the server sends the number by SMS, asked for here as if on the user's phone.
+  QString smsCode() {
+    QString code;
+    withAppHome([&] {
+      WebService& service = WebService::sharedInstance();
+      service.setServerAddress(server->baseUrl());
+      std::atomic<int> step{0};
+      service.asyncGetVcode(
+          kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
+      if (pollUntil([&] { return step != 0; }) && step == 1) code = server->lastSmsCode(kMobile).value_or(QString());
+    });
+    return code;
+  }
+  // The sign-in screen went and the home screen asked for its page.
+  bool landedOnHome() { return !server->control().requests(QStringLiteral("Home")).empty() && !showsSignIn(); }
+  // Puts text on the display's clipboard, as copying it in another program does (xclip keeps
+  // serving it until the display ends).
+  bool setClipboard(const QString& text) {
+    const QString file = home.filePath(QStringLiteral("clipboard.txt"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(text.toUtf8());
+    out.close();
+    int code = -1;
+    run(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), file}, display.name(), &code);
+    return code == 0;
+  }
+
   VirtualDisplay display;
   std::unique_ptr<InterfaceServer> server;
   QTemporaryDir home;
@@ -291,8 +320,12 @@ TEST_F(RealWindowTest, AWebPageIsDrawnInsideTheAppsWindowWithNoWindowOfItsOwn) {
   EXPECT_EQ(appWindows().size(), 1) << "a window of the page's own";
 }
 
+// The sign-in form typed straight through as the README says: number, Return, code, Return, with
+// no click back into a field although each full field closes its keyboard.
 TEST_F(RealWindowTest, NoKeyboardIsDrawnAndReturnSignsIn) {
   preferences();
+  const QString code = smsCode();
+  ASSERT_EQ(code.size(), 6);
   startApp();
   ASSERT_TRUE(pollUntil([&] { return showsSignIn(); })) << "the sign-in screen did not come";
   click(kAgreementBox);
@@ -308,16 +341,90 @@ TEST_F(RealWindowTest, NoKeyboardIsDrawnAndReturnSignsIn) {
     QThread::msleep(150);
   }
   type(kMobile.mid(3));
-  click(kSendCode);
-  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("SmsVcode")).empty(); }));
-  // The code comes back into its field; Return there signs in (the success note may hold the
-  // first clicks back a moment).
-  ASSERT_TRUE(pollUntil([&] {
-    click(kCodeField);
-    key(QStringLiteral("Return"));
-    return pollUntil([&] { return !server->control().requests(QStringLiteral("Authc")).empty(); }, 3);
-  })) << "Return did not sign in";
+  key(QStringLiteral("Return"));
+  type(code);
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Authc")).empty(); }))
+      << "Return did not sign in";
+  EXPECT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
   EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
+}
+
+// The code copied from the SMS (its words and all) is pasted with Ctrl+V: the code field keeps
+// its digits, and Return signs in.
+TEST_F(RealWindowTest, ACodePastedWithCtrlVSignsIn) {
+  if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
+  preferences();
+  const QString code = smsCode();
+  ASSERT_EQ(code.size(), 6);
+  startApp();
+  ASSERT_TRUE(pollUntil([&] { return showsSignIn(); })) << "the sign-in screen did not come";
+  ASSERT_TRUE(setClipboard(QStringLiteral("验证码：%1").arg(code)));
+  click(kAgreementBox);
+  click(kNumberField);
+  type(kMobile);
+  key(QStringLiteral("Return"));
+  key(QStringLiteral("ctrl+v"));
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Authc")).empty(); }))
+      << "the pasted code did not sign in";
+  EXPECT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
+  EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
+}
+
+// Escape is the alert's "取消": the sign-out question closes and the user stays signed in.
+TEST_F(RealWindowTest, EscapeClosesTheSignOutQuestion) {
+  const QPoint drawerButton(20, 42);
+  const QPoint settingsRow(110, 406);
+  const QPoint signOutRow(187, 336);
+  const QRect signOutText(147, 324, 80, 24);
+  const QColor signOutRed(228, 76, 76);
+  const QPoint belowTheAlert(187, 500);
+  // A signed-in user, with the home screen's pop-up seen already.
+  withAppHome([&] {
+    WebService& service = WebService::sharedInstance();
+    service.setServerAddress(server->baseUrl());
+    std::atomic<int> step{0};
+    service.asyncGetVcode(
+        kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
+    ASSERT_TRUE(pollUntil([&] { return step != 0; }) && step == 1);
+    const auto code = server->lastSmsCode(kMobile);
+    ASSERT_TRUE(code.has_value());
+    UserProfile::sharedInstance().setMobile(kMobile);
+    service.asyncLoginWithvcode(
+        *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { step = -2; });
+    ASSERT_TRUE(pollUntil([&] { return step != 1; }) && step == 2);
+    UserProfile::sharedInstance().setIsNewUser(0);
+  });
+  if (HasFatalFailure()) return;
+  preferences([&](kit::UserDefaults& defaults) {
+    defaults.setObject(server->baseUrl() + QStringLiteral("/images/popup_gift.png"),
+                       Home_ViewController::kPopAdAddressKey);
+  });
+  startApp();
+  ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
+  // The drawer (its menu's last two rows show), its settings row, then the sign-out row.
+  const auto drawerOpen = [&] {
+    const QImage shot = screen();
+    return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
+  };
+  ASSERT_TRUE(pollUntil([&] {
+    click(drawerButton);
+    return pollUntil(drawerOpen, 3);
+  })) << "the drawer did not open";
+  click(settingsRow);
+  ASSERT_TRUE(pollUntil([&] { return pixelsNear(screen(), signOutText, signOutRed) > 30; }))
+      << "the settings screen did not open";
+  const auto dimmed = [&] { return near(QColor(screen().pixel(belowTheAlert)), QColor(151, 151, 151)); };
+  ASSERT_TRUE(pollUntil([&] {
+    click(signOutRow);
+    return pollUntil(dimmed, 3);
+  })) << "the sign-out question did not come";
+  key(QStringLiteral("Escape"));
+  EXPECT_TRUE(pollUntil([&] { return !dimmed(); })) << "Escape left the question open";
+  QThread::msleep(500);
+  EXPECT_TRUE(server->control().requests(QStringLiteral("Logout")).empty()) << "Escape signed out";
+  EXPECT_GT(pixelsNear(screen(), signOutText, signOutRed), 30) << "the settings screen went";
 }
 
 TEST_F(RealWindowTest, AMouseDragDeletesAMessage) {

@@ -161,3 +161,35 @@ TEST(StoragePaths, ReadersNeverSeeAPartialFileDuringConcurrentWrites) {
 }
 
 }  // namespace
+
+// Paths in what the user reads: absolute, and under their home folder from "~" on.
+TEST(StoragePaths, PathsForTheUserStartWithTheirHomeFolder) {
+  const QByteArray saved = qgetenv("HOME");
+  struct Restore {
+    QByteArray value;
+    ~Restore() { qputenv("HOME", value); }
+  } restore{saved};
+  struct Case {
+    const char* home;
+    QString path;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"/home/ann", "/home/ann/.local/share/flowapp/scanner", "~/.local/share/flowapp/scanner"},
+      {"/home/ann/", "/home/ann/Pictures", "~/Pictures"},
+      {"/home/ann", "/home/ann", "~"},
+      {"/home/ann", "/home/ann/../bob/x", "/home/bob/x"},
+      {"/home/ann", "/home/anne/Pictures", "/home/anne/Pictures"},
+      {"/home/ann", "/tmp/flowapp/scanner", "/tmp/flowapp/scanner"},
+      {"", "/home/ann/Pictures", "/home/ann/Pictures"},
+      {"/", "/tmp/x", "/tmp/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((QString::fromLatin1(c.home) + " " + c.path).toStdString());
+    qputenv("HOME", c.home);
+    EXPECT_EQ(kit::Paths::forDisplay(c.path), c.shown);
+  }
+  // A relative path is told from the working folder.
+  qputenv("HOME", "/nonexistent-home");
+  EXPECT_EQ(kit::Paths::forDisplay(QStringLiteral("scanner")), QDir::current().absoluteFilePath("scanner"));
+}

@@ -12,10 +12,12 @@
 #include "platform/graphics/Screen.h"
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyboardManager.h"
 #include "platform/ui/KeyboardNotifications.h"
 #include "platform/ui/KeyboardView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 using kit::DeviceOptions;
@@ -189,6 +191,37 @@ TEST_F(HostWindowTest, TheComputersKeyboardIsTheKeyboardNoneIsDrawn) {
   EXPECT_FALSE(window->isKeyboardVisible());
   EXPECT_EQ(posted, (QStringList{kit::keyboard::WillHideNotification, kit::keyboard::DidHideNotification}));
   manager.setEnable(false);
+}
+
+// Tab goes to the screen's fields rather than the widgets' focus chain, and the clipboard's
+// keys reach the field under the desktop's bindings.
+TEST_F(HostWindowTest, TabAndTheClipboardKeysReachTheFields) {
+  window->setShowsOnScreenKeyboard(false);
+  auto upper = std::make_shared<kit::TextField>(Rect(50, 300, 200, 40));
+  auto lower = std::make_shared<kit::TextField>(Rect(50, 360, 200, 40));
+  screen->view()->addSubview(upper);
+  screen->view()->addSubview(lower);
+  field->removeFromSuperview();
+  const auto press = [&](int code, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, code, modifiers, text);
+    QApplication::sendEvent(&host(), &event);
+  };
+  press(Qt::Key_Tab, Qt::NoModifier, "\t");
+  ASSERT_TRUE(upper->isFirstResponder());
+  press(Qt::Key_1, Qt::NoModifier, "1");
+  press(Qt::Key_2, Qt::NoModifier, "2");
+  press(Qt::Key_A, Qt::ControlModifier, "\x01");
+  press(Qt::Key_C, Qt::ControlModifier, "\x03");
+  EXPECT_EQ(kit::Pasteboard::generalPasteboard().string(), QStringLiteral("12"));
+  press(Qt::Key_Tab, Qt::NoModifier, "\t");
+  ASSERT_TRUE(lower->isFirstResponder());
+  press(Qt::Key_V, Qt::ControlModifier, "\x16");
+  press(Qt::Key_Left, Qt::NoModifier);
+  press(Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(lower->text(), QStringLiteral("1122"));
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(upper->isFirstResponder());
+  EXPECT_EQ(upper->text(), QStringLiteral("12"));
 }
 
 TEST(HostDevice, ASmallerDeviceMakesASmallerWindow) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -180,11 +181,19 @@ TEST_F(AgreementTest, TheWheelOverThePageScrollsTheAgreementBetweenItsEnds) {
   present();
   kit::WebView& web = *agreement->webView();
   ASSERT_TRUE(waitForTitle(web, QStringLiteral("软件许可及服务协议")));
-  // Painted: the engine routes the wheel by what it painted last.
+  // The text painted at the view's width: the engine routes the wheel by what it painted last.
+  const auto textPainted = [&] {
+    const QImage frame = web.snapshot();
+    int dark = 0;
+    for (int y = 0; y < frame.height(); y += 2) {
+      for (int x = 0; x < frame.width(); x += 2) dark += qGray(frame.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return dark > 200;
+  };
   ASSERT_TRUE(kit::RunLoop::main().runUntil(
       [&] {
-        return !web.snapshot().isNull() &&
-               web.stringByEvaluatingJavaScript(QStringLiteral("window.innerWidth")) == QStringLiteral("375");
+        return web.stringByEvaluatingJavaScript(QStringLiteral("window.innerWidth")) == QStringLiteral("375") &&
+               textPainted();
       },
       kLoadSeconds));
   const auto scrollY = [&] { return web.stringByEvaluatingJavaScript(QStringLiteral("window.scrollY")).toDouble(); };

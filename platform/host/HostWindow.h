@@ -15,9 +15,10 @@ class Window;
 // The desktop window that shows the device screen: one widget pixel per point (sharper on high
 // density displays), repainted whenever a view or an animation changed. The mouse is a finger
 // (press, drag, release); typed text, the IME's committed text and the editing keys under the
-// desktop's bindings (KeyCommand) go to the window, the middle button pastes the desktop's
-// selection into a field: the computer's keyboard is the keyboard, so no on-screen one is drawn. It runs on the real
-// clock of the main run loop. While it is not the active window the app counts as not active (ApplicationState).
+// desktop's bindings (KeyCommand) go to the window, and the middle button pastes the desktop's
+// selection into a field: the computer's keyboard is the keyboard, so no on-screen one is drawn.
+// It runs on the real clock of the main run loop. While it is not the active window the app
+// counts as not active (ApplicationState).
 class HostWindow : public QWidget {
 public:
   explicit HostWindow(std::shared_ptr<Window> window, QWidget* parent = nullptr);

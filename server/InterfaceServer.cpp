@@ -71,7 +71,10 @@ bool InterfaceServer::start(QString* error) {
     return fail(QString::fromUtf8(fault.what()));
   }
 
-  push_ = std::make_unique<PushHub>(options_.maxPushStreams);
+  // Clients keep the payload numbers they were told: on a kept database, numbering goes on.
+  const qint64 lastPush =
+      store_->db().scalar("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'push_last_id'").value_or(0);
+  push_ = std::make_unique<PushHub>(options_.maxPushStreams, lastPush + 1);
   const size_t workers = options_.workers > 0 ? size_t(options_.workers) : HttpServer::defaultWorkers();
   http_ = std::make_unique<HttpServer>(workers, options_.requestArrivalSeconds);
   // A thread for each connection: the open push streams, and as many others again as there are

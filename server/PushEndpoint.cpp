@@ -190,21 +190,27 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
 }
 
 bool InterfaceServer::sendPush(const QString& channelId, const QVariantMap& payload, QString* error) {
+  kit::Error writeError;
+  const auto data = kit::json::write(payload, kit::json::Style::Compact, &writeError);
   bool known = false;
   withStore([&](ServerStore& store) {
     known = store.db().scalar("SELECT 1 FROM push_channels WHERE channel_id = ?", {channelId}).has_value();
+    if (!known || !data) return;
+    // The number is kept with the state, so that a later run of the server numbers on from it.
+    const qint64 id = push_->publish(channelId, *data);
+    store.db().run(
+        "INSERT INTO meta(key, value) VALUES('push_last_id', ?) ON CONFLICT(key) DO UPDATE SET value = "
+        "MAX(CAST(value AS INTEGER), CAST(excluded.value AS INTEGER))",
+        {QString::number(id)});
   });
   if (!known) {
     if (error) *error = QStringLiteral("no such channel: %1").arg(channelId);
     return false;
   }
-  kit::Error writeError;
-  const auto data = kit::json::write(payload, kit::json::Style::Compact, &writeError);
   if (!data) {
     if (error) *error = writeError.description;
     return false;
   }
-  push_->publish(channelId, *data);
   return true;
 }
 

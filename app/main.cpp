@@ -91,12 +91,13 @@ int failWith(const QString& text) {
   return 2;
 }
 
-// A fresh app home for the tour, so that it is a first launch every time.
+// A fresh app home for the tour, so that it is a first launch every time; owner-only as every
+// app home (the app keeps the mode of a home that exists).
 bool prepareTourHome(const QString& directory, QString* home) {
   *home = Tour::homeFor(directory);
   QDir old(*home);
   if (old.exists() && !old.removeRecursively()) return false;
-  return QDir().mkpath(*home);
+  return kit::Paths::ensurePrivateDirectory(*home);
 }
 
 // How long the program waits at its end for work still running on the workers.

@@ -39,8 +39,9 @@ QVariantMap customerDetail(CommandContext& ctx, qint64 userId) {
   };
 }
 
-// Codes sent to one number, and code requests and failed sign-ins from one source, within the
-// window: beyond them the request is refused with "too many tries" and nothing is sent or checked.
+// Codes sent to one number, and code requests and failed sign-ins by code for one number and from
+// one source, within the window: beyond them the request is refused with "too many tries" and
+// nothing is sent or checked.
 constexpr qint64 kTriesWindowSeconds = 600;
 constexpr int kCodesPerMobile = 5;
 constexpr int kCodesPerSource = 30;
@@ -74,19 +75,22 @@ CommandReply authc(CommandContext& ctx) {
   const QString secret = ctx.text(QStringLiteral("secret"));
   std::optional<ServerStore::User> user = ctx.store.userByMobile(mobile);
 
-  const std::initializer_list<AttemptLimits::Rule> failures{
-      {QStringLiteral("signin-mobile:") + mobile, kFailedSignInsPerMobile, kTriesWindowSeconds},
-      {QStringLiteral("signin-source:") + ctx.source, kFailedSignInsPerSource, kTriesWindowSeconds}};
-  const qint64 now = ctx.store.clock().epochSeconds();
-  if (ctx.limits && !ctx.limits->allows(failures, now)) throw tooManyTries();
   if (!vcode.isEmpty()) {
+    // Code guessing: past either limit no code is checked, not even a right one, or a spray over
+    // many numbers would go on learning which codes are right.
+    const std::initializer_list<AttemptLimits::Rule> failures{
+        {QStringLiteral("signin-mobile:") + mobile, kFailedSignInsPerMobile, kTriesWindowSeconds},
+        {QStringLiteral("signin-source:") + ctx.source, kFailedSignInsPerSource, kTriesWindowSeconds}};
+    const qint64 now = ctx.store.clock().epochSeconds();
+    if (ctx.limits && !ctx.limits->allows(failures, now)) throw tooManyTries();
     if (!ctx.store.useCode(ServerStore::kSmsCode, mobile, vcode)) {
       if (ctx.limits) ctx.limits->count(failures, now);
       // A reply, not a refusal: the wrong try the code counted must be kept (a refusal rolls back).
       return CommandReply::fail(ResultCode::WrongSmsCode, QStringLiteral("验证码错误或已过期"));
     }
   } else if (!user || secret.isEmpty() || user->secret != secret) {
-    if (ctx.limits) ctx.limits->count(failures, now);
+    // The renewal with the stored secret guesses no code (the secret is 128 random bits): it is
+    // neither counted nor refused by the limits above, which every client of one source shares.
     throw CommandFailure(ResultCode::SilentSignInRefused, QStringLiteral("登录信息已失效,请重新登录"));
   }
 

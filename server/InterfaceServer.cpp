@@ -6,12 +6,14 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <httplib.h>
 #include <thread>
 
 #include "platform/foundation/Paths.h"
 #include "server/ActivityPages.h"
+#include "server/HttpServer.h"
 #include "server/MediaFactory.h"
 #include "server/PushHub.h"
 #include "server/RequestPool.h"
@@ -27,6 +29,9 @@ void sendJson(httplib::Response& response, const QVariant& value) {
 }
 
 QString decoded(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Connections beyond the push streams and the workers that may be open at once.
+constexpr size_t kSpareConnections = 128;
 
 }  // namespace
 
@@ -66,10 +71,16 @@ bool InterfaceServer::start(QString* error) {
     return fail(QString::fromUtf8(fault.what()));
   }
 
-  push_ = std::make_unique<PushHub>(options_.maxPushStreams);
-  http_ = std::make_unique<httplib::Server>();
-  // Push streams leave the pool's workers to ordinary requests (RequestPool).
-  http_->new_task_queue = [] { return new RequestPool(RequestPool::defaultWorkers()); };
+  // Clients keep the payload numbers they were told: on a kept database, numbering goes on.
+  const qint64 lastPush =
+      store_->db().scalar("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'push_last_id'").value_or(0);
+  push_ = std::make_unique<PushHub>(options_.maxPushStreams, lastPush + 1);
+  const size_t workers = options_.workers > 0 ? size_t(options_.workers) : HttpServer::defaultWorkers();
+  http_ = std::make_unique<HttpServer>(workers, options_.requestArrivalSeconds);
+  // A thread for each connection: the open push streams, and as many others again as there are
+  // workers and then some, for requests still arriving and connections kept between requests.
+  const size_t connections = size_t(std::max(0, options_.maxPushStreams)) + workers + kSpareConnections;
+  http_->new_task_queue = [workers, connections] { return new RequestPool(workers, connections); };
   http_->set_payload_max_length(16 * 1024 * 1024);
   // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
   http_->set_tcp_nodelay(true);

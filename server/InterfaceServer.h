@@ -14,11 +14,11 @@
 #include "server/ServerClock.h"
 #include "server/TestControl.h"
 
+class HttpServer;
 class PushHub;
 class ServerStore;
 class QTemporaryDir;
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -53,6 +53,11 @@ public:
     int maxPushStreams = 256;
     // A push stream ends in good order after this long; its client comes back with its last event.
     int pushStreamLifetimeSeconds = 30 * 60;
+    // Requests answered at once at most (0: one fewer than the cores, at least eight); others wait.
+    int workers = 0;
+    // A request must arrive whole (headers and body) within this long of its first byte, or its
+    // connection is closed; one arriving slowly holds no worker meanwhile.
+    double requestArrivalSeconds = 10;
     // Each new user starts with a month of use (sign-ins, bean history, play records), as the
     // demo shows it; off, new users start fresh (most tests).
     bool userHistory = false;
@@ -144,7 +149,7 @@ private:
   QString testControlSecretPath_;
   std::unique_ptr<ServerStore> store_;
   std::unique_ptr<PushHub> push_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
   std::thread thread_;
   // Serialises every use of the store: commands run one at a time against SQLite.
   std::mutex stateMutex_;

@@ -9,9 +9,9 @@
 #include <httplib.h>
 
 #include "platform/foundation/Json.h"
+#include "server/HttpServer.h"
 #include "server/InterfaceServer.h"
 #include "server/PushHub.h"
-#include "server/RequestPool.h"
 #include "server/ServerStore.h"
 
 namespace {
@@ -119,8 +119,14 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
     row->bind(1, channel);
     if (row->step()) token = row->text(0);
   });
-  if (token.isEmpty()) return sendError(response, 404, QStringLiteral("no such channel"));
+  // A refused stream's connection closes with the refusal: a client that keeps it open (as one
+  // that retries on a new connection may) must not hold it.
+  if (token.isEmpty()) {
+    HttpServer::closeAfterReply(response);
+    return sendError(response, 404, QStringLiteral("no such channel"));
+  }
   if (authorization != QStringLiteral("Bearer ") + token) {
+    HttpServer::closeAfterReply(response);
     return sendError(response, 401, QStringLiteral("the channel's credential is missing or wrong"));
   }
   std::optional<qint64> lastEventId;
@@ -132,18 +138,19 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
 
   const std::optional<PushHub::Subscription> opened = push_->open(channel, lastEventId);
   if (!opened) {
+    HttpServer::closeAfterReply(response);
     response.set_header("Retry-After", "30");
     return sendError(response, 503, QStringLiteral("too many open streams"));
   }
-  // The stream holds its connection for long: its thread leaves the workers that answer requests.
-  RequestPool::releaseCurrentThread();
+  // The stream is written after this handler returned, on its connection's thread: it holds no
+  // worker however long it stays open.
   auto subscription = std::make_shared<PushHub::Subscription>(*opened);
   auto greeted = std::make_shared<bool>(false);
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, options_.pushStreamLifetimeSeconds));
   response.set_header("Cache-Control", "no-cache");
   // The connection ends with the stream; it serves no further requests.
-  response.set_header("Connection", "close");
+  HttpServer::closeAfterReply(response);
   PushHub* hub = push_.get();
   response.set_chunked_content_provider(
       "text/event-stream",
@@ -183,21 +190,27 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
 }
 
 bool InterfaceServer::sendPush(const QString& channelId, const QVariantMap& payload, QString* error) {
+  kit::Error writeError;
+  const auto data = kit::json::write(payload, kit::json::Style::Compact, &writeError);
   bool known = false;
   withStore([&](ServerStore& store) {
     known = store.db().scalar("SELECT 1 FROM push_channels WHERE channel_id = ?", {channelId}).has_value();
+    if (!known || !data) return;
+    // The number is kept with the state, so that a later run of the server numbers on from it.
+    const qint64 id = push_->publish(channelId, *data);
+    store.db().run(
+        "INSERT INTO meta(key, value) VALUES('push_last_id', ?) ON CONFLICT(key) DO UPDATE SET value = "
+        "MAX(CAST(value AS INTEGER), CAST(excluded.value AS INTEGER))",
+        {QString::number(id)});
   });
   if (!known) {
     if (error) *error = QStringLiteral("no such channel: %1").arg(channelId);
     return false;
   }
-  kit::Error writeError;
-  const auto data = kit::json::write(payload, kit::json::Style::Compact, &writeError);
   if (!data) {
     if (error) *error = writeError.description;
     return false;
   }
-  push_->publish(channelId, *data);
   return true;
 }
 

@@ -2,11 +2,17 @@
 
 #include <chrono>
 
+PushHub::Channel& PushHub::channelLocked(const QString& channelId) {
+  auto [found, made] = channels_.try_emplace(channelId);
+  if (made) found->second.nextId = firstId_;
+  return found->second;
+}
+
 qint64 PushHub::publish(const QString& channelId, const QByteArray& data) {
   qint64 id = 0;
   {
     std::lock_guard lock(mutex_);
-    Channel& channel = channels_[channelId];
+    Channel& channel = channelLocked(channelId);
     id = channel.nextId++;
     channel.backlog.push_back(Event{id, data});
     while (channel.backlog.size() > kBacklog) channel.backlog.pop_front();
@@ -19,7 +25,7 @@ std::optional<PushHub::Subscription> PushHub::open(const QString& channelId, std
   Subscription subscription;
   {
     std::lock_guard lock(mutex_);
-    Channel& channel = channels_[channelId];
+    Channel& channel = channelLocked(channelId);
     if (open_ >= maxStreams_ && channel.open == 0) return std::nullopt;
     ++channel.open;
     ++open_;
@@ -50,7 +56,7 @@ PushHub::Wait PushHub::waitForEvents(const Subscription& subscription, double se
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     if (shutdown_) return Wait::Shutdown;
-    const Channel& channel = channels_[subscription.channelId];
+    const Channel& channel = channelLocked(subscription.channelId);
     if (channel.newest != subscription.serial) return Wait::Replaced;
     if (channel.generation != subscription.generation) return Wait::Dropped;
     for (const Event& event : channel.backlog) {
@@ -64,14 +70,14 @@ PushHub::Wait PushHub::waitForEvents(const Subscription& subscription, double se
 void PushHub::delivered(Subscription& subscription, qint64 id) {
   std::lock_guard lock(mutex_);
   subscription.after = std::max(subscription.after, id);
-  Channel& channel = channels_[subscription.channelId];
+  Channel& channel = channelLocked(subscription.channelId);
   channel.delivered = std::max(channel.delivered, id);
 }
 
 void PushHub::drop(const QString& channelId) {
   {
     std::lock_guard lock(mutex_);
-    ++channels_[channelId].generation;
+    ++channelLocked(channelId).generation;
   }
   changed_.notify_all();
 }

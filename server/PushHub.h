@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -11,9 +12,10 @@
 #include <vector>
 
 // The stand-in push service's delivery side: for each channel, the payloads sent to it (the latest
-// kBacklog, numbered from 1) and the stream that waits for them. A payload sent while no stream is
-// open waits for the next one; a stream that comes back with the number of the last payload it
-// read gets exactly those that followed. One stream per channel: a new one replaces the one open
+// kBacklog, numbered from firstId, which a server on a kept database sets past every number it
+// gave before) and the stream that waits for them. A payload sent while no stream is open waits
+// for the next one; a stream that comes back with the number of the last payload it read gets
+// exactly those that followed. One stream per channel: a new one replaces the one open
 // (which ends), and at most maxStreams are open in all. Thread-safe: the senders and the threads
 // of the streams share it.
 class PushHub {
@@ -28,7 +30,8 @@ public:
   static constexpr size_t kBacklog = 64;
   static constexpr int kDefaultMaxStreams = 256;
 
-  explicit PushHub(int maxStreams = kDefaultMaxStreams) : maxStreams_(maxStreams) {}
+  explicit PushHub(int maxStreams = kDefaultMaxStreams, qint64 firstId = 1)
+      : maxStreams_(maxStreams), firstId_(std::max<qint64>(1, firstId)) {}
 
   // Queues a payload (JSON text) for the channel and wakes its stream; the payload's number.
   qint64 publish(const QString& channelId, const QByteArray& data);
@@ -65,7 +68,7 @@ public:
 private:
   struct Channel {
     std::deque<Event> backlog;
-    qint64 nextId = 1;
+    qint64 nextId = 0;
     qint64 delivered = 0;
     quint64 generation = 0;
     // The serial of the newest stream: any other of the channel has been replaced.
@@ -73,7 +76,11 @@ private:
     int open = 0;
   };
 
+  // The channel, made on first use.
+  Channel& channelLocked(const QString& channelId);
+
   const int maxStreams_;
+  const qint64 firstId_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<QString, Channel> channels_;

@@ -1,77 +1,59 @@
 #include "server/RequestPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
-// The pool and the state of the task the current thread runs.
-thread_local RequestPool* currentPool = nullptr;
-thread_local bool currentReleased = false;
+// A thread beyond the kept ones that waited this long for a connection ends.
+constexpr auto kIdleEnd = std::chrono::seconds(10);
 
 }  // namespace
 
-RequestPool::RequestPool(size_t workers) {
+RequestPool::RequestPool(size_t kept, size_t maxConnections)
+    : kept_(std::max<size_t>(1, kept)), maxConnections_(std::max(kept_, maxConnections)) {
   std::lock_guard lock(mutex_);
-  for (size_t i = 0; i < std::max<size_t>(1, workers); ++i) startWorkerLocked();
+  for (size_t i = 0; i < kept_; ++i) startThreadLocked();
 }
 
 RequestPool::~RequestPool() { shutdown(); }
 
-size_t RequestPool::defaultWorkers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::max<size_t>(8, cores > 0 ? cores - 1 : 0);
-}
-
-void RequestPool::startWorkerLocked() {
+void RequestPool::startThreadLocked() {
   std::thread thread([this] { work(); });
   const std::thread::id id = thread.get_id();
   threads_.emplace(id, std::move(thread));
 }
 
 void RequestPool::enqueue(std::function<void()> task) {
+  std::vector<std::thread> finished;
   {
     std::lock_guard lock(mutex_);
     if (shutdown_) return;
     tasks_.push_back(std::move(task));
+    reapLocked(finished);
+    // Every thread is busy with a connection of its own: one more, within the bound.
+    if (idle_ < tasks_.size() && liveLocked() < maxConnections_) startThreadLocked();
   }
   wake_.notify_one();
+  for (std::thread& thread : finished) thread.join();
 }
 
 void RequestPool::work() {
-  currentPool = this;
+  std::unique_lock lock(mutex_);
   for (;;) {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return shutdown_ || !tasks_.empty(); });
-      if (tasks_.empty()) break;  // shutting down with nothing left
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    currentReleased = false;
+    ++idle_;
+    const bool woken = wake_.wait_for(lock, kIdleEnd, [this] { return shutdown_ || !tasks_.empty(); });
+    --idle_;
+    if (tasks_.empty() && (shutdown_ || (!woken && liveLocked() > kept_))) break;
+    if (tasks_.empty()) continue;
+    std::function<void()> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
     task();
-    if (currentReleased) {
-      // Its place among the workers went to another thread: this one ends with its stream.
-      std::lock_guard lock(mutex_);
-      ended_.push_back(std::this_thread::get_id());
-      return;
-    }
+    lock.lock();
   }
-}
-
-void RequestPool::releaseCurrentThread() {
-  if (currentPool && !currentReleased) currentPool->release();
-}
-
-void RequestPool::release() {
-  currentReleased = true;
-  std::vector<std::thread> finished;
-  {
-    std::lock_guard lock(mutex_);
-    reapLocked(finished);
-    if (!shutdown_) startWorkerLocked();
-  }
-  for (std::thread& thread : finished) thread.join();
+  // shutdown() joins what it took; a thread that ends earlier is joined by a later enqueue.
+  if (!shutdown_) ended_.push_back(std::this_thread::get_id());
 }
 
 void RequestPool::reapLocked(std::vector<std::thread>& out) {
@@ -83,6 +65,8 @@ void RequestPool::reapLocked(std::vector<std::thread>& out) {
   }
   ended_.clear();
 }
+
+size_t RequestPool::liveLocked() const { return threads_.size() - ended_.size(); }
 
 void RequestPool::shutdown() {
   std::map<std::thread::id, std::thread> threads;

@@ -1,13 +1,30 @@
 #include "server/ServerDatabase.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 [[noreturn]] void fail(sqlite3* db, const char* what) {
   throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+}
+
+// The file holds sessions, secrets and live codes: it is made the owner's only before SQLite opens
+// it, whatever the umask, and so are journal files an earlier run left; SQLite gives the journals
+// it makes the database's mode. False when the file cannot be made.
+bool makeOwnerOnly(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) ::chmod((path + suffix).c_str(), 0600);
+  return ok;
 }
 
 }  // namespace
@@ -60,8 +77,12 @@ QString ServerDatabase::Statement::text(int column) const {
 bool ServerDatabase::Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 ServerDatabase::ServerDatabase(const QString& path) {
+  const std::string file = path.toStdString();
+  if (!makeOwnerOnly(file)) {
+    throw std::runtime_error("cannot open database " + file + ": " + std::strerror(errno));
+  }
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;

@@ -103,11 +103,19 @@ bool Paths::ensurePrivateDirectory(const QString& path) {
     // not ours to lock down. Folders we make are private from the start.
     return S_ISDIR(st.st_mode);
   }
-  // Parents are made with the usual mode; only the folder itself must be private.
-  if (!QDir().mkpath(path)) {
+  // Every folder made here is private, the missing parents too (a file written deep inside the
+  // home makes them): whatever the umask, mode 0700 from the start.
+  const QString parent = QFileInfo(QDir::cleanPath(QDir(path).absolutePath())).absolutePath();
+  if (parent != path && !QFileInfo(parent).isDir() && !ensurePrivateDirectory(parent)) {
     return false;
   }
-  return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+  const QByteArray name = QFile::encodeName(path);
+  if (::mkdir(name.constData(), 0700) != 0) {
+    // Made meanwhile by another thread or process: a folder all the same.
+    return errno == EEXIST && ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  // The umask may have taken bits of the mode away.
+  return ::chmod(name.constData(), 0700) == 0;
 }
 
 bool Paths::writeAtomically(const QString& path, const QByteArray& data, QString* errorText) {

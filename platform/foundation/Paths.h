@@ -10,8 +10,9 @@ namespace kit {
 //
 // The home is FLOWAPP_HOME when set, else ~/.local/share/flowapp. It is read again on every call,
 // so a test that points FLOWAPP_HOME at its own folder gets fresh paths at once. Folders are made on
-// demand with mode 0700 (a folder that already exists keeps its mode); files written through writeAtomically get mode
-// 0600, because the profile and the keychain file hold the access token, the user's secret and the device identifier.
+// demand with mode 0700 whatever the umask (a folder that already exists keeps its mode); files
+// written through writeAtomically get mode 0600, because the profile and the keychain file hold the
+// access token, the user's secret and the device identifier.
 class Paths {
 public:
   // Folders (created on demand, owner-only). Each returns an absolute path without a trailing slash.
@@ -26,7 +27,7 @@ public:
   // folder ($HOME) written from "~" on.
   [[nodiscard]] static QString forDisplay(const QString& path);
 
-  // Makes the folder and its missing parents; the folder itself gets mode 0700. False when it
+  // Makes the folder and its missing parents, each with mode 0700. False when it
   // cannot be made.
   static bool ensurePrivateDirectory(const QString& path);
 

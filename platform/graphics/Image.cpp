@@ -312,7 +312,11 @@ void keepDrawn(const QString& folder, const QString& fileName, const QString& ol
   const QString temporary =
       dir.filePath(QStringLiteral(".%1.%2-%3.tmp").arg(fileName).arg(::getpid()).arg(counter.fetch_add(1)));
   QFile file(temporary);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  // Owner-only, as everything in the app's home, whatever the umask.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      ::fchmod(file.handle(), 0600) != 0) {
+    return;
+  }
   QByteArray header(kDrawnHeader, '\0');
   const quint32 size[2] = {quint32(pixels.width()), quint32(pixels.height())};
   std::memcpy(header.data(), kDrawnMagic, 4);

@@ -231,12 +231,13 @@ void PushService::startStream(const QString& address, const Binding& binding) {
   }
   if (old) old->stop();
   PushStream::Callbacks callbacks;
-  callbacks.event = [this](const ServerSentEvents::Event& event) {
-    if (event.type == QLatin1String("push")) deliver(event.data);
+  callbacks.event = [this, channel = binding.channelId](const ServerSentEvents::Event& event) {
+    if (event.type == QLatin1String("push")) deliver(channel, event.ownId ? event.id : QString(), event.data);
   };
-  callbacks.failed = [url](const Error& error, bool fatal) {
-    log(QStringLiteral("push service: %1%2")
-            .arg(error.description, fatal ? QStringLiteral(" (giving up)") : QString()));
+  callbacks.failed = [](const Error& error, bool fatal, double retryInSeconds) {
+    log(QStringLiteral("push service: %1 (%2)")
+            .arg(error.description,
+                 fatal ? QStringLiteral("giving up") : QStringLiteral("again in %1 s").arg(retryInSeconds, 0, 'f', 3)));
   };
   auto stream = std::make_shared<PushStream>(url, binding.streamToken, std::move(callbacks), &backoffSeconds);
   {
@@ -248,7 +249,16 @@ void PushService::startStream(const QString& address, const Binding& binding) {
   stream->start();
 }
 
-void PushService::deliver(const QByteArray& data) {
+bool PushService::Delivered::contains(const QString& id) const {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void PushService::Delivered::add(const QString& id) {
+  ids.push_back(id);
+  while (ids.size() > kRememberedIds) ids.pop_front();
+}
+
+void PushService::deliver(const QString& channel, const QString& id, const QByteArray& data) {
   Error error;
   const QVariant payload = json::parse(data, &error);
   if (payload.typeId() != QMetaType::QVariantMap) {
@@ -260,6 +270,13 @@ void PushService::deliver(const QByteArray& data) {
   std::shared_ptr<std::atomic<int>> pending;
   {
     std::lock_guard lock(mutex_);
+    if (delivered_.channel != channel) delivered_ = Delivered{channel, {}};
+    // Heard already: a server that sends it again (one that ignores the resume point, or a new
+    // connection's) must not show it to the user twice.
+    if (!id.isEmpty()) {
+      if (delivered_.contains(id)) return;
+      delivered_.add(id);
+    }
     handler = handler_;
     debug = debug_;
     pending = pendingDeliveries_;
@@ -311,6 +328,7 @@ void PushService::resetForTesting() {
     registered_ = false;
     deviceToken_.clear();
     binding_ = {};
+    delivered_ = {};
     handler_ = {};
   }
   if (old) old->stop();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,8 +23,9 @@ class PushStream;
 // registers with its API key, hands over the device token, and binds, which gets it a channel id
 // and a user id from the service; from then on one long-lived HTTP connection to the service's
 // push endpoint brings the payloads sent to that channel, reconnecting with back-off when it
-// drops, and each payload reaches RemoteNotifications as a received push (on the main queue).
-// Any thread.
+// drops, and each payload reaches RemoteNotifications as a received push (on the main queue),
+// once: a payload whose event id was handed over already (one of the latest 256 of the channel,
+// for as long as the process runs) is not handed over again. Any thread.
 //
 // The service speaks JSON over HTTP: POST <address>/push/bind with {"apiKey", "deviceToken"
 // (hex), "mode"} answers {"channelId", "userId", "appId", "streamToken"}; GET
@@ -98,7 +100,16 @@ private:
   };
   void bindNow(const BindCompletion& completion);
   void startStream(const QString& address, const Binding& binding);
-  void deliver(const QByteArray& data);
+  void deliver(const QString& channel, const QString& id, const QByteArray& data);
+
+  // The ids of the latest payloads handed to the app, for one channel (the one bound last).
+  struct Delivered {
+    static constexpr size_t kRememberedIds = 256;
+    QString channel;
+    std::deque<QString> ids;
+    [[nodiscard]] bool contains(const QString& id) const;
+    void add(const QString& id);
+  };
 
   mutable std::mutex mutex_;
   // Held while a stream is set up or taken down (never mutex_ while a stream stops).
@@ -113,6 +124,7 @@ private:
   bool registered_ = false;
   QByteArray deviceToken_;
   Binding binding_;
+  Delivered delivered_;
   PayloadHandler handler_;
   std::shared_ptr<PushStream> stream_;
   int bindsUnderWay_ = 0;

@@ -2,7 +2,9 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "platform/foundation/Curl.h"
@@ -13,6 +15,21 @@ namespace {
 
 bool isRefusal(long status) { return status == 401 || status == 403 || status == 404 || status == 410; }
 
+// The seconds of a "Retry-After: N" header line, bounded; none for another header or a value that
+// is not a whole number of seconds (a date among them).
+std::optional<double> retryAfterSeconds(const char* data, size_t length) {
+  static constexpr char kName[] = "retry-after:";
+  constexpr size_t kNameLength = sizeof kName - 1;
+  if (length < kNameLength || qstrnicmp(data, kName, kNameLength) != 0) return std::nullopt;
+  const QByteArray value = QByteArray(data + kNameLength, qsizetype(length - kNameLength)).trimmed();
+  if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  // Ten digits or more are past the bound, however many there are.
+  const double longest = PushStream::kLongestRetryAfterSeconds;
+  return value.size() >= 10 ? longest : std::min(longest, double(value.toLongLong()));
+}
+
 }  // namespace
 
 // What one connection has seen so far; the libcurl callbacks write here.
@@ -21,7 +38,7 @@ struct PushStream::Attempt {
   CURL* easy = nullptr;
   long status = 0;
   bool opened = false;
-  int events = 0;
+  std::optional<double> retryAfter;
   bool failed = false;
   bool fatal = false;
   Error error;
@@ -64,13 +81,18 @@ void PushStream::run() {
     const double openFor = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     connected_ = false;
     if (stopping_) break;
-    if (callbacks_.failed) callbacks_.failed(error, fatal);
-    if (fatal) break;
-    // Only a connection that was worth it starts the pauses again from the shortest.
-    const bool good = outcome.opened && (outcome.events > 0 || openFor >= resetAfterSeconds_);
+    if (fatal) {
+      if (callbacks_.failed) callbacks_.failed(error, true, 0);
+      break;
+    }
+    // Only a connection that stayed up starts the pauses again from the shortest: one that brought
+    // an event and closed at once would otherwise come back four times a second for ever.
+    const bool good = outcome.opened && openFor >= resetAfterSeconds_;
     failures = good ? 1 : failures + 1;
     const double pause = backoff_ ? backoff_(failures) : 1.0;
-    const double seconds = pause * (0.5 + 0.5 * QRandomGenerator::global()->generateDouble());
+    const double seconds =
+        std::max(pause * (0.5 + 0.5 * QRandomGenerator::global()->generateDouble()), outcome.retryAfter.value_or(0));
+    if (callbacks_.failed) callbacks_.failed(error, false, seconds);
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_.load(); });
   }
@@ -118,6 +140,9 @@ PushStream::Outcome PushStream::connectOnce(Error* error, bool* fatal) {
       e, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* context) -> size_t {
         auto* a = static_cast<Attempt*>(context);
         const size_t length = size * count;
+        // A status line begins the headers of an answer (an interim one may come first).
+        if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) a->retryAfter.reset();
+        if (auto seconds = retryAfterSeconds(data, length)) a->retryAfter = seconds;
         // The empty line ends the headers: the status is known.
         if (length == 2 && data[0] == '\r' && data[1] == '\n') {
           Curl::get()->easy_getinfo(a->easy, CURLINFO_RESPONSE_CODE, &a->status);
@@ -148,7 +173,6 @@ PushStream::Outcome PushStream::connectOnce(Error* error, bool* fatal) {
         bool ok = true;
         const auto events = a->stream->parser_.feed(QByteArray(data, qsizetype(length)), &ok);
         for (const auto& event : events) {
-          ++a->events;
           if (a->stream->callbacks_.event) a->stream->callbacks_.event(event);
         }
         if (!ok) {
@@ -199,7 +223,7 @@ PushStream::Outcome PushStream::connectOnce(Error* error, bool* fatal) {
   } else {
     *error = Error(kErrorDomain, 0, QStringLiteral("the push service closed the connection"));
   }
-  return Outcome{attempt.opened, attempt.events};
+  return Outcome{attempt.opened, attempt.retryAfter};
 }
 
 }  // namespace kit

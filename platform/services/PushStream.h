@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/foundation/Error.h"
@@ -17,10 +18,11 @@ namespace kit {
 // One long-lived HTTP connection that reads an event stream on a thread of its own: it connects,
 // hands each event over as it arrives, and after a drop or a failed attempt connects again after a
 // growing pause (back-off), sending the last event id so that nothing sent meanwhile is lost. The
-// pauses start again from the shortest only after a connection that was worth it: one that
-// delivered an event or stayed open for resetAfterSeconds; a server that answers 200 and closes at
-// once is met with ever longer pauses. Each pause is the back-off's value less a random part of up
-// to half (jitter), so that many clients dropped together do not come back together. A refusal
+// pauses start again from the shortest only after a connection that stayed open for
+// resetAfterSeconds; a server that answers 200 and closes at once, with or without an event, is
+// met with ever longer pauses. Each pause is the back-off's value less a random part of up to half
+// (jitter), so that many clients dropped together do not come back together, and at least what the
+// server asked for in a Retry-After header (seconds, at most kLongestRetryAfterSeconds). A refusal
 // (401, 403, 404, 410) ends it: the address or the credential is wrong and retrying would not
 // help. The callbacks run on the stream's thread. Stopping wakes it at once.
 class PushStream {
@@ -29,8 +31,9 @@ public:
     // The server answered 200 and the stream is open.
     std::function<void()> connected;
     std::function<void(const ServerSentEvents::Event& event)> event;
-    // The connection dropped or an attempt failed; fatal when the stream gives up.
-    std::function<void(const Error& error, bool fatal)> failed;
+    // The connection dropped or an attempt failed; fatal when the stream gives up, else the next
+    // attempt comes after retryInSeconds.
+    std::function<void(const Error& error, bool fatal, double retryInSeconds)> failed;
   };
   // The pause before the next attempt after `failures` failures in a row (from 1).
   using Backoff = std::function<double(int failures)>;
@@ -40,6 +43,9 @@ public:
   static constexpr long kSilenceSeconds = 45;
   // A connection open this long counts as a good one (the back-off starts again from the shortest).
   static constexpr double kResetAfterSeconds = 30;
+  // A longer Retry-After counts as this long: a service that is busy for a while must not silence
+  // the pushes for hours.
+  static constexpr double kLongestRetryAfterSeconds = 300;
 
   PushStream(QString url, QByteArray bearerToken, Callbacks callbacks, Backoff backoff,
              double resetAfterSeconds = kResetAfterSeconds);
@@ -65,7 +71,8 @@ private:
   // What one connection did.
   struct Outcome {
     bool opened = false;
-    int events = 0;
+    // What the answer's Retry-After asked for, in seconds (bounded); none when it asked nothing.
+    std::optional<double> retryAfter;
   };
   // One connection from start to end.
   Outcome connectOnce(Error* error, bool* fatal);

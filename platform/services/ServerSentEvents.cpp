@@ -37,11 +37,13 @@ void ServerSentEvents::processLine(const QByteArray& line, std::vector<Event>& o
       event.data = data_;
       if (event.data.endsWith('\n')) event.data.chop(1);
       event.id = lastEventId_;
+      event.ownId = hasId_;
       out.push_back(std::move(event));
     }
     type_.clear();
     data_.clear();
     hasData_ = false;
+    hasId_ = false;
     return;
   }
   if (line.startsWith(':')) return;  // a comment (the server's keep-alive)
@@ -60,7 +62,10 @@ void ServerSentEvents::processLine(const QByteArray& line, std::vector<Event>& o
   } else if (field == "event") {
     type_ = QString::fromUtf8(value);
   } else if (field == "id") {
-    if (!value.contains('\0') && value.size() <= kMaxIdBytes) lastEventId_ = QString::fromUtf8(value);
+    if (!value.contains('\0') && value.size() <= kMaxIdBytes) {
+      lastEventId_ = QString::fromUtf8(value);
+      hasId_ = true;
+    }
   }
   // "retry" and unknown fields are ignored: the reconnect delay is the client's own.
 }
@@ -70,6 +75,7 @@ void ServerSentEvents::reset() {
   type_.clear();
   data_.clear();
   hasData_ = false;
+  hasId_ = false;
   afterCR_ = false;
   broken_ = false;
 }

@@ -16,7 +16,10 @@ public:
   struct Event {
     QString type = QStringLiteral("message");
     QByteArray data;
+    // The last event id, which a reconnect sends back; ownId when the event named it itself (an
+    // event without an id line carries the one before).
     QString id;
+    bool ownId = false;
     friend bool operator==(const Event&, const Event&) = default;
   };
 
@@ -42,6 +45,7 @@ private:
   QString type_;
   QByteArray data_;
   bool hasData_ = false;
+  bool hasId_ = false;
   bool afterCR_ = false;
   bool broken_ = false;
   QString lastEventId_;

@@ -3,6 +3,7 @@
 // messages added on the server pushed to the channel the user's app reported, and the test routes.
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -317,6 +318,45 @@ TEST_F(PushServerTest, OpenStreamsDoNotHoldUpCommands) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->status, 200);
   EXPECT_EQ(open, count);
+}
+
+// A client keeps the ids it was told and will not hear one again: a server that comes back on the
+// same database numbers on after the last payload it ever sent.
+TEST_F(PushServerTest, PayloadNumbersGoOnAcrossRunsOnOneDatabase) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  InterfaceServer::Options options;
+  options.databasePath = folder.filePath(QStringLiteral("server.db"));
+  server->stop();
+  startServer(options);
+  Bound bound = bindDevice();
+  const QString channel = field(bound, "channelId");
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("one"))));
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("two"))));
+  {
+    StreamReader reader(server->port(), channel, field(bound, "streamToken"));
+    ASSERT_TRUE(reader.waitFor([](const auto& events) { return events.size() == 2; }));
+    EXPECT_EQ(reader.events()[1].id, QStringLiteral("2"));
+    server->dropPushStreams(channel);
+  }
+
+  server->stop();
+  startServer(options);
+  bound = bindDevice();
+  ASSERT_EQ(field(bound, "channelId"), channel);
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("three"))));
+  // Whether the client comes back with the id it last read or without one, the new payload comes
+  // with a number it has not seen.
+  for (const QString& last : {QString(), QStringLiteral("2")}) {
+    SCOPED_TRACE(last.toStdString());
+    StreamReader reader(server->port(), channel, field(bound, "streamToken"), last);
+    ASSERT_TRUE(reader.waitFor([](const auto& events) { return !events.empty(); }));
+    const auto events = reader.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(payload(events[0]), alert(QStringLiteral("three")));
+    EXPECT_EQ(events[0].id, QStringLiteral("3"));
+    server->dropPushStreams(channel);
+  }
 }
 
 TEST_F(PushServerTest, ANewStreamReplacesTheChannelsOpenOne) {

@@ -171,6 +171,45 @@ TEST_F(SignInTriesTest, CodeRequestsAndFailedSignInsAreLimitedPerNumberAndPerSou
   EXPECT_EQ(sent, 30);
 }
 
+// The renewal with the stored secret ("Authc" with an empty code) guesses no code: it is neither
+// counted nor refused by the limits on failed sign-ins, which on loopback every client shares.
+TEST_F(SignInTriesTest, RenewalsWithTheStoredSecretStayOutOfTheCodeGuessingLimits) {
+  const QString secret =
+      signIn(kMobile).map().value(QStringLiteral("userInfo")).toMap().value(QStringLiteral("secret")).toString();
+  ASSERT_FALSE(secret.isEmpty());
+  auto renew = [&](const QString& mobile, const QString& withSecret) {
+    mobile_ = mobile;
+    token_.reset();
+    return call(QStringLiteral("Authc"),
+                {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), withSecret}});
+  };
+
+  // Forty renewals with a stale secret are refused as such, and count as no failed sign-in of the
+  // number: its code still signs in.
+  const QString other = QStringLiteral("13800003333");
+  int refusedAsStale = 0;
+  for (int i = 0; i < 40; ++i) refusedAsStale += renew(other, QStringLiteral("stale")).code() == 1103 ? 1 : 0;
+  EXPECT_EQ(refusedAsStale, 40);
+  ASSERT_EQ(requestCode(other).code(), 0);
+  EXPECT_EQ(tryCode(other, *server->lastSmsCode(other)).code(), 0);
+
+  // Thirty wrong codes for as many numbers from this source: the next code, even a right one, is
+  // refused for the window (a spray must not learn which code is right) ...
+  for (int i = 0; i < 30; ++i) {
+    const QString number = QString::number(13900000100LL + i);
+    ASSERT_EQ(tryCode(number, QStringLiteral("000000")).code(), 1102) << i;
+  }
+  const QString late = QStringLiteral("13900000200");
+  ASSERT_EQ(requestCode(late).code(), 0);
+  EXPECT_EQ(tryCode(late, *server->lastSmsCode(late)).code(), 1104);
+  // ... but the renewals go on: the right secret signs in, a wrong one is refused as before.
+  const Reply renewed = renew(kMobile, secret);
+  EXPECT_EQ(renewed.code(), 0) << renewed.desc().toStdString();
+  EXPECT_FALSE(renewed.map().value(QStringLiteral("accessToken")).toString().isEmpty());
+  EXPECT_EQ(renew(kMobile, QStringLiteral("stale")).code(), 1103);
+  EXPECT_EQ(renew(kMobile, secret).code(), 0);
+}
+
 TEST_F(SignInTest, MalformedNumbersAreRefused) {
   const QString numbers[] = {QStringLiteral("1380000111"),   QStringLiteral("23800001111"),
                              QStringLiteral("138000011112"), QStringLiteral("13800001111' OR '1'='1"),

@@ -5,6 +5,7 @@
 
 #include "core/model/ReplyModels.h"
 #include "tests/server/ServerHarness.h"
+#include "tests/support/Umask.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -486,6 +487,54 @@ TEST_F(StateTest, StateSurvivesARestartOnTheSameFile) {
   server->withStore([&](ServerStore& store) { ads = store.db().scalar("SELECT COUNT(*) FROM ads").value_or(0); });
   EXPECT_EQ(ads, 14) << "the catalogue is filled once";
   EXPECT_EQ(call(QStringLiteral("DailySignPost")).code(), 5001) << "sessions survive too";
+}
+
+// The database holds sessions, secrets and live codes: it and its journal are the owner's only,
+// whatever the umask of the shell that started the server, and a file left readable by an earlier
+// run is made so too.
+TEST_F(StateTest, TheDatabaseAndItsJournalAreOwnerOnly) {
+  server->stop();
+  const flowtest::UmaskScope umask(022);
+  struct Case {
+    const char* name;
+    QStringList before;  // files there before the server starts, readable by all
+  };
+  const Case cases[] = {
+      {"a new database", {}},
+      {"an earlier run's files",
+       {QStringLiteral("state.db"), QStringLiteral("state.db-journal"), QStringLiteral("state.db-wal"),
+        QStringLiteral("state.db-shm")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    for (const QString& name : c.before) {
+      QFile file(dir.filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.close();
+      ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    InterfaceServer::Options options;
+    options.databasePath = dir.filePath(QStringLiteral("state.db"));
+    startServer(options);
+    signIn(kMobile);
+    // The journal as it stands in the middle of a write.
+    QFileDevice::Permissions journal;
+    server->withStore([&](ServerStore& store) {
+      store.db().execScript("BEGIN IMMEDIATE;");
+      store.db().run("UPDATE users SET nick_name = 'x'");
+      journal = QFileInfo(dir.filePath(QStringLiteral("state.db-journal"))).permissions();
+      store.db().execScript("COMMIT;");
+    });
+    server->stop();
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("state.db"))).permissions(), ownerOnly);
+    EXPECT_EQ(journal, ownerOnly);
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+      EXPECT_EQ(QFileInfo(dir.filePath(name)).permissions(), ownerOnly) << name.toStdString();
+    }
+  }
+  startServer();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // step that cannot reach its screen stops the tour loudly.
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,11 +14,13 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 #include "server/CommandRegistry.h"
 #include "server/InterfaceServer.h"
+#include "tests/support/Umask.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -144,6 +148,8 @@ TourRun runTour(const QTemporaryDir& folder, bool serverSendsPushes) {
   }
 
   QProcess app;
+  // The tour runs as from a shell whose files are readable by all by default.
+  const flowtest::UmaskScope umask(022);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("FLOWAPP_CONFIG"), QStringLiteral(FLOW_SOURCE_DIR "/config/app.json"));
   environment.insert(QStringLiteral("FLOWAPP_SERVER"), server.baseUrl());
@@ -177,6 +183,28 @@ TourRun runTour(const QTemporaryDir& folder, bool serverSendsPushes) {
   }
   server.stop();
   return run;
+}
+
+// What in the app home the tour ran in (its folder "home") others could read or enter: the home
+// itself, and every folder and file the app made in it, with its mode; none is expected.
+QStringList openToOthers(const QTemporaryDir& folder) {
+  const QString home = QDir(folder.path()).filePath(QStringLiteral("home"));
+  QStringList found;
+  auto check = [&](const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+      found << QStringLiteral("%1 (missing)").arg(path);
+    } else if (!S_ISLNK(st.st_mode) && (st.st_mode & 077) != 0) {
+      found << QStringLiteral("%1 (%2)")
+                   .arg(QDir(home).relativeFilePath(path))
+                   .arg(st.st_mode & 0777, 4, 8, QLatin1Char('0'));
+    }
+  };
+  check(home);
+  QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) check(it.next());
+  return found;
 }
 
 // Share of the picture's pixels that differ clearly from its most common colour: a blank or
@@ -322,6 +350,9 @@ TEST(TourTest, ReachesEveryScreenWithAPictureThatShowsIt) {
                        << suggestedProbes(name, pictures).toStdString();
   }
   expectEveryCommandSent(run);
+  // Whatever the umask, the app keeps its home and all in it to its owner.
+  const QStringList open = openToOthers(folder);
+  EXPECT_TRUE(open.isEmpty()) << open.join(u'\n').toStdString();
 }
 
 TEST(TourTest, AStepThatCannotReachItsScreenStopsTheTourNamingIt) {
@@ -336,6 +367,8 @@ TEST(TourTest, AStepThatCannotReachItsScreenStopsTheTourNamingIt) {
   EXPECT_EQ(run.pictures.count(QStringLiteral("home")), 1u);
   EXPECT_EQ(run.pictures.count(QStringLiteral("stopped")), 1u);
   EXPECT_EQ(run.pictures.count(QStringLiteral("home-push")), 0u);
+  const QStringList open = openToOthers(folder);
+  EXPECT_TRUE(open.isEmpty()) << open.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Paths.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Umask.h"
 
 namespace {
 
@@ -97,6 +98,27 @@ TEST(StoragePaths, AtomicWriteMakesAnOwnerOnlyFileAndItsFolder) {
   EXPECT_EQ(modeOf(path), 0600u);
   // No temporary file is left behind.
   EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"file.bin"});
+}
+
+// A folder made in the home, its missing parents among them, is private whatever the umask: a
+// file written deep inside makes every folder on its way.
+TEST(StoragePaths, EveryFolderMadeIsPrivateWhateverTheUmask) {
+  for (const mode_t mask : {mode_t(022), mode_t(0), mode_t(077), mode_t(0700)}) {
+    SCOPED_TRACE(mask);
+    flowtest::TestHome home;
+    const flowtest::UmaskScope umask(mask);
+    const QString folder = QDir(home.path()).filePath("a/b/c");
+    ASSERT_TRUE(kit::Paths::ensurePrivateDirectory(folder));
+    const QString file = QDir(home.path()).filePath("Caches/Pictures/one.png");
+    ASSERT_TRUE(kit::Paths::writeAtomically(file, "png"));
+    for (const char* made : {"a", "a/b", "a/b/c", "Caches", "Caches/Pictures"}) {
+      EXPECT_EQ(modeOf(QDir(home.path()).filePath(made)), 0700u) << made;
+    }
+    EXPECT_EQ(modeOf(file), 0600u);
+    // Caches, made on the way, is the app's folder as much as one made for its own sake.
+    EXPECT_EQ(kit::Paths::caches(), QDir(home.path()).filePath("Caches"));
+    EXPECT_EQ(modeOf(kit::Paths::caches()), 0700u);
+  }
 }
 
 TEST(StoragePaths, AnExistingLooseFileBecomesOwnerOnlyWhenReplaced) {

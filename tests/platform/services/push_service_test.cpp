@@ -72,6 +72,10 @@ public:
       }
       if (status != 200) {
         response.status = status;
+        {
+          std::lock_guard lock(mutex_);
+          if (!retryAfter.empty()) response.set_header("Retry-After", retryAfter);
+        }
         response.set_content("{\"error\":\"scripted\"}", "application/json");
         return;
       }
@@ -152,6 +156,8 @@ public:
   std::vector<StreamRequest> streamRequests;
   std::deque<int> streamStatuses;
   std::deque<std::string> outbox;
+  // Sent with every scripted answer other than 200, when not empty.
+  std::string retryAfter;
   bool dropAll = false;
   bool stopping = false;
   int port = 0;
@@ -501,9 +507,9 @@ TEST_F(PushServiceTest, ARefusedStreamIsNotRetriedUntilTheNextBind) {
 }
 
 // What the stream asks its back-off for after each scripted answer: the pauses start again from the
-// shortest only after a connection that delivered an event or stayed open long enough; a refusal
-// ends the stream without a pause.
-TEST(PushStreamBackoff, PausesRestartOnlyAfterAConnectionWorthIt) {
+// shortest only after a connection that stayed open long enough (one that brought an event and
+// closed is no better than a refused attempt); a refusal ends the stream without a pause.
+TEST(PushStreamBackoff, PausesRestartOnlyAfterAConnectionThatStayedUp) {
   struct Case {
     const char* name;
     std::deque<int> answers;  // then an open stream, unless a refusal ended it
@@ -512,7 +518,8 @@ TEST(PushStreamBackoff, PausesRestartOnlyAfterAConnectionWorthIt) {
   };
   const Case cases[] = {
       {"busy, busy, opened and dropped at once, busy", {503, 503, -1, 503}, {1, 2, 3, 4}, false},
-      {"busy, an event then dropped, busy", {503, -2, 503}, {1, 1, 2}, false},
+      {"busy, an event then dropped, busy", {503, -2, 503}, {1, 2, 3}, false},
+      {"an event then dropped, three times", {-2, -2, -2}, {1, 2, 3}, false},
       {"busy, open long enough then dropped, busy", {503, -3, 503}, {1, 1, 2}, false},
       {"refused 401", {401}, {}, true},
       {"refused 403", {403}, {}, true},
@@ -548,6 +555,112 @@ TEST(PushStreamBackoff, PausesRestartOnlyAfterAConnectionWorthIt) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(asked, c.failures);
   }
+}
+
+// The pause the stream announces after a busy answer: the server's Retry-After (in seconds) when it
+// names a longer one than the back-off, within a bound; anything else it says is ignored.
+TEST(PushStreamBackoff, RetryAfterLengthensThePauseWithinABound) {
+  struct Case {
+    const char* name;
+    std::string retryAfter;
+    double backoff;
+    double least, most;
+  };
+  const double longest = kit::PushStream::kLongestRetryAfterSeconds;
+  const Case cases[] = {
+      {"none", "", 0.02, 0.01, 0.02},
+      {"two seconds", "2", 0.02, 2, 2},
+      {"with spaces", " 3 ", 0.02, 3, 3},
+      {"shorter than the back-off", "1", 8, 4, 8},
+      {"a day", "86400", 0.02, longest, longest},
+      {"past any number", "99999999999999999999999", 0.02, longest, longest},
+      {"negative", "-5", 0.02, 0.01, 0.02},
+      {"a date", "Wed, 21 Oct 2026 07:28:00 GMT", 0.02, 0.01, 0.02},
+      {"a fraction", "1.5", 0.02, 0.01, 0.02},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePushEndpoint endpoint;
+    {
+      std::lock_guard lock(endpoint.mutex_);
+      endpoint.streamStatuses = {503};
+      endpoint.retryAfter = c.retryAfter;
+    }
+    std::mutex mutex;
+    std::vector<double> pauses;
+    kit::PushStream::Callbacks callbacks;
+    callbacks.failed = [&](const kit::Error&, bool fatal, double retryInSeconds) {
+      EXPECT_FALSE(fatal);
+      std::lock_guard lock(mutex);
+      pauses.push_back(retryInSeconds);
+    };
+    kit::PushStream stream(endpoint.address() + QStringLiteral("/push/stream?channel=1"), "tok", callbacks,
+                           [&](int) { return c.backoff; });
+    stream.start();
+    const bool failed = kit::RunLoop::main().runUntil(
+        [&] {
+          std::lock_guard lock(mutex);
+          return !pauses.empty();
+        },
+        20);
+    // Stopping wakes the pause at once, however long it is.
+    stream.stop();
+    ASSERT_TRUE(failed);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(pauses.size(), 1u);
+    EXPECT_GE(pauses[0], c.least);
+    EXPECT_LE(pauses[0], c.most);
+  }
+}
+
+// A server that sends its one event again on every connection and closes (one that ignores the
+// resume point): the user hears it once, and the connections come back ever more slowly.
+TEST_F(PushServiceTest, AStreamThatClosesAfterItsEventIsHeardOnceAndBacksOff) {
+  FakePushEndpoint endpoint;
+  {
+    std::lock_guard lock(endpoint.mutex_);
+    endpoint.streamStatuses = {-2, -2, -2, -2, -2, -2};
+  }
+  flowtest::LogCapture log;
+  start(endpoint.address());
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().connectionCount() >= 4; }));
+  service().disconnect();
+  kit::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(payloads.size(), 1u);
+  EXPECT_EQ(payloads[0].value(QStringLiteral("n")).toInt(), 9);
+
+  // Each pause is announced; they grow with every connection that closed at once.
+  std::vector<double> pauses;
+  for (const QString& line : log.lines()) {
+    const qsizetype at = line.indexOf(QStringLiteral("again in "));
+    if (at >= 0) pauses.push_back(line.mid(at + 9).section(u' ', 0, 0).toDouble());
+  }
+  ASSERT_GE(pauses.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    // The back-off's value less a random part of up to half.
+    EXPECT_GE(pauses[i], kit::PushService::backoffSeconds(int(i) + 1) / 2);
+    EXPECT_LE(pauses[i], kit::PushService::backoffSeconds(int(i) + 1));
+  }
+
+  // A new connection after the next bind is told the same event again: still not heard twice;
+  // a new one is.
+  {
+    std::lock_guard lock(endpoint.mutex_);
+    endpoint.streamStatuses = {-2};
+  }
+  const size_t before = endpoint.streamRequestCount();
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return endpoint.streamRequestCount() >= before + 2 && service().isConnected(); }));
+  endpoint.send("id: 10\nevent: push\ndata: {\"n\":10}\n\n");
+  // Without an id line of its own an event carries the one before: it is not a repeat.
+  endpoint.send("event: push\ndata: {\"n\":11}\n\n");
+  ASSERT_TRUE(waitFor([&] { return payloads.size() >= 3; }));
+  kit::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(payloads.size(), 3u);
+  EXPECT_EQ(payloads[1].value(QStringLiteral("n")).toInt(), 10);
+  EXPECT_EQ(payloads[2].value(QStringLiteral("n")).toInt(), 11);
 }
 
 TEST(PushServiceBackoff, PausesDoubleFromAQuarterSecondUpToHalfAMinute) {

@@ -8,11 +8,13 @@ namespace {
 
 using Event = kit::ServerSentEvents::Event;
 
-Event event(const char* type, const char* data, const char* id = "") {
+// An event with an id names it itself unless `own` says it carries the one before.
+Event event(const char* type, const char* data, const char* id = "", bool own = true) {
   Event e;
   e.type = QString::fromUtf8(type);
   e.data = QByteArray(data);
   e.id = QString::fromUtf8(id);
+  e.ownId = own && !e.id.isEmpty();
   return e;
 }
 
@@ -47,7 +49,7 @@ TEST(ServerSentEvents, ReadsEventsHoweverTheBytesAreCut) {
        {event("push", "a"), event("message", "b")}},
       {"ids stick until changed",
        "id: 7\ndata: a\n\ndata: b\n\nid: 9\ndata: c\n\n",
-       {event("message", "a", "7"), event("message", "b", "7"), event("message", "c", "9")}},
+       {event("message", "a", "7"), event("message", "b", "7", false), event("message", "c", "9")}},
       {"unknown fields and retry are ignored", "retry: 10\nfoo: bar\ndata: d\n\n", {event("message", "d")}},
       {"UTF-8 data", "event: push\ndata: {\"alert\":\"流量到账\"}\n\n", {event("push", "{\"alert\":\"流量到账\"}")}},
   };
@@ -76,7 +78,7 @@ TEST(ServerSentEvents, ANewConnectionDropsThePartialEventButKeepsTheLastId) {
   reader.reset();
   // What was cut never dispatches; the id a reconnect sends is kept.
   EXPECT_EQ(reader.lastEventId(), QStringLiteral("42"));
-  EXPECT_EQ(reader.feed("\n\ndata: next\n\n"), std::vector<Event>{event("message", "next", "42")});
+  EXPECT_EQ(reader.feed("\n\ndata: next\n\n"), std::vector<Event>{event("message", "next", "42", false)});
 }
 
 TEST(ServerSentEvents, ALineLongerThanTheBoundBreaksTheStreamUntilReset) {
@@ -129,7 +131,7 @@ TEST(ServerSentEvents, AnIdLongerThanItsBoundIsIgnored) {
             std::vector<Event>{event("message", "a", longest.constData())});
   bool ok = false;
   EXPECT_EQ(reader.feed("id: " + longest + "8\ndata: b\n\n", &ok),
-            std::vector<Event>{event("message", "b", longest.constData())});
+            std::vector<Event>{event("message", "b", longest.constData(), false)});
   EXPECT_TRUE(ok);
   EXPECT_EQ(reader.lastEventId(), QString::fromLatin1(longest));
 }

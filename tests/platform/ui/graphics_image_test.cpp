@@ -15,6 +15,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/Screen.h"
+#include "tests/support/Umask.h"
 
 using kit::Color;
 using kit::Image;
@@ -185,6 +186,22 @@ TEST_F(GraphicsBundleImages, DrawnSvgIsKeptInTheFolderAndMappedOnTheNextStart) {
   EXPECT_EQ(mapped.qimage().copy(0, 6, 20, 34), drawn.qimage().copy(0, 6, 20, 34));
   // A variant of the mapped picture is a picture of its own.
   EXPECT_EQ(mapped.tintedBelow(0xFFFFFF, Color::blackColor()).pixelWidth(), 20);
+}
+
+// The kept pixels lie in the app's home: owner-only whatever the umask, and so is a folder made
+// for them.
+TEST_F(GraphicsBundleImages, KeptPicturesAreOwnerOnlyWhateverTheUmask) {
+  const flowtest::UmaskScope umask(022);
+  const QString folder = drawn_.path() + QStringLiteral("/Caches/DrawnPictures");
+  Image::setDrawnPicturesFolder(folder);
+  ASSERT_EQ(Image::named(QStringLiteral("logo")).pixelWidth(), 20);
+  const QStringList kept = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+  const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+  EXPECT_EQ(QFileInfo(QDir(folder).filePath(kept.first())).permissions(), ownerOnly);
+  for (const QString& made : {drawn_.path() + QStringLiteral("/Caches"), folder}) {
+    EXPECT_EQ(QFileInfo(made).permissions(), ownerOnly | QFile::ExeOwner | QFile::ExeUser) << made.toStdString();
+  }
 }
 
 TEST_F(GraphicsBundleImages, AnotherScaleOrAChangedPictureIsDrawnAnew) {

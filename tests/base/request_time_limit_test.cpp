@@ -14,6 +14,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/TricklingPeer.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -38,13 +39,13 @@ Outcome awaitOnMain(const std::function<void(std::function<void(Outcome)>)>& sta
     std::lock_guard lock(*mutex);
     *result = std::move(outcome);
   });
-  const bool ended = kit::RunLoop::main().runUntil(
+  const bool ended = flowtest::waitUntil(
       [&] {
         std::lock_guard lock(*mutex);
         return result->has_value();
       },
-      30);
-  EXPECT_TRUE(ended) << "no answer within 30 s";
+      "the request's answer");
+  EXPECT_TRUE(ended);
   std::lock_guard lock(*mutex);
   return result->value_or(QStringLiteral("(none)"));
 }

@@ -190,12 +190,12 @@ TEST_F(AgreementTest, TheWheelOverThePageScrollsTheAgreementBetweenItsEnds) {
     }
     return dark > 200;
   };
-  ASSERT_TRUE(kit::RunLoop::main().runUntil(
+  ASSERT_TRUE(flowtest::waitUntil(
       [&] {
         return web.stringByEvaluatingJavaScript(QStringLiteral("window.innerWidth")) == QStringLiteral("375") &&
                textPainted();
       },
-      kLoadSeconds));
+      "the agreement laid out at 375 points and its text painted"));
   const auto scrollY = [&] { return web.stringByEvaluatingJavaScript(QStringLiteral("window.scrollY")).toDouble(); };
   const double end =
       web.stringByEvaluatingJavaScript(QStringLiteral("document.documentElement.scrollHeight - window.innerHeight"))
@@ -209,16 +209,16 @@ TEST_F(AgreementTest, TheWheelOverThePageScrollsTheAgreementBetweenItsEnds) {
   EXPECT_EQ(scrollY(), 0);
   // Over the page it scrolls about as far as the wheel turned.
   EXPECT_TRUE(driver->wheel(page, kit::Point(0, 120)));
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return scrollY() >= 90; }, kLoadSeconds)) << scrollY();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return scrollY() >= 90; }, "the page scrolled by the wheel")) << scrollY();
   EXPECT_LE(scrollY(), 150);
   // To its end and no further, then back to its top.
   const int turns = int(end / 600) + 2;
   for (int i = 0; i < turns; ++i) driver->wheel(page, kit::Point(0, 600));
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return scrollY() >= end - 1; }, kLoadSeconds))
+  ASSERT_TRUE(flowtest::waitUntil([&] { return scrollY() >= end - 1; }, "the page at its end"))
       << scrollY() << " of " << end;
   // The page may stop within a device pixel of its end, never further.
   EXPECT_LE(scrollY(), end + 1);
   for (int i = 0; i < turns; ++i) driver->wheel(page, kit::Point(0, -600));
-  ASSERT_TRUE(kit::RunLoop::main().runUntil([&] { return scrollY() == 0; }, kLoadSeconds)) << scrollY();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return scrollY() == 0; }, "the page back at its top")) << scrollY();
   EXPECT_EQ(driver->presentedViewController(), agreement) << "the wheel closes nothing";
 }

@@ -622,9 +622,10 @@ TEST_F(MessageCentre, AMenuEntryOrADeleteStillLandsWhenTheUserLeavesBeforeItsRep
     screen.reset();
     EXPECT_FALSE(left.expired()) << "the reply keeps the screen until it has run";
     gate.open();
-    EXPECT_TRUE(waitFor(c.landed, 10)) << "the reply was dropped with the screen";
+    EXPECT_TRUE(waitFor(c.landed, "the reply landing after the screen was left"))
+        << "the reply was dropped with the screen";
     // Once it has run (and any pages it walks), the screen goes.
-    EXPECT_TRUE(waitFor([&] { return left.expired(); }, 10));
+    EXPECT_TRUE(waitFor([&] { return left.expired(); }, "the left screen let go"));
     settleReplies();
     server->control().clearOverrides();
   }

@@ -597,12 +597,12 @@ TEST(PushStreamBackoff, RetryAfterLengthensThePauseWithinABound) {
     kit::PushStream stream(endpoint.address() + QStringLiteral("/push/stream?channel=1"), "tok", callbacks,
                            [&](int) { return c.backoff; });
     stream.start();
-    const bool failed = kit::RunLoop::main().runUntil(
+    const bool failed = flowtest::waitUntil(
         [&] {
           std::lock_guard lock(mutex);
           return !pauses.empty();
         },
-        20);
+        "the stream's first failure and its pause");
     // Stopping wakes the pause at once, however long it is.
     stream.stop();
     ASSERT_TRUE(failed);

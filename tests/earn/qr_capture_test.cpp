@@ -190,10 +190,12 @@ TEST_F(QrCapture, FileSourceReportsBadFilesOncePerStart) {
     advance(1.0);
     ASSERT_EQ(seen.size(), 1u) << path.toStdString();
     EXPECT_EQ(seen[0].code, CaptureDevice::NoPictures);
-    // What to do, by the folder's or the file's name; the path itself is for the log.
-    EXPECT_TRUE(seen[0].description.contains(QStringLiteral("“%1”").arg(QFileInfo(path).fileName())))
-        << seen[0].description.toStdString();
-    EXPECT_FALSE(seen[0].description.contains(home_.path()));
+    // What to do, naming the folder or the file where the user finds it: its whole path, written
+    // from "~" on under the user's home folder.
+    const QString userHome = QDir::homePath();
+    const QString shown =
+        path.startsWith(userHome + QLatin1Char('/')) ? QStringLiteral("~") + path.mid(userHome.size()) : path;
+    EXPECT_TRUE(seen[0].description.contains(QStringLiteral("“%1”").arg(shown))) << seen[0].description.toStdString();
     empty->stopDelivering();
   }
 }

@@ -5,13 +5,19 @@
 #include "core/service/SessionUI.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
 bool UseLoginManagerd::isLogin() { return UserProfile::sharedInstance().accessToken().has_value(); }
 
 bool UseLoginManagerd::renewalFailureKeepsSession(const kit::Error& error) {
-  if (error.domainText() == HttpTransport::kErrorDomain) return true;
+  const QString domain = error.domainText();
+  if (domain == HttpTransport::kErrorDomain || domain == WebService::kHttpErrorDomain ||
+      domain == kit::json::kErrorDomain) {
+    return true;
+  }
+  if (domain == WebService::kResponseErrorDomain && error.code == -2) return true;  // unreadable
   return error.code == kTooManyTriesCode;
 }
 

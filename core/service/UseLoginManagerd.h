@@ -29,8 +29,9 @@ public:
   static constexpr long kTooManyTriesCode = 1104;
   // Whether a failed renewal of the stored session leaves it standing: a request that got no reply
   // from the server (no network, refused, unknown host, timed out, connection lost, any other
-  // transport failure) or a "too many tries" answer says nothing about the session. Any other
-  // answer of the server refuses it.
+  // transport failure), an HTTP error page or a body that is no reply of the server (a proxy's or
+  // a portal's page), or a "too many tries" answer says nothing about the session. A reply with
+  // any other result code refuses it.
   [[nodiscard]] static bool renewalFailureKeepsSession(const kit::Error& error);
 
   // Clears the local session without asking the server: removes the session's user-defaults keys,

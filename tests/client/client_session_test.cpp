@@ -120,7 +120,11 @@ TEST_F(ClientTest, ARenewalThatGetsNoAnswerAboutTheSessionKeepsItAndARefusalDoes
       {"the session is invalid", [&] { answer("Authc", 1006, QVariant(), QStringLiteral("会话无效"), 1); },
        first.userInfo.secret, false, "会话无效"},
       {"the server's error page", [&] { server->control().setOverride("Authc", flowtest::httpFailure(500)); },
-       first.userInfo.secret, false, "无法连接到服务器,请检查网络或稍后再试"},
+       first.userInfo.secret, true, "无法连接到服务器,请检查网络或稍后再试"},
+      {"a gateway's error page", [&] { server->control().setOverride("Authc", flowtest::httpFailure(502)); },
+       first.userInfo.secret, true, "Response can't be parsed!"},
+      {"a body that is no reply", [&] { server->control().setOverride("Authc", flowtest::brokenBody()); },
+       first.userInfo.secret, true, "Response can't be parsed!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "shell/SystemSetting.h"
 #include "tests/shell/home_harness.h"
 #include "tests/support/DroppingPort.h"
+#include "tests/support/ServerOverrides.h"
 
 namespace hometest {
 namespace {
@@ -207,7 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
                [](HomeSessionTest& t) {
                  static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
                },
-               "操作过于频繁,请稍后再试"}),
+               "操作过于频繁,请稍后再试"},
+        Outage{"the server answers with its error page",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"),
+                                                                               flowtest::httpFailure(500));
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "无法连接到服务器,请检查网络或稍后再试"}),
     [](const ::testing::TestParamInfo<Outage>& info) {
       std::string name;
       for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';

@@ -128,8 +128,10 @@ TEST_F(ProfileConcurrency, PerformAtomicallyIsSeenWholeByOtherThreads) {
   });
   start.arrive_and_wait();
   writing = true;
-  // At least 200 changes, and on until the observer has looked often while they were made.
-  for (int i = 0; i < 200 || (overlapping.load() < kOverlappingLooks && i < 200000); ++i) {
+  // At least 200 changes, and on until the observer has looked often while they were made and has
+  // seen both kinds of state (a loaded machine can run the observer only now and then).
+  const auto observedEnough = [&] { return overlapping.load() >= kOverlappingLooks && sawNone && sawSome; };
+  for (int i = 0; i < 200 || (!observedEnough() && i < 200000); ++i) {
     profile.performAtomically([i](UserProfile& p) {
       if (i % 3 == 0) {
         p.setAccessToken(std::nullopt);

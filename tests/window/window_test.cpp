@@ -611,7 +611,8 @@ TEST_F(RealWindowWheelTest, TheWheelScrollsTheMessageListUnderThePointerAndStops
   wheel(QPoint(187, 400), 4, 8);
   EXPECT_TRUE(pollUntil([&] { return mismatch(screen(), top, list) < 0.001; }))
       << "the list did not come back to its top: " << mismatch(screen(), top, list);
-  const QRect aboveRows(0, 64, 375, 6);
+  // Beside the scroll indicator, which shows at the right edge for a while after a scroll.
+  const QRect aboveRows(0, 64, 360, 6);
   EXPECT_LT(mismatch(screen(), top, aboveRows), 0.001) << "something shows above the first row";
 }
 

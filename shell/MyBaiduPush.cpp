@@ -8,7 +8,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/services/PushService.h"
 
 namespace {
@@ -40,10 +39,9 @@ void MyBaiduPush::followHomeLocked() {
 
 void MyBaiduPush::loadLocked() {
   plistFile_ = QDir(kit::Paths::documents()).filePath(kFileName);
-  // A missing or unreadable file is an empty binding.
-  const auto stored = kit::PropertyList::readFile(plistFile_);
-  Dic_ = stored ? stored->toMap() : QVariantMap();
-  const QVariant channel = Dic_.value(kChannelIdKey);
+  // A missing or damaged file is an empty binding; one that cannot be read now is not written over.
+  Dic_.load(plistFile_);
+  const QVariant channel = Dic_.values().value(kChannelIdKey);
   channelId_ = channel.typeId() == QMetaType::QString ? channel.toString() : QString();
   // The user id of an earlier process is not read back.
   userId_.clear();
@@ -79,11 +77,9 @@ void MyBaiduPush::setUserId(const QString& userId) {
 }
 
 void MyBaiduPush::storeLocked(const QString& key, const QString& value) {
-  Dic_.insert(key, value);
-  kit::Error error;
-  if (!kit::PropertyList::writeFile(plistFile_, Dic_, &error)) {
-    kit::log(QStringLiteral("push binding not stored: %1").arg(error.description));
-  }
+  Dic_.set(key, value);
+  // Failures are logged; the binding stays in memory.
+  Dic_.write();
 }
 
 void MyBaiduPush::setChannelId(const QString& channelId) {

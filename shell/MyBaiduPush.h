@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/foundation/StoredDictionary.h"
+
 // The app's one point of contact with the push service: starts it at launch (when the user allows
 // push), hands it the device token, binds the push channel after each sign-in and reports the
 // channel id and push user id to the interface server ("CustomerPushAccountPost"), so that the
@@ -74,7 +76,7 @@ private:
 
   mutable std::mutex mutex_;
   QString plistFile_;
-  QVariantMap Dic_;
+  kit::StoredDictionary Dic_{QStringLiteral("push binding")};
   QString channelId_;
   QString userId_;
   int reportsUnderWay_ = 0;

@@ -9,7 +9,6 @@
 #include "core/profile/BackgroundImageLoader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 
 namespace {
@@ -103,7 +102,7 @@ void UserProfile::performAtomically(const std::function<void(UserProfile&)>& ste
 
 QString UserProfile::filePath() const {
   std::lock_guard lock(mutex_);
-  return path_;
+  return store_.path();
 }
 
 // ---- loading and writing ----
@@ -133,60 +132,67 @@ void UserProfile::loadLocked() {
   sysConfigDic_.reset();
   loadBg_.reset();
 
-  path_ = QDir(kit::Paths::documents()).filePath(kFileName);
-  dict_.clear();
-  const std::optional<QVariant> file = kit::PropertyList::readFile(path_);
-  if (file && file->typeId() == QMetaType::QVariantMap) {
-    dict_ = file->toMap();
-    if (kit::text::intValue(dict_.value(kVersionKey)) == kVersion) {
-      // A record that does not fit its model is dropped without a word, as a corrupt one would be.
-      ModelResult<UserInfo> record = ModelMapper::fill<UserInfo>(dict_.value(kUserInfo));
-      if (record.ok()) {
-        userInfo_ = std::make_shared<const UserInfo>(std::move(record).value());
-      }
-      const QVariant sysConfig = dict_.value(kSysConfigList);
-      if (sysConfig.typeId() == QMetaType::QVariantMap) {
-        sysConfigDic_ = sysConfig.toMap();
-      }
-      const QVariant loadBg = dict_.value(kLoadBg);
-      if (loadBg.typeId() == QMetaType::QVariantList) {
-        loadBg_ = loadBg.toList();
-      }
-      auto flag = [this](const QString& key, bool fallback) {
-        return dict_.contains(key) ? boolValue(dict_.value(key)) : fallback;
-      };
-      isFirstLaunch_ = flag(kIsFirstLaunch, true);
-      isFirstResponse_ = flag(kIsFirstResponse, true);
-      isBindInstallCalled_ = flag(kIsBindInstallCalled, false);
-      isFlashMessage_ = flag(kIsFlashMessage, true);
-      unReadMessageCount_ = flag(kUnReadMessageCount, false) ? 1 : 0;
-      expValue_ = kit::text::integerValue(dict_.value(kExpValue));
-      flowValue_ = kit::text::integerValue(dict_.value(kFlowValue));
-      accessToken_ = textValue(dict_, kAccessToken);
-      installDate_ = textValue(dict_, kInstallDate);
-      inviteCode_ = textValue(dict_, kInviteCode);
-      mobiPrefix_ = textValue(dict_, kMobiPrefix);
-      unicPrefix_ = textValue(dict_, kUnicPrefix);
-      cdmaPrefix_ = textValue(dict_, kCdmaPrefix);
-      ipPrefix_ = textValue(dict_, kIpPrefix);
-      isNewUser_ = kit::text::integerValue(dict_.value(kIsNewUser));
-      mobile_ = textValue(dict_, kMobile);
-      giftUrl_ = textValue(dict_, kGiftUrl);
-      msgCount_dan_ = kit::text::integerValue(dict_.value(kMsgCountDan));
-      msgCount_qun_ = kit::text::integerValue(dict_.value(kMsgCountQun));
-    }
-    // Another version loads nothing; its keys stay and are written back with the next change.
-  }
-  // A missing or unreadable file starts an empty dictionary; the first change writes a good file.
-  dict_.insert(kVersionKey, kVersion);
+  store_.load(QDir(kit::Paths::documents()).filePath(kFileName));
+  afterReadLocked();
 }
 
-void UserProfile::writeFileLocked() {
-  kit::Error error;
-  if (!kit::PropertyList::writeFile(path_, dict_, &error)) {
-    // The in-memory value stays changed; the next change tries again.
-    kit::log("user profile: cannot write %@: %@", path_, error.description);
+void UserProfile::afterReadLocked() {
+  // Another version loads nothing; its keys stay and are written back with the next change.
+  if (kit::text::intValue(store_.values().value(kVersionKey)) == kVersion) {
+    applyFileLocked();
   }
+  // A missing or damaged file starts an empty dictionary; the first change writes a good file.
+  if (store_.values().value(kVersionKey) != QVariant(kVersion)) store_.set(kVersionKey, kVersion);
+}
+
+void UserProfile::applyFileLocked() {
+  const QVariantMap& dict = store_.values();
+  // A record that does not fit its model is dropped without a word, as a corrupt one would be. One
+  // already in memory was set, and maybe edited, since the file was read: it stays.
+  if (!userInfo_) {
+    ModelResult<UserInfo> record = ModelMapper::fill<UserInfo>(dict.value(kUserInfo));
+    if (record.ok()) {
+      userInfo_ = std::make_shared<const UserInfo>(std::move(record).value());
+    }
+  }
+  const QVariant sysConfig = dict.value(kSysConfigList);
+  if (sysConfig.typeId() == QMetaType::QVariantMap) {
+    sysConfigDic_ = sysConfig.toMap();
+  }
+  // A list in memory was set since (its pictures may still be loading): it stays.
+  const QVariant loadBg = dict.value(kLoadBg);
+  if (!loadBg_ && loadBg.typeId() == QMetaType::QVariantList) {
+    loadBg_ = loadBg.toList();
+  }
+  auto flag = [&](const QString& key, bool fallback) {
+    return dict.contains(key) ? boolValue(dict.value(key)) : fallback;
+  };
+  isFirstLaunch_ = flag(kIsFirstLaunch, true);
+  isFirstResponse_ = flag(kIsFirstResponse, true);
+  isBindInstallCalled_ = flag(kIsBindInstallCalled, false);
+  isFlashMessage_ = flag(kIsFlashMessage, true);
+  unReadMessageCount_ = flag(kUnReadMessageCount, false) ? 1 : 0;
+  expValue_ = kit::text::integerValue(dict.value(kExpValue));
+  flowValue_ = kit::text::integerValue(dict.value(kFlowValue));
+  accessToken_ = textValue(dict, kAccessToken);
+  installDate_ = textValue(dict, kInstallDate);
+  inviteCode_ = textValue(dict, kInviteCode);
+  mobiPrefix_ = textValue(dict, kMobiPrefix);
+  unicPrefix_ = textValue(dict, kUnicPrefix);
+  cdmaPrefix_ = textValue(dict, kCdmaPrefix);
+  ipPrefix_ = textValue(dict, kIpPrefix);
+  isNewUser_ = kit::text::integerValue(dict.value(kIsNewUser));
+  mobile_ = textValue(dict, kMobile);
+  giftUrl_ = textValue(dict, kGiftUrl);
+  msgCount_dan_ = kit::text::integerValue(dict.value(kMsgCountDan));
+  msgCount_qun_ = kit::text::integerValue(dict.value(kMsgCountQun));
+}
+
+void UserProfile::setLocked(const QString& key, const QVariant& value) {
+  store_.set(key, value);
+  // A file that read again first brings back what it holds, under what changed meanwhile; a write
+  // that fails keeps the change in memory, and the next change tries again (both logged).
+  if (store_.write() == kit::StoredDictionary::Write::ReadAgainAndWritten) afterReadLocked();
 }
 
 void UserProfile::setTextLocked(std::optional<QString>& field, const std::optional<QString>& value,
@@ -195,13 +201,13 @@ void UserProfile::setTextLocked(std::optional<QString>& field, const std::option
   if (field && value && *field == *value) {
     return;
   }
-  field = value;
-  if (value) {
-    dict_.insert(key, *value);
-  } else {
-    dict_.remove(key);
+  // While the file cannot be read, none over none is no change to lay over it later (the session
+  // cleared at start for want of a token must not clear the token the file still holds).
+  if (store_.unreadable() && !field && !value) {
+    return;
   }
-  writeFileLocked();
+  field = value;
+  setLocked(key, value ? QVariant(*value) : QVariant());
 }
 
 void UserProfile::setIntegerLocked(qint64& field, qint64 value, const QString& key) {
@@ -209,8 +215,7 @@ void UserProfile::setIntegerLocked(qint64& field, qint64 value, const QString& k
     return;
   }
   field = value;
-  dict_.insert(key, QVariant::fromValue<qlonglong>(value));
-  writeFileLocked();
+  setLocked(key, QVariant::fromValue<qlonglong>(value));
 }
 
 void UserProfile::setFlagLocked(bool& field, bool value, const QString& key) {
@@ -218,8 +223,7 @@ void UserProfile::setFlagLocked(bool& field, bool value, const QString& key) {
     return;
   }
   field = value;
-  dict_.insert(key, value);
-  writeFileLocked();
+  setLocked(key, value);
 }
 
 // ---- the user record ----
@@ -235,12 +239,7 @@ void UserProfile::setUserInfo(std::shared_ptr<const UserInfo> value) {
     return;
   }
   userInfo_ = std::move(value);
-  if (userInfo_) {
-    dict_.insert(kUserInfo, ModelMapper::toMap(*userInfo_));
-  } else {
-    dict_.remove(kUserInfo);
-  }
-  writeFileLocked();
+  setLocked(kUserInfo, userInfo_ ? QVariant(ModelMapper::toMap(*userInfo_)) : QVariant());
 }
 
 void UserProfile::editUserInfo(const std::function<void(UserInfo&)>& change) {
@@ -260,12 +259,7 @@ void UserProfile::addToScore(qint64 delta) {
 
 void UserProfile::save() {
   std::lock_guard lock(mutex_);
-  if (userInfo_) {
-    dict_.insert(kUserInfo, ModelMapper::toMap(*userInfo_));
-  } else {
-    dict_.remove(kUserInfo);
-  }
-  writeFileLocked();
+  setLocked(kUserInfo, userInfo_ ? QVariant(ModelMapper::toMap(*userInfo_)) : QVariant());
 }
 
 // ---- texts ----
@@ -337,8 +331,7 @@ void UserProfile::setUnReadMessageCount(qint64 value) {
     return;
   }
   unReadMessageCount_ = value;
-  dict_.insert(kUnReadMessageCount, value != 0);
-  writeFileLocked();
+  setLocked(kUnReadMessageCount, value != 0);
 }
 
 qint64 UserProfile::ios_status() const {
@@ -369,12 +362,7 @@ void UserProfile::setSysConfigDic(const std::optional<QVariantMap>& value) {
     return;
   }
   sysConfigDic_ = value;
-  if (value) {
-    dict_.insert(kSysConfigList, *value);
-  } else {
-    dict_.remove(kSysConfigList);
-  }
-  writeFileLocked();
+  setLocked(kSysConfigList, value ? QVariant(*value) : QVariant());
 }
 
 // ---- background images ----
@@ -468,6 +456,5 @@ void UserProfile::finishLoad(const std::shared_ptr<LoadSlot>& slot, bool imageSt
   if (!imageStored) {
     return;
   }
-  dict_.insert(kLoadBg, list);
-  writeFileLocked();
+  setLocked(kLoadBg, list);
 }

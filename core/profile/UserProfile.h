@@ -12,6 +12,7 @@
 
 #include "core/model/UserInfo.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/StoredDictionary.h"
 
 class BackgroundImageLoader;
 
@@ -20,9 +21,11 @@ class BackgroundImageLoader;
 // restart.
 //
 // Every write-through setter that changes its value rewrites the whole file at once (atomically,
-// owner-only: it holds the access token and the user's secret). Texts are "none" when absent; an
-// empty text is a value (an empty token still counts as signed in). `ios_status`, in-place edits of
-// the user record (editUserInfo) and the bean score added from replies stay in memory.
+// owner-only: it holds the access token and the user's secret). A damaged file is moved aside and
+// the store starts empty; a file that cannot be read now is neither moved nor written over: the
+// store starts empty in memory, and the first change after the file reads again is laid over it. Texts are "none" when
+// absent; an empty text is a value (an empty token still counts as signed in). `ios_status`, in-place edits of the user
+// record (editUserInfo) and the bean score added from replies stay in memory.
 //
 // Thread safety: the request workers and the main thread both read and write the store. One lock
 // guards every field, the in-memory dictionary and the file write, so each setter is seen whole and
@@ -137,16 +140,17 @@ private:
   struct LoadSlot;
 
   UserProfile();
-  void loadLocked();  // defaults, then the file
-  void writeFileLocked();
+  void loadLocked();       // defaults, then the file
+  void afterReadLocked();  // the fields from what the file held, and the version
+  void applyFileLocked();
+  void setLocked(const QString& key, const QVariant& value);  // in the file too (an invalid value: removed)
   void setTextLocked(std::optional<QString>& field, const std::optional<QString>& value, const QString& key);
   void setIntegerLocked(qint64& field, qint64 value, const QString& key);
   void setFlagLocked(bool& field, bool value, const QString& key);
   void finishLoad(const std::shared_ptr<LoadSlot>& slot, bool imageStored, const QVariantList& list);
 
   mutable std::recursive_mutex mutex_;
-  QString path_;
-  QVariantMap dict_;  // mirrors the file, written whole
+  kit::StoredDictionary store_{QStringLiteral("user profile")};  // mirrors the file, written whole
 
   std::shared_ptr<const UserInfo> userInfo_;
   std::optional<QString> accessToken_;

@@ -101,9 +101,16 @@ QString CommonUtil::getGUIDFromKeychain() {
   // make and send a different identifier, and only the last one saved would stay.
   static std::mutex readMakeSave;
   std::lock_guard lock(readMakeSave);
-  const QVariant stored = KestrunKeyChainUtil::getGUIDFromKeyChain();
+  bool unreadable = false;
+  const QVariant stored = KestrunKeyChainUtil::getGUIDFromKeyChain(&unreadable);
   if (!stringIsEmpty(stored)) {
     return stored.toString();
+  }
+  if (unreadable) {
+    // The stored identifier may be there still: this run uses one of its own and saves nothing,
+    // so that the next run that reads the keychain goes on with the stored one.
+    static const QString forThisRun = gen_uuid();
+    return forThisRun;
   }
   const QString guid = gen_uuid();
   KestrunKeyChainUtil::saveguid(guid);

@@ -41,7 +41,8 @@ public:
 
   // The device identifier kept in the keychain. When the stored value is missing, not a text,
   // empty or only white space, a new one is made, saved and returned. Concurrent first readers
-  // get the same identifier.
+  // get the same identifier. While the keychain cannot be read, one made for the run is used and
+  // nothing is saved.
   [[nodiscard]] static QString getGUIDFromKeychain();
 
   // ---- Text ----

@@ -8,8 +8,10 @@ void KestrunKeyChainUtil::saveguid(const QString& guid) {
   KeyChainUtil::save(kItemKey, QVariantMap{{kEntryKey, guid}});
 }
 
-QVariant KestrunKeyChainUtil::getGUIDFromKeyChain() {
-  const QVariant stored = KeyChainUtil::load(kItemKey);
+QVariant KestrunKeyChainUtil::getGUIDFromKeyChain(bool* unreadable) {
+  kit::Keychain::Status status = kit::Keychain::Status::Success;
+  const QVariant stored = KeyChainUtil::load(kItemKey, &status);
+  if (unreadable) *unreadable = status == kit::Keychain::Status::IOError;
   if (stored.typeId() != QMetaType::QVariantMap) {
     return {};
   }

@@ -12,6 +12,7 @@ public:
 
   static void saveguid(const QString& guid);
   // The stored entry as it was stored (any kind), or an invalid QVariant when there is none.
-  [[nodiscard]] static QVariant getGUIDFromKeyChain();
+  // `unreadable` (when given) says whether the keychain could not be read now.
+  [[nodiscard]] static QVariant getGUIDFromKeyChain(bool* unreadable = nullptr);
   static void deleteGUID();
 };

@@ -47,8 +47,8 @@ Unarchived& lastUnarchived() {
 
 }  // namespace
 
-QVariant KeyChainUtil::load(const QString& key) {
-  const std::optional<QByteArray> data = kit::Keychain::find(getKeychainQuery(key));
+QVariant KeyChainUtil::load(const QString& key, kit::Keychain::Status* status) {
+  const std::optional<QByteArray> data = kit::Keychain::find(getKeychainQuery(key), status);
   if (!data) {
     return {};
   }

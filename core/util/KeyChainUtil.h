@@ -19,7 +19,8 @@ public:
 
   // The unarchived value of `key`'s item, or an invalid QVariant when there is none. Data that
   // cannot be unarchived is logged as "Unarchive of <key> failed: <reason>" and gives none.
-  [[nodiscard]] static QVariant load(const QString& key);
+  // `status` (when given) tells a missing item from a keychain that cannot be read now (IOError).
+  [[nodiscard]] static QVariant load(const QString& key, kit::Keychain::Status* status = nullptr);
 
   // Deletes `key`'s item ("delete" itself is a reserved word).
   static void deleteItem(const QString& key);

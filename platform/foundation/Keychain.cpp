@@ -1,12 +1,11 @@
 #include "platform/foundation/Keychain.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 
 #include "platform/foundation/Log.h"
@@ -79,29 +78,33 @@ ReadStore& lastRead() {
   return *store;
 }
 
-QVariantList readItems(const QString& path);
+std::optional<QVariantList> readItems(const QString& path);
 
-// Reads the item list. A missing file is an empty store; an unreadable one is moved aside so that
-// nothing of it is lost, and the store starts empty.
-QVariantList loadItems(const QString& path) {
+// Reads the item list. A missing file is an empty store; a damaged one is moved aside so that
+// nothing of it is lost, and the store starts empty; one that cannot be read now gives none, and
+// is neither moved nor written over.
+std::optional<QVariantList> loadItems(const QString& path) {
   // Taken before reading: a change made while the file is read shows at the next call.
   const FileStamp stamp = FileStamp::of(path);
   ReadStore& last = lastRead();
   if (last.valid && last.path == path && last.stamp == stamp) return last.items;
-  QVariantList items = readItems(path);
-  // Kept only when the file did not change meanwhile (or was moved aside as unreadable).
-  last = ReadStore{path, stamp, items, FileStamp::of(path) == stamp};
+  std::optional<QVariantList> items = readItems(path);
+  // Kept only when read, and when the file did not change meanwhile (or was moved aside as damaged).
+  last = ReadStore{path, stamp, items.value_or(QVariantList()), items && FileStamp::of(path) == stamp};
   return items;
 }
 
-QVariantList readItems(const QString& path) {
-  if (!QFileInfo::exists(path)) {
-    return {};
+std::optional<QVariantList> readItems(const QString& path) {
+  using State = PropertyList::StoredFile::State;
+  const PropertyList::StoredFile file = PropertyList::readStoredFile(path);
+  if (file.state == State::Missing) return QVariantList();
+  if (file.state == State::Unreadable) {
+    kit::log(QStringLiteral("keychain: %1 cannot be read now (%2); it stays as it is").arg(path, file.reason));
+    return std::nullopt;
   }
-  Error error;
-  const std::optional<QVariant> root = PropertyList::readFile(path, &error);
-  if (root && root->typeId() == QMetaType::QVariantMap) {
-    const QVariantMap map = root->toMap();
+  QString reason = file.reason;
+  if (file.state == State::Loaded && file.value.typeId() == QMetaType::QVariantMap) {
+    const QVariantMap map = file.value.toMap();
     const QVariant items = map.value(kItems);
     if (items.typeId() == QMetaType::QVariantList) {
       return items.toList();
@@ -109,14 +112,15 @@ QVariantList readItems(const QString& path) {
     // An empty dictionary holds nothing to lose; one with other keys is not a store of ours, and
     // the next write would put an end to it.
     if (map.isEmpty()) {
-      return {};
+      return QVariantList();
     }
-    error.description = QStringLiteral("no item list");
+    reason = QStringLiteral("no item list");
+  } else if (file.state == State::Loaded) {
+    reason = QStringLiteral("not a dictionary");
   }
-  const QString aside = path + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentMSecsSinceEpoch());
-  QFile::rename(path, aside);
-  kit::log(QStringLiteral("keychain: %1 cannot be read (%2); moved to %3").arg(path, error.description, aside));
-  return {};
+  const QString aside = Paths::moveAside(path);
+  kit::log(QStringLiteral("keychain: %1 is damaged (%2); moved to %3").arg(path, reason, aside));
+  return QVariantList();
 }
 
 bool storeItems(const QString& path, const QVariantList& items) {
@@ -147,7 +151,9 @@ QString Keychain::filePath() { return storeFileIn(Paths::home()); }
 Keychain::Status Keychain::add(const Query& query, const QByteArray& data) {
   std::lock_guard lock(storeMutex());
   const QString path = filePath();
-  QVariantList items = loadItems(path);
+  std::optional<QVariantList> stored = loadItems(path);
+  if (!stored) return Status::IOError;
+  QVariantList& items = *stored;
   for (const QVariant& item : items) {
     if (matches(item.toMap(), query)) {
       return Status::DuplicateItem;
@@ -165,8 +171,14 @@ std::optional<QByteArray> Keychain::find(const Query& query, Status* status) {
   std::lock_guard lock(storeMutex());
   // A read makes no folder: with no home there is no store file, and so no item. The device
   // identifier is read this way for every request.
-  const QVariantList items = loadItems(storeFileIn(Paths::homeLocation()));
-  for (const QVariant& item : items) {
+  const std::optional<QVariantList> items = loadItems(storeFileIn(Paths::homeLocation()));
+  if (!items) {
+    if (status) {
+      *status = Status::IOError;
+    }
+    return std::nullopt;
+  }
+  for (const QVariant& item : *items) {
     const QVariantMap fields = item.toMap();
     if (matches(fields, query)) {
       if (status) {
@@ -184,7 +196,9 @@ std::optional<QByteArray> Keychain::find(const Query& query, Status* status) {
 Keychain::Status Keychain::remove(const Query& query) {
   std::lock_guard lock(storeMutex());
   const QString path = filePath();
-  QVariantList items = loadItems(path);
+  std::optional<QVariantList> stored = loadItems(path);
+  if (!stored) return Status::IOError;
+  QVariantList& items = *stored;
   const qsizetype before = items.size();
   items.removeIf([&](const QVariant& item) { return matches(item.toMap(), query); });
   if (items.size() == before) {

@@ -11,8 +11,9 @@ namespace kit {
 // one property-list file in the app home that only its owner can read (mode 0600, folder 0700).
 //
 // Operations mirror the platform keychain's add / find / delete: add refuses an item that exists,
-// find answers the stored bytes. Calls are serialised within the process. A store file that cannot
-// be read is moved aside (kept, never overwritten) and a fresh store begins.
+// find answers the stored bytes. Calls are serialised within the process. A damaged store file is
+// moved aside (kept, never overwritten) and a fresh store begins; one that cannot be read now is
+// left as it is, and every call answers IOError until it reads.
 class Keychain {
 public:
   enum class Status { Success, DuplicateItem, ItemNotFound, IOError };

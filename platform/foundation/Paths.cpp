@@ -1,6 +1,8 @@
 #include "platform/foundation/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -178,16 +180,63 @@ bool Paths::writeAtomically(const QString& path, const QByteArray& data, QString
   return true;
 }
 
-bool Paths::readFile(const QString& path, QByteArray* data, QString* errorText) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (errorText) {
-      *errorText = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-    }
-    return false;
+Paths::ReadResult Paths::readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QString* errorText) {
+  data->clear();
+  auto say = [&](const QString& text) {
+    if (errorText) *errorText = text;
+  };
+  const QByteArray name = QFile::encodeName(path);
+  // Not blocking: a pipe put where a file belongs must not hold the reader up.
+  const int fd = retrying([&] { return ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+  if (fd < 0) {
+    say(systemErrorText(QStringLiteral("cannot read"), path));
+    return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
   }
-  *data = file.readAll();
-  return true;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    say(systemErrorText(QStringLiteral("cannot read"), path));
+    return ReadResult::Unreadable;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    say(QStringLiteral("cannot read %1: not a file").arg(path));
+    return ReadResult::Unreadable;
+  }
+  if (st.st_size > maxBytes) {
+    say(QStringLiteral("%1 holds %2 bytes, more than the %3 it may").arg(path).arg(st.st_size).arg(maxBytes));
+    return ReadResult::TooLarge;
+  }
+  QByteArray bytes;
+  bytes.reserve(qsizetype(st.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = retrying([&] { return ::read(fd, buffer, sizeof buffer); });
+    if (got < 0) {
+      say(systemErrorText(QStringLiteral("cannot read"), path));
+      return ReadResult::Unreadable;
+    }
+    if (got == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (bytes.size() + got > maxBytes) {
+      say(QStringLiteral("%1 holds more than the %2 bytes it may").arg(path).arg(maxBytes));
+      return ReadResult::TooLarge;
+    }
+    bytes.append(buffer, qsizetype(got));
+  }
+  *data = std::move(bytes);
+  return ReadResult::Read;
+}
+
+bool Paths::readFile(const QString& path, QByteArray* data, QString* errorText) {
+  return readWholeFile(path, data, kDefaultReadLimit, errorText) == ReadResult::Read;
+}
+
+QString Paths::moveAside(const QString& path) {
+  const QString aside = path + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+  return QFile::rename(path, aside) ? aside : QString();
 }
 
 QString Paths::forDisplay(const QString& path) {

@@ -37,8 +37,23 @@ public:
   // `errorText` (when given) says why.
   static bool writeAtomically(const QString& path, const QByteArray& data, QString* errorText = nullptr);
 
-  // Reads a whole file. False (with errorText) when it is missing or unreadable.
+  // What a whole-file read came to. Stores tell these apart: a missing file is an empty store, one
+  // that cannot be read now (an I/O error, no file descriptor left, a folder in its place) is left as
+  // it is, and only bytes that were read may be judged damaged.
+  enum class ReadResult { Read, Missing, Unreadable, TooLarge };
+  // The most any whole-file read takes unless told otherwise: far above any store of the app.
+  static constexpr qint64 kDefaultReadLimit = qint64(64) << 20;
+
+  // Reads a whole file of at most `maxBytes`, checking every read. `data` holds the bytes only when
+  // the result is Read; `errorText` (when given) says why otherwise.
+  static ReadResult readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes = kDefaultReadLimit,
+                                  QString* errorText = nullptr);
+  // The same, true only when the file was read.
   static bool readFile(const QString& path, QByteArray* data, QString* errorText = nullptr);
+
+  // Keeps a damaged store file beside itself under a new name (PATH.unreadable-<milliseconds>), so
+  // that a fresh store may begin without losing it. The new name, or empty when it could not move.
+  static QString moveAside(const QString& path);
 };
 
 }  // namespace kit

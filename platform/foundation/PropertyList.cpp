@@ -523,6 +523,22 @@ std::optional<QVariant> PropertyList::readFile(const QString& path, Error* error
   return fromData(data, error);
 }
 
+PropertyList::StoredFile PropertyList::readStoredFile(const QString& path) {
+  using State = StoredFile::State;
+  QByteArray data;
+  QString reason;
+  switch (Paths::readWholeFile(path, &data, Paths::kDefaultReadLimit, &reason)) {
+    case Paths::ReadResult::Missing: return {State::Missing, {}, reason};
+    case Paths::ReadResult::Unreadable: return {State::Unreadable, {}, reason};
+    case Paths::ReadResult::TooLarge: return {State::Damaged, {}, reason};
+    case Paths::ReadResult::Read: break;
+  }
+  Error error;
+  std::optional<QVariant> value = fromData(data, &error);
+  if (!value) return {State::Damaged, {}, error.description};
+  return {State::Loaded, std::move(*value), {}};
+}
+
 bool PropertyList::writeFile(const QString& path, const QVariant& value, Error* error) {
   const std::optional<QByteArray> xml = toXml(value, error);
   if (!xml) {

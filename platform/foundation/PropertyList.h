@@ -41,6 +41,17 @@ public:
   // Reads a property-list file. None when it is missing, unreadable or not a property list.
   [[nodiscard]] static std::optional<QVariant> readFile(const QString& path, Error* error = nullptr);
 
+  // A store's file as read: the stores start afresh only from a Damaged one (bytes that are no
+  // property list, or more than a store ever holds); a Missing one is an empty store, and an
+  // Unreadable one is left alone, as it may read well the next time.
+  struct StoredFile {
+    enum class State { Loaded, Missing, Unreadable, Damaged };
+    State state = State::Missing;
+    QVariant value;  // when Loaded
+    QString reason;  // otherwise
+  };
+  [[nodiscard]] static StoredFile readStoredFile(const QString& path);
+
   // Writes `value` as an XML property list through Paths::writeAtomically (owner-only, never
   // truncated). On failure the old file stays as it was.
   static bool writeFile(const QString& path, const QVariant& value, Error* error = nullptr);

@@ -1,9 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -54,8 +51,7 @@ UserDefaults& UserDefaults::standard() {
 void UserDefaults::resetForTesting() {
   UserDefaults& defaults = standard();
   std::lock_guard lock(defaults.mutex_);
-  defaults.loadedPath_.clear();
-  defaults.persistent_.clear();
+  defaults.store_.clear();
   defaults.registration_.clear();
 }
 
@@ -63,40 +59,22 @@ QString UserDefaults::filePath() { return QDir(Paths::preferences()).filePath(QS
 
 void UserDefaults::loadIfHomeChanged() {
   const QString path = filePath();
-  if (path == loadedPath_) {
+  if (path == store_.path()) {
     return;
   }
-  loadedPath_ = path;
-  persistent_.clear();
-  if (!QFileInfo::exists(path)) {
-    return;
-  }
-  Error error;
-  const std::optional<QVariant> value = PropertyList::readFile(path, &error);
-  if (value && value->typeId() == QMetaType::QVariantMap) {
-    persistent_ = value->toMap();
-    return;
-  }
-  // Keep the unreadable file beside the new one rather than overwrite it at the next change.
-  const QString aside = path + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentMSecsSinceEpoch());
-  QFile::rename(path, aside);
-  kit::log(QStringLiteral("user defaults: %1 is not a property-list dictionary (%2); moved to %3")
-               .arg(path, error.description, aside));
+  store_.load(path);
 }
 
 bool UserDefaults::writeLocked() {
-  Error error;
-  if (!PropertyList::writeFile(loadedPath_, persistent_, &error)) {
-    kit::log(QStringLiteral("user defaults: cannot write %1: %2").arg(loadedPath_, error.description));
-    return false;
-  }
-  return true;
+  using Write = StoredDictionary::Write;
+  const Write result = store_.write();
+  return result == Write::Written || result == Write::ReadAgainAndWritten;
 }
 
 QVariant UserDefaults::lookupLocked(const QString& key) {
   loadIfHomeChanged();
-  auto it = persistent_.constFind(key);
-  if (it != persistent_.cend()) {
+  auto it = store_.values().constFind(key);
+  if (it != store_.values().cend()) {
     return it.value();
   }
   return registration_.value(key);
@@ -184,7 +162,7 @@ QVariantMap UserDefaults::dictionaryRepresentation() {
   std::lock_guard lock(mutex_);
   loadIfHomeChanged();
   QVariantMap merged = registration_;
-  for (auto it = persistent_.cbegin(); it != persistent_.cend(); ++it) {
+  for (auto it = store_.values().cbegin(); it != store_.values().cend(); ++it) {
     merged.insert(it.key(), it.value());
   }
   return merged;
@@ -202,17 +180,17 @@ bool UserDefaults::setObject(const QVariant& value, const QString& key) {
   }
   std::lock_guard lock(mutex_);
   loadIfHomeChanged();
-  persistent_.insert(key, value);
+  store_.set(key, value);
   return writeLocked();
 }
 
 bool UserDefaults::removeObjectForKey(const QString& key) {
   std::lock_guard lock(mutex_);
   loadIfHomeChanged();
-  if (!persistent_.contains(key)) {
+  if (!store_.values().contains(key)) {
     return true;
   }
-  persistent_.remove(key);
+  store_.set(key, QVariant());
   return writeLocked();
 }
 

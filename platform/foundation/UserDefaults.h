@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/StoredDictionary.h"
 
 namespace kit {
 
@@ -15,8 +16,9 @@ namespace kit {
 // preferences folder, over a registration domain of fallback values that lives in memory only.
 //
 // Reads look in the persistent domain first, then in the registration domain. Every change is
-// written through at once (atomically, owner-only). The file is that of the current app home:
-// when FLOWAPP_HOME changes (each test has its own), the next call loads the new home's file.
+// written through at once (atomically, owner-only). A damaged file is moved aside and a fresh one
+// begins; a file that cannot be read now is left alone, and changes wait in memory until it reads. The file is that of
+// the current app home: when FLOWAPP_HOME changes (each test has its own), the next call loads the new home's file.
 // Values must have a property-list form (see PropertyList); others are refused.
 class UserDefaults {
 public:
@@ -64,8 +66,7 @@ private:
   QVariant lookupLocked(const QString& key);
 
   std::mutex mutex_;
-  QString loadedPath_;
-  QVariantMap persistent_;
+  StoredDictionary store_{QStringLiteral("user defaults")};  // the persistent domain
   QVariantMap registration_;
 };
 

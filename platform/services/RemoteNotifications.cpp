@@ -49,7 +49,7 @@ void RemoteNotifications::registerForRemoteNotifications() {
     if (!target) return;
     const QByteArray token = deviceToken();
     if (token.isEmpty()) {
-      log(QStringLiteral("remote notifications: no device token (the app home cannot be written)"));
+      log(QStringLiteral("remote notifications: no device token this time"));
       return;
     }
     target->didRegisterForRemoteNotificationsWithDeviceToken(token);
@@ -60,10 +60,24 @@ QByteArray RemoteNotifications::deviceToken() {
   std::lock_guard lock(mutex_);
   const QString path = tokenPath();
   QByteArray stored;
-  if (Paths::readFile(path, &stored) && stored.size() == kTokenBytes) return stored;
+  QString why;
+  switch (Paths::readWholeFile(path, &stored, kTokenBytes, &why)) {
+    case Paths::ReadResult::Read:
+      if (stored.size() == kTokenBytes) return stored;
+      [[fallthrough]];
+    case Paths::ReadResult::TooLarge:
+      // Not a token of ours: kept aside, and a new one begins.
+      log(QStringLiteral("remote notifications: the device token in %1 is damaged; moved to %2")
+              .arg(path, Paths::moveAside(path)));
+      break;
+    case Paths::ReadResult::Unreadable:
+      // A new token now would bind this installation anew for nothing: none this time.
+      log(QStringLiteral("remote notifications: the device token cannot be read now: %1").arg(why));
+      return {};
+    case Paths::ReadResult::Missing: break;
+  }
   QByteArray made(kTokenBytes, '\0');
   for (char& byte : made) byte = char(QRandomGenerator::system()->bounded(256));
-  QString why;
   if (!Paths::writeAtomically(path, made, &why)) {
     log(QStringLiteral("remote notifications: cannot keep the device token: %1").arg(why));
     return {};

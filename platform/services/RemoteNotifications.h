@@ -35,7 +35,8 @@ public:
   [[nodiscard]] bool isRegisteredForRemoteNotifications() const;
 
   // 32 random bytes made on first use and kept in the app home (owner-only), so that the push
-  // service sees one device across launches. Empty when it can be neither read nor made.
+  // service sees one device across launches. A damaged file is moved aside and a new token made;
+  // empty when the file cannot be read now (it is kept) or no token can be written.
   [[nodiscard]] QByteArray deviceToken();
 
   // --- The app's delegate (main thread) ---

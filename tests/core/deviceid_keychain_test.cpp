@@ -18,6 +18,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/UnreadableFile.h"
 
 namespace {
 
@@ -126,6 +127,24 @@ TEST(DeviceId, DataThatIsNoArchiveIsLoggedAndReplaced) {
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(lines.first().contains("Unarchive of com.pirun.app.guidinfo failed: ")) << lines.first().toStdString();
   EXPECT_EQ(CommonUtil::getGUIDFromKeychain(), guid);
+}
+
+// A keychain that cannot be read now still holds the identifier: the run goes on with one of its
+// own, and nothing is saved over the store.
+TEST(DeviceId, AKeychainThatCannotBeReadNowKeepsTheStoredIdentifier) {
+  flowtest::TestHome home;
+  const QString stored = CommonUtil::getGUIDFromKeychain();
+  {
+    flowtest::UnreadableFile file(kit::Keychain::filePath());
+    const QString meanwhile = CommonUtil::getGUIDFromKeychain();
+    EXPECT_TRUE(kGuidForm.match(meanwhile).hasMatch()) << meanwhile.toStdString();
+    EXPECT_NE(meanwhile, stored);
+    EXPECT_EQ(CommonUtil::getGUIDFromKeychain(), meanwhile) << "one identifier for the run";
+    EXPECT_TRUE(file.leftAlone());
+    EXPECT_TRUE(file.setAside().isEmpty());
+    file.readableAgain();
+  }
+  EXPECT_EQ(CommonUtil::getGUIDFromKeychain(), stored);
 }
 
 TEST(DeviceId, ConcurrentFirstReadersAllGetOneIdentifier) {

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 
 #include "core/profile/UserProfile.h"
+#include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/UnreadableFile.h"
 
 namespace {
 
@@ -208,7 +211,70 @@ TEST_F(ProfileStore, ACorruptFileLoadsNothingAndTheNextChangeWritesAGoodOne) {
     EXPECT_EQ(file.value("version"), QVariant(4LL));
     restart();
     EXPECT_EQ(profile().accessToken(), QStringLiteral("fresh"));
+    // The damaged file is kept beside the fresh one.
+    const QStringList aside = QDir(kit::Paths::documents()).entryList({"userProfile.plist.unreadable-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QDir(kit::Paths::documents()).filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), content);
+    kept.remove();
   }
+}
+
+// A read error at start is not damage. Home signs out for want of a token, which once wrote the
+// empty session over the file and cost the user a new SMS code: now the file is neither moved nor
+// written over, and once it reads again the session is there, with what changed meanwhile.
+TEST_F(ProfileStore, AFileThatCannotBeReadNowKeepsTheSessionForWhenItReadsAgain) {
+  profile().setUserInfo(user(QStringLiteral("13800138000"), 5));
+  profile().setAccessToken(QStringLiteral("token"));
+  profile().setMobile(QStringLiteral("13800138000"));
+  profile().setInviteCode(QStringLiteral("INVITE"));
+  flowtest::LogCapture log;
+  flowtest::UnreadableFile file(path());
+  restart();
+  EXPECT_FALSE(profile().accessToken().has_value());
+  EXPECT_TRUE(log.contains("cannot be read now"));
+
+  UseLoginManagerd::setToLogoutWithoutRequest();
+  profile().setGiftUrl(QStringLiteral("http://gift"));
+  EXPECT_EQ(profile().giftUrl(), QStringLiteral("http://gift"));
+  EXPECT_TRUE(file.leftAlone());
+  EXPECT_TRUE(file.setAside().isEmpty());
+
+  file.readableAgain();
+  profile().setInstallDate(QStringLiteral("2026-12-01"));
+  const QVariantMap disk = onDisk();
+  EXPECT_EQ(disk.value("accessToken"), QVariant("token"));
+  EXPECT_EQ(disk.value("mobile"), QVariant("13800138000"));
+  EXPECT_EQ(disk.value("inviteCode"), QVariant("INVITE"));
+  EXPECT_EQ(disk.value("giftUrl"), QVariant("http://gift"));
+  EXPECT_EQ(disk.value("installDate"), QVariant("2026-12-01"));
+  EXPECT_EQ(profile().accessToken(), QStringLiteral("token")) << "the session is back in memory too";
+  ASSERT_TRUE(profile().userInfo());
+  EXPECT_EQ(profile().userInfo()->secret, QStringLiteral("s3cr3t"));
+  restart();
+  EXPECT_EQ(profile().accessToken(), QStringLiteral("token"));
+  EXPECT_EQ(profile().giftUrl(), QStringLiteral("http://gift"));
+}
+
+// What the user changed while the file could not be read wins over what the file holds.
+TEST_F(ProfileStore, ChangesMadeWhileTheFileCannotBeReadGoOverIt) {
+  profile().setAccessToken(QStringLiteral("old"));
+  profile().setMobile(QStringLiteral("13800138000"));
+  flowtest::UnreadableFile file(path());
+  restart();
+  // Signed in anew meanwhile, as another number.
+  profile().setAccessToken(QStringLiteral("new"));
+  profile().setMobile(QStringLiteral("13900139000"));
+  profile().setIsNewUser(1);
+  file.readableAgain();
+  profile().setExpValue(7);
+  const QVariantMap disk = onDisk();
+  EXPECT_EQ(disk.value("accessToken"), QVariant("new"));
+  EXPECT_EQ(disk.value("mobile"), QVariant("13900139000"));
+  EXPECT_EQ(disk.value("isNewUser"), QVariant(1LL));
+  EXPECT_EQ(disk.value("expValue"), QVariant(7LL));
+  EXPECT_EQ(profile().accessToken(), QStringLiteral("new"));
 }
 
 TEST_F(ProfileStore, ValuesOfTheWrongKindInTheFileAreSafe) {

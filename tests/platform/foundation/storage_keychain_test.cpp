@@ -12,6 +12,7 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/UnreadableFile.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(StorageKeychain, TheStoreIsOwnerOnlyAndOutlivesTheProcessState) {
   EXPECT_TRUE(kit::Keychain::filePath().startsWith(home.path()));
 }
 
-TEST(StorageKeychain, AnUnreadableStoreIsMovedAsideAndAFreshOneBegins) {
+TEST(StorageKeychain, ADamagedStoreIsMovedAsideAndAFreshOneBegins) {
   flowtest::TestHome home;
   {
     QFile file(kit::Keychain::filePath());
@@ -167,6 +168,29 @@ TEST(StorageKeychain, StoresOfEveryKindOfDamageLeaveTheProcessRunning) {
     EXPECT_EQ(kit::Keychain::find(query("s", "a")).value_or(""), "fresh");
     EXPECT_EQ(QDir(home.path()).entryList({"keychain.plist.unreadable-*"}).size(), c.movedAside ? 1 : 0);
   }
+}
+
+// A store that cannot be read now is neither moved aside nor written over: every call says so
+// (IOError) until it reads again, and then every item is still there.
+TEST(StorageKeychain, AStoreThatCannotBeReadNowIsLeftAsItIs) {
+  flowtest::TestHome home;
+  ASSERT_EQ(kit::Keychain::add(query("s", "a"), "stored"), Status::Success);
+  ASSERT_TRUE(kit::Keychain::find(query("s", "a")).has_value());  // read once, as a running app has
+  flowtest::UnreadableFile file(kit::Keychain::filePath());
+
+  Status status = Status::Success;
+  EXPECT_FALSE(kit::Keychain::find(query("s", "a"), &status).has_value());
+  EXPECT_EQ(status, Status::IOError);
+  EXPECT_EQ(kit::Keychain::add(query("s", "other"), "new"), Status::IOError);
+  EXPECT_EQ(kit::Keychain::remove(query("s", "a")), Status::IOError);
+  EXPECT_TRUE(file.leftAlone());
+  EXPECT_TRUE(file.setAside().isEmpty());
+
+  file.readableAgain();
+  EXPECT_EQ(kit::Keychain::find(query("s", "a"), &status).value_or(""), "stored");
+  EXPECT_EQ(status, Status::Success);
+  EXPECT_EQ(kit::Keychain::add(query("s", "other"), "new"), Status::Success);
+  EXPECT_EQ(kit::Keychain::find(query("s", "a")).value_or(""), "stored");
 }
 
 TEST(StorageKeychain, ConcurrentAddsOfOneItemLeaveExactlyOne) {

@@ -215,3 +215,63 @@ TEST(StoragePaths, PathsForTheUserStartWithTheirHomeFolder) {
   qputenv("HOME", "/nonexistent-home");
   EXPECT_EQ(kit::Paths::forDisplay(QStringLiteral("scanner")), QDir::current().absoluteFilePath("scanner"));
 }
+
+// A whole-file read says which of the cases it met: the stores treat a missing file, one that
+// cannot be read now and one that is too large (a store of ours never is) each their own way.
+TEST(StoragePaths, AWholeFileReadTellsMissingUnreadableAndTooLargeApart) {
+  QTemporaryDir dir;
+  const QString base = dir.path();
+  auto file = [&](const QString& name, const QByteArray& bytes) {
+    QFile out(QDir(base).filePath(name));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return out.fileName();
+  };
+  using Result = kit::Paths::ReadResult;
+  const QString fifo = QDir(base).filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QDir(base).mkdir("folder");
+  QFile::link(QDir(base).filePath("gone"), QDir(base).filePath("dangling"));
+  struct Case {
+    const char* name;
+    QString path;
+    qint64 limit;
+    Result result;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"a file", file("a", "abc"), 3, Result::Read, "abc"},
+      {"an empty file", file("e", ""), 3, Result::Read, ""},
+      {"nothing there", QDir(base).filePath("absent"), 3, Result::Missing, {}},
+      {"a link to nothing", QDir(base).filePath("dangling"), 3, Result::Missing, {}},
+      {"under a file, as if a folder", QDir(base).filePath("a/below"), 3, Result::Missing, {}},
+      {"a folder in its place", QDir(base).filePath("folder"), 3, Result::Unreadable, {}},
+      {"a pipe in its place (never waited on)", fifo, 3, Result::Unreadable, {}},
+      {"one byte past the limit", file("big", "abcd"), 3, Result::TooLarge, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray data("left over");
+    QString why;
+    EXPECT_EQ(kit::Paths::readWholeFile(c.path, &data, c.limit, &why), c.result);
+    EXPECT_EQ(data, c.bytes);
+    EXPECT_EQ(why.isEmpty(), c.result == Result::Read) << why.toStdString();
+  }
+}
+
+TEST(StoragePaths, MovingAsideKeepsTheFileUnderANewNameBesideIt) {
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath("store.plist");
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write("damaged");
+  out.close();
+  const QString aside = kit::Paths::moveAside(path);
+  ASSERT_FALSE(aside.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_TRUE(QFileInfo(aside).fileName().startsWith("store.plist.unreadable-"));
+  QFile kept(aside);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("damaged"));
+  EXPECT_TRUE(kit::Paths::moveAside(path).isEmpty()) << "nothing left to move";
+}

@@ -11,7 +11,9 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/UnreadableFile.h"
 
 namespace {
 
@@ -123,7 +125,7 @@ TEST_F(StorageUserDefaults, TheFileIsOwnerOnly) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(StorageUserDefaults, AnUnreadableFileIsKeptAsideNotOverwritten) {
+TEST_F(StorageUserDefaults, ADamagedFileIsKeptAsideNotOverwritten) {
   const QString path = kit::UserDefaults::filePath();
   {
     QFile file(path);
@@ -139,6 +141,34 @@ TEST_F(StorageUserDefaults, AnUnreadableFileIsKeptAsideNotOverwritten) {
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("garbage that is no property list"));
   EXPECT_EQ(fileContents().value("k"), QVariant("v"));
+}
+
+// A file that cannot be read now (a passing I/O error) is no damaged file: it is neither moved aside
+// nor written over, what changes meanwhile waits in memory, and the first change after it reads
+// again is laid over what it holds.
+TEST_F(StorageUserDefaults, AFileThatCannotBeReadNowIsLeftAsItIsAndChangesWaitInMemory) {
+  ASSERT_TRUE(defaults_.setObject("kept", "a"));
+  ASSERT_TRUE(defaults_.setObject("kept too", "b"));
+  ASSERT_TRUE(defaults_.setObject("replaced", "c"));
+  flowtest::LogCapture log;
+  flowtest::UnreadableFile file(kit::UserDefaults::filePath());
+  kit::UserDefaults::resetForTesting();  // as a new process would start
+
+  EXPECT_FALSE(defaults_.objectForKey("a").isValid());
+  EXPECT_FALSE(defaults_.setObject("new", "c")) << "nothing may be written";
+  EXPECT_EQ(defaults_.stringForKey("c"), "new") << "the change stays in memory";
+  EXPECT_TRUE(defaults_.removeObjectForKey("b")) << "nothing in memory to remove";
+  EXPECT_FALSE(defaults_.synchronize());
+  EXPECT_TRUE(file.leftAlone());
+  EXPECT_TRUE(file.setAside().isEmpty());
+  EXPECT_TRUE(log.contains("cannot be read now"));
+
+  file.readableAgain();
+  ASSERT_TRUE(defaults_.setObject("after", "d"));
+  const QVariantMap expected{{"a", "kept"}, {"b", "kept too"}, {"c", "new"}, {"d", "after"}};
+  EXPECT_EQ(fileContents(), expected);
+  kit::UserDefaults::resetForTesting();
+  EXPECT_EQ(defaults_.dictionaryRepresentation(), expected);
 }
 
 TEST_F(StorageUserDefaults, ConcurrentWritersLoseNoKey) {

@@ -3,6 +3,7 @@
 // private D-Bus with a notification service of the test's own) only while the app is not active,
 // and the installation's device token.
 #include <QDBusConnection>
+#include <QDir>
 #include <QProcess>
 #include <QThread>
 
@@ -10,12 +11,14 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/ApplicationState.h"
 #include "platform/services/DesktopNotifications.h"
 #include "platform/services/RemoteNotifications.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/UnreadableFile.h"
 #include "tests/support/Wait.h"
 
 // The desktop's notification service, as a test double on the bus: it records each call.
@@ -278,6 +281,38 @@ TEST_F(RemoteNotificationsTest, RegisteringHandsTheInstallationsTokenToTheDelega
   notifications().registerForRemoteNotifications();
   kit::RunLoop::main().runUntilIdle();
   EXPECT_EQ(delegate.tokens.size(), 1u);
+}
+
+// The token names this installation to the push service: a read error must not make a new one (a
+// new binding for nothing); only a damaged file does, and it is kept aside.
+TEST_F(RemoteNotificationsTest, TheTokenOutlivesAReadErrorAndOnlyADamagedOneIsMadeAnew) {
+  flowtest::TestHome home;
+  const QString path = QDir(kit::Paths::preferences()).filePath(QStringLiteral("remote-notifications.token"));
+  const QByteArray first = notifications().deviceToken();
+  ASSERT_EQ(first.size(), 32);
+  {
+    flowtest::UnreadableFile file(path);
+    EXPECT_TRUE(notifications().deviceToken().isEmpty());
+    EXPECT_TRUE(file.leftAlone());
+    EXPECT_TRUE(file.setAside().isEmpty());
+    file.readableAgain();
+    EXPECT_EQ(notifications().deviceToken(), first);
+  }
+  for (const QByteArray& damage : {QByteArray("short"), QByteArray(33, 'x'), QByteArray()}) {
+    SCOPED_TRACE(damage.size());
+    {
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(damage);
+    }
+    const QByteArray made = notifications().deviceToken();
+    EXPECT_EQ(made.size(), 32);
+    EXPECT_NE(made, first);
+    EXPECT_EQ(notifications().deviceToken(), made) << "kept for the next launch";
+    const QStringList aside = QDir(kit::Paths::preferences()).entryList({"remote-notifications.token.unreadable-*"});
+    ASSERT_FALSE(aside.isEmpty());
+    for (const QString& name : aside) QFile::remove(QDir(kit::Paths::preferences()).filePath(name));
+  }
 }
 
 }  // namespace

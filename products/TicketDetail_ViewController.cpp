@@ -27,6 +27,22 @@ constexpr long kMobilePattern = 10;
 
 void postRefresh() { kit::NotificationCenter::defaultCenter().post(FlowTicket_ViewController::kRefresh2Notification); }
 
+// A gift that the server took: the coupon list reloads when it shows again, or now when the user
+// has already gone back to it.
+void listGiftLanded(kit::NavigationController& navigation) {
+  const auto& stack = navigation.viewControllers();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    auto list = std::dynamic_pointer_cast<FlowTicket_ViewController>(*it);
+    if (!list) continue;
+    if (list == navigation.topViewController()) {
+      kit::NotificationCenter::defaultCenter().post(FlowTicket_ViewController::kRefreshNotification);
+    } else {
+      list->setIsNeedFresh(true);
+    }
+    return;
+  }
+}
+
 // Pops the detail when it is still the top screen of its stack (a reply that comes after the
 // user went back leaves the stack alone).
 void popIfTop(kit::NavigationController& navigation, const std::shared_ptr<TicketDetail_ViewController>& detail) {
@@ -190,53 +206,35 @@ void TicketDetail_ViewController::UserRetryOrNot(qint64 useType) { sendTicketUse
 
 void TicketDetail_ViewController::sendTicketUse(qint64 useType, const QString& sendMobile) {
   if (!ticketListMod_) return;
-  auto weak = weakSelf();
-  if (useType == kGive) {
-    WebService::sharedInstance().asyncTicketUsePageticketId(
-        ticketListMod_->id, useType, sendMobile,
-        MainThread::bind(weak,
-                         [](TicketDetail_ViewController& self) {
-                           ++self.repliesHandled_;
-                           Tip::tipSuccess(QStringLiteral("赠送成功!"), self.view());
-                           auto navigation = self.navigationController();
-                           if (!navigation) return;
-                           const auto& stack = navigation->viewControllers();
-                           // The coupon list below the detail reloads when it shows again.
-                           if (stack.size() >= 2 && stack.back().get() == &self) {
-                             if (auto list =
-                                     std::dynamic_pointer_cast<FlowTicket_ViewController>(stack[stack.size() - 2])) {
-                               list->setIsNeedFresh(true);
-                             }
-                           }
-                           popIfTop(*navigation, self.weakSelf().lock());
-                         }),
-        MainThread::bind(weak, [](TicketDetail_ViewController& self, const kit::Error& error) {
-          ++self.repliesHandled_;
-          Tip::tipError(error.description, self.view());
-        }));
-    return;
-  }
-  // A use or retry is told to the coupon list even when the user has left the detail meanwhile:
-  // the callbacks belong to the navigation stack, not to the detail.
+  // The reply is told to the coupon list even when the user has left the detail meanwhile: the
+  // callbacks belong to the navigation stack, not to the detail, so that the list never shows a
+  // coupon as unused once it was used or given.
   const auto navigation = navigationController();
   if (!navigation) return;
+  auto weak = weakSelf();
   std::weak_ptr<kit::NavigationController> weakNavigation = navigation;
+  const bool give = useType == kGive;
   WebService::sharedInstance().asyncTicketUsePageticketId(
       ticketListMod_->id, useType, sendMobile,
       MainThread::bind(weakNavigation,
-                       [weak](kit::NavigationController& stack) {
+                       [weak, give](kit::NavigationController& stack) {
                          const auto self = weak.lock();
                          if (self) ++self->repliesHandled_;
-                         postRefresh();
+                         if (give) {
+                           if (self) Tip::tipSuccess(QStringLiteral("赠送成功!"), self->view());
+                           listGiftLanded(stack);
+                         } else {
+                           postRefresh();
+                         }
                          popIfTop(stack, self);
                        }),
-      MainThread::bind(weakNavigation, [weak](kit::NavigationController& stack, const kit::Error& error) {
+      MainThread::bind(weakNavigation, [weak, give](kit::NavigationController& stack, const kit::Error& error) {
         const auto self = weak.lock();
         if (self) {
           ++self->repliesHandled_;
           Tip::tipError(error.description, self->view());
         }
-        if (error.code == kAcceptedAnyway) {
+        if (!give && error.code == kAcceptedAnyway) {
           postRefresh();
           popIfTop(stack, self);
         }

@@ -1,5 +1,6 @@
 // The coupon detail: the buttons by the coupon's state, the region badge, the gift's number
 // checks, and what use, retry and gift do with the server's answers.
+#include "base/BaseViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -244,6 +245,45 @@ TEST_F(CouponDetailTest, AnAcceptedUseAfterTheUserLeftStillTellsTheList) {
   reply.open();
   ASSERT_TRUE(waitUntil([&] { return refreshes == 1; }));
   EXPECT_EQ(top(), root) << "nothing else is popped";
+}
+
+// A gift the server took changes the user's coupons whether or not the detail is still there: the
+// list that shows them reloads now when the user has gone back to it, or when it shows again.
+TEST_F(CouponDetailTest, AGiftTakenAfterTheUserLeftTheDetailStillReloadsTheList) {
+  signIn(QStringLiteral("13900002222"));
+  signIn();
+  struct Case {
+    const char* what;
+    bool onToAnotherScreen;
+  };
+  const Case cases[] = {{"back on the list", false}, {"back on the list and on to another screen", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto list = push(std::make_shared<FlowTicket_ViewController>());
+    ASSERT_TRUE(waitUntil([&] { return list->repliesHandled() >= 1; }));
+    const size_t before = list->section(0).size();
+    auto screen = open(coupon(serverCoupon(0, 0), 0, 0));
+    auto& reply = holdAnswers(QStringLiteral("TicketUse"));
+    screen->giveTo(QStringLiteral("13900002222"));
+    navigation->popViewController(false);
+    driver->settle();
+    screen.reset();
+    auto other = c.onToAnotherScreen ? push(std::make_shared<BaseViewController>()) : nullptr;
+    reply.open();
+    if (other) {
+      ASSERT_TRUE(waitUntil([&] { return list->isNeedFresh(); }));
+      EXPECT_EQ(list->repliesHandled(), 1) << "not while another screen covers it";
+      navigation->popViewController(false);
+      driver->settle();
+    }
+    ASSERT_TRUE(waitUntil([&] { return list->repliesHandled() >= 2; }));
+    EXPECT_EQ(list->section(0).size(), before - 1) << "the coupon given away is no longer unused";
+    EXPECT_EQ(top(), list) << "nothing else is popped";
+    EXPECT_EQ(refreshes, 0) << "a gift posts no notice of a use";
+    navigation->popToRootViewController(false);
+    driver->settle();
+    server->control().clearOverrides();
+  }
 }
 
 }  // namespace

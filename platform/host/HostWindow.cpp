@@ -56,17 +56,20 @@ HostWindow::HostWindow(std::shared_ptr<Window> window, QWidget* parent) : QWidge
   setMouseTracking(false);
   // A change after a frame asks for the next at once: a page's paint or a reply's text shows
   // without waiting for the tick. The tick remains for animations.
-  LayerChangeSignal::setReceiver(this, [this] {
+  changes_ = LayerChangeSignal::subscribe([this] {
     QMetaObject::invokeMethod(
         this, [this] { update(); }, Qt::AutoConnection);
   });
-  LayerChangeSignal::arm();
+  changes_->arm();
   frames_.setInterval(kFrameMilliseconds);
   QObject::connect(&frames_, &QTimer::timeout, this, [this] { refresh(); });
   frames_.start();
 }
 
-HostWindow::~HostWindow() { LayerChangeSignal::clearReceiver(this); }
+HostWindow::~HostWindow() {
+  // First of all: a change on another thread must not reach a window half destroyed.
+  changes_.reset();
+}
 
 void HostWindow::refresh() {
   // A change of any layer, or an animation still running, needs a new frame.
@@ -89,7 +92,7 @@ void HostWindow::paintEvent(QPaintEvent*) {
   painter.end();
   // What changed while this frame was drawn is left to the tick, as a frame that changes
   // something every time it is drawn must not draw without pause.
-  LayerChangeSignal::arm();
+  changes_->arm();
   if (paintObserver_) {
     const auto observer = paintObserver_;  // it may replace itself
     observer(false);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/LayerChangeSignal.h"
 
 namespace kit {
 
@@ -64,6 +65,8 @@ private:
   bool animating_ = false;
   bool mouseDown_ = false;
   std::function<void(bool starting)> paintObserver_;
+  // Changes after a frame, heard of at once.
+  std::unique_ptr<LayerChangeSignal::Subscription> changes_;
 };
 
 }  // namespace kit

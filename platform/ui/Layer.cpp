@@ -18,19 +18,6 @@ namespace kit {
 namespace {
 
 std::atomic<unsigned long long> gChangeCount{0};
-std::atomic<bool> gChangeSignalArmed{false};
-
-struct ChangeReceiver {
-  std::mutex mutex;
-  const void* owner = nullptr;
-  LayerChangeSignal::Receiver receiver;
-};
-
-ChangeReceiver& changeReceiver() {
-  static ChangeReceiver shared;
-  return shared;
-}
-
 Layer::ModelObserver gModelObserver = nullptr;
 
 constexpr double kMaxBackingPixels = 16384;
@@ -54,33 +41,8 @@ unsigned long long Layer::changeCount() { return gChangeCount.load(); }
 
 void Layer::markChanged() {
   gChangeCount.fetch_add(1);
-  // Cheap while disarmed: one load per change, the exchange only on the first after a frame.
-  if (!gChangeSignalArmed.load(std::memory_order_relaxed) || !gChangeSignalArmed.exchange(false)) return;
-  LayerChangeSignal::Receiver receiver;
-  {
-    ChangeReceiver& shared = changeReceiver();
-    std::lock_guard lock(shared.mutex);
-    receiver = shared.receiver;  // a copy: the receiver may replace itself
-  }
-  if (receiver) receiver();
+  LayerChangeSignal::changed();
 }
-
-void LayerChangeSignal::setReceiver(const void* owner, Receiver receiver) {
-  ChangeReceiver& shared = changeReceiver();
-  std::lock_guard lock(shared.mutex);
-  shared.owner = owner;
-  shared.receiver = std::move(receiver);
-}
-
-void LayerChangeSignal::clearReceiver(const void* owner) {
-  ChangeReceiver& shared = changeReceiver();
-  std::lock_guard lock(shared.mutex);
-  if (shared.owner != owner) return;
-  shared.owner = nullptr;
-  shared.receiver = nullptr;
-}
-
-void LayerChangeSignal::arm() { gChangeSignalArmed.store(true); }
 
 void Layer::setModelObserver(ModelObserver observer) { gModelObserver = observer; }
 

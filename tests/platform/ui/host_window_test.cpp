@@ -123,6 +123,45 @@ TEST_F(HostWindowTest, AChangeAfterAFrameIsDrawnWithoutWaitingForTheFrameTick) {
   host().hide();
 }
 
+// Every window hears at once of a change after its frame, however many windows there are, and a
+// closed one is never called again. A second window once took the one receiver over: the first
+// drew only at its tick, and nothing at all once the second closed.
+TEST_F(HostWindowTest, EveryOpenWindowHearsOfAChangeAndAClosedOneNoLonger) {
+  int frames = 0;
+  host().setPaintObserver([&](bool starting) {
+    if (!starting) ++frames;
+  });
+  host().show();
+  host().repaint();
+  QCoreApplication::processEvents();
+  {
+    auto otherWindow = kit::Window::make();
+    otherWindow->setRootViewController(std::make_shared<kit::ViewController>());
+    HostWindow other(otherWindow);
+    int otherFrames = 0;
+    other.setPaintObserver([&](bool starting) {
+      if (!starting) ++otherFrames;
+    });
+    other.show();
+    other.repaint();
+    QCoreApplication::processEvents();
+    const int otherShown = otherFrames;
+    otherWindow->rootViewController()->view()->setBackgroundColor(kit::Color::fromRGBA(0.5, 0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(otherFrames, otherShown + 1);
+    const int shown = frames;
+    screen->view()->setBackgroundColor(kit::Color::fromRGBA(0, 0, 0.5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frames, shown + 1) << "the first window drew only at its tick";
+    other.hide();
+  }
+  const int shown = frames;
+  button->setHidden(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frames, shown + 1) << "the window left hears of changes after the other closed";
+  host().hide();
+}
+
 TEST_F(HostWindowTest, TheMouseIsAFinger) {
   mouse(QEvent::MouseButtonPress, {100, 75}, Qt::LeftButton);
   EXPECT_TRUE(button->isHighlighted());

@@ -349,6 +349,60 @@ TEST_F(ConnectionsTest, ASourceWhoseConnectionsAreAllBeingAnsweredIsRefusedAndOt
   server->control().clearOverrides();
 }
 
+// A connection whose request was whole when it came is being answered from then on, before its
+// handler runs: at its source's cap it is not the one to make room, though it came first.
+TEST(HttpServerSources, AConnectionWhoseRequestCameWholeDoesNotMakeRoom) {
+  HttpServer http(4, 60, 2);
+  http.new_task_queue = [] { return new RequestPool(4, 16); };
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool early = false;
+  bool released = false;
+  // The held request waits after it has been read and before its handler runs.
+  http.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response&) {
+    if (request.path == "/held") {
+      std::unique_lock lock(mutex);
+      early = true;
+      changed.notify_all();
+      changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return released; });
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  auto answer = [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); };
+  http.Get("/held", answer);
+  http.Get("/page", answer);
+  const int port = http.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { http.listenAfterBind(); });
+
+  RawClient held(port);
+  ASSERT_TRUE(held.send("GET /held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return early; }));
+  }
+  // A later connection whose request is still arriving.
+  RawClient arriving(port);
+  ASSERT_TRUE(arriving.send("GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: a"));
+  ASSERT_TRUE(waitUntil([&] { return http.connectionsFrom("127.0.0.1") == 2; }));
+  // The third makes room: the one still arriving goes, the held one stays.
+  RawClient third(port);
+  ASSERT_TRUE(third.send("GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  ASSERT_TRUE(third.readReply(60));
+  EXPECT_EQ(third.received().rfind("HTTP/1.1 200", 0), 0u) << third.received();
+  EXPECT_TRUE(arriving.readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  EXPECT_EQ(statusLines(arriving.received()), 0) << arriving.received();
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(held.readReply(60));
+  EXPECT_EQ(held.received().rfind("HTTP/1.1 200", 0), 0u) << held.received();
+  http.stop();
+  serving.join();
+}
+
 // The server's own HTTP layer: however many requests have arrived, at most `workers` handlers run at
 // once, and each waiting one runs when a place comes free.
 TEST(HttpServerWorkers, AtMostTheWorkersPlacesAnswerAtOnce) {

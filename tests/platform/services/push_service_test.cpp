@@ -629,6 +629,33 @@ TEST(PushStreamBackoff, PausesRestartOnlyAfterAConnectionThatStayedUp) {
   }
 }
 
+// The pause a stream to `url` announces after its first failed attempt, its back-off giving
+// `backoff`; none when no failure came. (A failure that ends the stream fails the test.)
+std::optional<double> firstPause(const QString& url, double backoff) {
+  std::mutex mutex;
+  std::vector<double> pauses;
+  kit::PushStream::Callbacks callbacks;
+  callbacks.failed = [&](const kit::Error&, bool fatal, double retryInSeconds) {
+    EXPECT_FALSE(fatal);
+    std::lock_guard lock(mutex);
+    pauses.push_back(retryInSeconds);
+  };
+  kit::PushStream stream(url, "tok", callbacks, [backoff](int) { return backoff; });
+  stream.start();
+  const bool failed = flowtest::waitUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return !pauses.empty();
+      },
+      "the stream's first failure and its pause");
+  // Stopping wakes the pause at once, however long it is.
+  stream.stop();
+  std::lock_guard lock(mutex);
+  if (!failed || pauses.empty()) return std::nullopt;
+  EXPECT_EQ(pauses.size(), 1u);
+  return pauses[0];
+}
+
 // The pause the stream announces after a busy answer: the server's Retry-After (in seconds) when it
 // names a longer one than the back-off, within a bound; anything else it says is ignored.
 TEST(PushStreamBackoff, RetryAfterLengthensThePauseWithinABound) {
@@ -658,30 +685,10 @@ TEST(PushStreamBackoff, RetryAfterLengthensThePauseWithinABound) {
       endpoint.streamStatuses = {503};
       endpoint.retryAfter = c.retryAfter;
     }
-    std::mutex mutex;
-    std::vector<double> pauses;
-    kit::PushStream::Callbacks callbacks;
-    callbacks.failed = [&](const kit::Error&, bool fatal, double retryInSeconds) {
-      EXPECT_FALSE(fatal);
-      std::lock_guard lock(mutex);
-      pauses.push_back(retryInSeconds);
-    };
-    kit::PushStream stream(endpoint.address() + QStringLiteral("/push/stream?channel=1"), "tok", callbacks,
-                           [&](int) { return c.backoff; });
-    stream.start();
-    const bool failed = flowtest::waitUntil(
-        [&] {
-          std::lock_guard lock(mutex);
-          return !pauses.empty();
-        },
-        "the stream's first failure and its pause");
-    // Stopping wakes the pause at once, however long it is.
-    stream.stop();
-    ASSERT_TRUE(failed);
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(pauses.size(), 1u);
-    EXPECT_GE(pauses[0], c.least);
-    EXPECT_LE(pauses[0], c.most);
+    const auto pause = firstPause(endpoint.address() + QStringLiteral("/push/stream?channel=1"), c.backoff);
+    ASSERT_TRUE(pause.has_value());
+    EXPECT_GE(*pause, c.least);
+    EXPECT_LE(*pause, c.most);
   }
 }
 
@@ -759,27 +766,10 @@ TEST(PushStreamBackoff, OnlyTheFinalAnswersRetryAfterCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedPushPort port({c.answer});
-    std::mutex mutex;
-    std::vector<double> pauses;
-    kit::PushStream::Callbacks callbacks;
-    callbacks.failed = [&](const kit::Error&, bool fatal, double retryInSeconds) {
-      EXPECT_FALSE(fatal);
-      std::lock_guard lock(mutex);
-      pauses.push_back(retryInSeconds);
-    };
-    kit::PushStream stream(port.url(), "tok", callbacks, [](int) { return 0.02; });
-    stream.start();
-    const bool failed = flowtest::waitUntil(
-        [&] {
-          std::lock_guard lock(mutex);
-          return !pauses.empty();
-        },
-        "the stream's first failure and its pause");
-    stream.stop();
-    ASSERT_TRUE(failed);
-    std::lock_guard lock(mutex);
-    EXPECT_GE(pauses[0], c.least);
-    EXPECT_LE(pauses[0], c.most);
+    const auto pause = firstPause(port.url(), 0.02);
+    ASSERT_TRUE(pause.has_value());
+    EXPECT_GE(*pause, c.least);
+    EXPECT_LE(*pause, c.most);
   }
 }
 

@@ -1,8 +1,11 @@
 // Sign-in by SMS code, the session, the user's details, push binding and feedback.
 #include <QDebug>
 
+#include <algorithm>
+
 #include "server/AttemptLimits.h"
 #include "server/CommandRegistry.h"
+#include "server/ParameterRefusal.h"
 #include "server/ServerStore.h"
 #include "server/TestControl.h"
 
@@ -176,9 +179,10 @@ CommandReply customerInfoPost(CommandContext& ctx) {
       ctx.store.db().run(sql.constData(), {ctx.requireInteger(key), userId});
     } else {
       const QString value = ctx.text(key);
-      if (value.size() > kMaxTextLength) {
-        throw CommandFailure(ResultCode::BadParameter, QStringLiteral("参数错误:%1").arg(key));
-      }
+      // Characters as the user counts them: one outside the basic plane is one, not two.
+      const qsizetype characters =
+          value.size() - std::count_if(value.begin(), value.end(), [](QChar c) { return c.isLowSurrogate(); });
+      if (characters > kMaxTextLength) throw ParameterRefusal::tooLong(key, kMaxTextLength, characters);
       ctx.store.db().run(sql.constData(), {value, userId});
     }
   }

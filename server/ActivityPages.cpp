@@ -53,9 +53,55 @@ const std::map<QString, PageText>& pages() {
         "<p>1.邀请好友注册,好友注册成功您可获得50智慧豆。</p><p>2.推荐好友订购流量包,好友订购成功您可获得智慧豆。</p>"
         "<p>3.推荐好友关注,好友关注成功您可获得智慧豆。</p>",
         ""}},
-      {QStringLiteral("activity/agio1.html"), {"视频会员", "<p>视频会员月卡5折,流量免费看。</p>", ""}},
-      {QStringLiteral("activity/agio2.html"), {"音乐畅听", "<p>百万曲库,免流量畅听。</p>", ""}},
-      {QStringLiteral("activity/agio3.html"), {"外卖红包", "<p>满30减10,每日限量。</p>", ""}},
+      // The discount offers (享福利, 淘流量).
+      {QStringLiteral("activity/agio1.html"),
+       {"视频会员月卡5折",
+        "<p>热门视频平台会员月卡5折开通,会员期间看视频不耗套餐流量。</p><div class=\"rules\"><h2>活动规则</h2><ol>"
+        "<li>月卡原价20元,活动价10元,自开通之日起30天有效。</li><li>每个号码每月限购一次。</li>"
+        "<li>在视频平台使用本机号码登录即可享受免流量。</li><li>开通成功后24小时内短信通知。</li></ol>"
+        "<p class=\"time\">活动时间:即日起至2027年3月31日</p></div>",
+        "<a class=\"btn\" href=\"jscall://goPage#p#1001#p#\">去开通</a>", "/images/banner_video.png"}},
+      {QStringLiteral("activity/agio2.html"),
+       {"音乐畅听包",
+        "<p>百万曲库随心听,听歌、下载不耗套餐流量。</p><div class=\"rules\"><h2>活动规则</h2><ol>"
+        "<li>畅听包每月3元,订购后立即生效,次月自动续订。</li><li>可随时退订,退订后当月仍可使用。</li>"
+        "<li>仅限本网号码在指定音乐应用中使用。</li></ol>"
+        "<p class=\"time\">活动时间:即日起至2027年3月31日</p></div>",
+        "<a class=\"btn\" href=\"jscall://goPage#p#1001#p#\">去订购</a>", "/images/banner_music.png"}},
+      {QStringLiteral("activity/agio3.html"),
+       {"外卖红包",
+        "<p>外卖满30减10,每天10点、17点限量发放。</p><div class=\"rules\"><h2>活动规则</h2><ol>"
+        "<li>红包每天每个号码限领一个,当日有效。</li><li>下单时满30元自动抵扣10元。</li>"
+        "<li>红包不可转赠、不可兑现。</li><li>分享给好友,好友领取后您再得5智慧豆。</li></ol>"
+        "<p class=\"time\">活动时间:即日起至2027年3月31日</p></div>",
+        "<a class=\"btn\" "
+        "href=\"jscall://SocialShare#p#0#p#208#p#外卖红包#p#外卖满30减10,每天限量#p##p#\">分享给好友</a>",
+        "/images/banner_food.png"}},
+      {QStringLiteral("activity/agio4.html"),
+       {"话费充值满100减5",
+        "<p>话费充值满100元立减5元,充值成功后即时到账。</p><div class=\"rules\"><h2>活动规则</h2><ol>"
+        "<li>单笔充值满100元立减5元,每个号码每月限享一次。</li><li>优惠在支付时自动抵扣,无需领取。</li>"
+        "<li>充值成功后话费一般5分钟内到账,高峰期可能稍有延迟。</li>"
+        "<li>充值失败的款项3个工作日内原路退回。</li></ol>"
+        "<p class=\"time\">活动时间:即日起至2027年6月30日</p></div>",
+        "<a class=\"btn\" href=\"jscall://goPage#p#1001#p#\">立即充值</a>", "/images/banner_charge.png"}},
+      {QStringLiteral("activity/agio5.html"),
+       {"阅读会员季卡",
+        "<p>海量好书免流量阅读,一张季卡畅读三个月。</p><div class=\"rules\"><h2>活动规则</h2><ol>"
+        "<li>季卡有效期90天,自开通之日起计算。</li><li>会员期间阅读会员书库内图书不耗套餐流量。</li>"
+        "<li>在“澄川阅读”中用本机号码登录即可使用。</li><li>好友通过您的分享开通,您可得20智慧豆。</li></ol>"
+        "<p class=\"time\">活动时间:即日起至2027年3月31日</p></div>",
+        "<a class=\"btn\" "
+        "href=\"jscall://SocialShare#p#0#p#208#p#阅读会员季卡#p#海量好书免流量阅读#p##p#\">分享给好友</a>",
+        "/images/banner_read.png"}},
+      // The invitation to try a new version (a message to everyone).
+      {QStringLiteral("activity/beta.html"),
+       {"新版本体验邀请",
+        "<p>新版本内测开始,抢先体验新功能,提出建议还有智慧豆奖励。</p><div class=\"rules\"><h2>参与方式</h2><ol>"
+        "<li>完善个人资料即报名成功,名额满后即止。</li><li>新版本上线前会通过消息通知您下载。</li>"
+        "<li>在“意见反馈”中提交使用建议,被采纳可得50智慧豆。</li></ol>"
+        "<p class=\"time\">报名时间:即日起至名额报满</p></div>",
+        "<a class=\"btn\" href=\"jscall://goPage#p#4001#p#\">完善资料报名</a>", "/images/banner_beta.png"}},
       {QStringLiteral("download.html"), {"下载雾岚星语站", "<p>雾岚星语站:订流量、赚流量、送流量。</p>", ""}},
   };
   return all;

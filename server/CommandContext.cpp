@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "server/ParameterRefusal.h"
 #include "server/ServerStore.h"
 
 namespace {
@@ -51,8 +52,10 @@ std::optional<qint64> CommandContext::integer(const QString& key) const {
 
 qint64 CommandContext::requireInteger(const QString& key) const {
   const auto value = integer(key);
-  if (!value) throw CommandFailure(ResultCode::BadParameter, QStringLiteral("参数错误:%1").arg(key));
-  return *value;
+  if (value) return *value;
+  const QVariant given = params.value(key);
+  if (!given.isValid() || given.isNull()) throw ParameterRefusal::missing(key);
+  throw ParameterRefusal::notWhole(key);
 }
 
 qint64 CommandContext::pageNo() const {

@@ -40,6 +40,13 @@ const std::map<QString, Entry>& catalogue() {
       {QStringLiteral("popup_gift"), {"新春流量红包", "登录即领 最高1G", Motif::Gift, kRed}},
       {QStringLiteral("bottom_pay"), {"流量充值中心", "立即到账", Motif::Coin, kBlue}},
       {QStringLiteral("bottom_agio"), {"优惠专区", "会员5折起", Motif::Bag, kOrange}},
+      // The activity pages' pictures across their top.
+      {QStringLiteral("banner_video"), {"视频会员月卡5折", "看视频不耗流量", Motif::Video, kRed}},
+      {QStringLiteral("banner_music"), {"音乐畅听包", "百万曲库免流量", Motif::Music, kGreen}},
+      {QStringLiteral("banner_food"), {"外卖红包", "满30减10 每日限量", Motif::Food, kOrange}},
+      {QStringLiteral("banner_charge"), {"话费充值满100减5", "每月限享一次", Motif::Coin, kBlue}},
+      {QStringLiteral("banner_read"), {"阅读会员季卡", "海量好书免流量读", Motif::Book, kTeal}},
+      {QStringLiteral("banner_beta"), {"新版本内测", "抢先体验 建议有礼", Motif::Star, kIndigo}},
       // Packages to order and to exchange: the data amount and the kind.
       {QStringLiteral("pkg_30"), {"30M", "省内", Motif::Phone, kBlue}},
       {QStringLiteral("pkg_100"), {"100M", "省内", Motif::Phone, kSky}},

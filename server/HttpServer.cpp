@@ -9,9 +9,21 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+
+// HttpServer replaces the library's connection loop: it overrides process_and_close_socket, a private
+// virtual, calls the protected process_request, and reads protected members (svr_sock_, the
+// keep-alive count and time, the read and write timeouts). None of that is the library's interface:
+// another version may rename them, change what they mean, or no longer call the override, and then
+// the server would still build and quietly serve connections the library's way, without the
+// deadlines and the cap on each source. So the version is checked here; whoever moves to another one
+// reads its connection loop (Server::listen_internal, process_and_close_socket) against this file,
+// then names the new version.
+static_assert(std::string_view(CPPHTTPLIB_VERSION) == "0.11.4",
+              "another cpp-httplib: check HttpServer's connection loop against it, then name its version here");
 
 namespace {
 
@@ -22,6 +34,9 @@ constexpr auto kStopCheck = std::chrono::milliseconds(100);
 
 // Set by closeAfterReply() in a handler, read by the connection's loop on the same thread.
 thread_local bool closeRequested = false;
+
+// At most this much of a refused connection's request is read away before it is closed.
+constexpr int kRefusalDrainReads = 16;
 
 Clock::duration secondsOf(time_t seconds, time_t microseconds) {
   return std::chrono::seconds(seconds) + std::chrono::microseconds(microseconds);
@@ -50,9 +65,9 @@ public:
                    Clock::duration writeTimeout)
       : sock_(sock), serving_(serving), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
 
-  // Waits up to `wait` for the first byte of a request (or the end of the connection); false when
+  // Waits until `until` for the first byte of a request (or the end of the connection); false when
   // none came or the server is stopping.
-  bool waitForRequest(Clock::duration wait) { return begin_ < end_ || waitFor(POLLIN, Clock::now() + wait); }
+  bool waitForRequest(Clock::time_point until) { return begin_ < end_ || waitFor(POLLIN, until); }
   // The request under way must have arrived by then.
   void expectRequestBy(Clock::time_point deadline) {
     deadline_ = deadline;
@@ -145,24 +160,108 @@ private:
   size_t end_ = 0;
 };
 
+// A connection past its source's cap is told so at once, without its request being read, and
+// closed.
+void refuse(socket_t sock) {
+  static const std::string answer = [] {
+    const std::string body = "too many connections from this address\n";
+    return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
+  }();
+  (void)::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  // The end follows the answer, and what the client has sent already is read away: a close with
+  // unread bytes would reset the connection, and the client might lose the answer.
+  ::shutdown(sock, SHUT_WR);
+  std::array<char, 4096> buffer{};
+  for (int read = 0; read < kRefusalDrainReads; ++read) {
+    if (::recv(sock, buffer.data(), buffer.size(), MSG_DONTWAIT) <= 0) break;
+  }
+  ::close(sock);
+}
+
+// Whether a whole request, headers and a body of the length they give, waits in the socket already
+// (looked at, not taken). A body sent in chunks or larger than the look counts as not there yet.
+bool hasWholeRequest(socket_t sock) {
+  std::array<char, 8192> buffer{};
+  const ssize_t n = ::recv(sock, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
+  if (n <= 0) return false;
+  const std::string_view text(buffer.data(), size_t(n));
+  const size_t headEnd = text.find("\r\n\r\n");
+  if (headEnd == std::string_view::npos) return false;
+  std::string head(text.substr(0, headEnd));
+  std::transform(head.begin(), head.end(), head.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+  if (head.find("\r\ntransfer-encoding:") != std::string::npos) return false;
+  size_t length = 0;
+  if (const size_t at = head.find("\r\ncontent-length:"); at != std::string::npos) {
+    size_t digit = head.find_first_not_of(" \t", at + 17);
+    if (digit == std::string::npos || head[digit] < '0' || head[digit] > '9') return false;
+    for (; digit < head.size() && head[digit] >= '0' && head[digit] <= '9'; ++digit) {
+      length = length * 10 + size_t(head[digit] - '0');
+      if (length > buffer.size()) return false;
+    }
+  }
+  return text.size() >= headEnd + 4 + length;
+}
+
 }  // namespace
 
-void HttpServer::Workers::take() {
-  std::unique_lock lock(mutex_);
-  freed_.wait(lock, [this] { return free_ > 0; });
-  --free_;
-}
+thread_local HttpServer::Connection* HttpServer::serving_ = nullptr;
 
-void HttpServer::Workers::give() {
-  {
-    std::lock_guard lock(mutex_);
-    ++free_;
+bool HttpServer::Sources::admit(Connection& connection) {
+  std::lock_guard lock(mutex_);
+  std::vector<Connection*>& open = bySource_[connection.source];
+  if (open.size() >= cap_) {
+    const auto longest = std::min_element(open.begin(), open.end(), [](const Connection* a, const Connection* b) {
+      // Those being answered last: they are never the ones to make room.
+      if (a->waitingSince.has_value() != b->waitingSince.has_value()) return a->waitingSince.has_value();
+      return a->waitingSince < b->waitingSince;
+    });
+    if (!(*longest)->waitingSince) return false;
+    // Its thread wakes to the end of the connection and closes it; the socket is still open, as
+    // that thread leaves the table (under this lock) before it closes.
+    ::shutdown((*longest)->sock, SHUT_RDWR);
+    open.erase(longest);
   }
-  freed_.notify_one();
+  open.push_back(&connection);
+  return true;
 }
 
-HttpServer::HttpServer(size_t workers, double arrivalSeconds)
-    : workers_(std::max<size_t>(1, workers)), arrivalSeconds_(arrivalSeconds > 0 ? arrivalSeconds : 1) {}
+void HttpServer::Sources::setWaiting(Connection& connection, bool waiting) {
+  std::lock_guard lock(mutex_);
+  if (waiting) {
+    connection.waitingSince = Clock::now();
+  } else {
+    connection.waitingSince.reset();
+  }
+}
+
+void HttpServer::Sources::leave(Connection& connection) {
+  std::lock_guard lock(mutex_);
+  const auto found = bySource_.find(connection.source);
+  if (found == bySource_.end()) return;
+  std::erase(found->second, &connection);
+  if (found->second.empty()) bySource_.erase(found);
+}
+
+size_t HttpServer::Sources::count(const std::string& source) const {
+  std::lock_guard lock(mutex_);
+  const auto found = bySource_.find(source);
+  return found == bySource_.end() ? 0 : found->second.size();
+}
+
+size_t HttpServer::connectionsFrom(const std::string& source) const { return sources_.count(source); }
+
+HttpServer::HttpServer(size_t workers, double arrivalSeconds, size_t connectionsPerSource)
+    : workers_(std::ptrdiff_t(std::max<size_t>(1, workers))),
+      arrivalSeconds_(arrivalSeconds > 0 ? arrivalSeconds : 1),
+      sources_(std::max<size_t>(1, connectionsPerSource)) {}
+
+bool HttpServer::listenAfterBind() {
+  // Listening again on the bound socket only lengthens its queue.
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+  return listen_after_bind();
+}
 
 size_t HttpServer::defaultWorkers() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -171,11 +270,13 @@ size_t HttpServer::defaultWorkers() {
 
 HttpServer::Handler HttpServer::withWorker(Handler handler) {
   return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+    // The request has arrived whole: its connection is being answered, not one to make room.
+    if (serving_) sources_.setWaiting(*serving_, false);
+    workers_.acquire();
     struct Place {
-      Workers& workers;
-      explicit Place(Workers& w) : workers(w) { workers.take(); }
-      ~Place() { workers.give(); }
-    } place(workers_);
+      std::counting_semaphore<>& places;
+      ~Place() { places.release(); }
+    } place{workers_};
     handler(request, response);
   };
 }
@@ -201,20 +302,46 @@ void HttpServer::closeAfterReply(httplib::Response& response) {
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
+  // A connection whose request is there whole already is one being answered from the start: at its
+  // source's cap it is not the one to make room, however soon a burst of others follows.
+  Connection connection{sock, {}, std::nullopt};
+  if (!hasWholeRequest(sock)) connection.waitingSince = Clock::now();
+  {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      addressOf(address, connection.source, port);
+    }
+  }
+  if (!sources_.admit(connection)) {
+    refuse(sock);
+    return false;
+  }
   ConnectionStream stream(sock, svr_sock_, secondsOf(read_timeout_sec_, read_timeout_usec_),
                           secondsOf(write_timeout_sec_, write_timeout_usec_));
   const auto arrival = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(arrivalSeconds_));
+  const auto keepAlive = std::chrono::seconds(keep_alive_timeout_sec_);
+  serving_ = &connection;
   bool ok = false;
-  for (size_t left = keep_alive_max_count_; left > 0; --left) {
-    if (!stream.waitForRequest(std::chrono::seconds(keep_alive_timeout_sec_))) break;
-    stream.expectRequestBy(Clock::now() + arrival);
+  for (size_t served = 0; served < keep_alive_max_count_; ++served) {
+    if (served > 0) sources_.setWaiting(connection, true);
+    const auto idleUntil = Clock::now() + keepAlive;
+    if (!stream.waitForRequest(idleUntil)) break;
+    // A first request has the arrival time from its first byte; a kept-alive connection's next one
+    // must be whole by the end of the same keep-alive time as its idle wait.
+    const auto arrivalUntil = Clock::now() + arrival;
+    stream.expectRequestBy(served == 0 ? arrivalUntil : std::min(idleUntil, arrivalUntil));
     closeRequested = false;
     bool closed = false;
-    ok = process_request(stream, left == 1, closed, {});
+    ok = process_request(stream, served + 1 == keep_alive_max_count_, closed, {});
     // A request that did not arrive in time ends its connection, whatever the library answered.
     if (!ok || closed || closeRequested || stream.late()) break;
   }
+  serving_ = nullptr;
   closeRequested = false;
+  // Out of the table before the socket closes: a new connection may make room only on an open one.
+  sources_.leave(connection);
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
   return ok;

@@ -76,7 +76,8 @@ bool InterfaceServer::start(QString* error) {
       store_->db().scalar("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'push_last_id'").value_or(0);
   push_ = std::make_unique<PushHub>(options_.maxPushStreams, lastPush + 1);
   const size_t workers = options_.workers > 0 ? size_t(options_.workers) : HttpServer::defaultWorkers();
-  http_ = std::make_unique<HttpServer>(workers, options_.requestArrivalSeconds);
+  http_ = std::make_unique<HttpServer>(workers, options_.requestArrivalSeconds,
+                                       size_t(std::max(1, options_.connectionsPerSource)));
   // A thread for each connection: the open push streams, and as many others again as there are
   // workers and then some, for requests still arriving and connections kept between requests.
   const size_t connections = size_t(std::max(0, options_.maxPushStreams)) + workers + kSpareConnections;
@@ -119,7 +120,7 @@ bool InterfaceServer::start(QString* error) {
     return false;
   }
   // The socket already listens after binding: connections made before the thread runs wait in its backlog.
-  thread_ = std::thread([server = http_.get()] { server->listen_after_bind(); });
+  thread_ = std::thread([server = http_.get()] { server->listenAfterBind(); });
   // stop() only reaches a loop that has begun running, so start() returns once it has.
   for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
@@ -185,6 +186,10 @@ bool InterfaceServer::admitTestRequest(const httplib::Request& request, httplib:
     }
   }
   return true;
+}
+
+int InterfaceServer::openConnections(const QString& source) const {
+  return http_ ? int(http_->connectionsFrom(source.toStdString())) : 0;
 }
 
 QString InterfaceServer::baseUrl() const {

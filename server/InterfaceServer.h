@@ -58,6 +58,10 @@ public:
     // A request must arrive whole (headers and body) within this long of its first byte, or its
     // connection is closed; one arriving slowly holds no worker meanwhile.
     double requestArrivalSeconds = 10;
+    // Connections one source (an address) may hold open at once; at the cap its new connection takes
+    // the place of its connection that waited longest for a request, or is refused when all of
+    // them are being answered (HttpServer). Generous: the app and the tests share the loopback address.
+    int connectionsPerSource = 128;
     // Each new user starts with a month of use (sign-ins, bean history, play records), as the
     // demo shows it; off, new users start fresh (most tests).
     bool userHistory = false;
@@ -120,6 +124,9 @@ public:
   [[nodiscard]] int pushStreams() const;
   // Ends the channel's open streams, as a dropped network would; their clients come back.
   void dropPushStreams(const QString& channelId);
+
+  // Connections from the source ("127.0.0.1") open now.
+  [[nodiscard]] int openConnections(const QString& source) const;
 
 private:
   void installRoutes();

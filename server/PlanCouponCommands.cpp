@@ -1,5 +1,6 @@
 // The data usage tree and the data coupons.
 #include "server/CommandRegistry.h"
+#include "server/ParameterRefusal.h"
 #include "server/ServerStore.h"
 
 namespace {
@@ -136,7 +137,7 @@ CommandReply ticketUse(CommandContext& ctx) {
       db.run("UPDATE tickets SET user_id = ? WHERE id = ?", {receiver->id, ticketId});
       return CommandReply::ok(QVariant(), QStringLiteral("赠送成功"));
     }
-    default: throw CommandFailure(ResultCode::BadParameter, QStringLiteral("参数错误:useType"));
+    default: throw ParameterRefusal::notAllowed(QStringLiteral("useType"), useType, QStringLiteral("0、1或2"));
   }
   db.run("UPDATE tickets SET state = ?, is_retry = 0 WHERE id = ?", {static_cast<qint64>(Used), ticketId});
   creditCoupon(ctx, userId, size);

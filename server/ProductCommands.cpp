@@ -1,6 +1,7 @@
 // Package lists, details, ordering with the image code, bean exchange, order rewards and discount offers.
 #include "server/CommandRegistry.h"
 #include "server/MediaFactory.h"
+#include "server/ParameterRefusal.h"
 #include "server/ServerStore.h"
 
 namespace {
@@ -98,7 +99,7 @@ CommandReply flowList(CommandContext& ctx) {
   const qint64 category = ctx.requireInteger(QStringLiteral("categoryId"));
   static const char* const banners[] = {"banner1", "banner2", "banner3"};
   if (category < 1 || category > 3)
-    throw CommandFailure(ResultCode::BadParameter, QStringLiteral("参数错误:categoryId"));
+    throw ParameterRefusal::notAllowed(QStringLiteral("categoryId"), category, QStringLiteral("1至3"));
   const QByteArray sql = QByteArray(kPackageColumns) + "WHERE category_id = ? ORDER BY id";
   auto rows = ctx.store.db().prepare(sql.constData());
   rows->bind(1, category);

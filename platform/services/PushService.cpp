@@ -255,7 +255,7 @@ bool PushService::Delivered::contains(const QString& id) const {
 
 void PushService::Delivered::add(const QString& id) {
   ids.push_back(id);
-  while (ids.size() > kRememberedIds) ids.pop_front();
+  while (ids.size() > kRememberedPushIds) ids.pop_front();
 }
 
 void PushService::deliver(const QString& channel, const QString& id, const QByteArray& data) {

@@ -24,7 +24,7 @@ class PushStream;
 // and a user id from the service; from then on one long-lived HTTP connection to the service's
 // push endpoint brings the payloads sent to that channel, reconnecting with back-off when it
 // drops, and each payload reaches RemoteNotifications as a received push (on the main queue),
-// once: a payload whose event id was handed over already (one of the latest 256 of the channel,
+// once: a payload whose event id was handed over already (one of the channel's latest kRememberedPushIds,
 // for as long as the process runs) is not handed over again. Any thread.
 //
 // The service speaks JSON over HTTP: POST <address>/push/bind with {"apiKey", "deviceToken"
@@ -74,6 +74,8 @@ public:
   [[nodiscard]] static double backoffSeconds(int failures);
   // Payloads handed to the main queue and not yet taken, at most; beyond, a payload is dropped.
   static constexpr int kMaxPendingDeliveries = 64;
+  // The ids of the channel's latest payloads handed over that are remembered (not handed over again).
+  static constexpr size_t kRememberedPushIds = 256;
   // Closes the connection (the app is quitting); the next bind opens it again.
   void disconnect();
   // Where payloads go, on the main queue; by default RemoteNotifications' receiveRemoteNotification.
@@ -104,7 +106,6 @@ private:
 
   // The ids of the latest payloads handed to the app, for one channel (the one bound last).
   struct Delivered {
-    static constexpr size_t kRememberedIds = 256;
     QString channel;
     std::deque<QString> ids;
     [[nodiscard]] bool contains(const QString& id) const;

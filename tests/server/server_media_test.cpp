@@ -1,6 +1,9 @@
 // Images with and without Range, activity pages and the avatar upload.
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
+
+#include <set>
 
 #include "core/model/ReplyModels.h"
 #include "server/MediaFactory.h"
@@ -152,6 +155,76 @@ TEST_F(MediaTest, AvatarUploadStoresThePictureAndAnswersPlainJson) {
   EXPECT_EQ(post(avatarBody(*token_, QByteArrayLiteral("not a picture"))).value(QStringLiteral("respCode")).toInt(),
             1001);
   EXPECT_EQ(post(QByteArrayLiteral("garbage")).value(QStringLiteral("respCode")).toInt(), 1006);
+}
+
+// Every address the demo data holds (advertisements, offers, messages, share ways, tasks, a user's
+// month of use) and every picture or link of the pages among them is served: an offer or a message
+// that opens a bare "404" is a fault of the data.
+TEST_F(MediaTest, EveryAddressInTheDemoDataIsServed) {
+  server->stop();
+  InterfaceServer::Options options;
+  options.userHistory = true;
+  startServer(options);
+  signIn(QStringLiteral("13800001111"));
+
+  // Addresses elsewhere: the operator's own account on another site, which the app opens outside.
+  const std::set<QString> elsewhere{QStringLiteral("http://weibo.cn/wulanxingyu")};
+  std::set<QString> paths;
+  std::set<QString> external;
+  server->withStore([&](ServerStore& store) {
+    auto& db = store.db();
+    std::vector<QString> tables;
+    auto names = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    while (names->step()) tables.push_back(names->text(0));
+    for (const QString& table : tables) {
+      std::vector<QString> columns;
+      auto info = db.prepare("SELECT name FROM pragma_table_info(?)");
+      info->bind(1, table);
+      while (info->step()) columns.push_back(info->text(0));
+      for (const QString& column : columns) {
+        // Names from the schema itself, never from a request.
+        const QByteArray sql = QStringLiteral(
+                                   "SELECT DISTINCT \"%1\" FROM \"%2\" WHERE typeof(\"%1\") = 'text' AND "
+                                   "(\"%1\" LIKE '/%' OR \"%1\" LIKE 'http://%' OR \"%1\" LIKE 'https://%')")
+                                   .arg(column, table)
+                                   .toUtf8();
+        auto values = db.prepare(sql.constData());
+        while (values->step()) {
+          const QString value = values->text(0);
+          if (value.startsWith(u'/')) {
+            paths.insert(value);
+          } else if (value.startsWith(store.baseUrl() + u'/')) {
+            paths.insert(value.mid(store.baseUrl().size()));
+          } else {
+            external.insert(value);
+          }
+        }
+      }
+    }
+  });
+  EXPECT_EQ(external, elsewhere);
+  // The data links pages, pictures and the download page at least.
+  ASSERT_TRUE(paths.count(QStringLiteral("/pages/activity/agio4.html"))) << "the walk found the offers";
+  ASSERT_TRUE(paths.count(QStringLiteral("/pages/download.html")));
+
+  auto http = client();
+  std::set<QString> walked;
+  std::vector<QString> queue(paths.begin(), paths.end());
+  static const QRegularExpression linked(QStringLiteral(R"re((?:src|href)="(/[^"]*)")re"));
+  while (!queue.empty()) {
+    const QString path = queue.back();
+    queue.pop_back();
+    if (!walked.insert(path).second) continue;
+    SCOPED_TRACE(path.toStdString());
+    const auto answer = http.Get(path.toStdString());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_FALSE(answer->body.empty());
+    if (!path.startsWith(QStringLiteral("/pages/"))) continue;
+    const QString html = QString::fromStdString(answer->body);
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>"))) << "a page of its own, not an error text";
+    for (auto match = linked.globalMatch(html); match.hasNext();) queue.push_back(match.next().captured(1));
+  }
 }
 
 TEST_F(MediaTest, ReplyLinksPointAtThisServer) {

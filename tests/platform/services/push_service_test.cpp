@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,8 +14,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
+#include <netinet/in.h>
 #include <source_location>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -164,6 +168,74 @@ public:
 
 private:
   httplib::Server http_;
+  std::thread thread_;
+};
+
+// A push endpoint that answers each connection with the next of its scripted texts, byte for
+// byte (interim answers and all), and closes it; a plain busy answer once the script is done.
+class ScriptedPushPort {
+public:
+  explicit ScriptedPushPort(std::deque<std::string> answers) : answers_(std::move(answers)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "the scripted push port could not listen";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0) {
+          if (errno == EINTR || errno == ECONNABORTED) continue;
+          return;  // the listening socket was shut down
+        }
+        answer(client);
+      }
+    });
+  }
+  ~ScriptedPushPort() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ScriptedPushPort(const ScriptedPushPort&) = delete;
+  ScriptedPushPort& operator=(const ScriptedPushPort&) = delete;
+
+  [[nodiscard]] QString url() const { return QStringLiteral("http://127.0.0.1:%1/push/stream?channel=1").arg(port_); }
+
+private:
+  void answer(int client) {
+    // The request's head, then the answer.
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+      const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, size_t(n));
+    }
+    std::string text = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n";
+    {
+      std::lock_guard lock(mutex_);
+      if (!answers_.empty()) {
+        text = answers_.front();
+        answers_.pop_front();
+      }
+    }
+    (void)::send(client, text.data(), text.size(), MSG_NOSIGNAL);
+    ::shutdown(client, SHUT_WR);
+    while (::recv(client, buffer, sizeof buffer, 0) > 0) {}
+    ::close(client);
+  }
+
+  std::mutex mutex_;
+  std::deque<std::string> answers_;
+  int fd_ = -1;
+  int port_ = 0;
   std::thread thread_;
 };
 
@@ -557,6 +629,33 @@ TEST(PushStreamBackoff, PausesRestartOnlyAfterAConnectionThatStayedUp) {
   }
 }
 
+// The pause a stream to `url` announces after its first failed attempt, its back-off giving
+// `backoff`; none when no failure came. (A failure that ends the stream fails the test.)
+std::optional<double> firstPause(const QString& url, double backoff) {
+  std::mutex mutex;
+  std::vector<double> pauses;
+  kit::PushStream::Callbacks callbacks;
+  callbacks.failed = [&](const kit::Error&, bool fatal, double retryInSeconds) {
+    EXPECT_FALSE(fatal);
+    std::lock_guard lock(mutex);
+    pauses.push_back(retryInSeconds);
+  };
+  kit::PushStream stream(url, "tok", callbacks, [backoff](int) { return backoff; });
+  stream.start();
+  const bool failed = flowtest::waitUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return !pauses.empty();
+      },
+      "the stream's first failure and its pause");
+  // Stopping wakes the pause at once, however long it is.
+  stream.stop();
+  std::lock_guard lock(mutex);
+  if (!failed || pauses.empty()) return std::nullopt;
+  EXPECT_EQ(pauses.size(), 1u);
+  return pauses[0];
+}
+
 // The pause the stream announces after a busy answer: the server's Retry-After (in seconds) when it
 // names a longer one than the back-off, within a bound; anything else it says is ignored.
 TEST(PushStreamBackoff, RetryAfterLengthensThePauseWithinABound) {
@@ -586,30 +685,10 @@ TEST(PushStreamBackoff, RetryAfterLengthensThePauseWithinABound) {
       endpoint.streamStatuses = {503};
       endpoint.retryAfter = c.retryAfter;
     }
-    std::mutex mutex;
-    std::vector<double> pauses;
-    kit::PushStream::Callbacks callbacks;
-    callbacks.failed = [&](const kit::Error&, bool fatal, double retryInSeconds) {
-      EXPECT_FALSE(fatal);
-      std::lock_guard lock(mutex);
-      pauses.push_back(retryInSeconds);
-    };
-    kit::PushStream stream(endpoint.address() + QStringLiteral("/push/stream?channel=1"), "tok", callbacks,
-                           [&](int) { return c.backoff; });
-    stream.start();
-    const bool failed = flowtest::waitUntil(
-        [&] {
-          std::lock_guard lock(mutex);
-          return !pauses.empty();
-        },
-        "the stream's first failure and its pause");
-    // Stopping wakes the pause at once, however long it is.
-    stream.stop();
-    ASSERT_TRUE(failed);
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(pauses.size(), 1u);
-    EXPECT_GE(pauses[0], c.least);
-    EXPECT_LE(pauses[0], c.most);
+    const auto pause = firstPause(endpoint.address() + QStringLiteral("/push/stream?channel=1"), c.backoff);
+    ASSERT_TRUE(pause.has_value());
+    EXPECT_GE(*pause, c.least);
+    EXPECT_LE(*pause, c.most);
   }
 }
 
@@ -661,6 +740,107 @@ TEST_F(PushServiceTest, AStreamThatClosesAfterItsEventIsHeardOnceAndBacksOff) {
   ASSERT_EQ(payloads.size(), 3u);
   EXPECT_EQ(payloads[1].value(QStringLiteral("n")).toInt(), 10);
   EXPECT_EQ(payloads[2].value(QStringLiteral("n")).toInt(), 11);
+}
+
+// An interim answer (1xx) may come before the final one on the same request: what it asks of a
+// Retry-After is not the final answer's, and only the final answer's counts. A redirect is not
+// followed: it is the final answer, its own Retry-After counting.
+TEST(PushStreamBackoff, OnlyTheFinalAnswersRetryAfterCounts) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    double least, most;
+  };
+  const std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n";
+  const Case cases[] = {
+      {"continue asking 300 s, then busy", "HTTP/1.1 100 Continue\r\nRetry-After: 300\r\n\r\n" + busy + "\r\n", 0.01,
+       0.02},
+      {"early hints asking 300 s, then busy",
+       "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\nRetry-After: 300\r\n\r\n" + busy + "\r\n", 0.01,
+       0.02},
+      {"early hints, then busy asking 2 s", "HTTP/1.1 103 Early Hints\r\n\r\n" + busy + "Retry-After: 2\r\n\r\n", 2, 2},
+      {"a redirect asking 2 s",
+       "HTTP/1.1 307 Temporary Redirect\r\nLocation: /push/elsewhere\r\nRetry-After: 2\r\nContent-Length: 0\r\n\r\n", 2,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPushPort port({c.answer});
+    const auto pause = firstPause(port.url(), 0.02);
+    ASSERT_TRUE(pause.has_value());
+    EXPECT_GE(*pause, c.least);
+    EXPECT_LE(*pause, c.most);
+  }
+}
+
+// Ids are numbered by each channel: once a bind has moved the app to another channel, that
+// channel's id 1 is a push of its own, though the first channel's id 1 was shown.
+TEST_F(PushServiceTest, AnotherChannelsIdsAreItsOwn) {
+  FakePushEndpoint endpoint;
+  start(endpoint.address());
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  endpoint.send("id: 1\nevent: push\ndata: {\"n\":1}\n\n");
+  ASSERT_TRUE(waitFor([&] { return payloads.size() == 1; }));
+
+  {
+    std::lock_guard lock(endpoint.mutex_);
+    endpoint.bindReply = R"({"channelId":"3852","userId":"78","appId":"1001","streamToken":"tok-2"})";
+  }
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(service().channelId(), QStringLiteral("3852"));
+  // The first channel's connection may take what is sent before it notices its client has gone, so
+  // ids 1 and 2 go together, again and again, until id 2 arrives: the id 1 sent with it came first
+  // on the same connection.
+  auto lastSent = std::chrono::steady_clock::time_point();
+  ASSERT_TRUE(waitFor([&] {
+    for (const QVariantMap& payload : payloads) {
+      if (payload.value(QStringLiteral("n")).toInt() == 102) return true;
+    }
+    if (std::chrono::steady_clock::now() - lastSent > std::chrono::milliseconds(100)) {
+      endpoint.send("id: 1\nevent: push\ndata: {\"n\":101}\n\nid: 2\nevent: push\ndata: {\"n\":102}\n\n");
+      lastSent = std::chrono::steady_clock::now();
+    }
+    return false;
+  }));
+  kit::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(payloads.size(), 3u);
+  EXPECT_EQ(payloads[1].value(QStringLiteral("n")).toInt(), 101);
+  EXPECT_EQ(payloads[2].value(QStringLiteral("n")).toInt(), 102);
+}
+
+// The ids remembered are the channel's latest only: an id older than those is shown again (memory
+// stays bounded however long the stream runs), the oldest one remembered is not.
+TEST_F(PushServiceTest, OnlyTheChannelsLatestIdsAreRemembered) {
+  FakePushEndpoint endpoint;
+  start(endpoint.address());
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  const int remembered = int(kit::PushService::kRememberedPushIds);
+  const int count = remembered + 44;
+  // In batches the main queue takes before the next comes (it holds a bounded number).
+  constexpr int kBatch = kit::PushService::kMaxPendingDeliveries / 2;
+  for (int first = 1; first <= count; first += kBatch) {
+    std::string batch;
+    const int last = std::min(count, first + kBatch - 1);
+    for (int id = first; id <= last; ++id) {
+      batch += "id: " + std::to_string(id) + "\nevent: push\ndata: {\"n\":" + std::to_string(id) + "}\n\n";
+    }
+    endpoint.send(batch);
+    ASSERT_TRUE(waitFor([&] { return payloads.size() == size_t(last); })) << last;
+  }
+  // The oldest id still remembered, the newest one no longer remembered, then a new one. (Each one
+  // shown is remembered in turn and pushes the oldest out: the remembered one goes first.)
+  const int forgotten = count - remembered;
+  endpoint.send("id: " + std::to_string(forgotten + 1) + "\nevent: push\ndata: {\"n\":-2}\n\n" +
+                "id: " + std::to_string(forgotten) + "\nevent: push\ndata: {\"n\":-1}\n\n" +
+                "id: " + std::to_string(count + 1) + "\nevent: push\ndata: {\"n\":-3}\n\n");
+  ASSERT_TRUE(waitFor([&] { return !payloads.empty() && payloads.back().value(QStringLiteral("n")).toInt() == -3; }));
+  kit::RunLoop::main().runUntilIdle();
+  std::vector<int> after;
+  for (size_t i = size_t(count); i < payloads.size(); ++i)
+    after.push_back(payloads[i].value(QStringLiteral("n")).toInt());
+  EXPECT_EQ(after, (std::vector<int>{-1, -3}));
 }
 
 TEST(PushServiceBackoff, PausesDoubleFromAQuarterSecondUpToHalfAMinute) {

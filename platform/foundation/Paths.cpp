@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -178,15 +179,47 @@ bool Paths::writeAtomically(const QString& path, const QByteArray& data, QString
   return true;
 }
 
-bool Paths::readFile(const QString& path, QByteArray* data, QString* errorText) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (errorText) {
-      *errorText = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-    }
+bool Paths::readFile(const QString& path, QByteArray* data, QString* errorText, qsizetype mostBytes,
+                     ReadFailure* failure) {
+  auto fail = [&](ReadFailure why, const QString& text) {
+    if (errorText) *errorText = text;
+    if (failure) *failure = why;
     return false;
+  };
+  if (failure) *failure = ReadFailure::None;
+  // Not blocking: opening a pipe would wait for a writer.
+  const int fd =
+      retrying([&] { return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+  if (fd < 0) return fail(ReadFailure::CannotOpen, systemErrorText(QStringLiteral("cannot read"), path));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(ReadFailure::ReadError, systemErrorText(QStringLiteral("cannot read"), path));
+  if (!S_ISREG(st.st_mode)) {
+    return fail(ReadFailure::NotAFile, QStringLiteral("cannot read %1: not a regular file").arg(path));
   }
-  *data = file.readAll();
+  const auto tooLarge = [&] {
+    return fail(ReadFailure::TooLarge, QStringLiteral("cannot read %1: larger than %2 bytes").arg(path).arg(mostBytes));
+  };
+  if (st.st_size > mostBytes) return tooLarge();
+  // Read to its end, not to the size it had: a file still being written may have grown (and one
+  // of the system's, under /proc, tells no size at all).
+  QByteArray bytes;
+  bytes.reserve(qsizetype(st.st_size) + 1);
+  constexpr qsizetype kChunk = 64 * 1024;
+  for (;;) {
+    const qsizetype room = std::min(kChunk, mostBytes + 1 - bytes.size());
+    const qsizetype at = bytes.size();
+    bytes.resize(at + room);
+    const ssize_t got = retrying([&] { return ::read(fd, bytes.data() + at, size_t(room)); });
+    if (got < 0) return fail(ReadFailure::ReadError, systemErrorText(QStringLiteral("cannot read"), path));
+    bytes.resize(at + got);
+    if (got == 0) break;
+    if (bytes.size() > mostBytes) return tooLarge();
+  }
+  *data = std::move(bytes);
   return true;
 }
 

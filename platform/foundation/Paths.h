@@ -37,8 +37,28 @@ public:
   // `errorText` (when given) says why.
   static bool writeAtomically(const QString& path, const QByteArray& data, QString* errorText = nullptr);
 
-  // Reads a whole file. False (with errorText) when it is missing or unreadable.
-  static bool readFile(const QString& path, QByteArray* data, QString* errorText = nullptr);
+  // The most a whole-file read takes unless its caller says otherwise: far beyond any file the
+  // app keeps (its stores are kilobytes), so that a file that grew without end cannot fill memory.
+  static constexpr qsizetype kDefaultMostReadBytes = 64LL * 1024 * 1024;
+
+  // Why a whole-file read gave nothing.
+  enum class ReadFailure {
+    None,
+    // Missing, or not ours to read (errno says which in the text).
+    CannotOpen,
+    // A folder, a device or a pipe: it may never end (or never begin).
+    NotAFile,
+    // Larger than the most the caller takes.
+    TooLarge,
+    // The system failed part way: what was read is not the file, and says nothing about it.
+    ReadError,
+  };
+
+  // Reads a whole regular file of at most `mostBytes`. False (with errorText and `failure` when
+  // given) when it cannot be opened, is no regular file, is larger, or a read fails part way; a
+  // short read is never taken for the whole file. Never waits for a writer (a pipe).
+  static bool readFile(const QString& path, QByteArray* data, QString* errorText = nullptr,
+                       qsizetype mostBytes = kDefaultMostReadBytes, ReadFailure* failure = nullptr);
 };
 
 }  // namespace kit

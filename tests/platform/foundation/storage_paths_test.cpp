@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/foundation/Paths.h"
@@ -180,6 +183,78 @@ TEST(StoragePaths, ReadersNeverSeeAPartialFileDuringConcurrentWrites) {
   stop = true;
   reader.join();
   EXPECT_EQ(bad.load(), 0);
+}
+
+// Whole-file reads stop at a bound and never wait: a pipe (which would wait for a writer), a
+// device that never ends, a folder and a file larger than the bound are refused at once, each
+// saying why; nothing is taken for the file's content.
+TEST(StoragePaths, WholeFileReadsAreBoundedAndRefuseWhatIsNoFile) {
+  flowtest::TestHome home;
+  const QDir dir(home.path());
+  const QString pipe = dir.filePath("pipe.plist");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString huge = dir.filePath("huge.plist");
+  {
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kit::Paths::kDefaultMostReadBytes + 1));  // sparse: no disk taken
+  }
+  const QString atTheBound = dir.filePath("bound.bin");
+  {
+    QFile file(atTheBound);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kit::Paths::kDefaultMostReadBytes));
+  }
+  struct Case {
+    const char* name;
+    QString path;
+    kit::Paths::ReadFailure failure;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a pipe", pipe, kit::Paths::ReadFailure::NotAFile, "not a regular file"},
+      {"a device without end", QStringLiteral("/dev/zero"), kit::Paths::ReadFailure::NotAFile, "not a regular file"},
+      {"a folder", home.path(), kit::Paths::ReadFailure::NotAFile, "not a regular file"},
+      {"larger than the bound", huge, kit::Paths::ReadFailure::TooLarge, "larger than"},
+      {"missing", dir.filePath("missing.plist"), kit::Paths::ReadFailure::CannotOpen, "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // On a thread of its own, so that a read that hangs fails the test instead of stopping it.
+    auto read = std::async(std::launch::async, [&c] {
+      QByteArray data("untouched");
+      QString error;
+      kit::Paths::ReadFailure failure = kit::Paths::ReadFailure::None;
+      const bool ok = kit::Paths::readFile(c.path, &data, &error, kit::Paths::kDefaultMostReadBytes, &failure);
+      return std::tuple(ok, data, error, failure);
+    });
+    if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read did not end";
+      // Let it end: a writer for the pipe.
+      QFile writer(pipe);
+      writer.open(QIODevice::WriteOnly);
+      writer.close();
+      read.wait();
+      continue;
+    }
+    const auto [ok, data, error, failure] = read.get();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(data, "untouched") << "nothing is taken for the content";
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_TRUE(error.contains(c.path) && error.contains(QLatin1String(c.says))) << error.toStdString();
+  }
+  // Up to the bound, the whole file.
+  QByteArray data;
+  kit::Paths::ReadFailure failure = kit::Paths::ReadFailure::TooLarge;
+  ASSERT_TRUE(kit::Paths::readFile(atTheBound, &data, nullptr, kit::Paths::kDefaultMostReadBytes, &failure));
+  EXPECT_EQ(data.size(), kit::Paths::kDefaultMostReadBytes);
+  EXPECT_EQ(failure, kit::Paths::ReadFailure::None);
+  // A bound of the caller's own.
+  ASSERT_TRUE(kit::Paths::writeAtomically(dir.filePath("small.txt"), "0123456789"));
+  EXPECT_FALSE(kit::Paths::readFile(dir.filePath("small.txt"), &data, nullptr, 9, &failure));
+  EXPECT_EQ(failure, kit::Paths::ReadFailure::TooLarge);
+  ASSERT_TRUE(kit::Paths::readFile(dir.filePath("small.txt"), &data, nullptr, 10));
+  EXPECT_EQ(data, "0123456789");
 }
 
 }  // namespace

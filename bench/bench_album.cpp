@@ -187,8 +187,8 @@ bool firstRowShown(const kit::ImagePickerController& picker) {
 }
 
 void BM_OpenAndScrollTheAlbum(benchmark::State& state) {
-  const int count = qEnvironmentVariableIsEmpty("FLOW_BENCH_PHOTOS") ? 500
-                                                                     : qEnvironmentVariableIntValue("FLOW_BENCH_PHOTOS");
+  const int count =
+      qEnvironmentVariableIsEmpty("FLOW_BENCH_PHOTOS") ? 500 : qEnvironmentVariableIntValue("FLOW_BENCH_PHOTOS");
   QTemporaryDir pictures;
   qint64 photoBytes = 0;
   if (!makeFolder(pictures.path(), count, &photoBytes)) {

@@ -8,7 +8,8 @@
 // thumbnails show (`first_row_ms`) and until every thumbnail in view shows (`screen_ms`), the
 // time from the last scroll step until the end's thumbnails show (`end_ms`; -1 and the number
 // missing, `end_missing`, when they do not show within 20 s), the longest pass
-// (`longest_pass_ms`: the most the main thread was busy in one go, its frame included), the
+// (`longest_pass_ms`: the most the main thread was busy in one go, its frame included;
+// `longest_run_ms` the same without drawing the frame), the
 // process's peak resident memory (`peak_rss_mib`) and the most the shared picture budget held
 // (`budget_peak_mib`). Goals: the first row within a few frames, no pass above one frame's work
 // (16 ms) beyond the frame itself, the budget far below its 48 MB so that other pictures still fit.
@@ -205,6 +206,7 @@ void BM_OpenAndScrollTheAlbum(benchmark::State& state) {
     Frame frame;
     frame.draw(driver.window());
     double longest = 0;
+    double longestRun = 0;
     // One pass of the main thread: what is ready, the window laid out and drawn; then the rest of
     // the frame's time.
     const auto pass = [&](const std::function<void()>& work) {
@@ -212,6 +214,7 @@ void BM_OpenAndScrollTheAlbum(benchmark::State& state) {
       if (work) work();
       kit::RunLoop::main().runUntilIdle();
       driver.advance(kFrameSeconds);
+      longestRun = std::max(longestRun, msSince(started));
       frame.draw(driver.window());
       const double took = msSince(started);
       longest = std::max(longest, took);
@@ -258,6 +261,7 @@ void BM_OpenAndScrollTheAlbum(benchmark::State& state) {
     state.counters["screen_ms"] = screenMs;
     state.counters["tap_pass_ms"] = clickMs;
     state.counters["longest_pass_ms"] = longest;
+    state.counters["longest_run_ms"] = longestRun;
     if (!qEnvironmentVariableIsEmpty("FLOW_BENCH_PNG")) {
       frame.pixels().save(qEnvironmentVariable("FLOW_BENCH_PNG") + QStringLiteral("/album_end.png"));
     }

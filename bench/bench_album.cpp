@@ -42,6 +42,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/OrientationMark.h"
 
 namespace {
 
@@ -63,30 +64,6 @@ double peakRssMib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;
-}
-
-// An orientation mark (EXIF, "turned a quarter clockwise") put into a JPEG after its start marker.
-QByteArray withQuarterTurnMark(QByteArray jpeg) {
-  QByteArray entry;
-  const auto u16 = [&entry](int v) {
-    entry.append(char(v & 0xFF));
-    entry.append(char(v >> 8));
-  };
-  u16(1);       // one entry
-  u16(0x0112);  // orientation
-  u16(3);       // a short
-  u16(1);       // one value (32 bits)
-  u16(0);
-  u16(6);  // turned a quarter clockwise
-  u16(0);
-  u16(0);  // no further directory (32 bits)
-  u16(0);
-  const QByteArray payload = QByteArray("Exif\0\0II*\0\x08\0\0\0", 14) + entry;
-  QByteArray segment("\xFF\xE1", 2);
-  segment.append(char((payload.size() + 2) >> 8));
-  segment.append(char((payload.size() + 2) & 0xFF));
-  jpeg.insert(2, segment + payload);
-  return jpeg;
 }
 
 // A camera-like photo: a sky and a ground of colour gradients with sensor noise, which is what
@@ -114,7 +91,7 @@ QByteArray photo(int seed) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   pixels.save(&buffer, "JPEG", 92);
-  return seed % 5 == 4 ? withQuarterTurnMark(bytes) : bytes;
+  return seed % 5 == 4 ? flowtest::withQuarterTurnMark(bytes) : bytes;
 }
 
 // The folder: a few distinct photos, each under many names (links to one file, so that the run

@@ -19,6 +19,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/OrientationMark.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/VirtualClockTest.h"
 #include "tests/support/Wait.h"
@@ -59,22 +60,6 @@ QByteArray jpeg(const QImage& image) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "JPEG", 95);
-  return bytes;
-}
-
-// The JPEG with an orientation mark (EXIF) saying the camera was turned a quarter clockwise.
-QByteArray turnedAQuarter(QByteArray bytes) {
-  QByteArray entry;
-  const auto u16 = [&entry](int v) {
-    entry.append(char(v & 0xFF));
-    entry.append(char(v >> 8));
-  };
-  for (const int v : {1, 0x0112, 3, 1, 0, 6, 0, 0, 0}) u16(v);
-  const QByteArray payload = QByteArray("Exif\0\0II*\0\x08\0\0\0", 14) + entry;
-  QByteArray segment("\xFF\xE1", 2);
-  segment.append(char((payload.size() + 2) >> 8));
-  segment.append(char((payload.size() + 2) & 0xFF));
-  bytes.insert(2, segment + payload);
   return bytes;
 }
 
@@ -225,7 +210,7 @@ TEST_F(AlbumTest, ThumbnailsScrolledFarAwayAreLetGoAndComeBack) {
 // A photo taken with the camera turned stands upright in its thumbnail and when picked, as the
 // scanner shows it.
 TEST_F(AlbumTest, PhotosStandUprightInThumbnailsAndWhenPicked) {
-  write(QStringLiteral("turned.jpg"), turnedAQuarter(jpeg(quarters(160, 80))));
+  write(QStringLiteral("turned.jpg"), flowtest::withQuarterTurnMark(jpeg(quarters(160, 80))));
   open();
   settleThumbnails();
   const auto shown = inView();

@@ -199,7 +199,8 @@ bool ImagePickerController::pickPictureAtIndex(qsizetype index) {
 
 void ImagePickerController::picturePicked(const QString& path, const Image& image, const Error& error) {
   picking_ = false;
-  if (picked_) return;  // cancelled meanwhile
+  // Cancelled meanwhile, or no longer showing: what the user sees now is another screen's.
+  if (picked_ || !isViewLoaded() || !view()->window()) return;
   if (image.isNull()) {
     log(QStringLiteral("image picker: %1").arg(error.description));
     AlertView::make(QString(), error.description, QStringLiteral("确定"))->show();

@@ -287,6 +287,28 @@ TEST_F(AlbumTest, ACancelWhileThePickDecodesWins) {
   EXPECT_TRUE(opener_->picks.empty());
 }
 
+// Taken off the screen by its opener while the picked photo decodes: nothing more happens, not
+// even the alert of a file that is no picture, over whatever shows now.
+TEST_F(AlbumTest, APickThatEndsAfterThePickerWentDoesNothing) {
+  write(QStringLiteral("broken.jpg"), QByteArray("no picture"));
+  writePhotos(1);
+  open();
+  waitForTheList();
+  for (const qsizetype index : {0, 1}) {
+    SCOPED_TRACE(index);
+    if (index == 1) {
+      open();
+      waitForTheList();
+    }
+    ASSERT_TRUE(picker_->pickPictureAtIndex(index));
+    opener_->dismissViewController(false);
+    ASSERT_TRUE(flowtest::waitUntil([] { return kit::globalQueueIsIdleForTesting(); }, "the pick's decode"));
+    kit::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(opener_->picks.empty());
+    EXPECT_EQ(driver_->findView<kit::AlertView>(), nullptr);
+  }
+}
+
 // Gone before its thumbnails came: nothing of it stays in memory.
 TEST_F(AlbumTest, AnAlbumClosedWhileDecodingLeavesNothingHeld) {
   writePhotos(60);

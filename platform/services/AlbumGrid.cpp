@@ -26,7 +26,6 @@ struct AlbumGrid::Wanted {
 
 AlbumGrid::AlbumGrid(const Rect& frame) : ScrollView(frame), wanted_(std::make_shared<Wanted>()) {
   setBackgroundColor(Color::whiteColor());
-  setAlwaysBounceVertical(true);
 }
 
 AlbumGrid::~AlbumGrid() = default;

@@ -61,8 +61,6 @@ QString ImagePickerController::photoLibraryPath() {
   return configured.isEmpty() ? Paths::home() + QStringLiteral("/Pictures") : configured;
 }
 
-QStringList ImagePickerController::photoLibraryPictures() { return picturesIn(photoLibraryPath()); }
-
 bool ImagePickerController::isSourceTypeAvailable(SourceType source) {
   switch (source) {
     case SourceType::PhotoLibrary:

@@ -60,8 +60,6 @@ public:
   // none while the source is not available.
   [[nodiscard]] static QStringList availableMediaTypes(SourceType source);
   [[nodiscard]] static QString photoLibraryPath();
-  // Lists the whole folder: for workers.
-  [[nodiscard]] static QStringList photoLibraryPictures();
 
   [[nodiscard]] SourceType sourceType() const { return sourceType_; }
   void setSourceType(SourceType source) { sourceType_ = source; }

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +11,7 @@
 #include <mutex>
 
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Url.h"
 
 namespace {
@@ -181,13 +181,16 @@ QString Settings::configPath() {
 }
 
 std::optional<Settings> Settings::fromFile(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    fail(error, QStringLiteral("settings: cannot read %1: %2").arg(path, file.errorString()));
+  // Settings are a few kilobytes: a file far larger is not one.
+  constexpr qsizetype kMostBytes = 1024 * 1024;
+  QByteArray json;
+  QString why;
+  if (!kit::Paths::readFile(path, &json, &why, kMostBytes)) {
+    fail(error, QStringLiteral("settings: %1").arg(why));
     return std::nullopt;
   }
   QString reason;
-  auto settings = fromJson(file.readAll(), &reason);
+  auto settings = fromJson(json, &reason);
   if (!settings) {
     fail(error, QStringLiteral("%1 (in %2)").arg(reason, path));
   }

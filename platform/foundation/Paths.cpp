@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -180,58 +181,52 @@ bool Paths::writeAtomically(const QString& path, const QByteArray& data, QString
   return true;
 }
 
-Paths::ReadResult Paths::readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes, QString* errorText) {
-  data->clear();
-  auto say = [&](const QString& text) {
+bool Paths::readFile(const QString& path, QByteArray* data, QString* errorText, qsizetype mostBytes,
+                     ReadFailure* failure) {
+  auto fail = [&](ReadFailure why, const QString& text) {
     if (errorText) *errorText = text;
+    if (failure) *failure = why;
+    return false;
   };
-  const QByteArray name = QFile::encodeName(path);
-  // Not blocking: a pipe put where a file belongs must not hold the reader up.
-  const int fd = retrying([&] { return ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+  if (failure) *failure = ReadFailure::None;
+  // Not blocking: opening a pipe would wait for a writer.
+  const int fd =
+      retrying([&] { return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
   if (fd < 0) {
-    say(systemErrorText(QStringLiteral("cannot read"), path));
-    return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    return fail(missing ? ReadFailure::Missing : ReadFailure::CannotOpen,
+                systemErrorText(QStringLiteral("cannot read"), path));
   }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    say(systemErrorText(QStringLiteral("cannot read"), path));
-    return ReadResult::Unreadable;
-  }
+  if (::fstat(fd, &st) != 0) return fail(ReadFailure::ReadError, systemErrorText(QStringLiteral("cannot read"), path));
   if (!S_ISREG(st.st_mode)) {
-    say(QStringLiteral("cannot read %1: not a file").arg(path));
-    return ReadResult::Unreadable;
+    return fail(ReadFailure::NotAFile, QStringLiteral("cannot read %1: not a regular file").arg(path));
   }
-  if (st.st_size > maxBytes) {
-    say(QStringLiteral("%1 holds %2 bytes, more than the %3 it may").arg(path).arg(st.st_size).arg(maxBytes));
-    return ReadResult::TooLarge;
-  }
+  const auto tooLarge = [&] {
+    return fail(ReadFailure::TooLarge, QStringLiteral("cannot read %1: larger than %2 bytes").arg(path).arg(mostBytes));
+  };
+  if (st.st_size > mostBytes) return tooLarge();
+  // Read to its end, not to the size it had: a file still being written may have grown (and one
+  // of the system's, under /proc, tells no size at all).
   QByteArray bytes;
-  bytes.reserve(qsizetype(st.st_size));
-  char buffer[64 * 1024];
+  bytes.reserve(qsizetype(st.st_size) + 1);
+  constexpr qsizetype kChunk = 64 * 1024;
   for (;;) {
-    const ssize_t got = retrying([&] { return ::read(fd, buffer, sizeof buffer); });
-    if (got < 0) {
-      say(systemErrorText(QStringLiteral("cannot read"), path));
-      return ReadResult::Unreadable;
-    }
+    const qsizetype room = std::min(kChunk, mostBytes + 1 - bytes.size());
+    const qsizetype at = bytes.size();
+    bytes.resize(at + room);
+    const ssize_t got = retrying([&] { return ::read(fd, bytes.data() + at, size_t(room)); });
+    if (got < 0) return fail(ReadFailure::ReadError, systemErrorText(QStringLiteral("cannot read"), path));
+    bytes.resize(at + got);
     if (got == 0) break;
-    // A file that grows while it is read is held to the same bound.
-    if (bytes.size() + got > maxBytes) {
-      say(QStringLiteral("%1 holds more than the %2 bytes it may").arg(path).arg(maxBytes));
-      return ReadResult::TooLarge;
-    }
-    bytes.append(buffer, qsizetype(got));
+    if (bytes.size() > mostBytes) return tooLarge();
   }
   *data = std::move(bytes);
-  return ReadResult::Read;
-}
-
-bool Paths::readFile(const QString& path, QByteArray* data, QString* errorText) {
-  return readWholeFile(path, data, kDefaultReadLimit, errorText) == ReadResult::Read;
+  return true;
 }
 
 QString Paths::moveAside(const QString& path) {

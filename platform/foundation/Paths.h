@@ -37,19 +37,30 @@ public:
   // `errorText` (when given) says why.
   static bool writeAtomically(const QString& path, const QByteArray& data, QString* errorText = nullptr);
 
-  // What a whole-file read came to. Stores tell these apart: a missing file is an empty store, one
-  // that cannot be read now (an I/O error, no file descriptor left, a folder in its place) is left as
-  // it is, and only bytes that were read may be judged damaged.
-  enum class ReadResult { Read, Missing, Unreadable, TooLarge };
-  // The most any whole-file read takes unless told otherwise: far above any store of the app.
-  static constexpr qint64 kDefaultReadLimit = qint64(64) << 20;
+  // The most a whole-file read takes unless its caller says otherwise: far beyond any file the
+  // app keeps (its stores are kilobytes), so that a file that grew without end cannot fill memory.
+  static constexpr qsizetype kDefaultMostReadBytes = 64LL * 1024 * 1024;
 
-  // Reads a whole file of at most `maxBytes`, checking every read. `data` holds the bytes only when
-  // the result is Read; `errorText` (when given) says why otherwise.
-  static ReadResult readWholeFile(const QString& path, QByteArray* data, qint64 maxBytes = kDefaultReadLimit,
-                                  QString* errorText = nullptr);
-  // The same, true only when the file was read.
-  static bool readFile(const QString& path, QByteArray* data, QString* errorText = nullptr);
+  // Why a whole-file read gave nothing.
+  enum class ReadFailure {
+    None,
+    // Nothing there (a store without it is an empty one).
+    Missing,
+    // There, but not ours to open now (errno says which in the text).
+    CannotOpen,
+    // A folder, a device or a pipe: it may never end (or never begin).
+    NotAFile,
+    // Larger than the most the caller takes.
+    TooLarge,
+    // The system failed part way: what was read is not the file, and says nothing about it.
+    ReadError,
+  };
+
+  // Reads a whole regular file of at most `mostBytes`. False (with errorText and `failure` when
+  // given) when it cannot be opened, is no regular file, is larger, or a read fails part way; a
+  // short read is never taken for the whole file. Never waits for a writer (a pipe).
+  static bool readFile(const QString& path, QByteArray* data, QString* errorText = nullptr,
+                       qsizetype mostBytes = kDefaultMostReadBytes, ReadFailure* failure = nullptr);
 
   // Keeps a damaged store file beside itself under a new name (PATH.unreadable-<milliseconds>), so
   // that a fresh store may begin without losing it. The new name, or empty when it could not move.

@@ -527,11 +527,14 @@ PropertyList::StoredFile PropertyList::readStoredFile(const QString& path) {
   using State = StoredFile::State;
   QByteArray data;
   QString reason;
-  switch (Paths::readWholeFile(path, &data, Paths::kDefaultReadLimit, &reason)) {
-    case Paths::ReadResult::Missing: return {State::Missing, {}, reason};
-    case Paths::ReadResult::Unreadable: return {State::Unreadable, {}, reason};
-    case Paths::ReadResult::TooLarge: return {State::Damaged, {}, reason};
-    case Paths::ReadResult::Read: break;
+  Paths::ReadFailure failure = Paths::ReadFailure::None;
+  if (!Paths::readFile(path, &data, &reason, Paths::kDefaultMostReadBytes, &failure)) {
+    switch (failure) {
+      case Paths::ReadFailure::Missing: return {State::Missing, {}, reason};
+      // More than any store of ours ever holds: not one of ours, or grown without end.
+      case Paths::ReadFailure::TooLarge: return {State::Damaged, {}, reason};
+      default: return {State::Unreadable, {}, reason};
+    }
   }
   Error error;
   std::optional<QVariant> value = fromData(data, &error);

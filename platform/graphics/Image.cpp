@@ -341,9 +341,12 @@ void keepDrawn(const QString& folder, const QString& fileName, const QString& ol
 // An SVG resource at the device scale: the kept pixels when the folder holds them for this very
 // content, else drawn (and kept).
 QImage drawResourceSvg(const QString& path, double scale) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray content = file.readAll();
+  QByteArray content;
+  QString why;
+  if (!Paths::readFile(path, &content, &why)) {
+    log(QStringLiteral("image: %1").arg(why));
+    return {};
+  }
   QString folder;
   {
     std::lock_guard lock(cacheMutex());
@@ -378,9 +381,13 @@ Image loadNamed(const QString& name, double deviceScale) {
       if (!pixels.isNull()) return Image(pixels, deviceScale);
       continue;
     }
-    QFile resource(path);
-    if (!resource.open(QIODevice::ReadOnly)) continue;
-    QImage pixels = decodeResource(resource.readAll());
+    QByteArray bytes;
+    QString why;
+    if (!Paths::readFile(path, &bytes, &why)) {
+      log(QStringLiteral("image: %1").arg(why));
+      continue;
+    }
+    QImage pixels = decodeResource(bytes);
     if (!pixels.isNull()) return Image(std::move(pixels), scaleFromFileName(path));
   }
   return {};
@@ -423,7 +430,14 @@ DecodedImage Image::decode(const QByteArray& data, double scale, const DecodeLim
   // Everything below is known from the header alone: nothing is allocated for a picture that
   // cannot be had.
   const QSize source = reader.size();
-  if (source.isEmpty() || !withinAllocationLimit(source.width(), source.height())) return result;
+  if (source.isEmpty()) return result;
+  if (!withinAllocationLimit(source.width(), source.height())) {
+    log(QStringLiteral("image: a picture of %1 x %2 pixels is too large to read")
+            .arg(source.width())
+            .arg(source.height()));
+    result.tooLarge = true;
+    return result;
+  }
   const QImageIOHandler::Transformations turn =
       limits.upright ? reader.transformation() : QImageIOHandler::TransformationNone;
   const bool sideways = turnsSideways(turn);
@@ -451,6 +465,7 @@ DecodedImage Image::decode(const QByteArray& data, double scale, const DecodeLim
   if (!reservation) {
     log(QStringLiteral("image: no room for a picture of %1 x %2 pixels").arg(source.width()).arg(source.height()));
     result.noRoom = true;
+    result.tooLarge = needed > budgetOf(limits).limitBytes();
     return result;
   }
 
@@ -481,19 +496,29 @@ DecodedImage Image::decode(const QByteArray& data, double scale, const DecodeLim
 Image Image::fromData(const QByteArray& data, double scale) { return decode(data, scale).image; }
 
 DecodedImage Image::decodeFile(const QString& path, const DecodeLimits& limits) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray data = file.readAll();
+  DecodedImage result;
+  QByteArray data;
+  QString why;
+  Paths::ReadFailure failure = Paths::ReadFailure::None;
+  if (!Paths::readFile(path, &data, &why, kMostFileBytes, &failure)) {
+    log(QStringLiteral("image: %1").arg(why));
+    result.tooLarge = failure == Paths::ReadFailure::TooLarge;
+    result.unreadable = !result.tooLarge;
+    return result;
+  }
   const double scale = scaleFromFileName(path);
   if (!looksLikeSvg(data)) return decode(data, scale, limits);
   // A file of the device's own (a picked photo, a camera frame): SVG is drawn, within bounds.
-  DecodedImage result;
   QSvgRenderer renderer(data);
   QSizeF points = renderer.isValid() ? renderer.defaultSize() : QSizeF();
   if (renderer.isValid() && points.isEmpty()) points = renderer.viewBoxF().size();
   const double width = std::round(points.width() * scale);
   const double height = std::round(points.height() * scale);
-  if (!(width >= 1 && height >= 1) || !withinAllocationLimit(width, height)) return result;
+  if (!(width >= 1 && height >= 1)) return result;
+  if (!withinAllocationLimit(width, height)) {
+    result.tooLarge = true;
+    return result;
+  }
   result.sourcePixels = QSize(int(width), int(height));
   const QSize target =
       fitWithin(result.sourcePixels, limits.mostPixels.isEmpty() ? mostShownPixels() : limits.mostPixels);

@@ -45,8 +45,11 @@ public:
   static DecodedImage decode(const QByteArray& data, double scale, const DecodeLimits& limits = {});
   // decode() within the default limits.
   static Image fromData(const QByteArray& data, double scale = 1.0);
+  // The most bytes a picture file may have: a camera's largest photos are half of it. A larger
+  // file is not read (DecodedImage::tooLarge).
+  static constexpr qsizetype kMostFileBytes = 32LL * 1024 * 1024;
   // A picture file of the device's own, raster or SVG (drawn within the same limits); "@2x"/"@3x"
-  // before the extension set the scale.
+  // before the extension set the scale. Read whole, up to kMostFileBytes.
   static DecodedImage decodeFile(const QString& path, const DecodeLimits& limits = {});
   static Image fromFile(const QString& path);
   // Forgets the remembered names (tests that change the resources folder or the device scale).
@@ -113,6 +116,11 @@ struct DecodedImage {
   QSize sourcePixels;
   // Refused because the budget had no room for it: the data may be a good picture.
   bool noRoom = false;
+  // Larger than any room there can be: the file beyond kMostFileBytes, the picture beyond the
+  // pixels a reader allows or needing more than the whole budget. No later try will have it.
+  bool tooLarge = false;
+  // The file could not be read (decodeFile): says nothing about the picture in it.
+  bool unreadable = false;
 };
 
 }  // namespace kit

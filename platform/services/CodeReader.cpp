@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/services/MediaLibrary.h"
+#include "platform/services/PictureFile.h"
 
 // The decoding itself is the media library's (platform/media/CodeReading.cpp).
 namespace kit {
@@ -20,25 +21,22 @@ std::vector<MetadataObject> CodeReader::read(const QImage& picture, const QStrin
 }
 
 QImage CodeReader::loadPicture(const QString& path, Error* error) {
-  const QFileInfo info(path);
-  if (!info.exists() || !info.isFile() || !info.isReadable()) {
-    if (error) *error = Error(ErrorDomain, UnreadableFile, QStringLiteral("无法读取图片文件: %1").arg(path));
-    return {};
-  }
   // The user's own files: no larger than the screen shows and within the pictures' memory, as
   // downloads are; a photo stands as it was taken.
-  DecodeLimits limits;
-  limits.upright = true;
-  const DecodedImage decoded = Image::decodeFile(path, limits);
-  if (decoded.noRoom) {
-    if (error) *error = Error(ErrorDomain, NoRoom, QStringLiteral("图片太大，暂时无法读取: %1").arg(info.fileName()));
-    return {};
+  Error failure;
+  const Image picture = PictureFile::load(path, DecodeLimits(), &failure);
+  if (!picture.isNull()) return picture.qimage();
+  if (error) {
+    ErrorCode code = NotAPicture;
+    switch (failure.code) {
+      case PictureFile::Unreadable: code = UnreadableFile; break;
+      case PictureFile::NoRoom: code = NoRoom; break;
+      case PictureFile::TooLarge: code = TooLarge; break;
+      default: code = NotAPicture; break;
+    }
+    *error = Error(ErrorDomain, code, failure.description);
   }
-  if (decoded.image.isNull()) {
-    if (error) *error = Error(ErrorDomain, NotAPicture, QStringLiteral("不是可读的图片: %1").arg(info.fileName()));
-    return {};
-  }
-  return decoded.image.qimage();
+  return {};
 }
 
 std::vector<MetadataObject> CodeReader::readFile(const QString& path, const QStringList& types, Error* error) {

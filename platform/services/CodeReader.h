@@ -18,7 +18,7 @@ class CodeReader {
 public:
   // The error domain of every failure here.
   static inline const QString ErrorDomain = QStringLiteral("kit.CodeReader");
-  enum ErrorCode : long { UnreadableFile = 1, NotAPicture = 2, NoCodeFound = 3, NoRoom = 4 };
+  enum ErrorCode : long { UnreadableFile = 1, NotAPicture = 2, NoCodeFound = 3, NoRoom = 4, TooLarge = 5 };
 
   CodeReader() = delete;
 
@@ -32,13 +32,15 @@ public:
                                                         const Rect& rectOfInterest = Rect(0, 0, 1, 1));
 
   // The codes of a picture file (read as loadPicture reads it); none with *error set
-  // (UnreadableFile, NotAPicture, NoRoom, or NoCodeFound when it holds no code of the types).
+  // (UnreadableFile, NotAPicture, NoRoom, TooLarge, or NoCodeFound when it holds no code of the
+  // types).
   [[nodiscard]] static std::vector<MetadataObject> readFile(const QString& path, const QStringList& types,
                                                             Error* error = nullptr);
 
   // A picture file decoded upright, no larger than the screen and counted in the shared picture
   // budget (premultiplied 32-bit pixels), or a null image with *error set (UnreadableFile,
-  // NotAPicture, NoRoom when the budget has no room for it).
+  // NotAPicture, NoRoom when the budget has no room for it now, TooLarge when no time will have:
+  // see PictureFile).
   [[nodiscard]] static QImage loadPicture(const QString& path, Error* error = nullptr);
 };
 

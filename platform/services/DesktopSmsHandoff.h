@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,11 +18,18 @@ class DesktopSmsHandoff : public SmsHandoff {
 public:
   // Whether the desktop has a program for "sms:" addresses (it may take seconds).
   using Query = std::function<bool()>;
+  // How long the desktop's own query may take.
+  static constexpr std::chrono::milliseconds kQueryTime{3000};
+  // How long after the query was asked its answer is waited for: its own time and a second for
+  // the worker to start it (the pool may be busy with requests).
+  static constexpr std::chrono::milliseconds kAnswerTime = kQueryTime + std::chrono::milliseconds(1000);
 
-  // The desktop's own query unless one is given.
-  explicit DesktopSmsHandoff(Query query = {});
+  // The desktop's own query unless one is given; its answer waited for up to `answerTime`.
+  explicit DesktopSmsHandoff(Query query = {}, std::chrono::milliseconds answerTime = kAnswerTime);
 
-  // Waits for the query's answer, which prepare or this first call starts on a worker.
+  // The query's answer, which prepare or this first call starts on a worker; waited for until
+  // the answer time has passed since the query was asked, and false (nothing can be sent for
+  // now) while there is none. A later call takes the answer that came meanwhile.
   [[nodiscard]] bool canSend() const override;
   bool send(const QUrl& address) override;
   // Starts the query on a worker (once).
@@ -32,12 +40,13 @@ private:
   struct Answer {
     std::mutex mutex;
     std::condition_variable answered;
-    bool asked = false;
+    std::optional<std::chrono::steady_clock::time_point> askedAt;
     std::optional<bool> hasHandler;
   };
   void start() const;
 
   Query query_;
+  std::chrono::milliseconds answerTime_;
   std::shared_ptr<Answer> answer_ = std::make_shared<Answer>();
 };
 

@@ -1,10 +1,9 @@
 #include "platform/services/ImagePickerController.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cmath>
 #include <mutex>
 
 #include "platform/foundation/Dispatch.h"
@@ -13,22 +12,31 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Screen.h"
+#include "platform/services/AlbumGrid.h"
 #include "platform/services/CaptureDevice.h"
 #include "platform/services/MediaLibrary.h"
+#include "platform/services/PictureFile.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
 
 namespace kit {
 
 namespace {
 
 constexpr double kBarHeight = 64;
-constexpr int kColumns = 4;
-constexpr double kGap = 2;
 const QStringList kPictureFilters{QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
                                   QStringLiteral("*.gif"), QStringLiteral("*.bmp"), QStringLiteral("*.svg")};
+constexpr QDir::Filters kPictureFiles = QDir::Files | QDir::Readable;
+
+QStringList picturesIn(const QString& folder) {
+  QStringList pictures;
+  for (const QFileInfo& file : QDir(folder).entryInfoList(kPictureFilters, kPictureFiles, QDir::Name)) {
+    pictures << file.absoluteFilePath();
+  }
+  return pictures;
+}
 
 }  // namespace
 
@@ -53,19 +61,11 @@ QString ImagePickerController::photoLibraryPath() {
   return configured.isEmpty() ? Paths::home() + QStringLiteral("/Pictures") : configured;
 }
 
-QStringList ImagePickerController::photoLibraryPictures() {
-  QDir dir(photoLibraryPath());
-  QStringList pictures;
-  for (const QFileInfo& file : dir.entryInfoList(kPictureFilters, QDir::Files | QDir::Readable, QDir::Name)) {
-    pictures << file.absoluteFilePath();
-  }
-  return pictures;
-}
-
 bool ImagePickerController::isSourceTypeAvailable(SourceType source) {
   switch (source) {
     case SourceType::PhotoLibrary:
-    case SourceType::SavedPhotosAlbum: return !photoLibraryPictures().isEmpty();
+    case SourceType::SavedPhotosAlbum:
+      return QDirIterator(photoLibraryPath(), kPictureFilters, kPictureFiles).hasNext();
     case SourceType::Camera: return MediaLibrary::hasCamera();
   }
   return false;
@@ -109,31 +109,25 @@ void ImagePickerController::loadView() {
 }
 
 void ImagePickerController::buildLibrary(const Rect& area) {
-  grid_ = std::make_shared<ScrollView>(area);
-  grid_->setBackgroundColor(Color::whiteColor());
+  grid_ = std::make_shared<AlbumGrid>(area);
   grid_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-  pictures_ = photoLibraryPictures();
-  const double side = (area.width() - kGap * (kColumns + 1)) / kColumns;
   std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(sharedController());
-  // A thumbnail needs no more pixels than its square shows.
-  DecodeLimits thumbnail;
-  const int pixels = std::max(1, int(std::ceil(side * Screen::main().scale())));
-  thumbnail.mostPixels = QSize(pixels, pixels);
-  for (qsizetype i = 0; i < pictures_.size(); ++i) {
-    auto thumb = Button::make(Button::Type::Custom);
-    const double x = kGap + double(i % kColumns) * (side + kGap);
-    const double y = kGap + double(i / kColumns) * (side + kGap);
-    thumb->setFrame(Rect(x, y, side, side));
-    thumb->setBackgroundImage(Image::decodeFile(pictures_[i], thumbnail).image);
-    thumb->addTarget(TouchUpInside, [weakSelf, i](Control&) {
-      if (auto self = weakSelf.lock()) self->pickPictureAtIndex(i);
-    });
-    grid_->addSubview(thumb);
-    thumbnails_.push_back(thumb);
-  }
-  const qsizetype rows = (pictures_.size() + kColumns - 1) / kColumns;
-  grid_->setContentSize(Size(area.width(), kGap + double(rows) * (side + kGap)));
+  grid_->setPickHandler([weakSelf](qsizetype index) {
+    if (auto self = weakSelf.lock()) self->pickPictureAtIndex(index);
+  });
   view()->addSubview(grid_);
+  // Listed on a worker: a folder of any size costs the main thread nothing but taking the list.
+  std::weak_ptr<AlbumGrid> weakGrid = grid_;
+  globalQueue().async([weakGrid, folder = photoLibraryPath()] {
+    QStringList pictures = picturesIn(folder);
+    mainQueue().async([weakGrid, pictures = std::move(pictures)]() mutable {
+      if (auto grid = weakGrid.lock()) grid->setPictures(std::move(pictures));
+    });
+  });
+}
+
+std::vector<std::shared_ptr<Button>> ImagePickerController::thumbnailButtons() const {
+  return grid_ ? grid_->thumbnailButtons() : std::vector<std::shared_ptr<Button>>();
 }
 
 void ImagePickerController::buildCamera(const Rect& area) {
@@ -188,14 +182,29 @@ void ImagePickerController::viewWillDisappear(bool animated) {
 }
 
 bool ImagePickerController::pickPictureAtIndex(qsizetype index) {
-  if (index < 0 || index >= pictures_.size()) return false;
-  const Image image = Image::fromFile(pictures_[index]);
-  if (image.isNull()) {
-    log(QStringLiteral("image picker: %1 cannot be read").arg(QFileInfo(pictures_[index]).fileName()));
-    return false;
-  }
-  finish(image, pictures_[index]);
+  if (!grid_ || picking_ || picked_ || index < 0 || index >= grid_->pictures().size()) return false;
+  picking_ = true;
+  std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(sharedController());
+  globalQueue().async([weakSelf, path = grid_->pictures()[index]] {
+    Error error;
+    Image image = PictureFile::load(path, DecodeLimits(), &error);
+    mainQueue().async([weakSelf, path, image = std::move(image), error] {
+      if (auto self = weakSelf.lock()) self->picturePicked(path, image, error);
+    });
+  });
   return true;
+}
+
+void ImagePickerController::picturePicked(const QString& path, const Image& image, const Error& error) {
+  picking_ = false;
+  // Cancelled meanwhile, or no longer showing: what the user sees now is another screen's.
+  if (picked_ || !isViewLoaded() || !view()->window()) return;
+  if (image.isNull()) {
+    log(QStringLiteral("image picker: %1").arg(error.description));
+    AlertView::make(QString(), error.description, QStringLiteral("确定"))->show();
+    return;
+  }
+  finish(image, path);
 }
 
 bool ImagePickerController::takePicture() {

@@ -4,18 +4,20 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
+#include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
 
 namespace kit {
 
+class AlbumGrid;
 class Button;
 class CaptureDevice;
 class ImagePickerController;
 class ImageView;
 class Label;
-class ScrollView;
 
 // Told what the user picked, or that the picker was cancelled. Main thread. The opener dismisses
 // the picker itself.
@@ -38,8 +40,9 @@ public:
 
 // The system's picture picker: the photo library (the picture files of a folder:
 // $FLOWAPP_PICTURES, else "Pictures" in the app home, PNG, JPEG, GIF, BMP and SVG in name order)
-// shown as a grid of thumbnails, or the camera (a live picture and a shutter button), over a
-// bar with the title and "取消". Presented modally by its opener.
+// shown as a grid of thumbnails (AlbumGrid; the folder is listed on a worker, so the grid fills in
+// just after it shows), or the camera (a live picture and a shutter button), over a bar with the
+// title and "取消". Photos stand upright as the camera was held. Presented modally by its opener.
 class ImagePickerController : public ViewController {
 public:
   // The platform's values.
@@ -50,13 +53,13 @@ public:
   ImagePickerController();
   ~ImagePickerController() override;
 
-  // The library while it holds at least one picture; the camera while the machine has one.
+  // The library while it holds at least one picture (looked for up to the first one, however
+  // large the folder); the camera while the machine has one.
   [[nodiscard]] static bool isSourceTypeAvailable(SourceType source);
   // The media types the picker offers for the source: pictures only (this picker takes no movies),
   // none while the source is not available.
   [[nodiscard]] static QStringList availableMediaTypes(SourceType source);
   [[nodiscard]] static QString photoLibraryPath();
-  [[nodiscard]] static QStringList photoLibraryPictures();
 
   [[nodiscard]] SourceType sourceType() const { return sourceType_; }
   void setSourceType(SourceType source) { sourceType_ = source; }
@@ -68,35 +71,38 @@ public:
   void viewWillDisappear(bool animated) override;
 
   // --- What the user does ---
-  // Picks the library picture at the index (as the grid shows them); false when there is none.
+  // Picks the library picture at the index (as the grid shows them, once listed): it is decoded on
+  // a worker, then handed to the delegate, or an alert says why it cannot be had and the picker
+  // stays. False when there is no such picture or a pick is under way or made.
   bool pickPictureAtIndex(qsizetype index);
   // Takes the camera's latest picture; false before the camera delivered one.
   bool takePicture();
   void cancel();
 
   // --- Parts ---
-  [[nodiscard]] const std::vector<std::shared_ptr<Button>>& thumbnailButtons() const { return thumbnails_; }
+  // The squares of the library's rows in view, in the pictures' order (see AlbumGrid).
+  [[nodiscard]] std::vector<std::shared_ptr<Button>> thumbnailButtons() const;
   [[nodiscard]] const std::shared_ptr<Button>& cancelButton() const { return cancelButton_; }
   [[nodiscard]] const std::shared_ptr<Button>& shutterButton() const { return shutterButton_; }
 
 private:
   void buildLibrary(const Rect& area);
   void buildCamera(const Rect& area);
+  void picturePicked(const QString& path, const Image& image, const Error& error);
   void finish(const Image& image, const QString& path);
 
   SourceType sourceType_ = SourceType::PhotoLibrary;
   std::weak_ptr<ImagePickerControllerDelegate> delegate_;
-  QStringList pictures_;
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<Button> cancelButton_;
-  std::shared_ptr<ScrollView> grid_;
-  std::vector<std::shared_ptr<Button>> thumbnails_;
+  std::shared_ptr<AlbumGrid> grid_;
   std::shared_ptr<ImageView> preview_;
   std::shared_ptr<Button> shutterButton_;
   std::shared_ptr<CaptureDevice> camera_;
   // Shared with the camera's frame sink, which outlives nothing but may run on another thread.
   struct Frames;
   std::shared_ptr<Frames> frames_;
+  bool picking_ = false;
   bool picked_ = false;
 };
 

@@ -61,20 +61,17 @@ QByteArray RemoteNotifications::deviceToken() {
   const QString path = tokenPath();
   QByteArray stored;
   QString why;
-  switch (Paths::readWholeFile(path, &stored, kTokenBytes, &why)) {
-    case Paths::ReadResult::Read:
-      if (stored.size() == kTokenBytes) return stored;
-      [[fallthrough]];
-    case Paths::ReadResult::TooLarge:
-      // Not a token of ours: kept aside, and a new one begins.
-      log(QStringLiteral("remote notifications: the device token in %1 is damaged; moved to %2")
-              .arg(path, Paths::moveAside(path)));
-      break;
-    case Paths::ReadResult::Unreadable:
-      // A new token now would bind this installation anew for nothing: none this time.
-      log(QStringLiteral("remote notifications: the device token cannot be read now: %1").arg(why));
-      return {};
-    case Paths::ReadResult::Missing: break;
+  Paths::ReadFailure failure = Paths::ReadFailure::None;
+  const bool read = Paths::readFile(path, &stored, &why, kTokenBytes, &failure);
+  if (read && stored.size() == kTokenBytes) return stored;
+  if (read || failure == Paths::ReadFailure::TooLarge) {
+    // Not a token of ours: kept aside, and a new one begins.
+    log(QStringLiteral("remote notifications: the device token in %1 is damaged; moved to %2")
+            .arg(path, Paths::moveAside(path)));
+  } else if (failure != Paths::ReadFailure::Missing) {
+    // A new token now would bind this installation anew for nothing: none this time.
+    log(QStringLiteral("remote notifications: the device token cannot be read now: %1").arg(why));
+    return {};
   }
   QByteArray made(kTokenBytes, '\0');
   for (char& byte : made) byte = char(QRandomGenerator::system()->bounded(256));

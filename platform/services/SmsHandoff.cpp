@@ -56,7 +56,8 @@ bool desktopHasSmsProgram() {
   QProcess query;
   query.start(QStringLiteral("xdg-mime"),
               {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/sms")});
-  const bool answered = query.waitForFinished(3000) && query.exitStatus() == QProcess::NormalExit;
+  const bool answered =
+      query.waitForFinished(int(DesktopSmsHandoff::kQueryTime.count())) && query.exitStatus() == QProcess::NormalExit;
   const bool has = answered && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
   log(QStringLiteral("sms: the desktop %1 a program for sms: addresses").arg(has ? "has" : "has no"));
   return has;
@@ -64,15 +65,16 @@ bool desktopHasSmsProgram() {
 
 }  // namespace
 
-DesktopSmsHandoff::DesktopSmsHandoff(Query query) : query_(query ? std::move(query) : Query(&desktopHasSmsProgram)) {}
+DesktopSmsHandoff::DesktopSmsHandoff(Query query, std::chrono::milliseconds answerTime)
+    : query_(query ? std::move(query) : Query(&desktopHasSmsProgram)), answerTime_(answerTime) {}
 
 void DesktopSmsHandoff::prepare() { start(); }
 
 void DesktopSmsHandoff::start() const {
   {
     std::lock_guard lock(answer_->mutex);
-    if (answer_->asked) return;
-    answer_->asked = true;
+    if (answer_->askedAt) return;
+    answer_->askedAt = std::chrono::steady_clock::now();
   }
   globalQueue().async([answer = answer_, query = query_] {
     const bool has = query();
@@ -85,7 +87,12 @@ void DesktopSmsHandoff::start() const {
 bool DesktopSmsHandoff::canSend() const {
   start();
   std::unique_lock lock(answer_->mutex);
-  answer_->answered.wait(lock, [this] { return answer_->hasHandler.has_value(); });
+  const bool answered = answer_->answered.wait_until(lock, *answer_->askedAt + answerTime_,
+                                                     [this] { return answer_->hasHandler.has_value(); });
+  if (!answered) {
+    log(QStringLiteral("sms: the desktop did not say in time whether it has a program for sms: addresses"));
+    return false;
+  }
   return *answer_->hasHandler;
 }
 

@@ -8,8 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utility>
 
 #include "tests/support/TestHome.h"
 
@@ -186,6 +190,40 @@ TEST(Settings, RefusesTextsThatAreNotASettingsObject) {
   QString error;
   EXPECT_FALSE(Settings::fromFile(QStringLiteral("/nonexistent/app.json"), &error));
   EXPECT_TRUE(error.contains(QStringLiteral("/nonexistent/app.json")));
+}
+
+// A settings file is read within a bound and never waited on: a pipe in its place and a file far
+// larger than any settings are refused at once, saying so.
+TEST(Settings, RefusesAFileThatIsNoSettingsFileWithoutWaiting) {
+  const flowtest::TestHome home;
+  const QString pipe = QDir(home.path()).filePath(QStringLiteral("pipe.json"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString padded = QDir(home.path()).filePath(QStringLiteral("padded.json"));
+  {
+    // Good settings behind two megabytes of blanks.
+    QFile file(padded);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2 * 1024 * 1024, ' '));
+    file.write(QJsonDocument(QJsonObject::fromVariantMap(validMap())).toJson());
+  }
+  for (const auto& [path, says] : {std::pair{pipe, "not a regular file"}, std::pair{padded, "larger than"}}) {
+    auto read = std::async(std::launch::async, [path = path] {
+      QString error;
+      const bool ok = Settings::fromFile(path, &error).has_value();
+      return std::pair{ok, error};
+    });
+    if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read of " << path.toStdString() << " did not end";
+      QFile writer(pipe);
+      writer.open(QIODevice::WriteOnly);
+      writer.close();
+      read.wait();
+      continue;
+    }
+    const auto [ok, error] = read.get();
+    EXPECT_FALSE(ok) << path.toStdString();
+    EXPECT_TRUE(error.contains(path) && error.contains(QLatin1String(says))) << error.toStdString();
+  }
 }
 
 TEST(Settings, FindsItsFileFromTheEnvironmentOrTheTree) {

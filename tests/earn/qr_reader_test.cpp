@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/services/CodeReader.h"
 #include "platform/services/MetadataObject.h"
 #include "platform/services/QRCodeGenerator.h"
@@ -146,6 +148,54 @@ TEST_F(QrReader, FilesGiveClearErrors) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].stringValue, QStringLiteral("custom://file"));
   EXPECT_EQ(none.code, 0);
+}
+
+// A picture that no later try can read is called too large, not "for now": one needing more than
+// the whole picture budget, and a file beyond the bound of what is read at all. One that only finds
+// the budget full now says it may be read later.
+TEST_F(QrReader, PicturesThatNoTryCanReadAreCalledTooLarge) {
+  const QString folder = home_.path() + QStringLiteral("/pictures");
+  // A PNG with alpha is decoded whole before it is scaled: 3700 x 3700 at 4 bytes is beyond 48 MB.
+  QImage wide(3700, 3700, QImage::Format_ARGB32);
+  wide.fill(QColor(20, 120, 220, 200));
+  const QString beyondTheBudget = qrtest::writePicture(folder, QStringLiteral("beyond-budget.png"), wide);
+  // A good code with a tail past the bound of a picture file (sparse: no disk taken).
+  const QString padded =
+      qrtest::writePicture(folder, QStringLiteral("padded.png"), qrtest::codePicture(QStringLiteral("custom://pad")));
+  {
+    QFile file(padded);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(kit::Image::kMostFileBytes + 1));
+  }
+  const QString fits =
+      qrtest::writePicture(folder, QStringLiteral("fits.png"), QImage(1500, 1500, QImage::Format_ARGB32));
+
+  struct Case {
+    QString path;
+    long code;
+    QString says;
+  };
+  const Case cases[] = {
+      {beyondTheBudget, CodeReader::TooLarge, QStringLiteral("图片太大，无法读取: beyond-budget.png")},
+      {padded, CodeReader::TooLarge, QStringLiteral("图片太大，无法读取: padded.png")},
+  };
+  for (const Case& c : cases) {
+    kit::Error error;
+    EXPECT_TRUE(CodeReader::readFile(c.path, kQR, &error).empty()) << c.path.toStdString();
+    EXPECT_EQ(error.code, c.code) << c.path.toStdString();
+    EXPECT_EQ(error.description, c.says);
+  }
+
+  // The budget nearly full for now (a picture kept elsewhere): the one that fits a free budget may
+  // be read later.
+  QImage large(3300, 3300, QImage::Format_ARGB32_Premultiplied);
+  auto held = kit::PictureBudget::shared().reserve(large.sizeInBytes());
+  ASSERT_TRUE(held);
+  const QImage kept = kit::PictureBudget::keep(std::move(large), std::move(*held));
+  kit::Error error;
+  EXPECT_TRUE(CodeReader::readFile(fits, kQR, &error).empty());
+  EXPECT_EQ(error.code, CodeReader::NoRoom);
+  EXPECT_EQ(error.description, QStringLiteral("图片太大，暂时无法读取: fits.png"));
 }
 
 TEST_F(QrReader, GeneratorMakesModulesWithAOneModuleQuietZone) {

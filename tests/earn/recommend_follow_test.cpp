@@ -9,6 +9,7 @@
 #include "earn/CacheImagePlist.h"
 #include "earn/LaidOutCell.h"
 #include "earn/RecommendFollowViewController.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/ImagePickerController.h"
@@ -214,7 +215,10 @@ TEST_F(Follow, APictureFromTheAlbumReplacesTheCodeAndIsKept) {
   driver->settle();
   auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(screen->presentedViewController());
   ASSERT_NE(picker, nullptr);
+  // Listed, then the pick decoded, on workers.
+  ASSERT_TRUE(waitFor([&] { return !picker->thumbnailButtons().empty(); }));
   ASSERT_TRUE(picker->pickPictureAtIndex(0));
+  ASSERT_TRUE(waitFor([] { return kit::globalQueueIsIdleForTesting(); }));
   driver->settle();
   EXPECT_EQ(screen->presentedViewController(), nullptr);
   // Stretched to 480 x 320, shown at once and stored for the task.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/ImagePickerController.h"
 #include "platform/services/MediaLibrary.h"
@@ -84,6 +85,14 @@ protected:
     ASSERT_TRUE(driver->tapText(QStringLiteral("从相册中选取")));
     driver->settle();
     ASSERT_NE(picker(), nullptr);
+    // The album lists its folder on a worker.
+    ASSERT_TRUE(waitFor([&] { return !picker()->thumbnailButtons().empty(); }));
+  }
+  // A pick is decoded on a worker, then handed over.
+  void pick(qsizetype index) {
+    ASSERT_TRUE(picker()->pickPictureAtIndex(index));
+    ASSERT_TRUE(waitFor([] { return kit::globalQueueIsIdleForTesting(); }));
+    driver->settle();
   }
 
   // --- The address sheet ---
@@ -116,8 +125,7 @@ TEST_F(ProfilePickers, APickedSquareIsStretchedTo480By320AndUploadedAtOnce) {
   addSquarePicture();
   open();
   openLibrary();
-  ASSERT_TRUE(picker()->pickPictureAtIndex(0));
-  driver->settle();
+  pick(0);
   EXPECT_EQ(picker(), nullptr) << "the picker goes, then the upload starts";
   ASSERT_TRUE(waitFor([&] { return !screen->isLoading() && requests(QStringLiteral("AvatarUpload")).size() == 1; }));
   driver->idle();

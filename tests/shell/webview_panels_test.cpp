@@ -160,15 +160,20 @@ TEST_F(WebViewScreenTest, PhotoSheetOpensThePickerAndNothingReachesThePage) {
   auto picker = std::dynamic_pointer_cast<kit::ImagePickerController>(screen->presentedViewController());
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->sourceType(), kit::ImagePickerController::SourceType::PhotoLibrary);
+  // The album lists its folder on a worker.
+  ASSERT_TRUE(waitFor([&] { return !picker->thumbnailButtons().empty(); }));
   ASSERT_EQ(picker->thumbnailButtons().size(), 1u);
   const qsizetype mark = screen->scripts.size();
   ASSERT_TRUE(driver->tap(*picker->thumbnailButtons()[0]));
-  // The notice came up with its spinner, and the queued work is already closing it.
+  // The picture is decoded on a worker. Then the notice came up with its spinner, and the queued
+  // work is already closing it.
   std::shared_ptr<kit::AlertView> notice;
-  for (const auto& view : driver->window().subviews()) {
-    if (auto alert = std::dynamic_pointer_cast<kit::AlertView>(view)) notice = alert;
-  }
-  ASSERT_TRUE(notice);
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& view : driver->window().subviews()) {
+      if (auto alert = std::dynamic_pointer_cast<kit::AlertView>(view)) notice = alert;
+    }
+    return notice != nullptr;
+  }));
   EXPECT_EQ(notice->title(), QStringLiteral("正在处理图片..."));
   EXPECT_EQ(notice->numberOfButtons(), 0);
   EXPECT_FALSE(notice->isVisible());

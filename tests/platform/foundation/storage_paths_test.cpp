@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/foundation/Paths.h"
@@ -182,6 +185,82 @@ TEST(StoragePaths, ReadersNeverSeeAPartialFileDuringConcurrentWrites) {
   EXPECT_EQ(bad.load(), 0);
 }
 
+// Whole-file reads stop at a bound and never wait: a pipe (which would wait for a writer), a
+// device that never ends, a folder and a file larger than the bound are refused at once, each
+// saying why; nothing is taken for the file's content.
+TEST(StoragePaths, WholeFileReadsAreBoundedAndRefuseWhatIsNoFile) {
+  flowtest::TestHome home;
+  const QDir dir(home.path());
+  const QString pipe = dir.filePath("pipe.plist");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const QString huge = dir.filePath("huge.plist");
+  {
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kit::Paths::kDefaultMostReadBytes + 1));  // sparse: no disk taken
+  }
+  const QString dangling = dir.filePath("dangling.plist");
+  QFile::link(dir.filePath("gone.plist"), dangling);
+  const QString atTheBound = dir.filePath("bound.bin");
+  {
+    QFile file(atTheBound);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kit::Paths::kDefaultMostReadBytes));
+  }
+  struct Case {
+    const char* name;
+    QString path;
+    kit::Paths::ReadFailure failure;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a pipe", pipe, kit::Paths::ReadFailure::NotAFile, "not a regular file"},
+      {"a device without end", QStringLiteral("/dev/zero"), kit::Paths::ReadFailure::NotAFile, "not a regular file"},
+      {"a folder", home.path(), kit::Paths::ReadFailure::NotAFile, "not a regular file"},
+      {"larger than the bound", huge, kit::Paths::ReadFailure::TooLarge, "larger than"},
+      {"missing", dir.filePath("missing.plist"), kit::Paths::ReadFailure::Missing, "No such file"},
+      {"a link to nothing", dangling, kit::Paths::ReadFailure::Missing, "No such file"},
+      {"under a file, as if a folder", dir.filePath("bound.bin/below"), kit::Paths::ReadFailure::Missing, "Not a dir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // On a thread of its own, so that a read that hangs fails the test instead of stopping it.
+    auto read = std::async(std::launch::async, [&c] {
+      QByteArray data("untouched");
+      QString error;
+      kit::Paths::ReadFailure failure = kit::Paths::ReadFailure::None;
+      const bool ok = kit::Paths::readFile(c.path, &data, &error, kit::Paths::kDefaultMostReadBytes, &failure);
+      return std::tuple(ok, data, error, failure);
+    });
+    if (read.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read did not end";
+      // Let it end: a writer for the pipe.
+      QFile writer(pipe);
+      writer.open(QIODevice::WriteOnly);
+      writer.close();
+      read.wait();
+      continue;
+    }
+    const auto [ok, data, error, failure] = read.get();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(data, "untouched") << "nothing is taken for the content";
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_TRUE(error.contains(c.path) && error.contains(QLatin1String(c.says))) << error.toStdString();
+  }
+  // Up to the bound, the whole file.
+  QByteArray data;
+  kit::Paths::ReadFailure failure = kit::Paths::ReadFailure::TooLarge;
+  ASSERT_TRUE(kit::Paths::readFile(atTheBound, &data, nullptr, kit::Paths::kDefaultMostReadBytes, &failure));
+  EXPECT_EQ(data.size(), kit::Paths::kDefaultMostReadBytes);
+  EXPECT_EQ(failure, kit::Paths::ReadFailure::None);
+  // A bound of the caller's own.
+  ASSERT_TRUE(kit::Paths::writeAtomically(dir.filePath("small.txt"), "0123456789"));
+  EXPECT_FALSE(kit::Paths::readFile(dir.filePath("small.txt"), &data, nullptr, 9, &failure));
+  EXPECT_EQ(failure, kit::Paths::ReadFailure::TooLarge);
+  ASSERT_TRUE(kit::Paths::readFile(dir.filePath("small.txt"), &data, nullptr, 10));
+  EXPECT_EQ(data, "0123456789");
+}
+
 }  // namespace
 
 // Paths in what the user reads: absolute, and under their home folder from "~" on.
@@ -214,49 +293,6 @@ TEST(StoragePaths, PathsForTheUserStartWithTheirHomeFolder) {
   // A relative path is told from the working folder.
   qputenv("HOME", "/nonexistent-home");
   EXPECT_EQ(kit::Paths::forDisplay(QStringLiteral("scanner")), QDir::current().absoluteFilePath("scanner"));
-}
-
-// A whole-file read says which of the cases it met: the stores treat a missing file, one that
-// cannot be read now and one that is too large (a store of ours never is) each their own way.
-TEST(StoragePaths, AWholeFileReadTellsMissingUnreadableAndTooLargeApart) {
-  QTemporaryDir dir;
-  const QString base = dir.path();
-  auto file = [&](const QString& name, const QByteArray& bytes) {
-    QFile out(QDir(base).filePath(name));
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    return out.fileName();
-  };
-  using Result = kit::Paths::ReadResult;
-  const QString fifo = QDir(base).filePath("pipe");
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  QDir(base).mkdir("folder");
-  QFile::link(QDir(base).filePath("gone"), QDir(base).filePath("dangling"));
-  struct Case {
-    const char* name;
-    QString path;
-    qint64 limit;
-    Result result;
-    QByteArray bytes;
-  };
-  const Case cases[] = {
-      {"a file", file("a", "abc"), 3, Result::Read, "abc"},
-      {"an empty file", file("e", ""), 3, Result::Read, ""},
-      {"nothing there", QDir(base).filePath("absent"), 3, Result::Missing, {}},
-      {"a link to nothing", QDir(base).filePath("dangling"), 3, Result::Missing, {}},
-      {"under a file, as if a folder", QDir(base).filePath("a/below"), 3, Result::Missing, {}},
-      {"a folder in its place", QDir(base).filePath("folder"), 3, Result::Unreadable, {}},
-      {"a pipe in its place (never waited on)", fifo, 3, Result::Unreadable, {}},
-      {"one byte past the limit", file("big", "abcd"), 3, Result::TooLarge, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QByteArray data("left over");
-    QString why;
-    EXPECT_EQ(kit::Paths::readWholeFile(c.path, &data, c.limit, &why), c.result);
-    EXPECT_EQ(data, c.bytes);
-    EXPECT_EQ(why.isEmpty(), c.result == Result::Read) << why.toStdString();
-  }
 }
 
 TEST(StoragePaths, MovingAsideKeepsTheFileUnderANewNameBesideIt) {

@@ -6,7 +6,11 @@
 #include <QUrlQuery>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/host/Application.h"
@@ -29,6 +33,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/VirtualClockTest.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -205,6 +210,34 @@ TEST_F(Services, TheDesktopIsAskedForItsSmsProgramOnceOffTheMainThread) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(onMain, 0);
   }
+}
+
+// The desktop's answer may wait behind a pool full of requests, or never come: the composer's
+// question is answered within the bound all the same (no program, for now), and the answer that
+// comes later is taken.
+TEST_F(Services, TheSmsQuestionIsAnsweredWithinItsBoundWhateverThePoolIsDoing) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  auto handoff = std::make_shared<kit::DesktopSmsHandoff>(
+      [&] {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        return true;
+      },
+      std::chrono::milliseconds(200));
+  handoff->prepare();
+  auto asked = std::async(std::launch::async, [&] { return handoff->canSend(); });
+  const bool answered = asked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+  ASSERT_TRUE(answered) << "the question waited for the desktop's answer without end";
+  EXPECT_FALSE(asked.get()) << "no answer yet: nothing can be sent for now";
+  ASSERT_TRUE(flowtest::waitUntil([] { return kit::globalQueueIsIdleForTesting(); }, "the desktop's answer"));
+  EXPECT_TRUE(handoff->canSend()) << "the answer that came later";
 }
 
 TEST_F(Services, WebShareAddressesEscapeEveryValueAsOneComponent) {

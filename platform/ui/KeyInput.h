@@ -29,7 +29,8 @@ public:
   }
   // The delete key: the selection, or the character after the cursor.
   virtual void deleteForward() {}
-  // Moves the caret; with `extend`, the moving end of the selection (its anchor stays).
+  // Moves the caret (by a character, to the ends of its line, a line up or down); with `extend`,
+  // the moving end of the selection (its anchor stays).
   virtual void moveCaret(CaretMove move, bool extend) {}
   virtual void selectAll() {}
   // What a copy takes: the selected text; empty when nothing is selected or the text may not

@@ -295,10 +295,14 @@ bool Window::performKeyCommand(KeyCommand command) {
     case KeyCommand::Right: input->moveCaret(CaretMove::Right, false); break;
     case KeyCommand::Home: input->moveCaret(CaretMove::LineStart, false); break;
     case KeyCommand::End: input->moveCaret(CaretMove::LineEnd, false); break;
+    case KeyCommand::Up: input->moveCaret(CaretMove::LineUp, false); break;
+    case KeyCommand::Down: input->moveCaret(CaretMove::LineDown, false); break;
     case KeyCommand::SelectLeft: input->moveCaret(CaretMove::Left, true); break;
     case KeyCommand::SelectRight: input->moveCaret(CaretMove::Right, true); break;
     case KeyCommand::SelectHome: input->moveCaret(CaretMove::LineStart, true); break;
     case KeyCommand::SelectEnd: input->moveCaret(CaretMove::LineEnd, true); break;
+    case KeyCommand::SelectUp: input->moveCaret(CaretMove::LineUp, true); break;
+    case KeyCommand::SelectDown: input->moveCaret(CaretMove::LineDown, true); break;
     case KeyCommand::SelectAll: input->selectAll(); break;
     case KeyCommand::Copy:
     case KeyCommand::Cut: {
@@ -320,6 +324,8 @@ bool Window::performKeyCommand(KeyCommand command) {
     case KeyCommand::SelectRight:
     case KeyCommand::SelectHome:
     case KeyCommand::SelectEnd:
+    case KeyCommand::SelectUp:
+    case KeyCommand::SelectDown:
     case KeyCommand::SelectAll: shareSelection(*input); break;
     default: break;
   }

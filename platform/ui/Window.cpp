@@ -153,6 +153,7 @@ void Window::touchBegan(int finger, Point location) {
   TouchStart start;
   start.location = location;
   start.view = hitTest(convertPointFrom(location, nullptr));
+  start.editing = firstResponder();
   touches_[finger] = start;
   dispatcher().touchBegan(finger, location);
 }
@@ -204,6 +205,8 @@ void Window::resignOnTouchOutside(const TouchStart& start) {
   const KeyboardManager& manager = KeyboardManager::sharedManager();
   if (!manager.isEnabled() || !manager.shouldResignOnTouchOutside()) return;
   if (!dynamic_cast<const View*>(responder.get()) || !dynamic_cast<const KeyInput*>(responder.get())) return;
+  // An input the tap itself began editing (a row that opens a card with a field) stays.
+  if (responder != start.editing.lock()) return;
   userEndsEditing_ = true;
   responder->resignFirstResponder();
   userEndsEditing_ = false;

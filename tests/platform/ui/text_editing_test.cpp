@@ -7,6 +7,8 @@
 
 #include "platform/host/Driver.h"
 #include "platform/services/Pasteboard.h"
+#include "platform/ui/KeyboardManager.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
@@ -29,6 +31,11 @@ protected:
     screen->view()->addSubview(field);
     screen->view()->addSubview(view);
     driver.setRootViewController(screen);
+  }
+  void TearDown() override {
+    auto& manager = kit::KeyboardManager::sharedManager();
+    manager.setEnable(false);
+    manager.setShouldResignOnTouchOutside(false);
   }
   // One step: text typed when it starts with "type:", else a key by its portable name.
   void press(const QString& step) {
@@ -237,4 +244,26 @@ TEST_F(TextEditingTest, AViewThatIsNotEditableTakesNoPaste) {
   ASSERT_TRUE(driver.pressKey(QStringLiteral("Ctrl+A")));
   ASSERT_TRUE(driver.pressKey(QStringLiteral("Ctrl+C")));
   EXPECT_EQ(kit::Pasteboard::generalPasteboard().string(), QStringLiteral("规则第一条"));
+}
+
+// A tap that opens something to type in (a row that shows a card and focuses its field) is no
+// tap outside that field: with taps outside ending the editing, the new field keeps the keys.
+TEST_F(TextEditingTest, AFieldFocusedByATapKeepsTheKeys) {
+  auto& manager = kit::KeyboardManager::sharedManager();
+  manager.setEnable(true);
+  manager.setShouldResignOnTouchOutside(true);
+  auto row = std::make_shared<kit::View>(Rect(20, 450, 335, 44));
+  screen->view()->addSubview(row);
+  auto opens = std::make_shared<kit::TapGestureRecognizer>([this](kit::GestureRecognizer&) {
+    ASSERT_TRUE(field->becomeFirstResponder());
+  });
+  row->addGestureRecognizer(opens);
+  ASSERT_TRUE(driver.tap(*row));
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(driver.type(QStringLiteral("abc")));
+  EXPECT_EQ(field->text(), QStringLiteral("abc"));
+  // A tap outside the field it was typing in still ends the editing.
+  row->removeGestureRecognizer(opens.get());
+  ASSERT_TRUE(driver.tap(*row));
+  EXPECT_FALSE(field->isFirstResponder());
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/KeyCommand.h"
 #include "platform/ui/TextInputTraits.h"
 
 namespace kit {
@@ -39,6 +40,10 @@ public:
   // Text from the clipboard at the cursor, replacing the selection: one change under the
   // input's own rules (its keyboard's characters, its delegate's question).
   virtual void paste(const QString& text) { insertText(text); }
+  // The clipboard keys (Copy, Cut, Paste) for an input whose own editor keeps the clipboard (a
+  // web page's): true when it took the key. Otherwise the window copies copyableText, cuts with
+  // deleteBackward and pastes the clipboard's text through paste.
+  virtual bool takeClipboardKey(KeyCommand command) { return false; }
   // Puts the caret nearest a point of the input's own space.
   virtual void placeCaretAt(Point point) {}
 };

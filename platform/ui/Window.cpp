@@ -309,6 +309,7 @@ bool Window::performKeyCommand(KeyCommand command) {
     case KeyCommand::SelectAll: input->selectAll(); break;
     case KeyCommand::Copy:
     case KeyCommand::Cut: {
+      if (input->takeClipboardKey(command)) break;
       const QString copied = input->copyableText();
       if (copied.isEmpty()) break;
       Pasteboard::generalPasteboard().setString(copied);
@@ -316,6 +317,7 @@ bool Window::performKeyCommand(KeyCommand command) {
       break;
     }
     case KeyCommand::Paste: {
+      if (input->takeClipboardKey(command)) break;
       const QString pasted = Pasteboard::generalPasteboard().string();
       if (!pasted.isEmpty()) input->paste(pasted);
       break;

@@ -113,16 +113,14 @@ void SureAddFlowViewController::buildCells() {
   cell2TxtYan_->setFont(kit::Font::systemFont(15));
   cell2TxtYan_->setPlaceholder(QStringLiteral("请输入验证码"));
   cell2->contentView()->addSubview(cell2TxtYan_);
-  auto weak = weakSelf();
-  // Return in the code is the order button.
-  cell2TxtYan_->addTarget(kit::EditingDidEndOnExit, [weak](kit::Control&) {
-    if (auto page = weak.lock()) page->ClickToDingButton();
-  });
+  cell2TxtYan_->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(
+      std::static_pointer_cast<SureAddFlowViewController>(sharedController())));
   cell2YanImg_ = std::make_shared<kit::ImageView>(kit::Rect(width - 15 - 50 - 8 - 80, 9, 80, 32));
   cell2YanImg_->setBackgroundColor(hex("#EEEEEE"));
   cell2->contentView()->addSubview(cell2YanImg_);
   refreshImageButton_ = ProductViews::titledButton(kit::Rect(width - 15 - 50, 9, 50, 32), QStringLiteral("换一张"),
                                                    hex("#12B7F5"), kit::Font::systemFont(13));
+  auto weak = weakSelf();
   refreshImageButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto page = weak.lock()) page->refreshYanZhengImage();
   });
@@ -271,6 +269,11 @@ void SureAddFlowViewController::pushResult(bool success, const QString& mainTitl
   result->setMainTitleString(mainTitle);
   result->setDetailString(detail);
   if (auto navigation = navigationController()) navigation->pushViewController(result, true);
+}
+
+bool SureAddFlowViewController::textFieldShouldReturn(kit::TextField&) {
+  ClickToDingButton();
+  return false;
 }
 
 // --- Table ---

@@ -171,7 +171,8 @@ TEST_F(OrderConfirmTest, TheCodeFieldTakesTheKeysAndReturnOrders) {
   EXPECT_EQ(lastParams(QStringLiteral("FlowOrderPost")).value(QStringLiteral("authCode")), code);
 }
 
-// Return in an empty code field is the order button's tap too: the same check, nothing sent.
+// Return in an empty code field is the order button's tap too: the same check, nothing sent, and
+// the field still takes the keys.
 TEST_F(OrderConfirmTest, ReturnInAnEmptyCodeFieldSaysTheCodeIsMissing) {
   driver->window().setShowsOnScreenKeyboard(false);
   auto screen = open(2);
@@ -180,6 +181,10 @@ TEST_F(OrderConfirmTest, ReturnInAnEmptyCodeFieldSaysTheCodeIsMissing) {
   EXPECT_EQ(toasts.errorToasts(SureAddFlowViewController::kCodeMissing), 1);
   settleReplies();
   EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), 0);
+  // The field keeps the keys for the code, as after a tap on the order button.
+  EXPECT_TRUE(screen->cell2TxtYan()->isFirstResponder());
+  EXPECT_TRUE(driver->type(QStringLiteral("12")));
+  EXPECT_EQ(screen->cell2TxtYan()->text(), QStringLiteral("12"));
 }
 
 TEST_F(OrderConfirmTest, TheImageCodeFlagDecidesTheRowsAndOnlyOneAsksForTheCode) {

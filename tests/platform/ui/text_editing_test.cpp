@@ -254,9 +254,8 @@ TEST_F(TextEditingTest, AFieldFocusedByATapKeepsTheKeys) {
   manager.setShouldResignOnTouchOutside(true);
   auto row = std::make_shared<kit::View>(Rect(20, 450, 335, 44));
   screen->view()->addSubview(row);
-  auto opens = std::make_shared<kit::TapGestureRecognizer>([this](kit::GestureRecognizer&) {
-    ASSERT_TRUE(field->becomeFirstResponder());
-  });
+  auto opens = std::make_shared<kit::TapGestureRecognizer>(
+      [this](kit::GestureRecognizer&) { ASSERT_TRUE(field->becomeFirstResponder()); });
   row->addGestureRecognizer(opens);
   ASSERT_TRUE(driver.tap(*row));
   EXPECT_TRUE(field->isFirstResponder());

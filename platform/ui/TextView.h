@@ -21,8 +21,8 @@ class TextViewDelegate;
 // (the return key adds a line) passes the keyboard's character set and the delegate's
 // should-change question, then the delegate hears textViewDidChange and the text-did-change
 // notification is posted. The editing keys of a computer's keyboard move the caret and select
-// (Home and End by lines), and a paste is one change keeping its line breaks. The caret, or the
-// selection, is drawn while editing and kept in view.
+// (Home and End to the ends of a line, Up and Down a line), and a paste is one change keeping its
+// line breaks. The caret, or the selection, is drawn while editing and kept in view.
 class TextView : public ScrollView, public KeyInput {
 public:
   explicit TextView(const Rect& frame = Rect());

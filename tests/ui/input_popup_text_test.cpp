@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "platform/host/Driver.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/KeySteps.h"
 #include "tests/support/VirtualClockTest.h"
 #include "ui/EYInputPopupView.h"
 
@@ -58,18 +58,7 @@ protected:
     driver->settle();
     return popup;
   }
-  // One step: text typed when it starts with "type:", the clipboard's text pasted with Ctrl+V when
-  // it starts with "paste:", else a key by its portable name.
-  void press(const QString& step) {
-    if (step.startsWith(QStringLiteral("type:"))) {
-      EXPECT_TRUE(driver->type(step.mid(5))) << step.toStdString();
-    } else if (step.startsWith(QStringLiteral("paste:"))) {
-      kit::Pasteboard::generalPasteboard().setString(step.mid(6));
-      EXPECT_TRUE(driver->pressKey(QStringLiteral("Ctrl+V"))) << step.toStdString();
-    } else {
-      EXPECT_TRUE(driver->pressKey(step)) << step.toStdString();
-    }
-  }
+  void press(const QString& step) { flowtest::pressStep(*driver, step); }
 
   std::unique_ptr<kit::testing::Driver> driver;
   std::shared_ptr<kit::ViewController> screen;

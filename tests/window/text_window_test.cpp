@@ -8,7 +8,6 @@ namespace {
 using namespace windowtest;
 
 // Where the profile's pieces are, in window points.
-const QPoint kDrawerButton(20, 42);
 const QPoint kDrawerAvatar(55, 105);
 const QPoint kNicknameRow(187, 139);
 const QPoint kDoneButton(349, 42);
@@ -23,14 +22,7 @@ protected:
     if (HasFatalFailure()) return;
     startApp();
     ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
-    const auto drawerOpen = [&] {
-      const QImage shot = screen();
-      return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
-    };
-    ASSERT_TRUE(pollUntil([&] {
-      click(kDrawerButton);
-      return pollUntil(drawerOpen, 3);
-    })) << "the drawer did not open";
+    ASSERT_TRUE(openDrawer()) << "the drawer did not open";
     click(kDrawerAvatar);
     ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("CustomerDetail")).empty(); }))
         << "the profile screen did not open";

@@ -13,6 +13,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/KeySteps.h"
 
 using kit::Rect;
 using kit::TextRange;
@@ -37,14 +38,7 @@ protected:
     manager.setEnable(false);
     manager.setShouldResignOnTouchOutside(false);
   }
-  // One step: text typed when it starts with "type:", else a key by its portable name.
-  void press(const QString& step) {
-    if (step.startsWith(QStringLiteral("type:"))) {
-      EXPECT_TRUE(driver.type(step.mid(5))) << step.toStdString();
-    } else {
-      EXPECT_TRUE(driver.pressKey(step)) << step.toStdString();
-    }
-  }
+  void press(const QString& step) { flowtest::pressStep(driver, step); }
   // The input holding the text with the caret at its end, being edited.
   template <typename Input>
   void edit(Input& input, const QString& text) {

@@ -1,5 +1,7 @@
 #include "platform/ui/EditableText.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 #include "platform/foundation/Text.h"
@@ -72,8 +74,11 @@ void EditableText::selectAll() { select(SelectionEnds{0, int(text_.size())}); }
 // --- Edits ---
 
 std::optional<EditableText::Edit> EditableText::insertion(const QString& text, Rules rules) const {
-  const QString lines = rules.multiline ? asLines(text) : asOneLine(text);
-  const QString kept = text::withoutLoneSurrogates(filterForKeyboard(rules.keyboard, lines));
+  // The keyboard's characters on each line; a view of several lines keeps its return key whatever
+  // the keyboard.
+  QStringList lines = (rules.multiline ? asLines(text) : asOneLine(text)).split(QLatin1Char('\n'));
+  for (QString& line : lines) line = filterForKeyboard(rules.keyboard, line);
+  const QString kept = text::withoutLoneSurrogates(lines.join(QLatin1Char('\n')));
   if (kept.isEmpty()) return std::nullopt;
   return Edit{selectedRange(), kept};
 }

@@ -162,6 +162,18 @@ TEST_F(TextEditingTest, TypedAndPastedTextFollowOneRule) {
   }
 }
 
+// A number pad keeps its own characters, and a view of several lines keeps its return key: the
+// line breaks that come in stay whatever the keyboard.
+TEST_F(TextEditingTest, APadsViewKeepsItsLineBreaks) {
+  view->setKeyboardType(kit::KeyboardType::NumberPad);
+  edit(*view, QString());
+  for (const QString& step : {"type:12", "Return", "type:3a4"}) press(step);
+  EXPECT_EQ(view->text().toStdString(), "12\n34");
+  kit::Pasteboard::generalPasteboard().setString(QStringLiteral("5号\r\n6x"));
+  press(QStringLiteral("Ctrl+V"));
+  EXPECT_EQ(view->text().toStdString(), "12\n345\n6");
+}
+
 // Half of a character that comes in (a damaged clipboard, a page's text) is left out: what the
 // inputs hold, and hand on, is whole characters.
 TEST_F(TextEditingTest, HalfACharacterNeverGoesIn) {

@@ -104,7 +104,7 @@ void NewGiftViewController::ClickToSongButton() {
       [weak](EYInputPopupView&, const QString& text) {
         if (auto self = weak.lock()) self->RequestPlayBindFriend(text);
       },
-      [] {});
+      [] {}, kit::KeyboardType::NumberPad);
 }
 
 void NewGiftViewController::RequestPlayBindFriend(const QString& text) {

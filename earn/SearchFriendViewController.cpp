@@ -13,6 +13,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -127,7 +128,7 @@ void SearchFriendViewController::tfChanged(const kit::Notification& notification
   if (!sender || *sender != searchFileld_) return;
   const QString text = searchFileld_->text();
   if (!text.isEmpty() && text.size() >= kNumberLength) {
-    if (text.size() > kNumberLength) searchFileld_->setText(text.left(kNumberLength));
+    if (text.size() > kNumberLength) searchFileld_->setText(kit::text::cutToLength(text, kNumberLength));
     searchFileld_->resignFirstResponder();
   }
 }

@@ -113,6 +113,8 @@ void SureAddFlowViewController::buildCells() {
   cell2TxtYan_->setFont(kit::Font::systemFont(15));
   cell2TxtYan_->setPlaceholder(QStringLiteral("请输入验证码"));
   cell2->contentView()->addSubview(cell2TxtYan_);
+  cell2TxtYan_->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(
+      std::static_pointer_cast<SureAddFlowViewController>(sharedController())));
   cell2YanImg_ = std::make_shared<kit::ImageView>(kit::Rect(width - 15 - 50 - 8 - 80, 9, 80, 32));
   cell2YanImg_->setBackgroundColor(hex("#EEEEEE"));
   cell2->contentView()->addSubview(cell2YanImg_);
@@ -160,6 +162,11 @@ void SureAddFlowViewController::RequestData() {
                          self.DisplayYanImageData_ = imageData.toString();
                          self.initCells();
                          self.refreshCellData();
+                         // The code row takes the keys as soon as it shows.
+                         if (self.isDisplayYanImg_ == 1) {
+                           self.tableView_->layoutIfNeeded();
+                           self.cell2TxtYan_->becomeFirstResponder();
+                         }
                        }),
       MainThread::bind(weakSelf(), [](SureAddFlowViewController& self, const kit::Error& error) {
         ++self.validationReplies_;
@@ -262,6 +269,11 @@ void SureAddFlowViewController::pushResult(bool success, const QString& mainTitl
   result->setMainTitleString(mainTitle);
   result->setDetailString(detail);
   if (auto navigation = navigationController()) navigation->pushViewController(result, true);
+}
+
+bool SureAddFlowViewController::textFieldShouldReturn(kit::TextField&) {
+  ClickToDingButton();
+  return false;
 }
 
 // --- Table ---

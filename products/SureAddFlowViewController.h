@@ -10,6 +10,7 @@
 #include "core/model/ProductModels.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/TextFieldDelegate.h"
 
 namespace kit {
 class Button;
@@ -27,7 +28,8 @@ class PackageTipsCell;
 // page, except result codes 9003 and 9006, which leave the user here with the server's text.
 class SureAddFlowViewController : public BaseViewController,
                                   public kit::TableViewDataSource,
-                                  public kit::TableViewDelegate {
+                                  public kit::TableViewDelegate,
+                                  public kit::TextFieldDelegate {
 public:
   static inline const QString kCodeMissing = QStringLiteral("验证码不能为空");
 
@@ -52,6 +54,9 @@ public:
   long numberOfRows(kit::TableView& tableView, long section) override;
   std::shared_ptr<kit::TableViewCell> cellForRow(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
   std::optional<double> heightForRow(kit::TableView& tableView, const kit::IndexPath& indexPath) override;
+  // Return in the code field is the order button; the field keeps the keys, as it does when the
+  // button is tapped, for a code typed again after a refusal.
+  bool textFieldShouldReturn(kit::TextField& textField) override;
 
   [[nodiscard]] const std::optional<FlowOrderDetailModel>& flowOrderDetailModel() const { return model_; }
   void setFlowOrderDetailModel(const FlowOrderDetailModel& model) { model_ = model; }

@@ -183,11 +183,12 @@ void TicketDetail_ViewController::useBtnClick() { UserRetryOrNot(kUse); }
 
 void TicketDetail_ViewController::presentBtnClick() {
   auto weak = weakSelf();
-  EYInputPopupView::popViewWithTitle(QStringLiteral("请输入手机号"), QString(), 0, {},
-                                     [weak](EYInputPopupView&, const QString& text) {
-                                       if (auto self = weak.lock()) self->giveTo(text);
-                                     },
-                                     {});
+  EYInputPopupView::popViewWithTitle(
+      QStringLiteral("请输入手机号"), QString(), 0, {},
+      [weak](EYInputPopupView&, const QString& text) {
+        if (auto self = weak.lock()) self->giveTo(text);
+      },
+      {}, kit::KeyboardType::NumberPad);
 }
 
 void TicketDetail_ViewController::giveTo(const QString& number) {

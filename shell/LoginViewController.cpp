@@ -43,7 +43,7 @@ void setUpField(kit::TextField& field, const QString& placeholder) {
 void holdToLength(kit::TextField& field, int limit) {
   const QString text = field.text();
   if (text.isEmpty() || kit::text::length(text) < limit) return;
-  field.setText(text.left(limit));
+  field.setText(kit::text::cutToLength(text, limit));
   field.resignFirstResponder();
 }
 

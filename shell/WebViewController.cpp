@@ -105,7 +105,7 @@ void WebViewController::reloadWeb() {
     // Addresses come from server data: a web page only, never a "file:" or "data:" one.
     if (!isWebAddress(urlString_)) {
       kit::log(QStringLiteral("web view: refused an address that is not http or https (%1)")
-                   .arg(QUrl(urlString_).scheme().left(20)));
+                   .arg(kit::text::cutToLength(QUrl(urlString_).scheme(), 20)));
       loadWrongHtml();
       return;
     }

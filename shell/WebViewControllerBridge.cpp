@@ -39,7 +39,7 @@ const QString kTicketAdd = QStringLiteral("ticket_add");
 constexpr int kWebScannerKind = 14;
 
 // What the page names in a log line: enough to recognise, never a whole argument.
-QString shortName(const QString& name) { return name.left(40); }
+QString shortName(const QString& name) { return kit::text::cutToLength(name, 40); }
 
 // The user profile as a dictionary, for the key paths pages read ("userInfo.mobile", "score"
 // under "userInfo", "accessToken", "isNewUser" ...).
@@ -230,7 +230,7 @@ void WebViewController::navPush(const QStringList& args) {
   const QString address = QUrl(web->url()).resolved(QUrl(args[0])).toString(QUrl::FullyEncoded);
   if (!isWebAddress(address)) {
     kit::log(QStringLiteral("bridge: navPush refused an address that is not http or https (%1)")
-                 .arg(QUrl(address).scheme().left(20)));
+                 .arg(kit::text::cutToLength(QUrl(address).scheme(), 20)));
     return;
   }
   const QString value = scriptValue(args[1]);

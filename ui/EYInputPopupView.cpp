@@ -5,6 +5,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyboardNotifications.h"
@@ -38,27 +39,31 @@ const kit::Color kInputBorder = kit::Color::fromRGBA(238 / 255.0, 238 / 255.0, 2
 }  // namespace
 
 void EYInputPopupView::popViewWithTitle(const QString& title, const QString& contentText, int type, Block cancelBlock,
-                                        ConfirmBlock confirmBlock, Block dismissBlock) {
-  (void)makeAndShow(title, contentText, type, std::move(cancelBlock), std::move(confirmBlock), std::move(dismissBlock));
+                                        ConfirmBlock confirmBlock, Block dismissBlock, kit::KeyboardType keyboard) {
+  (void)makeAndShow(title, contentText, type, std::move(cancelBlock), std::move(confirmBlock), std::move(dismissBlock),
+                    keyboard);
 }
 
 std::shared_ptr<EYInputPopupView> EYInputPopupView::makeAndShow(const QString& title, const QString& contentText,
                                                                 int type, Block cancelBlock, ConfirmBlock confirmBlock,
-                                                                Block dismissBlock) {
+                                                                Block dismissBlock, kit::KeyboardType keyboard) {
   auto popup = std::make_shared<EYInputPopupView>();
   popup->type_ = type;
   popup->cancelBlock_ = std::move(cancelBlock);
   popup->confirmBlock_ = std::move(confirmBlock);
   popup->setDismissBlock(std::move(dismissBlock));
-  popup->build(title, contentText);
+  popup->build(title, contentText, keyboard);
   popup->resetFrame();
   popup->show();
+  // The user types at once, with no tap into the field first.
+  if (popup->tfContent_) popup->tfContent_->becomeFirstResponder();
+  if (popup->tvContent_) popup->tvContent_->becomeFirstResponder();
   return popup;
 }
 
 EYInputPopupView::EYInputPopupView() = default;
 
-void EYInputPopupView::build(const QString& title, const QString& contentText) {
+void EYInputPopupView::build(const QString& title, const QString& contentText, kit::KeyboardType keyboard) {
   layer()->setCornerRadius(5);
   setBackgroundColor(kit::Color::whiteColor());
   lbTitle_ = makeTitleLabel(title);
@@ -78,6 +83,7 @@ void EYInputPopupView::build(const QString& title, const QString& contentText) {
     tvContent_->setBackgroundColor(kit::Color::clearColor());
     tvContent_->setEditable(true);
     tvContent_->setSelectable(true);
+    tvContent_->setKeyboardType(keyboard);
     tvContent_->setDelegate(std::weak_ptr<kit::TextViewDelegate>(self));
     addSubview(tvContent_);
     tvContent_->setText(contentText);
@@ -91,6 +97,7 @@ void EYInputPopupView::build(const QString& title, const QString& contentText) {
     tfContent_->setTextColor(kInputText);
     tfContent_->setFont(kit::Font::systemFont(15));
     tfContent_->setBackgroundColor(kit::Color::clearColor());
+    tfContent_->setKeyboardType(keyboard);
     tfContent_->setDelegate(std::weak_ptr<kit::TextFieldDelegate>(self));
     addSubview(tfContent_);
     tfContent_->setText(contentText);
@@ -189,17 +196,24 @@ void EYInputPopupView::slipView(bool up, float offset) {
 
 bool EYInputPopupView::shouldChangeCharacters(kit::TextField& textField, kit::TextRange range,
                                               const QString& replacement) {
+  // A deletion is taken as it is, and text of other characters passes without a length check.
+  if (replacement.isEmpty()) return true;
   for (const QChar c : replacement) {
-    if (!kAllowed.contains(c)) return true;  // other characters pass without a length check
+    if (!kAllowed.contains(c)) return true;
   }
-  QString text = textField.text();
+  const QString text = textField.text();
   const kit::TextRange r = kit::clampedRange(range, int(text.size()));
-  text.replace(r.location, r.length, replacement);
-  if (text.size() >= kMaxLength + 1) {
-    textField.setText(text.left(kMaxLength));
-    return false;
+  const qsizetype room = kMaxLength - (text.size() - r.length);
+  if (replacement.size() <= room) return true;
+  // Past 11: the text stays as it is and only what fits goes in, the caret after it.
+  const QString fits = kit::text::cutToLength(replacement, room);
+  if (!fits.isEmpty()) {
+    QString kept = text;
+    kept.replace(r.location, r.length, fits);
+    textField.setText(kept);
+    textField.setSelectedRange(kit::TextRange{r.location + int(fits.size()), 0});
   }
-  return true;
+  return false;
 }
 
 // The field slides the card to 80 points from the top, the text view to 30, while a keyboard

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/ObserverHandle.h"
 #include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/TextInputTraits.h"
 #include "platform/ui/TextViewDelegate.h"
 #include "ui/EYPopupView.h"
 
@@ -18,11 +19,14 @@ class TextView;
 }  // namespace kit
 
 // A modal card asking for one short text (a nickname, a friend's or a receiver's number): a
-// title, a one-line field (type 0: only "0123456789n", at most 11) or a text view (type 1) that
-// grows with its text up to 150 points, and the buttons "取消" and "确定" (Escape and Return on a
-// computer's keyboard). It slides up while a keyboard that covers the screen is in use (as the
-// keyboard notifications say: a computer's keyboard covers nothing and the card stays); the
-// buttons close it and then run the caller's callbacks.
+// title, a one-line field (type 0) or a text view (type 1) that grows with its text up to 150
+// points, and the buttons "取消" and "确定" (Escape and Return on a computer's keyboard). The field
+// takes the keys as soon as the card shows, typing with the keyboard the caller asks for (a number
+// pad for a phone number: digits only). Digits and "n" go into the one-line field only as far as
+// they fit in 11 characters; other text and deletions go in as they are. It slides up while a
+// keyboard that covers the screen is in use (as the keyboard notifications say: a computer's
+// keyboard covers nothing and the card stays); the buttons close it and then run the caller's
+// callbacks.
 class EYInputPopupView : public EYPopupView, public kit::TextFieldDelegate, public kit::TextViewDelegate {
 public:
   using ConfirmBlock = std::function<void(EYInputPopupView& popup, const QString& text)>;
@@ -31,11 +35,12 @@ public:
 
   // Builds the card, lays it out and shows it over the top-most screen; the caller keeps nothing.
   static void popViewWithTitle(const QString& title, const QString& contentText, int type, Block cancelBlock,
-                               ConfirmBlock confirmBlock, Block dismissBlock);
+                               ConfirmBlock confirmBlock, Block dismissBlock,
+                               kit::KeyboardType keyboard = kit::KeyboardType::Default);
   // The same, answering the card (for callers that look at it, and tests).
   static std::shared_ptr<EYInputPopupView> makeAndShow(const QString& title, const QString& contentText, int type,
-                                                       Block cancelBlock, ConfirmBlock confirmBlock,
-                                                       Block dismissBlock);
+                                                       Block cancelBlock, ConfirmBlock confirmBlock, Block dismissBlock,
+                                                       kit::KeyboardType keyboard = kit::KeyboardType::Default);
 
   EYInputPopupView();
 
@@ -63,7 +68,7 @@ public:
   void textViewDidChange(kit::TextView& textView) override;
 
 private:
-  void build(const QString& title, const QString& contentText);
+  void build(const QString& title, const QString& contentText, kit::KeyboardType keyboard);
   void placeButtons(double y, double gap);
   // The input began editing: up now when a covering keyboard is up already, else once one comes.
   void inputBeganEditing();

@@ -15,6 +15,7 @@
 #include "platform/foundation/BinaryPropertyList.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyListValue.h"
+#include "platform/foundation/Text.h"
 
 namespace kit {
 
@@ -421,7 +422,7 @@ private:
         *out = big;
         return true;
       }
-      return fail(QStringLiteral("\"%1\" is not an integer").arg(content.left(40)));
+      return fail(QStringLiteral("\"%1\" is not an integer").arg(text::cutToLength(content, 40)));
     }
     if (name == QLatin1String("real")) {
       if (!text(&content)) {
@@ -444,7 +445,7 @@ private:
       bool ok = false;
       const double number = trimmed.toDouble(&ok);
       if (!ok) {
-        return fail(QStringLiteral("\"%1\" is not a real number").arg(content.left(40)));
+        return fail(QStringLiteral("\"%1\" is not a real number").arg(text::cutToLength(content, 40)));
       }
       *out = number;
       return true;
@@ -468,7 +469,7 @@ private:
       }
       QDateTime date = QDateTime::fromString(content.trimmed(), Qt::ISODate);
       if (!date.isValid()) {
-        return fail(QStringLiteral("\"%1\" is not a date").arg(content.left(40)));
+        return fail(QStringLiteral("\"%1\" is not a date").arg(text::cutToLength(content, 40)));
       }
       // Property-list dates are UTC; one written without a zone is taken as UTC, not local time.
       if (date.timeSpec() == Qt::LocalTime) {
@@ -476,7 +477,8 @@ private:
       }
       const QVariant plain = plainValue(date);
       if (!plain.isValid()) {
-        return fail(QStringLiteral("the date \"%1\" lies outside the years 1 to 9999").arg(content.left(40)));
+        return fail(
+            QStringLiteral("the date \"%1\" lies outside the years 1 to 9999").arg(text::cutToLength(content, 40)));
       }
       *out = plain;
       return true;

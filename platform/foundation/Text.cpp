@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QTimeZone>
 #include <QVariantHash>
 #include <QVariantMap>
@@ -191,7 +192,7 @@ QString applyPrecisionToText(const QString& text, const Directive& directive) {
     return text;
   }
   const int precision = directive.precision.mid(1).toInt();
-  return text.left(precision);
+  return cutToLength(text, precision);
 }
 
 QString cFormat(const Directive& directive, const char* lengthModifier, auto value) {
@@ -268,6 +269,35 @@ QString formatOne(const Directive& directive, const QVariant& arg) {
 }
 
 }  // namespace
+
+// --- Cutting ---
+
+QString cutToLength(const QString& text, qsizetype maxLength) {
+  if (text.size() <= maxLength) return text;
+  if (maxLength <= 0) return QString();
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+  characters.setPosition(maxLength);
+  if (characters.isAtBoundary()) return text.left(maxLength);
+  const qsizetype end = characters.toPreviousBoundary();
+  return end <= 0 ? QString() : text.left(end);
+}
+
+QString withoutLoneSurrogates(const QString& text) {
+  const auto paired = [&](qsizetype i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate()) return i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate()) return i > 0 && text[i - 1].isHighSurrogate();
+    return true;
+  };
+  qsizetype i = 0;
+  while (i < text.size() && paired(i)) ++i;
+  if (i == text.size()) return text;
+  QString kept = text.left(i);
+  for (; i < text.size(); ++i) {
+    if (paired(i)) kept.append(text[i]);
+  }
+  return kept;
+}
 
 // --- Leading numbers ---
 

@@ -16,6 +16,15 @@ namespace kit::text {
 // Length in UTF-16 code units (a character outside the basic plane counts 2).
 [[nodiscard]] inline qsizetype length(const QString& text) { return text.size(); }
 
+// --- Cutting ---
+// The longest start of `text` that is at most `maxLength` UTF-16 units long and ends between two
+// whole characters: never inside a surrogate pair, nor between a letter and its marks or an emoji
+// and its modifiers. Every cut of a text to a length goes through this.
+[[nodiscard]] QString cutToLength(const QString& text, qsizetype maxLength);
+// The text without the halves of surrogate pairs that stand alone (from a damaged clipboard or a
+// page's script), which no font can draw and no server can read.
+[[nodiscard]] QString withoutLoneSurrogates(const QString& text);
+
 // --- Leading numbers ---
 // Skip leading white space and line ends, take an optional sign and the decimal digits up to the
 // first non-digit; 0 when there are none. Out-of-range values saturate at the type's limits.

@@ -20,10 +20,14 @@ std::optional<KeyCommand> keyCommandFor(const QKeyEvent& event) {
       {QKeySequence::SelectNextChar, KeyCommand::SelectRight},
       {QKeySequence::SelectStartOfLine, KeyCommand::SelectHome},
       {QKeySequence::SelectEndOfLine, KeyCommand::SelectEnd},
+      {QKeySequence::SelectPreviousLine, KeyCommand::SelectUp},
+      {QKeySequence::SelectNextLine, KeyCommand::SelectDown},
       {QKeySequence::MoveToPreviousChar, KeyCommand::Left},
       {QKeySequence::MoveToNextChar, KeyCommand::Right},
       {QKeySequence::MoveToStartOfLine, KeyCommand::Home},
       {QKeySequence::MoveToEndOfLine, KeyCommand::End},
+      {QKeySequence::MoveToPreviousLine, KeyCommand::Up},
+      {QKeySequence::MoveToNextLine, KeyCommand::Down},
       {QKeySequence::Delete, KeyCommand::Delete},
   };
   for (const Binding& binding : bindings) {

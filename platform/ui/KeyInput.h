@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/KeyCommand.h"
 #include "platform/ui/TextInputTraits.h"
 
 namespace kit {
@@ -29,7 +30,8 @@ public:
   }
   // The delete key: the selection, or the character after the cursor.
   virtual void deleteForward() {}
-  // Moves the caret; with `extend`, the moving end of the selection (its anchor stays).
+  // Moves the caret (by a character, to the ends of its line, a line up or down); with `extend`,
+  // the moving end of the selection (its anchor stays).
   virtual void moveCaret(CaretMove move, bool extend) {}
   virtual void selectAll() {}
   // What a copy takes: the selected text; empty when nothing is selected or the text may not
@@ -38,6 +40,10 @@ public:
   // Text from the clipboard at the cursor, replacing the selection: one change under the
   // input's own rules (its keyboard's characters, its delegate's question).
   virtual void paste(const QString& text) { insertText(text); }
+  // The clipboard keys (Copy, Cut, Paste) for an input whose own editor keeps the clipboard (a
+  // web page's): true when it took the key. Otherwise the window copies copyableText, cuts with
+  // deleteBackward and pastes the clipboard's text through paste.
+  virtual bool takeClipboardKey(KeyCommand command) { return false; }
   // Puts the caret nearest a point of the input's own space.
   virtual void placeCaretAt(Point point) {}
 };

@@ -80,6 +80,22 @@ std::pair<int, int> TextEditLayout::lineEnds(int index) const {
   return {start, end};
 }
 
+std::optional<int> TextEditLayout::indexOnLineFrom(int index, int lines, double x) const {
+  if (!layout_ || layout_->lineCount() == 0) return std::nullopt;
+  const int number = lineNumberOf(index) + lines;
+  if (number < 0 || number >= layout_->lineCount()) return std::nullopt;
+  const QTextLine line = layout_->lineAt(number);
+  const int start = line.textStart();
+  const int end = std::min(start + line.textLength(), length_);
+  int found = std::clamp(line.xToCursor(x), start, end);
+  // The index after the line's last character belongs to the next line (a wrapped line ends
+  // with its space, a broken one with its break); the caret stays before that character.
+  if (found == end && end > start && number + 1 < layout_->lineCount()) {
+    found = previousCaretPosition(layout_->text(), end);
+  }
+  return found;
+}
+
 std::vector<Rect> TextEditLayout::selectionRects(TextRange range) const {
   std::vector<Rect> rects;
   if (!layout_ || range.length <= 0) return rects;

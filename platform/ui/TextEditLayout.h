@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
   // The first and the last caret index of the line the caret at index stands on (the last
   // before the line's break).
   [[nodiscard]] std::pair<int, int> lineEnds(int index) const;
+  // The caret index nearest `x` on the line `lines` away from the one the caret at index stands
+  // on (-1: the line above); none when there is no such line. It stays on that line: never after
+  // the break or the space that ends it.
+  [[nodiscard]] std::optional<int> indexOnLineFrom(int index, int lines, double x) const;
   // Where a range's text lies, a rectangle per line it spans, in the layout's space.
   [[nodiscard]] std::vector<Rect> selectionRects(TextRange range) const;
   void draw(QPainter& painter, Point origin, const Color& color) const;

@@ -42,9 +42,7 @@ TextField::~TextField() = default;
 // --- Text ---
 
 void TextField::setText(const QString& text) {
-  text_ = text;
-  selection_ = TextRange{int(text_.size()), 0};
-  anchor_ = selection_.location;
+  value_.setText(text);
   relayout();
 }
 
@@ -61,8 +59,8 @@ void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeho
 }
 
 QString TextField::displayedText() const {
-  if (!secure_) return text_;
-  return QString(text_.size(), QChar(0x2022));
+  if (!secure_) return value_.text();
+  return QString(value_.text().size(), QChar(0x2022));
 }
 
 void TextField::relayout() {
@@ -112,23 +110,13 @@ void TextField::setSecureTextEntry(bool secure) {
 }
 
 void TextField::setSelectedRange(TextRange range) {
-  range = clampedRange(range, int(text_.size()));
-  setSelectionEnds(SelectionEnds{range.location, range.end()});
+  value_.setSelectedRange(range);
+  selectionDidChange();
 }
 
-void TextField::setSelectionEnds(SelectionEnds ends) {
-  const int n = int(text_.size());
-  ends.anchor = std::clamp(ends.anchor, 0, n);
-  ends.caret = std::clamp(ends.caret, 0, n);
-  selection_ = ends.range();
-  anchor_ = ends.anchor;
+void TextField::selectionDidChange() {
   setNeedsDisplay();
   Layer::markChanged();
-}
-
-SelectionEnds TextField::selectionEnds() const {
-  if (selection_.length > 0 && anchor_ == selection_.end()) return SelectionEnds{selection_.end(), selection_.location};
-  return SelectionEnds{selection_.location, selection_.end()};
 }
 
 // --- Placement ---
@@ -152,7 +140,7 @@ Rect TextField::clearButtonRect(const Rect& bounds) const {
 }
 
 bool TextField::isClearButtonShown() const {
-  if (text_.isEmpty()) return false;
+  if (value_.text().isEmpty()) return false;
   switch (clearButtonMode_) {
     case ViewMode::Never: return false;
     case ViewMode::WhileEditing: return editing_;
@@ -176,7 +164,7 @@ double TextField::alignmentOffset(const Rect& area) const {
 
 double TextField::scrollOffset(const Rect& area) const {
   if (!editing_ || layout_.size().width <= area.width()) return 0;
-  const double caretX = layout_.caretPoint(selectionEnds().caret).x;
+  const double caretX = layout_.caretPoint(value_.caret()).x;
   return std::clamp(caretX - area.width() + kCaretWidth, 0.0, layout_.size().width - area.width() + kCaretWidth);
 }
 
@@ -189,7 +177,7 @@ Point TextField::textOrigin() const {
 std::optional<Rect> TextField::caretRect() const {
   if (!editing_) return std::nullopt;
   const Rect area = activeTextRect();
-  const double x = textOrigin().x + layout_.caretPoint(selectionEnds().caret).x;
+  const double x = textOrigin().x + layout_.caretPoint(value_.caret()).x;
   const double h = layout_.lineHeight();
   return Rect(std::min(x, area.maxX() - kCaretWidth), area.y() + (area.height() - h) / 2, kCaretWidth, h);
 }
@@ -231,7 +219,8 @@ void TextField::paint(DrawingContext& context) const {
   const Rect area = activeTextRect();
   context.save();
   context.clipToRect(area);
-  if (text_.isEmpty() && !placeholder_.isEmpty()) {
+  const TextRange selected = value_.selectedRange();
+  if (value_.text().isEmpty() && !placeholder_.isEmpty()) {
     const Rect place = placeholderRect(b);
     TextStyle style;
     style.font = font_;
@@ -245,19 +234,19 @@ void TextField::paint(DrawingContext& context) const {
                                                           : TextLayout(placeholder_, style, limits);
     const double h = placeholder.size().height;
     context.drawText(placeholder, Rect(place.x(), place.y() + (place.height() - h) / 2, place.width(), h));
-  } else if (!text_.isEmpty()) {
+  } else if (!value_.text().isEmpty()) {
     const double h = layout_.lineHeight();
     const Point origin = textOrigin();
-    if (editing_ && selection_.length > 0) {
-      const double x0 = layout_.caretPoint(selection_.location).x;
-      const double x1 = layout_.caretPoint(selection_.end()).x;
+    if (editing_ && selected.length > 0) {
+      const double x0 = layout_.caretPoint(selected.location).x;
+      const double x1 = layout_.caretPoint(selected.end()).x;
       context.fillRect(Rect(origin.x + x0, origin.y, x1 - x0, h), tintColor().withAlpha(0.25));
     }
     layout_.draw(context.painter(), origin, isEnabled() ? textColor_ : textColor_.withAlpha(textColor_.alpha() * 0.5));
   }
   context.restore();
 
-  if (const auto caret = caretRect(); caret && selection_.length == 0) context.fillRect(*caret, tintColor());
+  if (const auto caret = caretRect(); caret && selected.length == 0) context.fillRect(*caret, tintColor());
 
   if (isClearButtonShown()) {
     const Rect r = clearButtonRect(b);
@@ -288,8 +277,7 @@ bool TextField::becomeFirstResponder() {
   if (const auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Responder::becomeFirstResponder()) return false;
   editing_ = true;
-  selection_ = TextRange{int(text_.size()), 0};
-  anchor_ = selection_.location;
+  value_.setSelectedRange(TextRange{int(value_.text().size()), 0});
   relayout();
   sendActionsForControlEvents(EditingDidBegin);
   if (const auto d = delegate()) d->textFieldDidBeginEditing(*this);
@@ -333,9 +321,7 @@ void TextField::insertText(const QString& typed) {
     insertReturn();
     return;
   }
-  QString text = filterForKeyboard(keyboardType_, typed);
-  if (text.isEmpty()) return;
-  replace(selection_, text);
+  if (const auto edit = value_.insertion(typed, rules())) replace(*edit);
 }
 
 bool TextField::insertReturn() {
@@ -349,51 +335,47 @@ bool TextField::insertReturn() {
 }
 
 void TextField::deleteBackward() {
-  const TextRange range = backwardDeletionRange(text_, selection_);
-  if (range.length > 0) replace(range, QString());
+  if (const auto edit = value_.backwardDeletion()) replace(*edit);
 }
 
 void TextField::deleteForward() {
   if (!editing_) return;
-  const TextRange range = forwardDeletionRange(text_, selection_);
-  if (range.length > 0) replace(range, QString());
+  if (const auto edit = value_.forwardDeletion()) replace(*edit);
 }
 
 void TextField::moveCaret(CaretMove move, bool extend) {
   if (!editing_) return;
-  setSelectionEnds(movedSelection(text_, selectionEnds(), move, extend, 0, int(text_.size())));
+  value_.moveCaret(move, extend, layout_);
+  selectionDidChange();
 }
 
 void TextField::selectAll() {
-  if (editing_) setSelectionEnds(SelectionEnds{0, int(text_.size())});
+  if (!editing_) return;
+  value_.selectAll();
+  selectionDidChange();
 }
 
 QString TextField::copyableText() const {
   if (secure_ || !editing_) return QString();
-  return text_.mid(selection_.location, selection_.length);
+  return value_.selectedText();
 }
 
 void TextField::paste(const QString& pasted) {
   if (!editing_) return;
-  const QString text = filterForKeyboard(keyboardType_, singleLine(pasted));
-  if (!text.isEmpty()) replace(selection_, text);
+  if (const auto edit = value_.insertion(pasted, rules())) replace(*edit);
 }
 
 void TextField::placeCaretAt(Point point) {
   if (editing_) setSelectedRange(TextRange{layout_.indexAt(point - textOrigin()), 0});
 }
 
-void TextField::replace(TextRange range, const QString& replacement) {
-  const int n = int(text_.size());
-  range.location = std::clamp(range.location, 0, n);
-  range.length = std::clamp(range.length, 0, n - range.location);
+void TextField::replace(const EditableText::Edit& edit) {
   const auto keep = sharedView();
-  if (const auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement)) return;
-  // The delegate may have changed the text meanwhile; the range is held to what is there now.
-  range = clampedRange(range, int(text_.size()));
-  text_.replace(range.location, range.length, replacement);
-  selection_ = TextRange{range.location + int(replacement.size()), 0};
-  anchor_ = selection_.location;
+  const bool applied = value_.apply(edit, [this](TextRange range, const QString& replacement) {
+    const auto d = delegate();
+    return !d || d->shouldChangeCharacters(*this, range, replacement);
+  });
+  if (!applied) return;
   relayout();
   textDidChange();
 }
@@ -425,9 +407,7 @@ void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
     pressOnClearButton_ = false;
     if (const auto d = delegate(); d && !d->textFieldShouldClear(*this)) return;
     if (!editing_) becomeFirstResponder();
-    text_.clear();
-    selection_ = TextRange{};
-    anchor_ = 0;
+    value_.setText(QString());
     relayout();
     textDidChange();
     return;

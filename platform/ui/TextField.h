@@ -8,6 +8,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/TextEditLayout.h"
 #include "platform/ui/TextInputTraits.h"
@@ -33,7 +34,7 @@ public:
   ~TextField() override;
 
   // --- Text ---
-  [[nodiscard]] const QString& text() const { return text_; }
+  [[nodiscard]] const QString& text() const { return value_.text(); }
   // Set in code: no delegate question and no events; the caret goes to the end.
   void setText(const QString& text);
   [[nodiscard]] const QString& placeholder() const { return placeholder_; }
@@ -67,7 +68,7 @@ public:
   // --- Editing ---
   [[nodiscard]] bool isEditing() const { return editing_; }
   // The caret (length 0) or the selection, in UTF-16 units.
-  [[nodiscard]] TextRange selectedRange() const { return selection_; }
+  [[nodiscard]] TextRange selectedRange() const { return value_.selectedRange(); }
   void setSelectedRange(TextRange range);
   // What is drawn: the text, or a dot per character for secure entry.
   [[nodiscard]] QString displayedText() const;
@@ -76,7 +77,7 @@ public:
   [[nodiscard]] bool canBecomeFirstResponder() const override;
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
-  [[nodiscard]] bool hasText() const override { return !text_.isEmpty(); }
+  [[nodiscard]] bool hasText() const override { return !value_.text().isEmpty(); }
   void insertText(const QString& text) override;
   void deleteBackward() override;
   // The delegate's textFieldShouldReturn answering no, or EditingDidEndOnExit actions (after
@@ -108,9 +109,9 @@ public:
 
 private:
   // A change typed by the user: asks the delegate, applies it, tells everyone.
-  void replace(TextRange range, const QString& replacement);
-  void setSelectionEnds(SelectionEnds ends);
-  [[nodiscard]] SelectionEnds selectionEnds() const;
+  void replace(const EditableText::Edit& edit);
+  [[nodiscard]] EditableText::Rules rules() const { return {keyboardType_, false}; }
+  void selectionDidChange();
   // Where the text's first character is drawn, in the field's space.
   [[nodiscard]] Point textOrigin() const;
   void textDidChange();
@@ -121,7 +122,7 @@ private:
   [[nodiscard]] double scrollOffset(const Rect& area) const;
   [[nodiscard]] double alignmentOffset(const Rect& area) const;
 
-  QString text_;
+  EditableText value_;
   QString placeholder_;
   std::optional<AttributedString> attributedPlaceholder_;
   Font font_ = Font::systemFont(17);
@@ -134,9 +135,6 @@ private:
   bool secure_ = false;
   std::weak_ptr<TextFieldDelegate> delegate_;
   bool editing_ = false;
-  TextRange selection_;
-  // The end of the selection that stays while Shift and an arrow move the other.
-  int anchor_ = 0;
   bool pressOnClearButton_ = false;
   TextEditLayout layout_;
 };

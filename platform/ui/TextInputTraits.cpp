@@ -27,21 +27,6 @@ TextRange clampedRange(TextRange range, int size) {
   return range;
 }
 
-TextRange backwardDeletionRange(const QString& text, TextRange selection) {
-  if (selection.length > 0) return selection;
-  const int at = selection.location;
-  if (at <= 0) return TextRange{at, 0};
-  const bool pair = at >= 2 && text.at(at - 1).isLowSurrogate() && text.at(at - 2).isHighSurrogate();
-  const int length = pair ? 2 : 1;
-  return TextRange{at - length, length};
-}
-
-TextRange forwardDeletionRange(const QString& text, TextRange selection) {
-  selection = clampedRange(selection, int(text.size()));
-  if (selection.length > 0) return selection;
-  return TextRange{selection.location, nextCaretPosition(text, selection.location) - selection.location};
-}
-
 int previousCaretPosition(const QString& text, int index) {
   index = std::clamp(index, 0, int(text.size()));
   if (index == 0) return 0;
@@ -59,34 +44,6 @@ int nextCaretPosition(const QString& text, int index) {
   finder.setPosition(index);
   const qsizetype next = finder.toNextBoundary();
   return next < 0 ? size : int(next);
-}
-
-SelectionEnds movedSelection(const QString& text, SelectionEnds now, CaretMove move, bool extend, int lineStart,
-                             int lineEnd) {
-  const TextRange selected = now.range();
-  int target = now.caret;
-  switch (move) {
-    case CaretMove::Left:
-      target = !extend && selected.length > 0 ? selected.location : previousCaretPosition(text, now.caret);
-      break;
-    case CaretMove::Right:
-      target = !extend && selected.length > 0 ? selected.end() : nextCaretPosition(text, now.caret);
-      break;
-    case CaretMove::LineStart: target = lineStart; break;
-    case CaretMove::LineEnd: target = lineEnd; break;
-  }
-  target = std::clamp(target, 0, int(text.size()));
-  return extend ? SelectionEnds{now.anchor, target} : SelectionEnds{target, target};
-}
-
-QString singleLine(const QString& text) {
-  QString line = text;
-  line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  while (line.startsWith(QLatin1Char('\n'))) line.remove(0, 1);
-  while (line.endsWith(QLatin1Char('\n'))) line.chop(1);
-  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return line;
 }
 
 }  // namespace kit

@@ -26,28 +26,14 @@ struct SelectionEnds {
   friend bool operator==(const SelectionEnds&, const SelectionEnds&) = default;
 };
 
-// How the caret moves on an arrow, Home or End key.
-enum class CaretMove { Left, Right, LineStart, LineEnd };
+// How the caret moves on an arrow, Home or End key: by a character, to an end of its line, or a
+// line up or down.
+enum class CaretMove { Left, Right, LineStart, LineEnd, LineUp, LineDown };
 
 // The caret positions one character before and after an index: a character outside the basic
 // plane, or a letter with its combining marks, is one step.
 [[nodiscard]] int previousCaretPosition(const QString& text, int index);
 [[nodiscard]] int nextCaretPosition(const QString& text, int index);
-
-// Where a caret key leaves the selection. Without `extend` a selection collapses to the side the
-// arrow points to (Home and End go to the line's ends); with it the caret moves and the anchor
-// stays. lineStart and lineEnd: the ends of the caret's line.
-[[nodiscard]] SelectionEnds movedSelection(const QString& text, SelectionEnds now, CaretMove move, bool extend,
-                                           int lineStart, int lineEnd);
-
-// What the delete key removes: the selection, else the character before the caret (a character
-// outside the basic plane as a whole); an empty range when there is nothing before the caret.
-[[nodiscard]] TextRange backwardDeletionRange(const QString& text, TextRange selection);
-// What the forward delete key removes: the selection, else the character after the caret.
-[[nodiscard]] TextRange forwardDeletionRange(const QString& text, TextRange selection);
-
-// Pasted text for a one-line input: the line breaks at its ends dropped, those inside as spaces.
-[[nodiscard]] QString singleLine(const QString& text);
 
 // The keyboard a text input asks for (the platform's values). The number, phone and decimal
 // pads can only type their own characters, so text typed into such an input is held to them.

@@ -26,9 +26,7 @@ TextView::~TextView() = default;
 // --- Text and look ---
 
 void TextView::setText(const QString& text) {
-  text_ = text;
-  selection_ = TextRange{int(text_.size()), 0};
-  anchor_ = selection_.location;
+  value_.setText(text);
   relayout();
 }
 
@@ -66,23 +64,13 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
 }
 
 void TextView::setSelectedRange(TextRange range) {
-  range = clampedRange(range, int(text_.size()));
-  setSelectionEnds(SelectionEnds{range.location, range.end()});
+  value_.setSelectedRange(range);
+  selectionDidChange();
 }
 
-void TextView::setSelectionEnds(SelectionEnds ends) {
-  const int n = int(text_.size());
-  ends.anchor = std::clamp(ends.anchor, 0, n);
-  ends.caret = std::clamp(ends.caret, 0, n);
-  selection_ = ends.range();
-  anchor_ = ends.anchor;
+void TextView::selectionDidChange() {
   setNeedsDisplay();
   Layer::markChanged();
-}
-
-SelectionEnds TextView::selectionEnds() const {
-  if (selection_.length > 0 && anchor_ == selection_.end()) return SelectionEnds{selection_.end(), selection_.location};
-  return SelectionEnds{selection_.location, selection_.end()};
 }
 
 double TextView::wrapWidth(double viewWidth) const {
@@ -93,7 +81,7 @@ Point TextView::textOrigin() const { return Point(containerInset_.left + lineFra
 
 void TextView::relayout() {
   laidOutWidth_ = bounds().width();
-  layout_.setText(text_, font_, wrapWidth(laidOutWidth_), alignment_);
+  layout_.setText(value_.text(), font_, wrapWidth(laidOutWidth_), alignment_);
   setContentSize(
       Size(bounds().width(), std::ceil(layout_.size().height) + containerInset_.top + containerInset_.bottom));
   setNeedsDisplay();
@@ -102,7 +90,7 @@ void TextView::relayout() {
 
 Size TextView::sizeThatFits(Size size) const {
   TextEditLayout probe;
-  probe.setText(text_, font_, wrapWidth(size.width), alignment_);
+  probe.setText(value_.text(), font_, wrapWidth(size.width), alignment_);
   return Size(size.width, std::ceil(probe.size().height + containerInset_.top + containerInset_.bottom));
 }
 
@@ -114,7 +102,7 @@ void TextView::layoutSubviews() {
 std::optional<Rect> TextView::caretRect() const {
   if (!editing_ || !editable_) return std::nullopt;
   const Point origin = textOrigin();
-  const Point caret = layout_.caretPoint(selectionEnds().caret);
+  const Point caret = layout_.caretPoint(value_.caret());
   const double maxX = bounds().width() - containerInset_.right - kCaretWidth;
   return Rect(std::min(origin.x + caret.x, maxX), origin.y + caret.y, kCaretWidth, layout_.lineHeight());
 }
@@ -126,14 +114,15 @@ void TextView::keepCaretInView() {
 // --- Drawing ---
 
 void TextView::paint(DrawingContext& context) const {
-  if (editing_ && selection_.length > 0) {
+  const TextRange selected = value_.selectedRange();
+  if (editing_ && selected.length > 0) {
     const Point origin = textOrigin();
-    for (const Rect& r : layout_.selectionRects(selection_)) {
+    for (const Rect& r : layout_.selectionRects(selected)) {
       context.fillRect(r.offsetBy(origin.x, origin.y), tintColor().withAlpha(0.25));
     }
   }
   layout_.draw(context.painter(), textOrigin(), textColor_);
-  if (const auto caret = caretRect(); caret && selection_.length == 0) context.fillRect(*caret, tintColor());
+  if (const auto caret = caretRect(); caret && selected.length == 0) context.fillRect(*caret, tintColor());
 }
 
 // --- First responder ---
@@ -145,7 +134,7 @@ bool TextView::becomeFirstResponder() {
   if (const auto d = textDelegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
   if (!Responder::becomeFirstResponder()) return false;
   editing_ = true;
-  setSelectedRange(TextRange{int(text_.size()), 0});
+  setSelectedRange(TextRange{int(value_.text().size()), 0});
   if (const auto d = textDelegate()) d->textViewDidBeginEditing(*this);
   NotificationCenter::defaultCenter().post(TextViewTextDidBeginEditingNotification,
                                            std::static_pointer_cast<TextView>(sharedView()));
@@ -184,16 +173,12 @@ void TextView::willMoveToWindow(View* newWindow) {
 
 void TextView::insertText(const QString& typed) {
   if (!editable_) return;
-  const bool newline = typed == QLatin1String("\n") || typed == QLatin1String("\r");
-  const QString text = newline ? QStringLiteral("\n") : filterForKeyboard(keyboardType_, typed);
-  if (text.isEmpty()) return;
-  replace(selection_, text);
+  if (const auto edit = value_.insertion(typed, rules())) replace(*edit);
 }
 
 void TextView::deleteBackward() {
   if (!editable_) return;
-  const TextRange range = backwardDeletionRange(text_, selection_);
-  if (range.length > 0) replace(range, QString());
+  if (const auto edit = value_.backwardDeletion()) replace(*edit);
 }
 
 bool TextView::insertReturn() {
@@ -204,50 +189,43 @@ bool TextView::insertReturn() {
 
 void TextView::deleteForward() {
   if (!editable_ || !editing_) return;
-  const TextRange range = forwardDeletionRange(text_, selection_);
-  if (range.length > 0) replace(range, QString());
+  if (const auto edit = value_.forwardDeletion()) replace(*edit);
 }
 
 void TextView::moveCaret(CaretMove move, bool extend) {
   if (!editing_) return;
-  const SelectionEnds now = selectionEnds();
-  const auto [lineStart, lineEnd] = layout_.lineEnds(now.caret);
-  setSelectionEnds(movedSelection(text_, now, move, extend, lineStart, lineEnd));
+  value_.moveCaret(move, extend, layout_);
+  selectionDidChange();
   keepCaretInView();
 }
 
 void TextView::selectAll() {
-  if (editing_) setSelectionEnds(SelectionEnds{0, int(text_.size())});
+  if (!editing_) return;
+  value_.selectAll();
+  selectionDidChange();
 }
 
 QString TextView::copyableText() const {
   if (!editing_) return QString();
-  return text_.mid(selection_.location, selection_.length);
+  return value_.selectedText();
 }
 
 void TextView::paste(const QString& pasted) {
   if (!editable_ || !editing_) return;
-  QString text = pasted;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  text = filterForKeyboard(keyboardType_, text);
-  if (!text.isEmpty()) replace(selection_, text);
+  if (const auto edit = value_.insertion(pasted, rules())) replace(*edit);
 }
 
 void TextView::placeCaretAt(Point point) {
   if (editing_) setSelectedRange(TextRange{layout_.indexAt(point - textOrigin()), 0});
 }
 
-void TextView::replace(TextRange range, const QString& replacement) {
-  const int n = int(text_.size());
-  range.location = std::clamp(range.location, 0, n);
-  range.length = std::clamp(range.length, 0, n - range.location);
+void TextView::replace(const EditableText::Edit& edit) {
   const auto keep = sharedView();
-  if (const auto d = textDelegate(); d && !d->shouldChangeText(*this, range, replacement)) return;
-  range = clampedRange(range, int(text_.size()));
-  text_.replace(range.location, range.length, replacement);
-  selection_ = TextRange{range.location + int(replacement.size()), 0};
-  anchor_ = selection_.location;
+  const bool applied = value_.apply(edit, [this](TextRange range, const QString& replacement) {
+    const auto d = textDelegate();
+    return !d || d->shouldChangeText(*this, range, replacement);
+  });
+  if (!applied) return;
   relayout();
   keepCaretInView();
   if (const auto d = textDelegate()) d->textViewDidChange(*this);
@@ -267,7 +245,7 @@ void TextView::touchesEnded(const TouchSet& touches, const Event&) {
   const Point p = touches.front()->locationInView(this);
   if (!editing_) {
     if (!becomeFirstResponder()) return;
-    if (text_.isEmpty()) return;
+    if (value_.text().isEmpty()) return;
   }
   const Point origin = textOrigin();
   setSelectedRange(TextRange{layout_.indexAt(p - origin), 0});

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/graphics/Font.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextEditLayout.h"
@@ -20,15 +21,15 @@ class TextViewDelegate;
 // (the return key adds a line) passes the keyboard's character set and the delegate's
 // should-change question, then the delegate hears textViewDidChange and the text-did-change
 // notification is posted. The editing keys of a computer's keyboard move the caret and select
-// (Home and End by lines), and a paste is one change keeping its line breaks. The caret, or the
-// selection, is drawn while editing and kept in view.
+// (Home and End to the ends of a line, Up and Down a line), and a paste is one change keeping its
+// line breaks. The caret, or the selection, is drawn while editing and kept in view.
 class TextView : public ScrollView, public KeyInput {
 public:
   explicit TextView(const Rect& frame = Rect());
   ~TextView() override;
 
   // --- Text and look ---
-  [[nodiscard]] const QString& text() const { return text_; }
+  [[nodiscard]] const QString& text() const { return value_.text(); }
   // Set in code: no delegate question and no notification; the caret goes to the end.
   void setText(const QString& text);
   [[nodiscard]] const Font& font() const { return font_; }
@@ -56,7 +57,7 @@ public:
 
   // --- Editing ---
   [[nodiscard]] bool isEditing() const { return editing_; }
-  [[nodiscard]] TextRange selectedRange() const { return selection_; }
+  [[nodiscard]] TextRange selectedRange() const { return value_.selectedRange(); }
   void setSelectedRange(TextRange range);
   [[nodiscard]] std::optional<Rect> caretRect() const;
   [[nodiscard]] int lineCount() const { return layout_.lineCount(); }
@@ -64,7 +65,7 @@ public:
   [[nodiscard]] bool canBecomeFirstResponder() const override { return editable_ || selectable_; }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
-  [[nodiscard]] bool hasText() const override { return !text_.isEmpty(); }
+  [[nodiscard]] bool hasText() const override { return !value_.text().isEmpty(); }
   void insertText(const QString& text) override;
   void deleteBackward() override;
   bool insertReturn() override;
@@ -86,16 +87,17 @@ public:
   void willMoveToWindow(View* newWindow) override;
 
 private:
-  void replace(TextRange range, const QString& replacement);
-  void setSelectionEnds(SelectionEnds ends);
-  [[nodiscard]] SelectionEnds selectionEnds() const;
+  // A change typed by the user: asks the delegate, applies it, tells everyone.
+  void replace(const EditableText::Edit& edit);
+  [[nodiscard]] EditableText::Rules rules() const { return {keyboardType_, true}; }
+  void selectionDidChange();
   void relayout();
   void endEditing();
   void keepCaretInView();
   [[nodiscard]] double wrapWidth(double viewWidth) const;
   [[nodiscard]] Point textOrigin() const;
 
-  QString text_;
+  EditableText value_;
   Font font_ = Font::systemFont(12);
   Color textColor_ = Color::blackColor();
   TextAlignment alignment_ = TextAlignment::Natural;
@@ -106,9 +108,6 @@ private:
   ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
   std::weak_ptr<TextViewDelegate> delegate_;
   bool editing_ = false;
-  TextRange selection_;
-  // The end of the selection that stays while Shift and an arrow move the other.
-  int anchor_ = 0;
   TextEditLayout layout_;
   double laidOutWidth_ = -1;
   bool tapped_ = false;

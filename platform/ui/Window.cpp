@@ -153,6 +153,7 @@ void Window::touchBegan(int finger, Point location) {
   TouchStart start;
   start.location = location;
   start.view = hitTest(convertPointFrom(location, nullptr));
+  start.editing = firstResponder();
   touches_[finger] = start;
   dispatcher().touchBegan(finger, location);
 }
@@ -204,6 +205,8 @@ void Window::resignOnTouchOutside(const TouchStart& start) {
   const KeyboardManager& manager = KeyboardManager::sharedManager();
   if (!manager.isEnabled() || !manager.shouldResignOnTouchOutside()) return;
   if (!dynamic_cast<const View*>(responder.get()) || !dynamic_cast<const KeyInput*>(responder.get())) return;
+  // An input the tap itself began editing (a row that opens a card with a field) stays.
+  if (responder != start.editing.lock()) return;
   userEndsEditing_ = true;
   responder->resignFirstResponder();
   userEndsEditing_ = false;
@@ -295,13 +298,18 @@ bool Window::performKeyCommand(KeyCommand command) {
     case KeyCommand::Right: input->moveCaret(CaretMove::Right, false); break;
     case KeyCommand::Home: input->moveCaret(CaretMove::LineStart, false); break;
     case KeyCommand::End: input->moveCaret(CaretMove::LineEnd, false); break;
+    case KeyCommand::Up: input->moveCaret(CaretMove::LineUp, false); break;
+    case KeyCommand::Down: input->moveCaret(CaretMove::LineDown, false); break;
     case KeyCommand::SelectLeft: input->moveCaret(CaretMove::Left, true); break;
     case KeyCommand::SelectRight: input->moveCaret(CaretMove::Right, true); break;
     case KeyCommand::SelectHome: input->moveCaret(CaretMove::LineStart, true); break;
     case KeyCommand::SelectEnd: input->moveCaret(CaretMove::LineEnd, true); break;
+    case KeyCommand::SelectUp: input->moveCaret(CaretMove::LineUp, true); break;
+    case KeyCommand::SelectDown: input->moveCaret(CaretMove::LineDown, true); break;
     case KeyCommand::SelectAll: input->selectAll(); break;
     case KeyCommand::Copy:
     case KeyCommand::Cut: {
+      if (input->takeClipboardKey(command)) break;
       const QString copied = input->copyableText();
       if (copied.isEmpty()) break;
       Pasteboard::generalPasteboard().setString(copied);
@@ -309,6 +317,7 @@ bool Window::performKeyCommand(KeyCommand command) {
       break;
     }
     case KeyCommand::Paste: {
+      if (input->takeClipboardKey(command)) break;
       const QString pasted = Pasteboard::generalPasteboard().string();
       if (!pasted.isEmpty()) input->paste(pasted);
       break;
@@ -320,6 +329,8 @@ bool Window::performKeyCommand(KeyCommand command) {
     case KeyCommand::SelectRight:
     case KeyCommand::SelectHome:
     case KeyCommand::SelectEnd:
+    case KeyCommand::SelectUp:
+    case KeyCommand::SelectDown:
     case KeyCommand::SelectAll: shareSelection(*input); break;
     default: break;
   }

@@ -107,6 +107,8 @@ private:
   struct TouchStart {
     Point location;
     std::weak_ptr<View> view;
+    // What was being edited when the touch began.
+    std::weak_ptr<Responder> editing;
     bool moved = false;
   };
   static void firstResponderChanged(View* window);

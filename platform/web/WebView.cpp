@@ -172,7 +172,33 @@ void WebView::insertText(const QString& text) {
 }
 
 void WebView::deleteBackward() {
-  if (engine_) engine_->deleteBackward();
+  if (engine_) engine_->pressKey(KeyCommand::Backspace);
+}
+
+void WebView::deleteForward() {
+  if (engine_) engine_->pressKey(KeyCommand::Delete);
+}
+
+void WebView::moveCaret(CaretMove move, bool extend) {
+  if (!engine_) return;
+  switch (move) {
+    case CaretMove::Left: engine_->pressKey(extend ? KeyCommand::SelectLeft : KeyCommand::Left); break;
+    case CaretMove::Right: engine_->pressKey(extend ? KeyCommand::SelectRight : KeyCommand::Right); break;
+    case CaretMove::LineStart: engine_->pressKey(extend ? KeyCommand::SelectHome : KeyCommand::Home); break;
+    case CaretMove::LineEnd: engine_->pressKey(extend ? KeyCommand::SelectEnd : KeyCommand::End); break;
+    case CaretMove::LineUp: engine_->pressKey(extend ? KeyCommand::SelectUp : KeyCommand::Up); break;
+    case CaretMove::LineDown: engine_->pressKey(extend ? KeyCommand::SelectDown : KeyCommand::Down); break;
+  }
+}
+
+void WebView::selectAll() {
+  if (engine_) engine_->pressKey(KeyCommand::SelectAll);
+}
+
+bool WebView::takeClipboardKey(KeyCommand command) {
+  if (!engine_) return false;
+  engine_->pressKey(command);
+  return true;
 }
 
 }  // namespace kit

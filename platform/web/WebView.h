@@ -116,10 +116,16 @@ public:
   [[nodiscard]] bool canBecomeFirstResponder() const override { return true; }
   // Leaving the first responder also takes the focus from the page's field.
   bool resignFirstResponder() override;
-  // Typed text ("\n" is the return key) and the delete key, for the focused element of the page.
+  // Typed text ("\n" is the return key) and the editing keys of a computer's keyboard, for the
+  // focused element of the page: each key goes to the page as the desktop's own key, so that the
+  // page edits, selects and uses the clipboard as its own editing does.
   [[nodiscard]] bool hasText() const override { return true; }
   void insertText(const QString& text) override;
   void deleteBackward() override;
+  void deleteForward() override;
+  void moveCaret(CaretMove move, bool extend) override;
+  void selectAll() override;
+  bool takeClipboardKey(KeyCommand command) override;
 
 private:
   // Null when the engine cannot be loaded.

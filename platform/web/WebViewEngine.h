@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/ui/KeyCommand.h"
 #include "platform/ui/Touch.h"
 #include "platform/web/URLRequest.h"
 #include "platform/web/WebView.h"
@@ -55,7 +56,8 @@ public:
   // The web view stopped being the first responder: the page's field lets the focus go.
   virtual void blurPage() = 0;
   virtual void insertText(const QString& text) = 0;
-  virtual void deleteBackward() = 0;
+  // An editing key, pressed and released as the desktop's own key.
+  virtual void pressKey(KeyCommand command) = 0;
 };
 
 }  // namespace kit

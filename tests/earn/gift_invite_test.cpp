@@ -109,6 +109,24 @@ TEST_F(Gift, NumbersAreCheckedBeforeAnythingIsSent) {
   EXPECT_TRUE(requests(QStringLiteral("PlayBind")).empty());
 }
 
+// The card asks for the friend's phone number: its field takes the keys as soon as it shows and
+// types digits only, so letters typed first never push digits out.
+TEST_F(Gift, TheNumberCardTypesDigitsOnlyFromTheStart) {
+  auto gift = open(false);
+  driver->advance(2.5);
+  driver->tap(*gift->giveButton());
+  driver->settle();
+  auto popup = driver->findView<EYInputPopupView>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->tfContent()->isFirstResponder());
+  ASSERT_TRUE(popup->tfContent()->becomeFirstResponder());
+  driver->type(QStringLiteral("abc") + kFriend);
+  EXPECT_EQ(popup->tfContent()->text().toStdString(), kFriend.toStdString());
+  driver->tap(*popup->rightBtn());
+  ASSERT_TRUE(waitForRequests(QStringLiteral("PlayBind"), 1));
+  EXPECT_EQ(lastParams(QStringLiteral("PlayBind")).value(QStringLiteral("toMobile")).toString(), kFriend);
+}
+
 TEST_F(Gift, ABoundFriendGetsTheServersInvitationAndTheGiftMakesWayForIt) {
   auto gift = open(false);
   give(*gift, kFriend);

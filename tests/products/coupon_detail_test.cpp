@@ -164,6 +164,24 @@ TEST_F(CouponDetailTest, TheGiveButtonAsksForTheNumberInAPopup) {
   EXPECT_EQ(sent(QStringLiteral("TicketUse")), 0);
 }
 
+// The give card asks for the receiver's phone number: its field takes the keys as soon as it
+// shows and types digits only, so letters typed first never push digits out.
+TEST_F(CouponDetailTest, TheGiveCardTypesDigitsOnlyFromTheStart) {
+  const qint64 id = serverCoupon(0, 0);
+  auto screen = open(coupon(id, 0, 0));
+  ASSERT_TRUE(driver->tap(*screen->giveButton()));
+  driver->settle();
+  auto popup = driver->findView<EYInputPopupView>();
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(popup->tfContent()->isFirstResponder());
+  ASSERT_TRUE(popup->tfContent()->becomeFirstResponder());
+  driver->type(QStringLiteral("abc13900002222"));
+  EXPECT_EQ(popup->tfContent()->text().toStdString(), "13900002222");
+  ASSERT_TRUE(driver->tap(*popup->rightBtn()));
+  ASSERT_TRUE(waitUntil([&] { return screen->repliesHandled() >= 1; }));
+  EXPECT_EQ(lastParams(QStringLiteral("TicketUse")).value(QStringLiteral("sendMobile")), QStringLiteral("13900002222"));
+}
+
 TEST_F(CouponDetailTest, AGiftToARegisteredFriendGoesBackToAListThatReloads) {
   signIn(QStringLiteral("13900002222"));
   signIn();

@@ -153,6 +153,40 @@ TEST_F(OrderConfirmTest, TheCodeCheckComesBeforeTheRequest) {
   }
 }
 
+// When the server asks for the image code, its field takes the keys as soon as the row shows, and
+// Return there orders as the order button does.
+TEST_F(OrderConfirmTest, TheCodeFieldTakesTheKeysAndReturnOrders) {
+  driver->window().setShowsOnScreenKeyboard(false);
+  auto screen = open(2, 17);
+  ASSERT_EQ(screen->isDisplayYanImg(), 1);
+  EXPECT_TRUE(screen->cell2TxtYan()->isFirstResponder());
+  const QString code = serverCode();
+  ASSERT_EQ(code.size(), 4);
+  ASSERT_TRUE(screen->cell2TxtYan()->becomeFirstResponder());
+  ASSERT_TRUE(driver->type(code));
+  EXPECT_EQ(screen->cell2TxtYan()->text(), code);
+  EXPECT_TRUE(driver->pressKey(QStringLiteral("Return")));
+  ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1; }));
+  EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), 1);
+  EXPECT_EQ(lastParams(QStringLiteral("FlowOrderPost")).value(QStringLiteral("authCode")), code);
+}
+
+// Return in an empty code field is the order button's tap too: the same check, nothing sent, and
+// the field still takes the keys.
+TEST_F(OrderConfirmTest, ReturnInAnEmptyCodeFieldSaysTheCodeIsMissing) {
+  driver->window().setShowsOnScreenKeyboard(false);
+  auto screen = open(2);
+  ASSERT_TRUE(screen->cell2TxtYan()->becomeFirstResponder());
+  EXPECT_TRUE(driver->pressKey(QStringLiteral("Return")));
+  EXPECT_EQ(toasts.errorToasts(SureAddFlowViewController::kCodeMissing), 1);
+  settleReplies();
+  EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), 0);
+  // The field keeps the keys for the code, as after a tap on the order button.
+  EXPECT_TRUE(screen->cell2TxtYan()->isFirstResponder());
+  EXPECT_TRUE(driver->type(QStringLiteral("12")));
+  EXPECT_EQ(screen->cell2TxtYan()->text(), QStringLiteral("12"));
+}
+
 TEST_F(OrderConfirmTest, TheImageCodeFlagDecidesTheRowsAndOnlyOneAsksForTheCode) {
   struct Case {
     qint64 isDisplay;

@@ -284,6 +284,23 @@ TEST_F(FeedbackScreen, AnEmojiTypedMidSentenceGoesAndTheCaretKeepsItsOffset) {
   EXPECT_EQ(screen->testView()->selectedRange(), (kit::TextRange{4, 0}));
 }
 
+// The question may run over several lines: Up and Down move between them, Shift selects.
+TEST_F(FeedbackScreen, UpAndDownMoveBetweenTheLinesOfTheQuestion) {
+  open();
+  typeQuestion(QStringLiteral("第一行\n第二行长一些"));
+  ASSERT_TRUE(driver->pressKey(QStringLiteral("Up")));
+  ASSERT_TRUE(driver->pressKey(QStringLiteral("Home")));
+  ASSERT_TRUE(driver->type(QStringLiteral("x")));
+  EXPECT_EQ(screen->testView()->text().toStdString(), "x第一行\n第二行长一些");
+  ASSERT_TRUE(driver->pressKey(QStringLiteral("Down")));
+  ASSERT_TRUE(driver->pressKey(QStringLiteral("End")));
+  ASSERT_TRUE(driver->type(QStringLiteral("y")));
+  EXPECT_EQ(screen->testView()->text().toStdString(), "x第一行\n第二行长一些y");
+  ASSERT_TRUE(driver->pressKey(QStringLiteral("Shift+Up")));
+  ASSERT_TRUE(driver->pressKey(QStringLiteral("Backspace")));
+  EXPECT_EQ(screen->testView()->text().toStdString(), "x第一行");
+}
+
 TEST_F(FeedbackScreen, TheBoxAndBarRideAboveTheKeyboard) {
   open();
   EXPECT_FALSE(kit::KeyboardManager::sharedManager().isEnabled()) << "off while the screen shows";

@@ -215,6 +215,24 @@ TEST_F(ProfileScreen, AnEmptyNicknameIsKeptAndSentEmpty) {
   EXPECT_EQ(lastSave().value(QStringLiteral("nickName")).toString(), QString());
 }
 
+// The nickname's card takes the keys as soon as it shows, letters and all, and what it shows
+// is what is saved.
+TEST_F(ProfileScreen, TheNicknameCardTakesTheKeysAtOnce) {
+  open();
+  ASSERT_TRUE(tapRow(0, 1));
+  auto card = driver->findView<EYInputPopupView>();
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->tfContent()->isFirstResponder());
+  ASSERT_TRUE(driver->type(QStringLiteral("Ann 2024")));
+  EXPECT_EQ(card->tfContent()->text().toStdString(), "Ann 2024");
+  ASSERT_TRUE(driver->tap(*card->rightBtn()));
+  driver->settle();
+  EXPECT_EQ(screen->nicknameRow()->nameLab()->text().toStdString(), "Ann 2024");
+  screen->SaveUserInfo();
+  ASSERT_TRUE(waitForRequests(QStringLiteral("CustomerInfoPost"), 1));
+  EXPECT_EQ(lastSave().value(QStringLiteral("nickName")).toString().toStdString(), "Ann 2024");
+}
+
 TEST_F(ProfileScreen, AFailedSaveKeepsTheEditsForAnotherTry) {
   open();
   ASSERT_TRUE(driver->tap(*screen->sexRow()->btn2()));

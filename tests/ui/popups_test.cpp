@@ -63,6 +63,8 @@ protected:
 }  // namespace
 
 TEST_F(PopupTest, InputCardOnA320PointScreenIs245By142WithCentredButtons) {
+  // Typed on with a computer's keyboard, which covers nothing: the card stays where it shows.
+  driver->window().setShowsOnScreenKeyboard(false);
   auto popup = input(0);
   driver->settle();
   EXPECT_EQ(popup->superviewPointer(), screen->view().get());
@@ -121,7 +123,7 @@ void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 class InputFilter : public PopupTest, public ::testing::WithParamInterface<FilterCase> {};
 
-TEST_P(InputFilter, DigitsAndNAreCutToElevenOtherTextPassesUnchecked) {
+TEST_P(InputFilter, DigitsAndNGoInAsFarAsElevenOtherTextAndDeletionsPassUnchecked) {
   const FilterCase& c = GetParam();
   auto popup = input(0);
   popup->tfContent()->setText(c.before);
@@ -135,12 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"TenthDigit", "123456789", {9, 0}, "0", true, "123456789"},
         FilterCase{"EleventhDigit", "1234567890", {10, 0}, "1", true, "1234567890"},
         FilterCase{"TwelfthAtTheEnd", "13800138000", {11, 0}, "5", false, "13800138000"},
-        FilterCase{"TwelfthInTheMiddle", "13800138000", {3, 0}, "9", false, "13890013800"},
+        FilterCase{"TwelfthInTheMiddle", "13800138000", {3, 0}, "9", false, "13800138000"},
         FilterCase{"PasteOfFourteen", "", {0, 0}, "12345678901234", false, "12345678901"},
+        FilterCase{"PasteOverASelection", "13800138000", {8, 3}, "12345", false, "13800138123"},
         FilterCase{"LetterN", "13800138000", {11, 0}, "n", false, "13800138000"},
         FilterCase{"OtherLetterAnyLength", "13800138000", {11, 0}, "x", true, "13800138000"},
         FilterCase{"ChineseAnyLength", "13800138000abc", {14, 0}, QStringLiteral("号码"), true, "13800138000abc"},
-        FilterCase{"DeletionFromThirteen", "1234567890123", {12, 1}, "", false, "12345678901"},
+        FilterCase{"DeletionFromThirteen", "1234567890123", {12, 1}, "", true, "1234567890123"},
         FilterCase{"DeletionFromEleven", "12345678901", {10, 1}, "", true, "12345678901"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -195,14 +198,19 @@ TEST_F(PopupTest, TextViewGrowsWithItsTextUpTo150AndThenScrolls) {
 }
 
 TEST_F(PopupTest, TheCardSlidesUpWhileEditingAndComesBackToTheMiddle) {
+  // The field is edited from the start, so the card rises with the keyboard at once.
   auto popup = input(0);
   driver->settle();
+  ASSERT_TRUE(popup->tfContent()->isEditing());
+  EXPECT_EQ(popup->frame().y(), 80);
+  popup->tfContent()->resignFirstResponder();
+  advance(0.25);
+  EXPECT_EQ(popup->frame().y(), (568 - 142) / 2.0);
   ASSERT_TRUE(driver->tap(*popup->tfContent()));
   advance(0.25);
   EXPECT_EQ(popup->frame().y(), 80);
   popup->tfContent()->resignFirstResponder();
   advance(0.25);
-  EXPECT_EQ(popup->frame().y(), (568 - 142) / 2.0);
 
   // The tap handler resigns first, and closes (without the cancel callback) only after.
   current = popup;

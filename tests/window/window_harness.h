@@ -44,6 +44,7 @@ inline const QPoint kLoginButton(187, 374);
 inline const QPoint kAgreementBox(22, 422);
 inline const QPoint kAgreementLink(165, 422);
 inline const QPoint kMessagesTab(140, 635);
+inline const QPoint kDrawerButton(20, 42);
 inline const QColor kLoginBlue(0x12, 0xB7, 0xF5);
 inline const QColor kKeyboardGrey(209, 213, 219);
 inline const QColor kDeleteRed(255, 59, 48);
@@ -254,6 +255,17 @@ protected:
       for (int x = area.left(); x <= area.right(); ++x) n += near(QColor(image.pixel(x, y)), colour, 4) ? 1 : 0;
     }
     return n;
+  }
+  // Opens the home screen's drawer (its menu's last two rows show); false when it never opened.
+  bool openDrawer() {
+    const auto drawerOpen = [&] {
+      const QImage shot = screen();
+      return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
+    };
+    return pollUntil([&] {
+      click(kDrawerButton);
+      return pollUntil(drawerOpen, 3);
+    });
   }
   bool showsSignIn() {
     const QImage shot = screen();

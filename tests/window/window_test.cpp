@@ -78,7 +78,6 @@ TEST_F(RealWindowTest, ACodePastedWithCtrlVSignsIn) {
 
 // Escape is the alert's "取消": the sign-out question closes and the user stays signed in.
 TEST_F(RealWindowTest, EscapeClosesTheSignOutQuestion) {
-  const QPoint drawerButton(20, 42);
   const QPoint settingsRow(110, 406);
   const QPoint signOutRow(187, 336);
   const QRect signOutText(147, 324, 80, 24);
@@ -107,15 +106,8 @@ TEST_F(RealWindowTest, EscapeClosesTheSignOutQuestion) {
   });
   startApp();
   ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
-  // The drawer (its menu's last two rows show), its settings row, then the sign-out row.
-  const auto drawerOpen = [&] {
-    const QImage shot = screen();
-    return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
-  };
-  ASSERT_TRUE(pollUntil([&] {
-    click(drawerButton);
-    return pollUntil(drawerOpen, 3);
-  })) << "the drawer did not open";
+  // The drawer, its settings row, then the sign-out row.
+  ASSERT_TRUE(openDrawer()) << "the drawer did not open";
   click(settingsRow);
   ASSERT_TRUE(pollUntil([&] { return pixelsNear(screen(), signOutText, signOutRed) > 30; }))
       << "the settings screen did not open";

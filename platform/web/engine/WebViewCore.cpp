@@ -18,6 +18,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/DrawingContext.h"
@@ -136,7 +137,7 @@ void WebViewCore::askLater(WebNavigationAction action) {
     if (d) d->didStartLoad(*owner);
     if (d && owner) {
       d->didFailLoad(*owner, web_error::make(web_error::UnsupportedURL,
-                                             QStringLiteral("unsupported URL: %1").arg(text.left(200))));
+                                             QStringLiteral("unsupported URL: %1").arg(text::cutToLength(text, 200))));
     }
   });
 }
@@ -313,13 +314,14 @@ void WebViewCore::startRequest(const URLRequest& request) {
   const QUrl url(request.url(), QUrl::TolerantMode);
   if (!url.isValid() || url.isEmpty() || url.isRelative()) {
     notifyStart();
-    notifyFail(web_error::make(web_error::UnsupportedURL, QStringLiteral("bad URL: %1").arg(request.url().left(200))));
+    notifyFail(web_error::make(web_error::UnsupportedURL,
+                               QStringLiteral("bad URL: %1").arg(text::cutToLength(request.url(), 200))));
     return;
   }
   QWebEngineHttpRequest http(url);
   for (const auto& [field, value] : request.allHTTPHeaderFields()) {
     if (!isHeaderField(field, value)) {
-      log(QStringLiteral("web view: header field %1 left out: not a valid field").arg(field.left(40)));
+      log(QStringLiteral("web view: header field %1 left out: not a valid field").arg(text::cutToLength(field, 40)));
       continue;
     }
     http.setHeader(field.toLatin1(), value.toUtf8());

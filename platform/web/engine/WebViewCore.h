@@ -59,7 +59,7 @@ public:
   void scrollWheel(Point location, Point delta) override;
   void blurPage() override;
   void insertText(const QString& text) override;
-  void deleteBackward() override;
+  void pressKey(KeyCommand command) override;
 
   WebView* owner = nullptr;
   std::weak_ptr<WebViewCore> self;

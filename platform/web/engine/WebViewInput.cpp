@@ -1,6 +1,7 @@
-// Touches, typed text and the swipe-back gesture of a web view: the page gets them as the mouse
-// and keyboard events the engine understands.
+// Touches, typed text, the editing keys and the swipe-back gesture of a web view: the page gets
+// them as the mouse and keyboard events the engine understands.
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -37,6 +38,14 @@ void sendScroll(QWidget* target, Point at, Point moved) {
   QWheelEvent wheel(local, target->mapToGlobal(local), delta.toPoint(), angle, Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(target, &wheel);
+}
+
+// A key pressed and released on the engine's widget.
+void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
 }
 
 void sendMouse(QWidget* target, QEvent::Type type, Point at) {
@@ -116,29 +125,66 @@ void WebViewCore::touchesCancelled() {
 void WebViewCore::insertText(const QString& text) {
   QWidget* target = inputTarget();
   if (!target || text.isEmpty()) return;
-  for (const QChar c : text) {
-    const QString one(c);
-    if (c == u'\n' || c == u'\r') {
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-      QApplication::sendEvent(target, &press);
-      QApplication::sendEvent(target, &release);
+  // A key per character; a half of a pair that stands alone goes nowhere.
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    const QString one = text.mid(i, n);
+    i += n;
+    if (one.size() == 1 && one[0].isSurrogate()) continue;
+    if (one == QLatin1String("\n") || one == QLatin1String("\r")) {
+      sendKey(target, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
       continue;
     }
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, one);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, one);
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
+    if (n == 2) {
+      // The engine takes one unit of text from a key, so a character beyond the basic plane goes
+      // in whole as an input method's text, never as two halves.
+      QInputMethodEvent commit;
+      commit.setCommitString(one);
+      QApplication::sendEvent(target, &commit);
+      continue;
+    }
+    sendKey(target, 0, Qt::NoModifier, one);
   }
 }
 
-void WebViewCore::deleteBackward() {
+void WebViewCore::pressKey(KeyCommand command) {
   QWidget* target = inputTarget();
   if (!target) return;
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-  QApplication::sendEvent(target, &release);
+  // The desktop's usual key for each command, which the engine's editing reads the same way.
+  struct Key {
+    KeyCommand command;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  static const Key keys[] = {
+      {KeyCommand::Backspace, Qt::Key_Backspace, Qt::NoModifier},
+      {KeyCommand::Delete, Qt::Key_Delete, Qt::NoModifier},
+      {KeyCommand::Left, Qt::Key_Left, Qt::NoModifier},
+      {KeyCommand::Right, Qt::Key_Right, Qt::NoModifier},
+      {KeyCommand::Home, Qt::Key_Home, Qt::NoModifier},
+      {KeyCommand::End, Qt::Key_End, Qt::NoModifier},
+      {KeyCommand::Up, Qt::Key_Up, Qt::NoModifier},
+      {KeyCommand::Down, Qt::Key_Down, Qt::NoModifier},
+      {KeyCommand::SelectLeft, Qt::Key_Left, Qt::ShiftModifier},
+      {KeyCommand::SelectRight, Qt::Key_Right, Qt::ShiftModifier},
+      {KeyCommand::SelectHome, Qt::Key_Home, Qt::ShiftModifier},
+      {KeyCommand::SelectEnd, Qt::Key_End, Qt::ShiftModifier},
+      {KeyCommand::SelectUp, Qt::Key_Up, Qt::ShiftModifier},
+      {KeyCommand::SelectDown, Qt::Key_Down, Qt::ShiftModifier},
+      {KeyCommand::SelectAll, Qt::Key_A, Qt::ControlModifier},
+      {KeyCommand::Copy, Qt::Key_C, Qt::ControlModifier},
+      {KeyCommand::Cut, Qt::Key_X, Qt::ControlModifier},
+      {KeyCommand::Paste, Qt::Key_V, Qt::ControlModifier},
+  };
+  for (const Key& key : keys) {
+    if (key.command != command) continue;
+    // As a window delivers a shortcut: the override first, where the engine finds its
+    // editing command, then the press and the release.
+    QKeyEvent shortcut(QEvent::ShortcutOverride, key.key, key.modifiers);
+    QApplication::sendEvent(target, &shortcut);
+    sendKey(target, key.key, key.modifiers, QString());
+    return;
+  }
 }
 
 void WebViewCore::setEnablePanGesture(bool enabled) {

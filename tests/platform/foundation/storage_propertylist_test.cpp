@@ -156,6 +156,21 @@ TEST(StoragePropertyList, BadInputIsAnErrorNeverACrash) {
   }
 }
 
+// The error quotes the start of a bad value cut between whole characters: the log keeps no half
+// of an emoji.
+TEST(StoragePropertyList, AnErrorQuotesWholeCharacters) {
+  const QString value = QString(39, QLatin1Char('9')) + QStringLiteral("😀 and more");
+  for (const char* kind : {"integer", "real", "date"}) {
+    SCOPED_TRACE(kind);
+    const QByteArray xml = QStringLiteral("<plist><%1>%2</%1></plist>").arg(QLatin1String(kind), value).toUtf8();
+    kit::Error error;
+    ASSERT_FALSE(kit::PropertyList::fromData(xml, &error).has_value());
+    EXPECT_TRUE(error.description.contains(QString(39, QLatin1Char('9')) + QStringLiteral("\" is not")))
+        << error.description.toStdString();
+    for (const QChar c : error.description) EXPECT_FALSE(c.isSurrogate()) << error.description.toStdString();
+  }
+}
+
 TEST(StoragePropertyList, FilesAreWrittenOwnerOnlyAndReadBack) {
   flowtest::TestHome home;
   const QString path = QDir(home.path()).filePath("Documents/test.plist");

@@ -26,6 +26,63 @@ TEST(TextTest, LengthCountsUtf16Units) {
   EXPECT_EQ(text::length(QString()), 0);
 }
 
+// A cut to a length ends between whole characters: the halves of a pair, a letter and its mark,
+// an emoji and its skin tone stay together (the cut falls before them).
+TEST(TextTest, ACutEndsBetweenWholeCharacters) {
+  struct Case {
+    QString text;
+    qsizetype maxLength;
+    QString kept;
+  };
+  const Case cases[] = {
+      {"abcdef", 3, "abc"},
+      {"abc", 3, "abc"},
+      {"abc", 10, "abc"},
+      {"abc", 0, ""},
+      {"abc", -1, ""},
+      {"", 5, ""},
+      {"流量券兑换", 2, "流量"},
+      {"ab😀c", 3, "ab"},
+      {"ab😀c", 4, "ab😀"},
+      {"😀", 1, ""},
+      {"C👍🏽D", 2, "C"},
+      {"C👍🏽D", 4, "C"},
+      {"C👍🏽D", 5, "C👍🏽"},
+      {"e\u0301te", 1, ""},
+      {"e\u0301te", 2, "e\u0301"},
+      {"A😀B مرحبا C👍🏽D", 11, "A😀B مرحبا "},
+      {"AB مرحبا C👍🏽D", 11, "AB مرحبا C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString() + " " + std::to_string(c.maxLength));
+    EXPECT_EQ(text::cutToLength(c.text, c.maxLength).toStdString(), c.kept.toStdString());
+  }
+  // The format's precision cuts the same way.
+  EXPECT_EQ(text::format("%.2@", QStringLiteral("a😀b")).toStdString(), "a");
+  EXPECT_EQ(text::format("%.3s", QStringLiteral("a😀b")).toStdString(), "a😀");
+}
+
+TEST(TextTest, LoneHalvesOfPairsAreLeftOut) {
+  const QChar high(0xD83D);
+  const QChar low(0xDE00);
+  struct Case {
+    QString text;
+    QString kept;
+  };
+  const Case cases[] = {
+      {"a😀b", "a😀b"},
+      {QStringLiteral("a") + high, "a"},
+      {QString(low) + QStringLiteral("b"), "b"},
+      {QString(high) + QString(high) + low, "😀"},
+      {QString(high) + low + low, "😀"},
+      {QString(low) + high, ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::withoutLoneSurrogates(c.text).toStdString(), c.kept.toStdString());
+  }
+}
+
 TEST(TextTest, IntegerValueReadsTheLeadingInteger) {
   const std::pair<const char*, qlonglong> cases[] = {
       {"42", 42},

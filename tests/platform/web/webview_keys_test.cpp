@@ -1,0 +1,139 @@
+// A web page's field edited with a computer's keyboard: the caret keys, Shift selecting, Delete,
+// select all and the clipboard reach the page as its own editing takes them, and typed text arrives
+// in whole characters.
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Screen.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/ui/KeyCommand.h"
+#include "platform/ui/Window.h"
+#include "tests/platform/web/WebTestSupport.h"
+
+using webtest::WebViewTest;
+
+namespace {
+
+class WebViewKeysTest : public WebViewTest {
+protected:
+  void SetUp() override {
+    WebViewTest::SetUp();
+    window = kit::Window::make(kit::Rect(0, 0, 375, 667));
+    webView->setFrame(kit::Rect(0, 64, 375, 603));
+    window->addSubview(webView);
+    window->makeKeyAndVisible();
+    window->setShowsOnScreenKeyboard(false);
+    window->layoutIfNeeded();
+  }
+  void TearDown() override {
+    window.reset();
+    WebViewTest::TearDown();
+  }
+  // Taps the page at a point of its own and waits until the element with that id has the focus and
+  // the web view takes the window's keys.
+  bool focus(kit::Point inPage, const QString& id) {
+    // The engine routes a tap by what it painted last: wait until the page is laid out in points
+    // (as wide in CSS pixels as the view) and painted.
+    const double scale = kit::Screen::main().scale();
+    if (!waitFor([&] {
+          const QImage frame = webView->snapshot();
+          return script(QStringLiteral("window.innerWidth")) == QStringLiteral("375") && !frame.isNull() &&
+                 QColor(frame.pixel(int(inPage.x * scale), int(inPage.y * scale))) == QColor(0xFF, 0xFF, 0xEE);
+        })) {
+      return false;
+    }
+    const kit::Point at(inPage.x, inPage.y + 64);
+    window->touchBegan(1, at);
+    window->touchEnded(1, at);
+    return waitFor([&] {
+      return webView->isFirstResponder() &&
+             webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")) == id;
+    });
+  }
+  QString script(const QString& text) { return webView->stringByEvaluatingJavaScript(text); }
+  // The focused element's value, and its selection as "start-end".
+  QString value() { return script(QStringLiteral("document.activeElement.value")); }
+  QString selection() {
+    return script(
+        QStringLiteral("document.activeElement.selectionStart + '-' "
+                       "+ document.activeElement.selectionEnd"));
+  }
+  bool press(kit::KeyCommand command) { return window->performKeyCommand(command); }
+  bool press(kit::KeyCommand command, int times) {
+    for (int i = 0; i < times; ++i) {
+      if (!press(command)) return false;
+    }
+    return true;
+  }
+
+  std::shared_ptr<kit::Window> window;
+};
+
+}  // namespace
+
+TEST_F(WebViewKeysTest, TheEditingKeysReachThePagesField) {
+  ASSERT_TRUE(open(QStringLiteral("/form.html")));
+  ASSERT_TRUE(focus(kit::Point(100, 40), QStringLiteral("field")));
+  ASSERT_TRUE(window->insertText(QStringLiteral("hello world")));
+  ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("hello world"); }));
+
+  using kit::KeyCommand;
+  // Each step: the keys, then the value and the selection the page shows.
+  struct Step {
+    std::vector<std::pair<KeyCommand, int>> keys;
+    QString value;
+    QString selection;
+  };
+  const Step steps[] = {
+      {{{KeyCommand::Left, 5}, {KeyCommand::Backspace, 1}}, "helloworld", "5-5"},
+      {{{KeyCommand::Home, 1}, {KeyCommand::Delete, 1}}, "elloworld", "0-0"},
+      // The anchor stays where the selection began.
+      {{{KeyCommand::End, 1}, {KeyCommand::SelectLeft, 5}}, "elloworld", "4-9"},
+      {{{KeyCommand::SelectHome, 1}}, "elloworld", "0-9"},
+      {{{KeyCommand::Left, 1}, {KeyCommand::SelectRight, 2}}, "elloworld", "0-2"},
+      {{{KeyCommand::End, 1}, {KeyCommand::SelectLeft, 5}, {KeyCommand::Cut, 1}}, "ello", "4-4"},
+      {{{KeyCommand::Home, 1}, {KeyCommand::Paste, 1}}, "worldello", "5-5"},
+      {{{KeyCommand::SelectAll, 1}}, "worldello", "0-9"},
+      // One line: Up goes to its start, Down to its end.
+      {{{KeyCommand::Up, 1}}, "worldello", "0-0"},
+      {{{KeyCommand::SelectDown, 1}}, "worldello", "0-9"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.value.toStdString() + " " + step.selection.toStdString());
+    for (const auto& [key, times] : step.keys) ASSERT_TRUE(press(key, times));
+    ASSERT_TRUE(waitFor([&] { return value() == step.value && selection() == step.selection; }))
+        << value().toStdString() << " " << selection().toStdString();
+  }
+  EXPECT_EQ(kit::Pasteboard::generalPasteboard().string(), QStringLiteral("world"));
+
+  // A copy takes the page's selection to the desktop's clipboard.
+  ASSERT_TRUE(press(KeyCommand::SelectAll));
+  ASSERT_TRUE(press(KeyCommand::Copy));
+  ASSERT_TRUE(waitFor([&] { return kit::Pasteboard::generalPasteboard().string() == QStringLiteral("worldello"); }));
+}
+
+// Up and Down move between the lines of a page's text box; emoji, toned or not, arrive whole.
+TEST_F(WebViewKeysTest, ATextBoxMovesByLinesAndTakesWholeCharacters) {
+  ASSERT_TRUE(open(QStringLiteral("/form.html")));
+  ASSERT_TRUE(focus(kit::Point(100, 160), QStringLiteral("box")));
+  ASSERT_TRUE(window->insertText(QStringLiteral("line one\nline two")));
+  ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("line one\nline two"); }));
+  ASSERT_TRUE(press(kit::KeyCommand::Up));
+  ASSERT_TRUE(press(kit::KeyCommand::Home));
+  ASSERT_TRUE(window->insertText(QStringLiteral("😀👍🏽")));
+  ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("😀👍🏽line one\nline two"); }))
+      << value().toStdString();
+  // What the page's own handlers were given (each key and each insertion) was whole characters.
+  EXPECT_EQ(script(QStringLiteral(
+                "window.inserted.filter(function (d) {"
+                "  return /[\\uD800-\\uDBFF](?![\\uDC00-\\uDFFF])|(^|[^\\uD800-\\uDBFF])[\\uDC00-\\uDFFF]/.test(d);"
+                "}).length")),
+            QStringLiteral("0"));
+  ASSERT_TRUE(press(kit::KeyCommand::Down));
+  ASSERT_TRUE(press(kit::KeyCommand::End));
+  ASSERT_TRUE(window->insertText(QStringLiteral("!")));
+  ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("😀👍🏽line one\nline two!"); }))
+      << value().toStdString();
+}

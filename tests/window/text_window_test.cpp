@@ -1,0 +1,118 @@
+// Text typed into the app's real window with the desktop's keyboard: the nickname's card edited
+// the way a user does (a deletion in the middle, a digit into a long name, a paste, an emoji with
+// its skin tone), then saved; what the server receives is exactly what the card showed.
+#include "tests/window/window_harness.h"
+
+namespace {
+
+using namespace windowtest;
+
+// Where the profile's pieces are, in window points.
+const QPoint kDrawerAvatar(55, 105);
+const QPoint kNicknameRow(187, 139);
+const QPoint kDoneButton(349, 42);
+const QRect kNicknameValue(200, 128, 165, 24);
+const QPoint kBelowTheCard(187, 500);
+
+// A signed-in user on the profile screen, editing the nickname.
+class NicknameWindowTest : public RealWindowWheelTest {
+protected:
+  void openProfile() {
+    signIn();
+    if (HasFatalFailure()) return;
+    startApp();
+    ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
+    ASSERT_TRUE(openDrawer()) << "the drawer did not open";
+    click(kDrawerAvatar);
+    ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("CustomerDetail")).empty(); }))
+        << "the profile screen did not open";
+    ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), kNicknameValue) > 20; })) << "no nickname showed";
+  }
+  // The nickname's card, open and dimming the screen behind it.
+  bool openCard() {
+    const auto dimmed = [&] { return near(QColor(screen().pixel(kBelowTheCard)), QColor(0x7D, 0x7D, 0x7D), 20); };
+    return pollUntil([&] {
+      click(kNicknameRow);
+      return pollUntil(dimmed, 3);
+    });
+  }
+  // "完成" until the profile is sent; the nickname it carried.
+  QString save(size_t saves) {
+    const auto sent = [&] { return server->control().requests(QStringLiteral("CustomerInfoPost")).size() >= saves; };
+    // The card fades out before the bar's button can be reached.
+    if (!pollUntil([&] {
+          click(kDoneButton);
+          return pollUntil(sent, 2);
+        })) {
+      return QStringLiteral("(nothing sent)");
+    }
+    return server->control()
+        .requests(QStringLiteral("CustomerInfoPost"))
+        .back()
+        .params.value(QStringLiteral("nickName"))
+        .toString();
+  }
+};
+
+// Each round opens the card, edits its field with no click into it first, confirms with Return
+// and saves; the name sent is the one the user made.
+TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
+  if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
+  openProfile();
+  if (HasFatalFailure()) return;
+  struct Round {
+    const char* name;
+    std::function<void()> edit;
+    QString saved;
+  };
+  const Round rounds[] = {
+      {"a deletion in the middle",
+       [&] {
+         type(QStringLiteral("Hello World Foo"));
+         key(QStringLiteral("Home"));
+         key(QStringLiteral("Right"));
+         key(QStringLiteral("Right"));
+         key(QStringLiteral("BackSpace"));
+       },
+       QStringLiteral("Hllo World Foo")},
+      {"a digit into a long name",
+       [&] {
+         type(QStringLiteral("Alexander Smith"));
+         type(QStringLiteral("5"));
+       },
+       QStringLiteral("Alexander Smith")},
+      {"a paste of digits cut to fit",
+       [&] {
+         ASSERT_TRUE(setClipboard(QStringLiteral("0000000000")));
+         type(QStringLiteral("138"));
+         key(QStringLiteral("Home"));
+         key(QStringLiteral("ctrl+v"));
+       },
+       QStringLiteral("00000000138")},
+      {"an emoji with its skin tone",
+       [&] {
+         type(QStringLiteral("A😀B مرحبا C👍🏽D"));
+         key(QStringLiteral("Home"));
+         key(QStringLiteral("Right"));
+         key(QStringLiteral("Right"));
+         key(QStringLiteral("BackSpace"));
+       },
+       QStringLiteral("AB مرحبا C👍🏽D")},
+  };
+  size_t saves = 0;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.name);
+    const QImage before = screen().copy(kNicknameValue);
+    ASSERT_TRUE(openCard()) << "the card did not open";
+    round.edit();
+    if (HasFatalFailure()) return;
+    key(QStringLiteral("Return"));
+    EXPECT_EQ(save(++saves).toStdString(), round.saved.toStdString());
+    // The row shows the new name.
+    EXPECT_TRUE(pollUntil([&] { return screen().copy(kNicknameValue) != before; })) << "the row did not change";
+    EXPECT_GT(darkPixels(screen(), kNicknameValue), 20);
+  }
+  EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
+}
+
+}  // namespace

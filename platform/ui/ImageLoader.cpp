@@ -121,6 +121,10 @@ void ImageLoader::start(const std::shared_ptr<Task>& task, const QString& url) {
 
 void ImageLoader::join(const std::shared_ptr<Task>& task, const QString& url) {
   std::lock_guard lock(mutex_);
+  joinLocked(task, url);
+}
+
+void ImageLoader::joinLocked(const std::shared_ptr<Task>& task, const QString& url) {
   auto& running = downloads_[url];
   if (running) {
     running->waiters.push_back(task);
@@ -165,24 +169,26 @@ void ImageLoader::download(const QString& url) {
     }
   }
 
+  const bool cancelled = result.error && result.error->domain == QVariant(HttpClient::kErrorDomain) &&
+                         result.error->code == HttpClient::Cancelled;
   std::vector<std::shared_ptr<Task>> waiters;
   {
     std::lock_guard lock(mutex_);
     waiters = std::move(downloads_[url]->waiters);
     downloads_.erase(url);
-  }
-  const bool cancelled = result.error && result.error->domain == QVariant(HttpClient::kErrorDomain) &&
-                         result.error->code == HttpClient::Cancelled;
-  for (const auto& task : waiters) {
-    if (task->isCancelled()) continue;
+    // One that came after everyone else gave up: fetched again for it.
     if (cancelled) {
-      join(task, url);  // it came after everyone else gave up: fetch again for it
-    } else {
-      deliver(task, result);
+      for (const auto& task : waiters) {
+        if (!task->isCancelled()) joinLocked(task, url);
+      }
     }
+    downloadsDone_.notify_all();
   }
-  std::lock_guard lock(mutex_);
-  downloadsDone_.notify_all();
+  // The loader may be gone from here on (its destructor waits only for the lines above).
+  if (cancelled) return;
+  for (const auto& task : waiters) {
+    if (!task->isCancelled()) deliver(task, result);
+  }
 }
 
 // --- Image views ---

@@ -82,6 +82,7 @@ private:
   struct Download;
   void start(const std::shared_ptr<Task>& task, const QString& url);
   void join(const std::shared_ptr<Task>& task, const QString& url);
+  void joinLocked(const std::shared_ptr<Task>& task, const QString& url);  // mutex_ held
   void download(const QString& url);
   static void deliver(const std::shared_ptr<Task>& task, Result result);
 

@@ -9,8 +9,9 @@
 namespace kit {
 
 // The memory that decoded pictures from outside the app (downloads, server data, the user's own
-// picture files) take together. A decode takes its share before it allocates anything: what the
-// picture keeps plus what decoding it needs meanwhile. What it keeps stays counted until the last
+// picture files) take together, with the bodies and files they are decoded from while those are
+// held. A decode takes its share before it allocates anything: what the picture keeps plus what
+// decoding it needs meanwhile. What it keeps stays counted until the last
 // copy of the picture goes, wherever the copies are (the image cache, views, a caller's results),
 // so a picture that many hold counts once. When the budget is short, the holders that can let
 // pictures go (image caches) are asked to, and the decodes already under way are waited for;

@@ -146,12 +146,19 @@ void ImageLoader::download(const QString& url) {
     const auto& waiters = it->second->waiters;
     return std::all_of(waiters.begin(), waiters.end(), [](const auto& t) { return t->isCancelled(); });
   };
+  // The body counts against the budget as it arrives, with or without a length, and until its
+  // picture is decoded and stored: bodies of many downloads at once would otherwise add up
+  // unbounded beside the pictures.
+  std::optional<PictureBudget::Reservation> body = cache_.budget().hold(0);
+  options.mayHold = [&body](qsizetype bytes) { return body && body->growTo(bytes); };
   Error error;
-  const auto response = HttpClient::get(url, options, &error);
+  std::optional<HttpClient::Response> response = HttpClient::get(url, options, &error);
 
   Result result;
   result.url = url;
-  if (!response) {
+  if (!response && error.domain == QVariant(HttpClient::kErrorDomain) && error.code == HttpClient::Refused) {
+    result = failure(url, NoRoom, QStringLiteral("no room in memory for the picture's download"));
+  } else if (!response) {
     result.error = error;
   } else if (response->status >= 400) {
     result = failure(url, HttpStatus, QStringLiteral("HTTP status %1").arg(response->status));
@@ -168,6 +175,8 @@ void ImageLoader::download(const QString& url) {
       cache_.store(result.image, url, response->body);
     }
   }
+  response.reset();
+  body.reset();
 
   const bool cancelled = result.error && result.error->domain == QVariant(HttpClient::kErrorDomain) &&
                          result.error->code == HttpClient::Cancelled;

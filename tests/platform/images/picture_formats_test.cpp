@@ -128,7 +128,8 @@ TEST_F(PictureFormatsTest, EachPictureIsCountedAsItsDecoderAllocatesIt) {
     PictureBudget budget;
     const kit::DecodedImage decoded = decode(budget);
     ASSERT_FALSE(decoded.image.isNull()) << c.name;
-    EXPECT_EQ(QSize(decoded.image.pixelWidth(), decoded.image.pixelHeight()), c.shown) << c.name;
+    EXPECT_EQ(decoded.image.pixelWidth(), c.shown.width()) << c.name;
+    EXPECT_EQ(decoded.image.pixelHeight(), c.shown.height()) << c.name;
     EXPECT_GE(budget.peakBytes(), c.allocated) << c.name;
     EXPECT_EQ(budget.usedBytes(), decoded.image.qimage().sizeInBytes()) << c.name;
   }
@@ -197,6 +198,36 @@ TEST_F(PictureFormatsTest, PicturesFromTheNetworkArePngJpegOrGifOnly) {
     const Image own = Image::fromFile(writeFile(QStringLiteral("own-%1").arg(index), c.bytes));
     ASSERT_FALSE(own.isNull()) << c.name;
     EXPECT_EQ(own.pixelWidth(), 40) << c.name;
+  }
+}
+
+// Cut anywhere (a download broken off, a file half written), a picture is refused or read within
+// what its header declares, and gives back all it took.
+TEST_F(PictureFormatsTest, ACutFileIsRefusedOrReadWithinItsHeader) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"animated GIF", gif({40, 30}, {QRect(0, 0, 4, 4), QRect(2, 2, 8, 8)})},
+      {"progressive JPEG", encoded(filled(40, 30), "JPEG", true)},
+      {"icon holding a PNG", iconHolding(encoded(filled(40, 30), "PNG"), 16)},
+      {"PNG", encoded(filled(40, 30), "PNG")},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+    PictureBudget budget;
+    DecodeLimits limits;
+    limits.budget = &budget;
+    limits.origin = kit::PictureOrigin::Device;
+    for (qsizetype length = 0; length < c.bytes.size(); ++length) {
+      const kit::DecodedImage decoded = Image::decode(c.bytes.left(length), 1, limits);
+      if (!decoded.image.isNull()) {
+        EXPECT_EQ(decoded.image.pixelWidth(), 40) << c.name << " cut at " << length;
+        EXPECT_EQ(decoded.image.pixelHeight(), 30) << c.name << " cut at " << length;
+      }
+      EXPECT_EQ(budget.usedBytes(), decoded.image.isNull() ? 0 : decoded.image.qimage().sizeInBytes())
+          << c.name << " cut at " << length;
+    }
   }
 }
 

@@ -163,29 +163,23 @@ PictureBudget::PictureBudget(qint64 limitBytes) : state_(std::make_shared<State>
 
 PictureBudget::~PictureBudget() = default;
 
-std::optional<PictureBudget::Reservation> PictureBudget::reserve(qint64 bytes) {
-  bytes = std::max<qint64>(0, bytes);
-  State& state = *state_;
-  if (bytes > state.limit) return std::nullopt;
-  std::unique_lock lock(state.mutex);
-  if (!state.take(lock, bytes, true, 0)) return std::nullopt;
-  Reservation reservation;
-  reservation.state_ = state_;
-  reservation.bytes_ = bytes;
-  reservation.ticket_ = state.nextTicket++;
-  state.pending.insert(reservation.ticket_);
-  return reservation;
-}
+std::optional<PictureBudget::Reservation> PictureBudget::reserve(qint64 bytes) { return grant(bytes, true); }
 
-std::optional<PictureBudget::Reservation> PictureBudget::hold(qint64 bytes) {
+std::optional<PictureBudget::Reservation> PictureBudget::hold(qint64 bytes) { return grant(bytes, false); }
+
+std::optional<PictureBudget::Reservation> PictureBudget::grant(qint64 bytes, bool decode) {
   bytes = std::max<qint64>(0, bytes);
   State& state = *state_;
   if (bytes > state.limit) return std::nullopt;
   std::unique_lock lock(state.mutex);
-  if (!state.take(lock, bytes, false, 0)) return std::nullopt;
+  if (!state.take(lock, bytes, decode, 0)) return std::nullopt;
   Reservation reservation;
   reservation.state_ = state_;
   reservation.bytes_ = bytes;
+  if (decode) {
+    reservation.ticket_ = state.nextTicket++;
+    state.pending.insert(reservation.ticket_);
+  }
   return reservation;
 }
 

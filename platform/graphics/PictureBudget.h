@@ -93,6 +93,9 @@ public:
   [[nodiscard]] int waitingForATurnForTesting() const;
 
 private:
+  // reserve() for a decode, else hold().
+  [[nodiscard]] std::optional<Reservation> grant(qint64 bytes, bool decode);
+
   std::shared_ptr<State> state_;
 };
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QRandomGenerator>
 
 #include <future>
 #include <gtest/gtest.h>
@@ -252,6 +253,28 @@ TEST_F(ImageCacheBudgetTest, TheNewestPictureStaysEvenWhenItAlonePassesTheLimit)
   EXPECT_TRUE(cache.imageFromMemory(secondKey).isSameAs(second));
   EXPECT_TRUE(cache.imageFromMemory(firstKey).isNull());
   EXPECT_EQ(cache.memoryBytes(), 160'000);
+}
+
+// A picture read from the disk part counts its file's bytes while they are read and decoded, as a
+// download's body does.
+TEST_F(ImageCacheBudgetTest, AFileReadFromDiskCountsWhileItIsDecoded) {
+  PictureBudget budget;
+  ImageCache cache(home_.path() + QStringLiteral("/pictures"), &budget);
+  QImage noise(400, 300, QImage::Format_RGB32);
+  for (int y = 0; y < noise.height(); ++y) {
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xFF000000u);
+  }
+  const QByteArray file = Image(noise, 2).pngData();  // does not compress: about as large as the pixels
+  const QString key = QStringLiteral("http://h/noise.png");
+  ASSERT_TRUE(cache.store(Image(noise, 2), key, file));
+  cache.clearMemory();
+  ASSERT_EQ(budget.peakBytes(), 0);
+
+  ImageCache::Source source = ImageCache::Source::None;
+  const Image read = cache.imageForKey(key, &source);
+  ASSERT_EQ(source, ImageCache::Source::Disk);
+  EXPECT_GE(budget.peakBytes(), file.size() + read.qimage().sizeInBytes());
+  EXPECT_EQ(budget.usedBytes(), read.qimage().sizeInBytes());
 }
 
 // No room is no fault of the file: it stays for a look-up with room.

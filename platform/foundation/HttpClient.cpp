@@ -19,6 +19,8 @@ struct Exchange {
   QByteArray body;
   qsizetype maxBodyBytes = 0;
   bool tooLarge = false;
+  const std::function<bool(qsizetype)>* mayHold = nullptr;
+  bool refused = false;
   const std::function<bool()>* cancelled = nullptr;
   bool wasCancelled = false;
 };
@@ -29,6 +31,10 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
   if (exchange->body.size() + qsizetype(bytes) > exchange->maxBodyBytes) {
     exchange->tooLarge = true;
     return 0;  // libcurl stops with a write error
+  }
+  if (*exchange->mayHold && !(*exchange->mayHold)(exchange->body.size() + qsizetype(bytes))) {
+    exchange->refused = true;
+    return 0;
   }
   exchange->body.append(data, qsizetype(bytes));
   return bytes;
@@ -91,6 +97,7 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   Exchange exchange;
   exchange.maxBodyBytes = options.maxBodyBytes;
   exchange.cancelled = &options.cancelled;
+  exchange.mayHold = &options.mayHold;
   char errorBuffer[CURL_ERROR_SIZE];
   errorBuffer[0] = '\0';
   const QByteArray address = url.toUtf8();
@@ -143,6 +150,10 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   if (exchange.tooLarge) {
     return fail(TooLarge, transport::userText(transport::Failure::TooLarge),
                 QStringLiteral("the reply is larger than %1 bytes").arg(options.maxBodyBytes));
+  }
+  if (exchange.refused) {
+    return fail(Refused, transport::userText(transport::Failure::TooLarge),
+                QStringLiteral("the reader had no room for more than %1 bytes").arg(exchange.body.size()));
   }
   if (code != CURLE_OK) {
     QString message = QString::fromUtf8(errorBuffer);

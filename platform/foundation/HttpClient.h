@@ -21,7 +21,7 @@ public:
   // (transport::describe); libcurl's own message goes to the log.
   static inline const QString kErrorDomain = QStringLiteral("kit.http");
   // Codes of our own in that domain (libcurl's codes stay below 1000).
-  enum ErrorCode : long { Cancelled = 1001, TooLarge = 1002, BadAddress = 1003 };
+  enum ErrorCode : long { Cancelled = 1001, TooLarge = 1002, BadAddress = 1003, Refused = 1004 };
 
   // The platform's default time-out: connecting, or an exchange that stalls or crawls (below
   // kLowSpeedBytesPerSecond), that lasts this long fails. However it moves, a whole exchange has
@@ -41,6 +41,9 @@ public:
     qsizetype maxBodyBytes = kDefaultMaxBodyBytes;
     // Asked now and then while the exchange runs; true stops it with Cancelled.
     std::function<bool()> cancelled;
+    // Asked before the body grows, with the bytes it would then hold; false stops the exchange
+    // with Refused (a reader whose memory has no room for more).
+    std::function<bool(qsizetype bodyBytes)> mayHold;
     // Header lines of the caller's own ("Name: value").
     std::vector<QByteArray> headers;
   };

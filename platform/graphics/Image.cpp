@@ -27,6 +27,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/DecoderFootprint.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/Screen.h"
 
@@ -55,6 +56,9 @@ QImage premultiplied(QImage image) {
   if (image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied) return image;
   return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
+
+// What servers send as pictures, by the reader's name ("jpg" read as "jpeg").
+bool isServerFormat(const QByteArray& format) { return format == "png" || format == "jpeg" || format == "gif"; }
 
 bool looksLikeSvg(const QByteArray& data) {
   const QByteArray head = data.left(512);
@@ -424,12 +428,21 @@ DecodedImage Image::decode(const QByteArray& data, double scale, const DecodeLim
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(false);  // turned here, after scaling, when asked
-  // Raster formats only (an image format plugin may read SVG as well).
-  const QByteArray format = reader.format().toLower();
+  // Raster formats only (an image format plugin may read SVG as well). The JPEG reader may go by
+  // either of its names.
+  QByteArray format = reader.format().toLower();
   if (format.isEmpty() || format.startsWith("svg")) return result;
+  if (format == "jpg") format = "jpeg";
+  if (limits.origin == PictureOrigin::Network && !isServerFormat(format)) {
+    log(QStringLiteral("image: a %1 picture from the network is not read").arg(QString::fromLatin1(format)));
+    return result;
+  }
   // Everything below is known from the header alone: nothing is allocated for a picture that
   // cannot be had.
-  const QSize source = reader.size();
+  const std::optional<DecoderFootprint> footprint =
+      DecoderFootprint::of(format, data, reader.size(), reader.imageFormat());
+  if (!footprint) return result;
+  const QSize source = footprint->pixels;
   if (source.isEmpty()) return result;
   if (!withinAllocationLimit(source.width(), source.height())) {
     log(QStringLiteral("image: a picture of %1 x %2 pixels is too large to read")
@@ -444,11 +457,11 @@ DecodedImage Image::decode(const QByteArray& data, double scale, const DecodeLim
   QSize most = limits.mostPixels.isEmpty() ? mostShownPixels() : limits.mostPixels;
   if (sideways) most.transpose();
   const QSize target = fitWithin(source, most);
-  const QImage::Format native = reader.imageFormat();
-  const bool jpeg = format == "jpeg" || format == "jpg";
+  const QImage::Format native = footprint->format;
+  const bool jpeg = format == "jpeg";
 
   const qint64 kept = bytesOf(QImage::Format_ARGB32_Premultiplied, target);
-  qint64 needed = kept + (turn != QImageIOHandler::TransformationNone ? kept : 0);
+  qint64 needed = kept + (turn != QImageIOHandler::TransformationNone ? kept : 0) + footprint->workingBytes;
   if (target == source) {
     // Decoded whole; a 32-bit one turns premultiplied in place, others take a second buffer.
     const bool inPlace = native != QImage::Format_Invalid && QImage::toPixelFormat(native).bitsPerPixel() == 32;
@@ -472,6 +485,17 @@ DecodedImage Image::decode(const QByteArray& data, double scale, const DecodeLim
   if (target != source && jpeg) reader.setScaledSize(target);
   QImage pixels;
   if (!reader.read(&pixels)) {
+    result.sourcePixels = QSize();
+    return result;
+  }
+  if (jpeg ? pixels.size() != target && pixels.size() != source : pixels.size() != source) {
+    // Not the picture that was counted: its decoder went by something else than its header.
+    log(QStringLiteral("image: a %1 picture decoded to %2 x %3 pixels, not the %4 x %5 counted")
+            .arg(QString::fromLatin1(format))
+            .arg(pixels.width())
+            .arg(pixels.height())
+            .arg(source.width())
+            .arg(source.height()));
     result.sourcePixels = QSize();
     return result;
   }
@@ -507,7 +531,11 @@ DecodedImage Image::decodeFile(const QString& path, const DecodeLimits& limits) 
     return result;
   }
   const double scale = scaleFromFileName(path);
-  if (!looksLikeSvg(data)) return decode(data, scale, limits);
+  if (!looksLikeSvg(data)) {
+    DecodeLimits own = limits;
+    own.origin = PictureOrigin::Device;
+    return decode(data, scale, own);
+  }
   // A file of the device's own (a picked photo, a camera frame): SVG is drawn, within bounds.
   QSvgRenderer renderer(data);
   QSizeF points = renderer.isValid() ? renderer.defaultSize() : QSizeF();

@@ -13,6 +13,15 @@ class Color;
 class PictureBudget;
 struct DecodedImage;
 
+// Where a picture from outside the app comes from.
+enum class PictureOrigin {
+  // A server's pictures are PNG, JPEG or GIF: nothing else is read from the network, as other
+  // readers' headers may declare less than their decoders allocate.
+  Network,
+  // The device's own files (a picked photo, a camera frame) may be of any raster format Qt reads.
+  Device,
+};
+
 // How a picture from outside the app is decoded.
 struct DecodeLimits {
   // The most pixels a side: a larger picture is decoded scaled down to fit, keeping its proportions
@@ -22,6 +31,8 @@ struct DecodeLimits {
   PictureBudget* budget = nullptr;
   // Turned as the file's orientation mark says (photos of a camera).
   bool upright = false;
+  // The formats read; decodeFile() reads the device's own files whatever this says.
+  PictureOrigin origin = PictureOrigin::Network;
 };
 
 // An immutable bitmap with a scale (pixels per point), cheap to copy. The null image (a missing
@@ -37,10 +48,11 @@ public:
   // .jpg; a name that carries its extension ("del1.png") tries that type first. Names are
   // remembered; a missing one is logged once and gives the null image.
   static Image named(const QString& name);
-  // A raster picture (PNG, JPEG, GIF, ...) from outside the app, decoded within the limits: the
-  // null image for anything else, SVG among them (data comes from the network; SVG is drawn only
-  // from the app's resources and the device's own files), for a picture larger than Qt's reader
-  // allows and for one the budget has no room for. A picture that fits is decoded as it is, at
+  // A raster picture from outside the app (PNG, JPEG or GIF from the network; see PictureOrigin),
+  // decoded within the limits: the null image for anything else, SVG among them (data comes from
+  // the network; SVG is drawn only from the app's resources and the device's own files), for a
+  // picture larger than Qt's reader allows and for one the budget has no room for, counting what
+  // its decoder really allocates (DecoderFootprint). A picture that fits is decoded as it is, at
   // the scale given; a larger one never takes its full size in memory (see DecodedImage).
   static DecodedImage decode(const QByteArray& data, double scale, const DecodeLimits& limits = {});
   // decode() within the default limits.
@@ -111,8 +123,8 @@ struct DecodedImage {
   // Null when the data is no picture or there was no room for it. A picture scaled down has the
   // scale lowered by the same factor, so that its size in points is the picture's own.
   Image image;
-  // The picture's own size in pixels (turned upright when asked), as its header declares it;
-  // empty when the data is no picture.
+  // The picture's own size in pixels (turned upright when asked), as its decoder makes it (a GIF's
+  // logical screen, an icon's embedded picture); empty when the data is no picture.
   QSize sourcePixels;
   // Refused because the budget had no room for it: the data may be a good picture.
   bool noRoom = false;

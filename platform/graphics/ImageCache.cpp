@@ -140,8 +140,13 @@ Image ImageCache::imageForKey(const QString& key, Source* source) {
     return image;
   }
   const QString path = pathForKey(key);
-  QByteArray data;
-  if (!QFileInfo::exists(path) || !Paths::readFile(path, &data)) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // The file's bytes count while they are read and decoded, as a download's body does.
+  const std::optional<PictureBudget::Reservation> held = budget_.hold(file.size());
+  if (!held) return {};  // a good file, for a time with more room
+  const QByteArray data = file.read(held->bytes());
+  if (data.size() != held->bytes()) return {};  // a failed read says nothing of the file
   DecodeLimits limits;
   limits.budget = &budget_;
   const DecodedImage decoded = Image::decode(data, Screen::main().scale(), limits);

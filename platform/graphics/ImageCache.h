@@ -19,8 +19,9 @@ class Queue;
 // encoded bytes on disk in the app home's caches folder ("ImageCache", owner-only files) so they
 // outlive the process. The memory part holds at most its picture budget's bytes, least recently
 // used going first; when a decode finds the budget short, the least recently used pictures that
-// no one else holds go (one a view shows would free nothing). Pictures read from disk are decoded
-// within the budget and no larger than the screen. The disk part has a byte
+// no one else holds go (one a view shows would free nothing). Pictures read from disk (downloads:
+// PNG, JPEG or GIF) are decoded within the budget, the file's bytes counted too while they are,
+// and no larger than the screen. The disk part has a byte
 // limit of its own: past it, the files used least recently (stored or read) go first. The disk
 // part follows the current app home: when the home changes, the memory part is dropped with it.
 // Any thread.

@@ -19,6 +19,11 @@ struct PictureBudget::State {
     peak = std::max(peak, used);
   }
 
+  // Adds `bytes`, with the lock held: a decode first waits for a turn; what does not fit makes the
+  // holders be asked to let go, then waits for the decodes under way now (not `own`) to end. False
+  // when it still does not fit.
+  bool take(std::unique_lock<std::mutex>& lock, qint64 bytes, bool decode, unsigned long long own);
+
   // Bytes going back, and the reservation's decode no longer under way.
   void giveBack(qint64 bytes, unsigned long long ticket) {
     {
@@ -40,7 +45,43 @@ struct PictureBudget::State {
   std::map<int, std::shared_ptr<Reclaimer>> reclaimers;
   int nextReclaimer = 1;
   int reclaiming = 0;  // rounds of reclaimer calls under way
+  int waitingForTurn = 0;
 };
+
+bool PictureBudget::State::take(std::unique_lock<std::mutex>& lock, qint64 bytes, bool decode, unsigned long long own) {
+  // Only the decodes under way now are waited for: later ones do not hold this one up for ever.
+  const unsigned long long mark = nextTicket;
+  for (;;) {
+    if (decode && pending.size() >= size_t(kDecodesAtOnce)) {
+      ++waitingForTurn;
+      changed.wait(lock, [this] { return pending.size() < size_t(kDecodesAtOnce); });
+      --waitingForTurn;
+    }
+    if (used + bytes <= limit) {
+      add(bytes);
+      return true;
+    }
+    // Holders first: what they let go counts at once.
+    std::vector<std::shared_ptr<Reclaimer>> called;
+    for (const auto& [id, reclaimer] : reclaimers) called.push_back(reclaimer);
+    if (!called.empty()) {
+      const qint64 wanted = used + bytes - limit;
+      ++reclaiming;
+      lock.unlock();
+      for (const auto& reclaimer : called) (*reclaimer)(wanted);
+      lock.lock();
+      --reclaiming;
+      changed.notify_all();
+      if (used + bytes <= limit) continue;
+    }
+    // Then the decodes that were under way: each ends, keeping less than it took or nothing.
+    const bool waiting =
+        std::any_of(pending.begin(), pending.end(), [&](unsigned long long t) { return t < mark && t != own; });
+    if (!waiting) return false;
+    const auto before = pending;
+    changed.wait(lock, [&] { return pending != before; });
+  }
+}
 
 namespace {
 
@@ -74,6 +115,17 @@ PictureBudget::Reservation& PictureBudget::Reservation::operator=(Reservation&& 
     other.ticket_ = 0;
   }
   return *this;
+}
+
+bool PictureBudget::Reservation::growTo(qint64 bytes) {
+  if (!state_) return false;
+  if (bytes <= bytes_) return true;
+  State& state = *state_;
+  if (bytes > state.limit) return false;
+  std::unique_lock lock(state.mutex);
+  if (!state.take(lock, bytes - bytes_, false, ticket_)) return false;
+  bytes_ = bytes;
+  return true;
 }
 
 void PictureBudget::Reservation::shrinkTo(qint64 bytes) {
@@ -111,42 +163,24 @@ PictureBudget::PictureBudget(qint64 limitBytes) : state_(std::make_shared<State>
 
 PictureBudget::~PictureBudget() = default;
 
-std::optional<PictureBudget::Reservation> PictureBudget::reserve(qint64 bytes) {
+std::optional<PictureBudget::Reservation> PictureBudget::reserve(qint64 bytes) { return grant(bytes, true); }
+
+std::optional<PictureBudget::Reservation> PictureBudget::hold(qint64 bytes) { return grant(bytes, false); }
+
+std::optional<PictureBudget::Reservation> PictureBudget::grant(qint64 bytes, bool decode) {
   bytes = std::max<qint64>(0, bytes);
   State& state = *state_;
   if (bytes > state.limit) return std::nullopt;
   std::unique_lock lock(state.mutex);
-  // Only the decodes under way now are waited for: later ones do not hold this one up for ever.
-  const unsigned long long mark = state.nextTicket;
-  for (;;) {
-    if (state.used + bytes <= state.limit) {
-      Reservation reservation;
-      reservation.state_ = state_;
-      reservation.bytes_ = bytes;
-      reservation.ticket_ = state.nextTicket++;
-      state.pending.insert(reservation.ticket_);
-      state.add(bytes);
-      return reservation;
-    }
-    // Holders first: what they let go counts at once.
-    std::vector<std::shared_ptr<Reclaimer>> reclaimers;
-    for (const auto& [id, reclaimer] : state.reclaimers) reclaimers.push_back(reclaimer);
-    if (!reclaimers.empty()) {
-      const qint64 wanted = state.used + bytes - state.limit;
-      ++state.reclaiming;
-      lock.unlock();
-      for (const auto& reclaimer : reclaimers) (*reclaimer)(wanted);
-      lock.lock();
-      --state.reclaiming;
-      state.changed.notify_all();
-      if (state.used + bytes <= state.limit) continue;
-    }
-    // Then the decodes that were under way: each ends, keeping less than it took or nothing.
-    const bool waiting = !state.pending.empty() && *state.pending.begin() < mark;
-    if (!waiting) return std::nullopt;
-    const auto before = state.pending;
-    state.changed.wait(lock, [&] { return state.pending != before; });
+  if (!state.take(lock, bytes, decode, 0)) return std::nullopt;
+  Reservation reservation;
+  reservation.state_ = state_;
+  reservation.bytes_ = bytes;
+  if (decode) {
+    reservation.ticket_ = state.nextTicket++;
+    state.pending.insert(reservation.ticket_);
   }
+  return reservation;
 }
 
 QImage PictureBudget::keep(QImage pixels, Reservation reservation) {
@@ -185,6 +219,11 @@ qint64 PictureBudget::usedBytes() const {
 qint64 PictureBudget::peakBytes() const {
   std::lock_guard lock(state_->mutex);
   return state_->peak;
+}
+
+int PictureBudget::waitingForATurnForTesting() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->waitingForTurn;
 }
 
 }  // namespace kit

@@ -4,10 +4,12 @@
 #include <QDesktopServices>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessMemory.h"
 
 namespace kit {
 
 Application::Application(int& argc, char** argv, bool headless) {
+  returnLargeBlocksWhenFreed();
   if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
   application_ = std::make_unique<QApplication>(argc, argv);
 }

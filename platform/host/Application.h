@@ -13,7 +13,8 @@ class QApplication;
 namespace kit {
 
 // The process's application object (one, made in main()): the toolkit underneath, the app's name
-// and version, the event loop, and what the desktop does for the app (opening an address outside it).
+// and version, the event loop, how the process keeps its memory (returnLargeBlocksWhenFreed), and
+// what the desktop does for the app (opening an address outside it).
 class Application {
 public:
   // headless: no window system (offscreen); decided before the toolkit starts.

@@ -121,6 +121,10 @@ void ImageLoader::start(const std::shared_ptr<Task>& task, const QString& url) {
 
 void ImageLoader::join(const std::shared_ptr<Task>& task, const QString& url) {
   std::lock_guard lock(mutex_);
+  joinLocked(task, url);
+}
+
+void ImageLoader::joinLocked(const std::shared_ptr<Task>& task, const QString& url) {
   auto& running = downloads_[url];
   if (running) {
     running->waiters.push_back(task);
@@ -142,12 +146,19 @@ void ImageLoader::download(const QString& url) {
     const auto& waiters = it->second->waiters;
     return std::all_of(waiters.begin(), waiters.end(), [](const auto& t) { return t->isCancelled(); });
   };
+  // The body counts against the budget as it arrives, with or without a length, and until its
+  // picture is decoded and stored: bodies of many downloads at once would otherwise add up
+  // unbounded beside the pictures.
+  std::optional<PictureBudget::Reservation> body = cache_.budget().hold(0);
+  options.mayHold = [&body](qsizetype bytes) { return body && body->growTo(bytes); };
   Error error;
-  const auto response = HttpClient::get(url, options, &error);
+  std::optional<HttpClient::Response> response = HttpClient::get(url, options, &error);
 
   Result result;
   result.url = url;
-  if (!response) {
+  if (!response && error.domain == QVariant(HttpClient::kErrorDomain) && error.code == HttpClient::Refused) {
+    result = failure(url, NoRoom, QStringLiteral("no room in memory for the picture's download"));
+  } else if (!response) {
     result.error = error;
   } else if (response->status >= 400) {
     result = failure(url, HttpStatus, QStringLiteral("HTTP status %1").arg(response->status));
@@ -164,25 +175,29 @@ void ImageLoader::download(const QString& url) {
       cache_.store(result.image, url, response->body);
     }
   }
+  response.reset();
+  body.reset();
 
+  const bool cancelled = result.error && result.error->domain == QVariant(HttpClient::kErrorDomain) &&
+                         result.error->code == HttpClient::Cancelled;
   std::vector<std::shared_ptr<Task>> waiters;
   {
     std::lock_guard lock(mutex_);
     waiters = std::move(downloads_[url]->waiters);
     downloads_.erase(url);
-  }
-  const bool cancelled = result.error && result.error->domain == QVariant(HttpClient::kErrorDomain) &&
-                         result.error->code == HttpClient::Cancelled;
-  for (const auto& task : waiters) {
-    if (task->isCancelled()) continue;
+    // One that came after everyone else gave up: fetched again for it.
     if (cancelled) {
-      join(task, url);  // it came after everyone else gave up: fetch again for it
-    } else {
-      deliver(task, result);
+      for (const auto& task : waiters) {
+        if (!task->isCancelled()) joinLocked(task, url);
+      }
     }
+    downloadsDone_.notify_all();
   }
-  std::lock_guard lock(mutex_);
-  downloadsDone_.notify_all();
+  // The loader may be gone from here on (its destructor waits only for the lines above).
+  if (cancelled) return;
+  for (const auto& task : waiters) {
+    if (!task->isCancelled()) deliver(task, result);
+  }
 }
 
 // --- Image views ---

@@ -19,9 +19,10 @@ namespace kit {
 class ImageView;
 
 // Loads pictures from http(s) addresses into image views through the image cache: the view shows
-// a bundle placeholder at once, then the picture from memory, disk or the network. Pictures are
-// decoded no larger than the screen and within the cache's picture budget; one that does not fit
-// fails with NoRoom and its view keeps the placeholder. The view is
+// a bundle placeholder at once, then the picture from memory, disk or the network. Pictures (PNG,
+// JPEG or GIF) are decoded no larger than the screen and within the cache's picture budget, which
+// also counts each download's body as it arrives; one that does not fit fails with NoRoom and its
+// view keeps the placeholder. The view is
 // held weakly (a view that went away gets nothing), results are delivered on the main queue, and
 // a new load into the same view (a reused list cell) cancels the one before. Downloads of one
 // address are shared by every view that waits for it.
@@ -82,6 +83,7 @@ private:
   struct Download;
   void start(const std::shared_ptr<Task>& task, const QString& url);
   void join(const std::shared_ptr<Task>& task, const QString& url);
+  void joinLocked(const std::shared_ptr<Task>& task, const QString& url);  // mutex_ held
   void download(const QString& url);
   static void deliver(const std::shared_ptr<Task>& task, Result result);
 

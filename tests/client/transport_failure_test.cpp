@@ -98,10 +98,14 @@ TEST(TransportFailureTest, TheHttpClientsOwnFailuresReadInChinese) {
   small.maxBodyBytes = 100;
   kit::HttpClient::Options cancelled;
   cancelled.cancelled = [] { return true; };
+  kit::HttpClient::Options noRoom;
+  noRoom.mayHold = [](qsizetype bytes) { return bytes <= 100; };
   const Case cases[] = {
       {"reply past its bound", raw.baseUrl() + QStringLiteral("/x"), small, kit::HttpClient::TooLarge,
        "资源超过了最大大小。", "larger than 100 bytes"},
       {"called off", raw.baseUrl() + QStringLiteral("/x"), cancelled, kit::HttpClient::Cancelled, "已取消", ""},
+      {"no room to hold the reply", raw.baseUrl() + QStringLiteral("/x"), noRoom, kit::HttpClient::Refused,
+       "资源超过了最大大小。", "no room for more than"},
       {"another scheme",
        QStringLiteral("ftp://127.0.0.1/x"),
        {},

@@ -1,11 +1,13 @@
 // HttpClient's bounds against a peer that will not finish: a crawl counts as a stall, a whole
 // exchange has an overall limit, redirects never leave https, and the caller's header lines go out
 // as given or not at all.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/CurlEasy.h"
 #include "platform/foundation/HttpClient.h"
@@ -95,6 +97,38 @@ TEST(HttpClientBounds, ACrawlOrAnEndlessReplyFailsWithATimeOut) {
   ASSERT_TRUE(whole.has_value()) << error.description.toStdString();
   EXPECT_EQ(whole->status, 200);
   EXPECT_GE(whole->body.size(), 400);
+}
+
+// A reader that counts a body as it grows (the picture budget) is asked before each growth with the
+// bytes the body would then hold, and stops the exchange when it has no room for them.
+TEST(HttpClientBounds, AReaderIsAskedBeforeTheBodyGrows) {
+  TricklingServer server;
+  std::vector<qsizetype> asked;
+  HttpClient::Options counted;
+  counted.mayHold = [&asked](qsizetype bytes) {
+    asked.push_back(bytes);
+    return bytes <= 2000;
+  };
+  kit::Error error;
+  EXPECT_FALSE(HttpClient::get(server.url(QStringLiteral("/trickle?chunk=400&pause=10&seconds=5")), counted, &error)
+                   .has_value());
+  EXPECT_EQ(error.domain, HttpClient::kErrorDomain);
+  EXPECT_EQ(error.code, HttpClient::Refused) << error.description.toStdString();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_GT(asked.back(), 2000);
+  EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+
+  // With room for it all: asked last for the whole body.
+  asked.clear();
+  counted.mayHold = [&asked](qsizetype bytes) {
+    asked.push_back(bytes);
+    return true;
+  };
+  const auto whole =
+      HttpClient::get(server.url(QStringLiteral("/trickle?chunk=400&pause=10&seconds=1")), counted, &error);
+  ASSERT_TRUE(whole.has_value()) << error.description.toStdString();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), whole->body.size());
 }
 
 TEST(HttpClientBounds, HeaderLinesGoOutAsGivenAndLineBreaksAreRefused) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "server/InterfaceServer.h"
+#include "tests/platform/images/PictureHost.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/Wait.h"
 
@@ -225,6 +228,42 @@ TEST_F(ImageLoaderTest, CountsAndClearsItsBytes) {
   ASSERT_TRUE(waitFor([&] { return again.has_value(); }));
   EXPECT_EQ(again->source, ImageCache::Source::None);
   EXPECT_EQ(requests(paths[0]), 2);
+}
+
+// A loader may go as soon as its last picture was delivered (a test's own, a bench's): its worker
+// touches nothing of it once the download is over. Two thousand loads share one download, held at
+// the host until all wait for it, so the worker is still handing out deliveries when the first
+// arrives and the loader goes; its memory is then scribbled over, as a later allocation would.
+TEST(ImageLoaderLifetime, ALoaderMayGoOnceItsPictureWasDelivered) {
+  kit::RunLoop::main().setVirtualClock(true);
+  flowtest::TestHome home;
+  imagetest::PictureHost host;
+  flowtest::LogCapture log;
+  const QString path = QStringLiteral("/shared.png");
+  const QString address = host.serve(path, kit::Image(QImage(8, 8, QImage::Format_ARGB32_Premultiplied), 1).pngData());
+  constexpr int kLoads = 2000;
+  for (int round = 0; round < 10; ++round) {
+    auto cache = std::make_unique<ImageCache>(home.path() + QStringLiteral("/round%1").arg(round));
+    alignas(ImageLoader) static unsigned char storage[sizeof(ImageLoader)];
+    ImageLoader* loader = new (storage) ImageLoader(*cache);
+    host.closeGate(path);
+    int delivered = 0;
+    for (int i = 0; i < kLoads; ++i) {
+      loader->loadImage(address, [&delivered](const ImageLoader::Result& r) {
+        EXPECT_FALSE(r.error.has_value());
+        ++delivered;
+      });
+    }
+    cache->waitForQueries();  // every load now waits for the one download
+    ASSERT_TRUE(flowtest::waitUntil([&] { return host.requests(path) == round + 1; }));
+    host.openGate(path);
+    ASSERT_TRUE(flowtest::waitUntil([&] { return delivered > 0; }));
+    loader->~ImageLoader();
+    std::memset(storage, 0xFF, sizeof storage);
+    cache.reset();
+    ASSERT_TRUE(flowtest::waitUntil([&] { return delivered == kLoads; }));
+  }
+  EXPECT_FALSE(log.contains(QStringLiteral("uncaught exception"))) << log.all().toStdString();
 }
 
 TEST(ImageCacheHome, TheSharedCacheFollowsTheAppHome) {

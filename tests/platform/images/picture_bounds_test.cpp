@@ -361,6 +361,28 @@ TEST_F(PictureBoundsTest, PicturesFromTheUsersFoldersAreBoundedToo) {
   expectQuarters(Image(upright, 1), "turned photo", 12, {kBottomLeft, kTopLeft, kBottomRight, kTopRight});
 }
 
+// A picture far longer than wide (a divider from a server) keeps a pixel across once scaled into
+// the screen, instead of vanishing.
+TEST_F(PictureBoundsTest, AVeryLongThinPictureKeepsAPixelAcross) {
+  const struct {
+    const char* name;
+    QSize source;
+    QSize shown;
+  } cases[] = {
+      {"wide line", {30000, 2}, {750, 1}},
+      {"tall line", {2, 30000}, {1, 1334}},
+      {"a pixel high", {20000, 1}, {750, 1}},
+  };
+  for (const auto& c : cases) {
+    QImage line(c.source, QImage::Format_Mono);
+    line.fill(1);
+    const Image image = Image::fromData(encoded(line, "PNG"), 2);
+    ASSERT_FALSE(image.isNull()) << c.name;
+    EXPECT_EQ(image.pixelWidth(), c.shown.width()) << c.name;
+    EXPECT_EQ(image.pixelHeight(), c.shown.height()) << c.name;
+  }
+}
+
 // Within the screen: the very pixels the reader gives, at the scale given.
 TEST_F(PictureBoundsTest, OrdinaryPicturesAreUnchanged) {
   QImage translucent = quarters(300, 200, QImage::Format_ARGB32);

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QRandomGenerator>
 
 #include <future>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/Screen.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -126,6 +128,70 @@ TEST(PictureBudget, AReservationWaitsForTheDecodesUnderWay) {
   EXPECT_LE(budget.peakBytes(), 1'000);
 }
 
+// A decode holds memory of its decoder's own beside what it counts (a JPEG reader's tables, a PNG
+// reader's rows): a third waits for one of two under way to end, kept or given up.
+TEST(PictureBudget, AtMostTwoDecodesRunAtOnce) {
+  PictureBudget budget(1 << 20);
+  std::optional<PictureBudget::Reservation> first = budget.reserve(100);
+  std::optional<PictureBudget::Reservation> second = budget.reserve(100);
+  ASSERT_TRUE(first.has_value() && second.has_value());
+  // Bytes held for a picture still to come (a body arriving) are no decode.
+  std::optional<PictureBudget::Reservation> body = budget.hold(100);
+  ASSERT_TRUE(body.has_value());
+
+  auto third = std::async(std::launch::async, [&budget] { return budget.reserve(100); });
+  const auto started = [&third] { return third.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  ASSERT_TRUE(flowtest::waitUntil([&] { return budget.waitingForATurnForTesting() == 1 || started(); }));
+  EXPECT_FALSE(started()) << "a third decode ran beside two";
+  EXPECT_EQ(budget.usedBytes(), 300);
+
+  QImage kept = PictureBudget::keep(pixels(5, 5), std::move(*first));
+  ASSERT_EQ(third.wait_for(flowtest::kThreadWaitLimit), std::future_status::ready);
+  std::optional<PictureBudget::Reservation> granted = third.get();
+  ASSERT_TRUE(granted.has_value());
+
+  // One given up counts as ended too.
+  auto fourth = std::async(std::launch::async, [&budget] { return budget.reserve(100); });
+  ASSERT_TRUE(flowtest::waitUntil([&] {
+    return budget.waitingForATurnForTesting() == 1 ||
+           fourth.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }));
+  second.reset();
+  ASSERT_EQ(fourth.wait_for(flowtest::kThreadWaitLimit), std::future_status::ready);
+  EXPECT_TRUE(fourth.get().has_value());
+  EXPECT_EQ(budget.waitingForATurnForTesting(), 0);
+}
+
+// Bytes held for a picture still to come grow while there is room, on the terms of a decode (the
+// holders asked, the decodes under way waited for); past it they stay as they were. A decode never
+// waits for them, as they end only when their holder is done.
+TEST(PictureBudget, BytesHeldForAPictureToComeGrowWhileThereIsRoom) {
+  PictureBudget budget(1'000);
+  std::optional<PictureBudget::Reservation> body = budget.hold(300);
+  ASSERT_TRUE(body.has_value());
+  EXPECT_TRUE(body->growTo(600));
+  EXPECT_EQ(body->bytes(), 600);
+  EXPECT_EQ(budget.usedBytes(), 600);
+
+  QImage held = PictureBudget::keep(pixels(10, 5), *budget.reserve(200));  // 200 bytes a holder may let go
+  qint64 wanted = 0;
+  auto registration = budget.addReclaimer([&](qint64 bytes) {
+    wanted = bytes;
+    held = QImage();
+  });
+  EXPECT_TRUE(body->growTo(900));
+  EXPECT_EQ(wanted, 100);
+  EXPECT_FALSE(body->growTo(1'001));
+  EXPECT_EQ(body->bytes(), 900);
+  EXPECT_EQ(budget.usedBytes(), 900);
+
+  // No room beside it, and nothing under way to wait for: refused at once.
+  EXPECT_FALSE(budget.reserve(200).has_value());
+  body->shrinkTo(0);
+  EXPECT_TRUE(budget.reserve(200).has_value());
+  EXPECT_LE(budget.peakBytes(), budget.limitBytes());
+}
+
 class ImageCacheBudgetTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -168,6 +234,47 @@ TEST_F(ImageCacheBudgetTest, TheCacheLetsGoOfPicturesNoOneElseHolds) {
   EXPECT_EQ(cache.memoryBytes(), 80'000);
   EXPECT_EQ(budget.usedBytes(), 120'000);
   EXPECT_LE(budget.peakBytes(), budget.limitBytes());
+}
+
+// The newest picture stays in memory even when it alone is past the limit: dropping the picture
+// just made would only have it made again at the next look-up. The one before it goes.
+TEST_F(ImageCacheBudgetTest, TheNewestPictureStaysEvenWhenItAlonePassesTheLimit) {
+  PictureBudget budget(100'000);
+  ImageCache cache(home_.path() + QStringLiteral("/pictures"), &budget);
+  // Drawn by the app, outside the budget: 160,000 bytes each.
+  const Image first(pixels(200, 200), 1);
+  const Image second(pixels(200, 200), 1);
+  const QString firstKey = QStringLiteral("http://h/first.png");
+  const QString secondKey = QStringLiteral("http://h/second.png");
+  ASSERT_TRUE(cache.store(first, firstKey));
+  EXPECT_TRUE(cache.imageFromMemory(firstKey).isSameAs(first));
+  EXPECT_EQ(cache.memoryBytes(), 160'000);
+  ASSERT_TRUE(cache.store(second, secondKey));
+  EXPECT_TRUE(cache.imageFromMemory(secondKey).isSameAs(second));
+  EXPECT_TRUE(cache.imageFromMemory(firstKey).isNull());
+  EXPECT_EQ(cache.memoryBytes(), 160'000);
+}
+
+// A picture read from the disk part counts its file's bytes while they are read and decoded, as a
+// download's body does.
+TEST_F(ImageCacheBudgetTest, AFileReadFromDiskCountsWhileItIsDecoded) {
+  PictureBudget budget;
+  ImageCache cache(home_.path() + QStringLiteral("/pictures"), &budget);
+  QImage noise(400, 300, QImage::Format_RGB32);
+  for (int y = 0; y < noise.height(); ++y) {
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xFF000000u);
+  }
+  const QByteArray file = Image(noise, 2).pngData();  // does not compress: about as large as the pixels
+  const QString key = QStringLiteral("http://h/noise.png");
+  ASSERT_TRUE(cache.store(Image(noise, 2), key, file));
+  cache.clearMemory();
+  ASSERT_EQ(budget.peakBytes(), 0);
+
+  ImageCache::Source source = ImageCache::Source::None;
+  const Image read = cache.imageForKey(key, &source);
+  ASSERT_EQ(source, ImageCache::Source::Disk);
+  EXPECT_GE(budget.peakBytes(), file.size() + read.qimage().sizeInBytes());
+  EXPECT_EQ(budget.usedBytes(), read.qimage().sizeInBytes());
 }
 
 // No room is no fault of the file: it stays for a look-up with room.

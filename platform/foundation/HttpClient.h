@@ -41,6 +41,10 @@ public:
     qsizetype maxBodyBytes = kDefaultMaxBodyBytes;
     // Asked now and then while the exchange runs; true stops it with Cancelled.
     std::function<bool()> cancelled;
+    // Asked with the whole body so far each time more of it arrives (within maxBodyBytes); true
+    // stops the reading there, and the exchange succeeds with the body that came: for a caller
+    // that needs only a file's first bytes, however much the peer would send.
+    std::function<bool(const QByteArray& body)> enough;
     // Header lines of the caller's own ("Name: value").
     std::vector<QByteArray> headers;
   };

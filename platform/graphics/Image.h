@@ -45,6 +45,10 @@ public:
   static DecodedImage decode(const QByteArray& data, double scale, const DecodeLimits& limits = {});
   // decode() within the default limits.
   static Image fromData(const QByteArray& data, double scale = 1.0);
+  // Whether decode() would take a raster picture of this many pixels at all: no side of 32768 or
+  // more and no more pixels than Qt's reader allows. A larger one is refused from its header, so
+  // a size read elsewhere (a remote picture's header bytes) is checked against this same line.
+  [[nodiscard]] static bool isWithinDecodeBounds(double width, double height);
   // A picture file of the device's own, raster or SVG (drawn within the same limits); "@2x"/"@3x"
   // before the extension set the scale.
   static DecodedImage decodeFile(const QString& path, const DecodeLimits& limits = {});

@@ -304,16 +304,8 @@ TEST_F(HomePopAdTest, ThePopupHasOneTimeLimitForItsSizeAndItsPictureTogether) {
   EXPECT_EQ(homeScreen()->contentView(), nullptr);
 }
 
-class HomePopAdCoverTest;
-
-// Something over the home screen when the pop-up is ready, and how it goes away again.
-struct Cover {
-  const char* name;
-  std::function<void(HomePopAdCoverTest&)> cover;
-  std::function<void(HomePopAdCoverTest&)> uncover;
-};
-
-class HomePopAdCoverTest : public HomePopAdTest, public ::testing::WithParamInterface<Cover> {
+// The home screen covered by another screen while the pop-up loads, and uncovered again.
+class HomePopAdCoverFixture : public HomePopAdTest {
 public:
   void openShareList() {
     auto button = std::dynamic_pointer_cast<kit::Button>(driver->findViewWithTag(10002));
@@ -335,19 +327,38 @@ public:
     drawer()->dismissViewController(true);
     driver->settle();
   }
+
+protected:
+  // Launches with a pop-up of the picture, covers the home screen while the pop-up's size is on
+  // its way, then lets the size and the picture come, until the pop-up is ready (or showing).
+  void readyWhileCovered(const QString& picture, const std::function<void()>& cover) {
+    registerHomeRoutes();
+    auto& held = holdPicture(picture);
+    launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, image(picture)));
+    ASSERT_TRUE(waitUntil([&] { return held.waiting() == 1; }));
+    driver->settle();
+    cover();
+    if (HasFatalFailure()) return;
+    held.open();
+    ASSERT_TRUE(
+        waitUntil([&] { return log.count(QStringLiteral("pop-up advertisement waits")) == 1 || popupShowing(); }));
+  }
+
+  LogCapture log;
 };
 
+// Something over the home screen when the pop-up is ready, and how it goes away again.
+struct Cover {
+  const char* name;
+  std::function<void(HomePopAdCoverFixture&)> cover;
+  std::function<void(HomePopAdCoverFixture&)> uncover;
+};
+
+class HomePopAdCoverTest : public HomePopAdCoverFixture, public ::testing::WithParamInterface<Cover> {};
+
 TEST_P(HomePopAdCoverTest, APopupReadyWhileAnotherScreenIsUpWaitsForTheHomeScreen) {
-  registerHomeRoutes();
-  LogCapture log;
-  auto& pictures = holdPicture(QStringLiteral("popup_cover.png"));
-  launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_cover.png"))));
-  ASSERT_TRUE(waitUntil([&] { return pictures.waiting() == 1; }));
-  driver->settle();
-  GetParam().cover(*this);
-  pictures.open();
-  ASSERT_TRUE(
-      waitUntil([&] { return log.count(QStringLiteral("pop-up advertisement waits")) == 1 || popupShowing(); }));
+  readyWhileCovered(QStringLiteral("popup_cover.png"), [&] { GetParam().cover(*this); });
+  if (HasFatalFailure()) return;
   settleReplies();
   driver->settle();
   EXPECT_FALSE(popupShowing());
@@ -358,28 +369,18 @@ TEST_P(HomePopAdCoverTest, APopupReadyWhileAnotherScreenIsUpWaitsForTheHomeScree
 
 INSTANTIATE_TEST_SUITE_P(
     Covers, HomePopAdCoverTest,
-    ::testing::Values(Cover{"PushedScreen", &HomePopAdCoverTest::openShareList, &HomePopAdCoverTest::goBack},
-                      Cover{"PresentedScreen", &HomePopAdCoverTest::present, &HomePopAdCoverTest::dismiss}),
+    ::testing::Values(Cover{"PushedScreen", &HomePopAdCoverFixture::openShareList, &HomePopAdCoverFixture::goBack},
+                      Cover{"PresentedScreen", &HomePopAdCoverFixture::present, &HomePopAdCoverFixture::dismiss}),
     [](const ::testing::TestParamInfo<Cover>& info) { return std::string(info.param.name); });
 
-TEST_F(HomePopAdTest, AWaitingPopupGoesWithAHomeReplyThatHasNone) {
-  registerHomeRoutes();
-  LogCapture log;
-  auto& pictures = holdPicture(QStringLiteral("popup_gone.png"));
-  launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_gone.png"))));
-  ASSERT_TRUE(waitUntil([&] { return pictures.waiting() == 1; }));
-  driver->settle();
-  ASSERT_TRUE(driver->tap(*std::dynamic_pointer_cast<kit::Button>(driver->findViewWithTag(10002))));
-  driver->settle();
-  pictures.open();
-  ASSERT_TRUE(
-      waitUntil([&] { return log.count(QStringLiteral("pop-up advertisement waits")) == 1 || popupShowing(); }));
+TEST_F(HomePopAdCoverFixture, AWaitingPopupGoesWithAHomeReplyThatHasNone) {
+  readyWhileCovered(QStringLiteral("popup_gone.png"), [&] { openShareList(); });
+  if (HasFatalFailure()) return;
   // A later reply (another session's, say) has no pop-up: what waits was for the one before.
   answer(QStringLiteral("Home"), 0, homePayload(QStringLiteral("1"), QStringLiteral("2")));
   homeScreen()->request();
   ASSERT_TRUE(waitForHome(2));
-  centreNavigation()->popViewController(true);
-  driver->settle();
+  goBack();
   settleReplies();
   driver->idle();
   EXPECT_EQ(topScreen(), homeScreen());

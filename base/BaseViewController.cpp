@@ -188,12 +188,15 @@ kit::Size BaseViewController::getJPGImageSizeWithRequest(ImageSizeProbe::Request
   return toKitSize(ImageSizeProbe::getJPGImageSizeWithRequest(request));
 }
 
-void BaseViewController::getImageSizeWithURLAsync(const QVariant& url, std::function<void(kit::Size)> completion) {
+void BaseViewController::getImageSizeWithURLAsync(const QVariant& url, std::function<void(kit::Size)> completion,
+                                                  std::function<bool()> cancelled) {
   const auto done =
       MainThread::bind(sharedBase(), [completion = std::move(completion)](BaseViewController&, kit::Size size) {
         if (completion) completion(size);
       });
-  kit::globalQueue().async([url, done] { done(toKitSize(ImageSizeProbe::getImageSizeWithURL(url))); });
+  kit::globalQueue().async([url, done, cancelled = std::move(cancelled)] {
+    done(toKitSize(ImageSizeProbe::getImageSizeWithURL(url, cancelled)));
+  });
 }
 
 // --- Disclaimer banner ---

@@ -85,8 +85,10 @@ public:
   [[nodiscard]] kit::Size getGIFImageSizeWithRequest(ImageSizeProbe::Request& request);
   [[nodiscard]] kit::Size getJPGImageSizeWithRequest(ImageSizeProbe::Request& request);
   // The same probe on a worker thread; completion runs on the main queue while this screen is
-  // still alive. For callers that need not block the main thread.
-  void getImageSizeWithURLAsync(const QVariant& url, std::function<void(kit::Size)> completion);
+  // still alive. For callers that need not block the main thread. `cancelled` (asked on the
+  // worker) stops the probe's requests; the completion then gets the zero size.
+  void getImageSizeWithURLAsync(const QVariant& url, std::function<void(kit::Size)> completion,
+                                std::function<bool()> cancelled = {});
 
   // --- Disclaimer banner ---
   // Slides in "所有活动与苹果公司无关" above the bottom and removes it at the sixth tick of a

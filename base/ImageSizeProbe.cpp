@@ -3,14 +3,10 @@
 #include <QString>
 
 #include <algorithm>
-#include <curl/curl.h>
 #include <functional>
-#include <memory>
 #include <optional>
 
-#include "platform/foundation/CurlEasy.h"
 #include "platform/foundation/HttpClient.h"
-#include "platform/foundation/Log.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageLoader.h"
 
@@ -55,31 +51,10 @@ bool startsAs(const QByteArray& bytes, QByteArrayView signature) {
   return bytes.startsWith(signature.first(std::min(bytes.size(), signature.size())));
 }
 
-// --- libcurl ---
+// --- Reading ---
 
 // True once the bytes read so far hold all a reader needs.
 using Enough = std::function<bool(const QByteArray& bytes)>;
-
-// A reply's body while it arrives.
-struct Reading {
-  QByteArray body;
-  const Enough* enough = nullptr;
-  // Stopped because the bytes so far were enough.
-  bool complete = false;
-};
-
-size_t appendBody(char* data, size_t size, size_t count, void* target) {
-  auto* reading = static_cast<Reading*>(target);
-  const size_t length = size * count;
-  // Past the picture bound the download fails, as the image loader's does.
-  if (reading->body.size() + qsizetype(length) > kit::ImageLoader::kMaxDownloadBytes) return 0;
-  reading->body.append(data, qsizetype(length));
-  if (*reading->enough && (*reading->enough)(reading->body)) {
-    reading->complete = true;
-    return 0;  // libcurl stops reading; what came is the answer
-  }
-  return length;
-}
 
 // A reader whose rule gives the same answer for any reply of at least `bytes` bytes.
 Enough atLeast(qsizetype bytes) {
@@ -138,11 +113,12 @@ QUrl ImageSizeProbe::fetchableUrl(const QVariant& url) {
   return address;
 }
 
-ImageSizeProbe::Size ImageSizeProbe::getImageSizeWithURL(const QVariant& url) {
+ImageSizeProbe::Size ImageSizeProbe::getImageSizeWithURL(const QVariant& url, const std::function<bool()>& cancelled) {
   const QUrl address = fetchableUrl(url);
   if (address.isEmpty()) return {};
 
   Request request(address);
+  request.cancelled = cancelled;
   const QString extension = pathExtension(address);
   Size size;
   if (extension == QLatin1String("png")) {
@@ -153,20 +129,25 @@ ImageSizeProbe::Size ImageSizeProbe::getImageSizeWithURL(const QVariant& url) {
     size = getJPGImageSizeWithRequest(request);
   }
   if (!size.isZero()) return size;
+  if (cancelled && cancelled()) return {};
   // The header gave nothing: a server that ignores ranges, another layout, a failed request. The
   // whole file is read only until its own header gives the size (a server may send without end);
   // the header is looked at again each time the bytes have doubled, so that a header spread over
   // many pieces costs no more than reading them.
   std::optional<Size> fromHeader;
   qsizetype nextLook = 0;
-  const QByteArray whole = fetch(Request(address), [&fromHeader, &nextLook](const QByteArray& bytes) {
+  Request plain(address);
+  plain.cancelled = cancelled;
+  const QByteArray whole = fetch(plain, [&fromHeader, &nextLook](const QByteArray& bytes) {
     if (fromHeader || bytes.size() < nextLook) return false;
     nextLook = 2 * bytes.size();
     fromHeader = fileHeaderSize(bytes);
     return fromHeader && !fromHeader->isZero();
   });
   if (whole.isEmpty()) return {};
-  if (fromHeader && !fromHeader->isZero()) return *fromHeader;
+  // What the header declares is the answer; a size past the bounds the decoder would refuse from
+  // that same header, so the rest of the file is not worth reading.
+  if (fromHeader && !fromHeader->isZero()) return withinPictureBounds(*fromHeader);
   return decodedImageSize(whole);
 }
 
@@ -174,17 +155,22 @@ ImageSizeProbe::Size ImageSizeProbe::getImageSizeWithURL(const QVariant& url) {
 // a server that ignores the range may send a whole file, or one without end.
 ImageSizeProbe::Size ImageSizeProbe::getPNGImageSizeWithRequest(Request& request) {
   request.setValueForHTTPHeaderField("bytes=16-23", "Range");
-  return pngSizeFromBytes(fetch(request, atLeast(9)));
+  return withinPictureBounds(pngSizeFromBytes(fetch(request, atLeast(9))));
 }
 
 ImageSizeProbe::Size ImageSizeProbe::getGIFImageSizeWithRequest(Request& request) {
   request.setValueForHTTPHeaderField("bytes=6-9", "Range");
-  return gifSizeFromBytes(fetch(request, atLeast(5)));
+  return withinPictureBounds(gifSizeFromBytes(fetch(request, atLeast(5))));
 }
 
 ImageSizeProbe::Size ImageSizeProbe::getJPGImageSizeWithRequest(Request& request) {
   request.setValueForHTTPHeaderField("bytes=0-209", "Range");
-  return jpgSizeFromBytes(fetch(request, atLeast(210)));
+  return withinPictureBounds(jpgSizeFromBytes(fetch(request, atLeast(210))));
+}
+
+ImageSizeProbe::Size ImageSizeProbe::withinPictureBounds(const Size& size) {
+  // Laid out at its proportions, a picture of 1 x 2^31 - 1 pixels would reach far off the screen.
+  return kit::Image::isWithinDecodeBounds(size.width, size.height) ? size : Size{};
 }
 
 // --- Header rules ---
@@ -273,49 +259,17 @@ QByteArray ImageSizeProbe::sendSynchronousRequest(const Request& request) { retu
 QByteArray ImageSizeProbe::fetch(const Request& request, const std::function<bool(const QByteArray&)>& enough) {
   const QUrl address = fetchableUrl(request.url);
   if (address.isEmpty()) return {};
-  const kit::curl::EasyHandle curl = kit::curl::makeEasy();
-  if (!curl) return {};
-
-  kit::curl::HeaderList headers;
-  for (const auto& [field, value] : request.headers) {
-    const QByteArray line = field + ": " + value;
-    if (!kit::HttpClient::isSafeHeaderLine(line)) {
-      kit::log(QStringLiteral("image size probe: a header line for %1 holds a line break; nothing was sent")
-                   .arg(QString::fromLatin1(address.toEncoded())));
-      return {};
-    }
-    curl_slist* appended = kit::Curl::get()->slist_append(headers.get(), line.constData());
-    if (!appended) return {};
-    (void)headers.release();
-    headers.reset(appended);
-  }
-
-  const QByteArray urlText = address.toEncoded();
-  Reading reading;
-  reading.enough = &enough;
-  CURL* handle = curl.get();
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_URL, urlText.constData());
+  kit::HttpClient::Options options;
   // The platform's time-out counts from the last data received, not from the start (none for a
   // request without one), and a crawl counts as a stall; the whole exchange has the request time
   // limit however its bytes move.
-  kit::curl::setTransferDefaults(handle,
-                                 request.timeoutInterval > 0 ? std::max(1L, long(request.timeoutInterval)) : 0L);
-  if (request.timeoutInterval > 0) {
-    kit::Curl::get()->easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kit::HttpClient::kLowSpeedBytesPerSecond);
-  }
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR,
-                                kit::curl::redirectProtocols(QString::fromLatin1(urlText)));
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-  kit::Curl::get()->easy_setopt(handle, CURLOPT_WRITEDATA, &reading);
-
-  if (kit::Curl::get()->easy_perform(handle) != CURLE_OK && !reading.complete) return {};
-  long status = 0;
-  kit::Curl::get()->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  options.timeoutSeconds = request.timeoutInterval > 0 ? std::max(1L, long(request.timeoutInterval)) : 0L;
+  options.maxBodyBytes = kit::ImageLoader::kMaxDownloadBytes;
+  options.cancelled = request.cancelled;
+  options.enough = enough;
+  for (const auto& [field, value] : request.headers) options.headers.push_back(field + ": " + value);
+  const auto response = kit::HttpClient::get(QString::fromLatin1(address.toEncoded()), options);
   // An error page is no picture: its few bytes must not be read as a width and height.
-  if (status < 200 || status > 299) return {};
-  return reading.body;
+  if (!response || response->status < 200 || response->status > 299) return {};
+  return response->body;
 }

@@ -13,7 +13,9 @@
 // that hold it (an HTTP range request), and downloads the whole picture only when those bytes give
 // no size, reading it only until its own header gives the size. Every operation is synchronous and
 // blocks the calling thread (any thread) for up to two requests, each within the request time
-// limit; nothing is reported but the size, which is zero when unknown.
+// limit; nothing is reported but the size, which is zero when unknown. A size past what the
+// picture decoder takes (kit::Image::isWithinDecodeBounds) is no size: no such picture can show.
+// Requests go through the platform's HTTP client; pictures themselves are the image loader's.
 class ImageSizeProbe {
 public:
   // Pixels; both 0 means no size was found.
@@ -31,6 +33,8 @@ public:
     QUrl url;
     double timeoutInterval = kDefaultTimeoutInterval;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Asked now and then while the request runs (any thread); true stops it, with no bytes.
+    std::function<bool()> cancelled;
 
     Request() = default;
     explicit Request(QUrl address) : url(std::move(address)) {}
@@ -44,9 +48,11 @@ public:
   // --- The probe ---
   // url: a QUrl, or its text; anything else (or text that is no valid http(s) address) gives the
   // zero size at once. The path's extension picks the reader ("png", "gif", else JPEG); a zero
-  // answer from it leads to the whole download, decoded.
-  [[nodiscard]] static Size getImageSizeWithURL(const QVariant& url);
-  // Each sets its "Range" header on the request, sends it and reads the reply's bytes.
+  // answer from it leads to the whole download, decoded. `cancelled` (see Request) stops either
+  // request, and the probe then sends no other.
+  [[nodiscard]] static Size getImageSizeWithURL(const QVariant& url, const std::function<bool()>& cancelled = {});
+  // Each sets its "Range" header on the request, sends it and reads the reply's bytes; zero for a
+  // size past the picture bounds.
   [[nodiscard]] static Size getPNGImageSizeWithRequest(Request& request);
   [[nodiscard]] static Size getGIFImageSizeWithRequest(Request& request);
   [[nodiscard]] static Size getJPGImageSizeWithRequest(Request& request);
@@ -67,11 +73,11 @@ public:
   [[nodiscard]] static std::optional<Size> fileHeaderSize(const QByteArray& fileStart);
 
   // --- Transport ---
-  // Sends the request synchronously (http and https only, redirects followed, the request's
-  // time-out for a stall and the request time limit overall), reading at most a picture's bound
-  // (kit::ImageLoader::kMaxDownloadBytes). The body of a successful (2xx) reply; empty after a
-  // transport failure, a larger body, a header line that holds a line break (nothing is sent) or
-  // an error status, whose body is an error page and no picture.
+  // Sends the request synchronously with kit::HttpClient (http and https only, redirects followed,
+  // the request's time-out for a stall and the request time limit overall), reading at most a
+  // picture's bound (kit::ImageLoader::kMaxDownloadBytes). The body of a successful (2xx) reply;
+  // empty after a transport failure, a cancel, a larger body, a header line that holds a line
+  // break (nothing is sent) or an error status, whose body is an error page and no picture.
   [[nodiscard]] static QByteArray sendSynchronousRequest(const Request& request);
 
   // The request's address when it is one the probe may fetch (absolute http or https), else none.
@@ -81,4 +87,6 @@ private:
   // sendSynchronousRequest, reading only until `enough` (when given) finds the bytes so far hold
   // the answer; those bytes are then the body.
   [[nodiscard]] static QByteArray fetch(const Request& request, const std::function<bool(const QByteArray&)>& enough);
+  // The size, or zero when no picture of that size can be decoded.
+  [[nodiscard]] static Size withinPictureBounds(const Size& size);
 };

@@ -1,11 +1,8 @@
 #include "earn/ShowQRCodeViewController.h"
 
 #include "Categories/UIColor_Common.h"
-#include "base/ImageSizeProbe.h"
 #include "core/profile/UserProfile.h"
-#include "core/util/MainThread.h"
 #include "earn/QRCodeHelper.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
@@ -13,6 +10,7 @@
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DecayAnimation.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -50,8 +48,7 @@ void ShowQRCodeViewController::viewDidLoad() {
   buildCard();
 
   const auto info = UserProfile::sharedInstance().userInfo();
-  headerImgView_->setImage(kit::Image::named(QStringLiteral("placeHoldTouX")));
-  if (info && info->iconPath) loadAvatar(*info->iconPath);
+  loadAvatar(info && info->iconPath ? *info->iconPath : QString());
   nameLB_->setText(info && info->nickName ? *info->nickName : QString());
   headerBackView_->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#E44C4C")));
 
@@ -132,16 +129,8 @@ void ShowQRCodeViewController::layoutCard() {
 }
 
 void ShowQRCodeViewController::loadAvatar(const QString& address) {
-  const QUrl url = ImageSizeProbe::fetchableUrl(address);
-  if (url.isEmpty()) return;
-  const auto show = MainThread::bind(headerImgView_, [](kit::ImageView& avatar, const QByteArray& data) {
-    const kit::Image picture = kit::Image::fromData(data);
-    if (!picture.isNull()) avatar.setImage(picture);
-  });
-  kit::globalQueue().async([url, show] {
-    const QByteArray data = ImageSizeProbe::sendSynchronousRequest(ImageSizeProbe::Request(url));
-    if (!data.isEmpty()) show(data);
-  });
+  // The placeholder until the picture is there, and for good when none comes (or no address).
+  kit::ImageLoader::shared().setImage(headerImgView_, address, QStringLiteral("placeHoldTouX"));
 }
 
 // --- The card's moves ---

@@ -239,6 +239,14 @@ void InterfaceServer::handleImage(const httplib::Request& request, httplib::Resp
     return;
   }
   control_.noteMediaRequest(QString::fromStdString(request.path));
+  // A slow image host, for tests: the override of "image/NAME" delays or holds the picture NAME,
+  // that of "image" every picture.
+  auto override = control_.takeOverride(QStringLiteral("image/") + decoded(request.matches[1]));
+  if (!override) override = control_.takeOverride(QStringLiteral("image"));
+  if (override) {
+    if (override->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(override->delayMs));
+    if (override->hold) override->hold();
+  }
   if (!honourRange) {
     // The HTTP library cuts any body to the requested range; forgetting the parsed range (the request
     // object is the library's own mutable one) makes this route answer with the whole picture.

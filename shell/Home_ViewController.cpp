@@ -85,9 +85,11 @@ std::shared_ptr<kit::DrawerController> Home_ViewController::drawerController() c
 
 Home_ViewController::Home_ViewController() = default;
 
-// Observing ends with the observer handles; the ticker's timer must not outlive the screen.
+// Observing ends with the observer handles; the ticker's timer and the pop-up's requests must
+// not outlive the screen.
 Home_ViewController::~Home_ViewController() {
   if (timer_) timer_->invalidate();
+  dropPopAd();
 }
 
 std::shared_ptr<Home_ViewController> Home_ViewController::sharedHome() {
@@ -315,7 +317,11 @@ void Home_ViewController::handleHomeReply(const homeModel& model) {
 
 void Home_ViewController::decidePopAd(const std::optional<adInfoListModel>& dlgAd) {
   popAdMod_ = dlgAd;
-  if (!dlgAd) return;
+  if (!dlgAd) {
+    // A pop-up still on its way belongs to an earlier reply (an earlier session's, maybe).
+    dropPopAd();
+    return;
+  }
   UserProfile& profile = UserProfile::sharedInstance();
   kit::UserDefaults& defaults = kit::UserDefaults::standard();
   const qint64 isNewUser = profile.isNewUser();
@@ -341,7 +347,8 @@ void Home_ViewController::decidePopAd(const std::optional<adInfoListModel>& dlgA
 }
 
 void Home_ViewController::showPopAd(const adInfoListModel& entry) {
-  Tip::tipProgress(QString(), view());
+  // No progress overlay: the user did not ask for the pop-up and goes on with the home screen
+  // while it loads.
   popAdWithUrlStr(entry.image);
 }
 
@@ -365,6 +372,13 @@ void Home_ViewController::viewWillAppear(bool animated) {
   if (doudouLab_) placeBeanLabel(*doudouLab_, beanText(), kit::Screen::main().size().width);
   showMsgRedPoint();
   sildeActive();
+}
+
+void Home_ViewController::viewDidAppear(bool animated) {
+  BaseViewController::viewDidAppear(animated);
+  // Asked once the transition that brought this screen back has ended: a dismissal lets go of
+  // its screen only after this call.
+  MainThread::post(sharedHome(), [](Home_ViewController& self) { self.showPopAdIfUncovered(); });
 }
 
 void Home_ViewController::viewWillDisappear(bool animated) {

@@ -78,6 +78,8 @@ public:
   void viewDidLoad() override;
   // Refreshes the bean label from the stored score, the message badge, and enables the drawer gestures.
   void viewWillAppear(bool animated) override;
+  // Shows a pop-up advertisement that became ready while another screen was over this one.
+  void viewDidAppear(bool animated) override;
   // Disables the drawer gestures.
   void viewWillDisappear(bool animated) override;
   // The root of the app: no "back" button.
@@ -115,7 +117,9 @@ public:
   void ScrolBtnClick(kit::Control& sender);
   void addTimer();
   void timerGo();
-  // Shows the pop-up advertisement with the image at the address (the progress overlay is up).
+  // Loads the pop-up advertisement with the image at the address (its size, then its picture,
+  // within one request's time limit) and shows it over the window once this screen is the top
+  // one with nothing presented over it. A newer one replaces one still loading or waiting.
   void popAdWithUrlStr(const QString& urlStr);
   // The pop-up image was tapped: closes the pop-up, then routes its entry.
   void closeAndBack();
@@ -179,8 +183,16 @@ private:
   // Builders of the page's parts.
   void buildTickerRow();
   void buildEntryBlocks();
-  // The pop-up's image arrived (or failed): shows the container.
+  // The pop-up's picture load ended (with a picture or without): shows the container now, or
+  // when this screen is uncovered again.
   void popAdImageLoaded();
+  // Shows the ready pop-up, if any, when popAdMayShow().
+  void showPopAdIfUncovered();
+  // Whether the pop-up may cover the window now: this screen is the top one, seen, with nothing
+  // presented over it.
+  [[nodiscard]] bool popAdMayShow() const;
+  // Stops the pop-up that is loading or waiting to show, if any.
+  void dropPopAd();
   // A push banner was tapped.
   void pushBannerTapped();
   // Where overlays of the whole screen go: the window, else this screen's view.
@@ -204,6 +216,9 @@ private:
   std::shared_ptr<kit::View> contentView_;
   std::shared_ptr<kit::Button> popBtn_;
   std::shared_ptr<HomePopupContainer> popup_;
+  // The pop-up on its way: loading, or ready and waiting for this screen (Home_ViewControllerAds.cpp).
+  struct PopAdLoading;
+  std::shared_ptr<PopAdLoading> popAdLoading_;
   kit::ObserverHandle remoteObserver_;
   kit::ObserverHandle loginObserver_;
   kit::ObserverHandle requestObserver_;

@@ -1,17 +1,19 @@
 // The home screen's advertising: the activity ticker and the pop-up advertisement.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "Categories/UIColor_Common.h"
-#include "base/ImageSizeProbe.h"
-#include "core/util/MainThread.h"
+#include "base/TopScreen.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RequestTimeLimit.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
-#include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -25,17 +27,6 @@
 namespace {
 
 double screenWidth() { return kit::Screen::main().size().width; }
-
-// Fetches the picture at the address on a worker; `fetched` gets its bytes (none when nothing
-// came) on that worker once the load is over.
-void fetchImage(const QString& address, std::function<void(const QByteArray& data)> fetched) {
-  const QUrl url = ImageSizeProbe::fetchableUrl(address);
-  kit::globalQueue().async([url, fetched = std::move(fetched)] {
-    QByteArray data;
-    if (url.isValid()) data = ImageSizeProbe::sendSynchronousRequest(ImageSizeProbe::Request(url));
-    fetched(data);
-  });
-}
 
 // The text a push shows: "aps" → "alert" as text, or the body (else the title) of an alert
 // given as a dictionary; empty for anything else.
@@ -130,46 +121,109 @@ void Home_ViewController::timerGo() {
 
 // ---- Pop-up advertisement ----
 
+// One showing of the pop-up on its way: its size, then its picture, then the wait for the home
+// screen to be uncovered.
+struct Home_ViewController::PopAdLoading {
+  // Set when the showing is dropped: the size probe's requests stop at it.
+  std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<kit::ImageLoader::Task> picture;
+  // Built once the size is known.
+  std::shared_ptr<kit::View> content;
+  std::shared_ptr<kit::Button> button;
+  // The picture's load has ended: the pop-up only waits to be shown.
+  bool ready = false;
+};
+
 void Home_ViewController::popAdWithUrlStr(const QString& urlStr) {
+  dropPopAd();
+  auto loading = std::make_shared<PopAdLoading>();
+  popAdLoading_ = loading;
   std::weak_ptr<Home_ViewController> weak = sharedHome();
-  // The probe reads over the network; the main thread goes on meanwhile.
-  getImageSizeWithURLAsync(urlStr, [weak, urlStr](kit::Size size) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!(size.width > 0) || !(size.height > 0)) {
-      // No proportions without a size: no pop-up, and the overlay must not stay up.
-      kit::log(QStringLiteral("pop-up image has no size: %@"), urlStr);
-      Tip::tipHideOnView(self->view());
-      return;
-    }
-    const double width = screenWidth() - 80;
-    self->contentView_ = std::make_shared<kit::View>(kit::Rect(0, 0, width, size.height / size.width * width));
-    self->contentView_->setBackgroundColor(kit::Color::clearColor());
-    auto imageView = std::make_shared<kit::ImageView>(self->contentView_->bounds());
-    self->contentView_->addSubview(imageView);
-    self->popBtn_ = std::make_shared<kit::Button>(self->contentView_->bounds());
-    self->popBtn_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
-      if (auto home = weak.lock()) home->closeAndBack();
-    });
-    self->contentView_->addSubview(self->popBtn_);
-    // The picture goes into its view (if that is still there), whether one came or not the
-    // home screen then shows the pop-up.
-    std::weak_ptr<kit::ImageView> weakImage = imageView;
-    fetchImage(urlStr, MainThread::bind(weak, [weakImage](Home_ViewController& home, const QByteArray& data) {
-                 const kit::Image image = kit::Image::fromData(data, kit::Screen::main().scale());
-                 if (auto view = weakImage.lock(); view && !image.isNull()) view->setImage(image);
-                 home.popAdImageLoaded();
-               }));
+  std::weak_ptr<PopAdLoading> weakLoading = loading;
+  // The size and the picture together get the time of one request: by the time a slow server has
+  // given both, the user has long moved on.
+  const double limit = std::chrono::duration<double>(kit::transport::requestTimeLimit()).count();
+  kit::after(limit, [weak, weakLoading, limit] {
+    const auto self = weak.lock();
+    const auto loading = weakLoading.lock();
+    if (!self || !loading || self->popAdLoading_ != loading || loading->ready) return;
+    kit::log(QStringLiteral("pop-up advertisement not loaded within %1 s; dropped").arg(limit));
+    self->dropPopAd();
   });
+  const auto abandoned = loading->abandoned;
+  // The probe reads over the network; the main thread goes on meanwhile.
+  getImageSizeWithURLAsync(
+      urlStr,
+      [weak, weakLoading, urlStr](kit::Size size) {
+        const auto self = weak.lock();
+        const auto loading = weakLoading.lock();
+        if (!self || !loading || self->popAdLoading_ != loading) return;
+        if (!(size.width > 0) || !(size.height > 0)) {
+          // No proportions without a size: no pop-up.
+          kit::log(QStringLiteral("pop-up image has no size: %@"), urlStr);
+          self->dropPopAd();
+          return;
+        }
+        const double width = screenWidth() - 80;
+        loading->content = std::make_shared<kit::View>(kit::Rect(0, 0, width, size.height / size.width * width));
+        loading->content->setBackgroundColor(kit::Color::clearColor());
+        auto imageView = std::make_shared<kit::ImageView>(loading->content->bounds());
+        loading->content->addSubview(imageView);
+        loading->button = std::make_shared<kit::Button>(loading->content->bounds());
+        loading->button->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
+          if (auto home = weak.lock()) home->closeAndBack();
+        });
+        loading->content->addSubview(loading->button);
+        // Through the image loader: decoded on a worker within the picture budget, and kept in its
+        // cache. The pop-up follows when the load has ended, whether a picture came or not.
+        std::weak_ptr<kit::ImageView> weakImage = imageView;
+        loading->picture = kit::ImageLoader::shared().loadImage(
+            urlStr, [weak, weakLoading, weakImage](const kit::ImageLoader::Result& result) {
+              const auto home = weak.lock();
+              const auto current = weakLoading.lock();
+              if (!home || !current || home->popAdLoading_ != current) return;
+              if (result.error)
+                kit::log(QStringLiteral("pop-up picture not loaded: %1").arg(result.error->description));
+              if (auto view = weakImage.lock(); view && !result.image.isNull()) view->setImage(result.image);
+              current->ready = true;
+              current->picture.reset();
+              home->popAdImageLoaded();
+            });
+      },
+      [abandoned] { return abandoned->load(); });
 }
 
 void Home_ViewController::popAdImageLoaded() {
-  Tip::tipHideOnView(view());
-  if (!contentView_) return;
+  if (!popAdMayShow()) {
+    // It must not cover the screen the user opened meanwhile; it shows when home is back.
+    kit::log(QStringLiteral("pop-up advertisement waits for the home screen to be on top"));
+    return;
+  }
+  showPopAdIfUncovered();
+}
+
+bool Home_ViewController::popAdMayShow() const {
+  return isVisible() && isTopScreen(*this) && !presentedViewController();
+}
+
+void Home_ViewController::showPopAdIfUncovered() {
+  if (!popAdLoading_ || !popAdLoading_->ready || !popAdMayShow()) return;
+  const std::shared_ptr<PopAdLoading> loading = std::move(popAdLoading_);
+  popAdLoading_.reset();
+  contentView_ = loading->content;
+  popBtn_ = loading->button;
   popup_ = HomePopupContainer::shared();
   popup_->setShade(HomePopupContainer::Shade::Plain);
   popup_->setCloseButtonPosition(HomePopupContainer::CloseButtonPosition::TopRight);
   popup_->showWithContentView(contentView_, overlayHost(), true);
+}
+
+void Home_ViewController::dropPopAd() {
+  const std::shared_ptr<PopAdLoading> loading = std::move(popAdLoading_);
+  popAdLoading_.reset();
+  if (!loading) return;
+  loading->abandoned->store(true);
+  if (loading->picture) loading->picture->cancel();
 }
 
 void Home_ViewController::closeAndBack() {

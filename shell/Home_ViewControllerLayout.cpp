@@ -236,10 +236,12 @@ std::shared_ptr<kit::View> Home_ViewController::creatCircleProgress() {
   doudouLab_->setTextColor(light);
   area->addSubview(doudouLab_);
 
-  auto remaining = label(kit::Rect((width - 80) / 2, scaled(60), 80, scaled(40)), QStringLiteral("剩余"), 18,
-                         kit::Color::whiteColor());
-  remaining->setTextAlignment(kit::TextAlignment::Center);
-  area->addSubview(remaining);
+  // The ring's value is the share of the plan used (as is the data label's "used/total"), so its
+  // caption says "used".
+  auto used = label(kit::Rect((width - 80) / 2, scaled(60), 80, scaled(40)), QStringLiteral("已用"), 18,
+                    kit::Color::whiteColor());
+  used->setTextAlignment(kit::TextAlignment::Center);
+  area->addSubview(used);
 
   FlowLab_ = label(kit::Rect((width - 100) / 2, scaled(145), 100, scaled(40)), QStringLiteral("0M/0M"), 14, light);
   FlowLab_->setTextAlignment(kit::TextAlignment::Center);

@@ -23,6 +23,9 @@ struct Exchange {
   bool refused = false;
   const std::function<bool()>* cancelled = nullptr;
   bool wasCancelled = false;
+  const std::function<bool(const QByteArray&)>* enough = nullptr;
+  // Stopped because the body so far was enough.
+  bool complete = false;
 };
 
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
@@ -37,6 +40,10 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
     return 0;
   }
   exchange->body.append(data, qsizetype(bytes));
+  if (*exchange->enough && (*exchange->enough)(exchange->body)) {
+    exchange->complete = true;
+    return 0;  // libcurl stops with a write error, which here is the end of the reading
+  }
   return bytes;
 }
 
@@ -98,6 +105,7 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
   exchange.maxBodyBytes = options.maxBodyBytes;
   exchange.cancelled = &options.cancelled;
   exchange.mayHold = &options.mayHold;
+  exchange.enough = &options.enough;
   char errorBuffer[CURL_ERROR_SIZE];
   errorBuffer[0] = '\0';
   const QByteArray address = url.toUtf8();
@@ -155,7 +163,7 @@ std::optional<HttpClient::Response> HttpClient::perform(const QString& url, cons
     return fail(Refused, transport::userText(transport::Failure::TooLarge),
                 QStringLiteral("the reader had no room for more than %1 bytes").arg(exchange.body.size()));
   }
-  if (code != CURLE_OK) {
+  if (code != CURLE_OK && !exchange.complete) {
     QString message = QString::fromUtf8(errorBuffer);
     if (message.isEmpty()) message = QString::fromUtf8(kit::Curl::get()->easy_strerror(code));
     long osErrno = 0;

@@ -44,6 +44,10 @@ public:
     // Asked before the body grows, with the bytes it would then hold; false stops the exchange
     // with Refused (a reader whose memory has no room for more).
     std::function<bool(qsizetype bodyBytes)> mayHold;
+    // Asked with the whole body so far each time more of it arrives (within maxBodyBytes); true
+    // stops the reading there, and the exchange succeeds with the body that came: for a caller
+    // that needs only a file's first bytes, however much the peer would send.
+    std::function<bool(const QByteArray& body)> enough;
     // Header lines of the caller's own ("Name: value").
     std::vector<QByteArray> headers;
   };

@@ -420,6 +420,8 @@ Image Image::named(const QString& name) {
   return image;
 }
 
+bool Image::isWithinDecodeBounds(double width, double height) { return withinAllocationLimit(width, height); }
+
 DecodedImage Image::decode(const QByteArray& data, double scale, const DecodeLimits& limits) {
   DecodedImage result;
   if (data.isEmpty() || looksLikeSvg(data)) return result;

@@ -60,6 +60,10 @@ public:
   // The most bytes a picture file may have: a camera's largest photos are half of it. A larger
   // file is not read (DecodedImage::tooLarge).
   static constexpr qsizetype kMostFileBytes = 32LL * 1024 * 1024;
+  // Whether decode() would take a raster picture of this many pixels at all: no side of 32768 or
+  // more and no more pixels than Qt's reader allows. A larger one is refused from its header, so
+  // a size read elsewhere (a remote picture's header bytes) is checked against this same line.
+  [[nodiscard]] static bool isWithinDecodeBounds(double width, double height);
   // A picture file of the device's own, raster or SVG (drawn within the same limits); "@2x"/"@3x"
   // before the extension set the scale. Read whole, up to kMostFileBytes.
   static DecodedImage decodeFile(const QString& path, const DecodeLimits& limits = {});

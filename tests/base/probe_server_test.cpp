@@ -7,17 +7,23 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/ImageSizeProbe.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "server/InterfaceServer.h"
 #include "server/MediaFactory.h"
 #include "tests/base/probe_support.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TricklingPeer.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -146,6 +152,14 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height) {
   return bytes;
 }
 
+// The first bytes of a PNG file: signature and image header chunk with the given size.
+QByteArray pngFileStart(quint32 width, quint32 height) {
+  QByteArray bytes("\x89PNG\r\n\x1a\n\x00\x00\x00\x0DIHDR", 16);
+  bytes.append(pngHeaderOnly(width, height).mid(16));
+  bytes.append(QByteArray("\x08\x06\x00\x00\x00", 5));
+  return bytes;
+}
+
 std::vector<HostCase> hostCases() {
   const QByteArray png = encoded(picture(300, 120), "PNG");
   const QByteArray jpg = qtJpeg(200, 150);
@@ -156,7 +170,17 @@ std::vector<HostCase> hostCases() {
       {"png ignored", "/a.png", "/a.png", {png, 200, false}, {300, 120}, {pngRange, ""}},
       {"png in capitals", "/A.PNG", "/A.PNG", {png}, {300, 120}, {pngRange}},
       {"query does not count", "/a.png", "/a.png?type=.gif", {png}, {300, 120}, {pngRange}},
-      {"gif 40000 wide", "/w.gif", "/w.gif", {wideGif}, {40000, 3}, {gifRange}},
+      {"gif 32767 wide",
+       "/v.gif",
+       "/v.gif",
+       {MediaFactory::solidGif(32767, 3, 0x12, 0xB7, 0xF5)},
+       {32767, 3},
+       {gifRange}},
+      // Past what the decoder takes (no side of 32768 or more): no size, as no picture.
+      {"gif 40000 wide", "/w.gif", "/w.gif", {wideGif}, {}, {gifRange, ""}},
+      {"png 1 x 2^31-1", "/t.png", "/t.png", {pngHeaderOnly(1, 0x7FFFFFFF)}, {}, {pngRange, ""}},
+      {"png 32768 wide", "/u.png", "/u.png", {pngHeaderOnly(32768, 1)}, {}, {pngRange, ""}},
+      {"png past the decoder's pixel count", "/p.png", "/p.png", {pngHeaderOnly(20000, 20000)}, {}, {pngRange, ""}},
       {"jpg", "/c.jpg", "/c.jpg", {jpg}, {200, 150}, {jpgRange}},
       {"jpeg", "/c.jpeg", "/c.jpeg", {jpg}, {200, 150}, {jpgRange}},
       {"webp is read as jpeg", "/c.webp", "/c.webp", {jpg}, {200, 150}, {jpgRange}},
@@ -183,6 +207,48 @@ TEST(ProbeImageHost, ReaderRequestsAndFallbackByCase) {
     for (const auto& seen : host.seen()) ranges.push_back(seen.range);
     EXPECT_EQ(ranges, c.ranges) << c.name;
   }
+}
+
+// The probe and the decoder draw the line at the same place: a picture one pixel wider than the
+// decoder takes gives no size, one it takes gives its own.
+TEST(ProbeImageHost, ThePictureBoundsAreTheDecodersOwn) {
+  flowtest::TestHome home;
+  probetest::ImageHost host;
+  for (const QSize size : {QSize(32767, 1), QSize(32768, 1), QSize(1, 32768)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    const QByteArray png = encoded(picture(size.width(), size.height()), "PNG");
+    host.set("/edge.png", {png});
+    const bool decodes = !kit::Image::decode(png, 1.0).image.isNull();
+    EXPECT_EQ(decodes, size.width() < 32768 && size.height() < 32768);
+    const Size expected = decodes ? Size{double(size.width()), double(size.height())} : Size{};
+    EXPECT_EQ(ImageSizeProbe::getImageSizeWithURL(host.url(QStringLiteral("/edge.png"))), expected);
+  }
+}
+
+TEST(ProbeImageHost, ACancelledProbeStopsItsRequestAndSendsNoOther) {
+  flowtest::TestHome home;
+  // Its reply would take half a minute; the ranged read alone gets no size from it.
+  const flowtest::TricklingPeer peer(30);
+  std::atomic<bool> cancelled{false};
+  std::thread canceller([&] {
+    const auto bound = std::chrono::steady_clock::now() + flowtest::kThreadWaitLimit;
+    while (peer.requests() < 1 && std::chrono::steady_clock::now() < bound) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    cancelled = true;
+  });
+  const Size size = ImageSizeProbe::getImageSizeWithURL(QVariant(peer.url(QStringLiteral("/slow.png"))),
+                                                        [&] { return cancelled.load(); });
+  canceller.join();
+  EXPECT_TRUE(size.isZero());
+  EXPECT_EQ(peer.requests(), 1);
+  EXPECT_LT(peer.bytesSent(), 30u);
+
+  // Cancelled before it starts, it sends nothing.
+  EXPECT_TRUE(ImageSizeProbe::getImageSizeWithURL(QVariant(peer.url(QStringLiteral("/other.png"))), [] {
+                return true;
+              }).isZero());
+  EXPECT_EQ(peer.requests(), 1);
 }
 
 TEST(ProbeImageHost, AQUrlIsTakenAsItIs) {
@@ -229,6 +295,8 @@ TEST(ProbeImageHost, AReplyWithoutEndIsReadOnlyUntilTheHeaderGivesTheSizeOrTheBo
       // The reader's 210 bytes are all the rule needs.
       {"jpeg in the usual layout", "/e.jpg", qtJpeg(200, 150), {200, 150}, {jpgRange}, kInFlight},
       {"jpeg of another layout", "/o.jpg", jpegWithComment(90, 70), {90, 70}, {jpgRange, ""}, kInFlight},
+      // A header that declares a size no picture can have: the answer, and no more reading.
+      {"png past the picture bounds", "/b.png", pngFileStart(1, 0x7FFFFFFF), {}, {pngRange, ""}, kInFlight},
       // No header ever gives a size: the download fails at the picture bound.
       {"no picture", "/n.png", QByteArray(), {}, {pngRange, ""}, kit::ImageLoader::kMaxDownloadBytes + 2 * kInFlight},
   };

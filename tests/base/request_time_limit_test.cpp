@@ -118,7 +118,7 @@ std::vector<Kind> kinds() {
        },
        kTimedOut},
       // The probe reports no error: a request that timed out gives no bytes.
-      {"the size probe's request (also the pop-up's and the QR screen's download)",
+      {"the size probe's request",
        [](const flowtest::TricklingPeer& peer) {
          const QByteArray body = ImageSizeProbe::sendSynchronousRequest(
              ImageSizeProbe::Request(QUrl(peer.url(QStringLiteral("/pic.jpg")))));

@@ -13,9 +13,11 @@
 #include "platform/services/MetadataObject.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "server/InterfaceServer.h"
 #include "tests/earn/qr_support.h"
 
 namespace {
@@ -72,6 +74,36 @@ TEST_F(MyCode, ShowsTheNickNameAndTheFriendCode) {
   EXPECT_FALSE(page->headerImgView()->image().isNull());
   EXPECT_EQ(page->topCon(), 40);
   EXPECT_EQ(page->backView()->frame().y(), 40);
+}
+
+TEST_F(MyCode, TheAvatarComesThroughTheImageLoaderAndItsCache) {
+  InterfaceServer::Options options;
+  options.testControl = true;  // it counts the pictures asked for
+  InterfaceServer server(options);
+  QString error;
+  ASSERT_TRUE(server.start(&error)) << error.toStdString();
+  const QString path = QStringLiteral("/images/avatar_mine.png");
+  auto info = std::make_shared<UserInfo>(*UserProfile::sharedInstance().userInfo());
+  info->iconPath = server.baseUrl() + path;
+  UserProfile::sharedInstance().setUserInfo(info);
+
+  kit::testing::Driver driver;
+  auto page = openMine(driver);
+  ASSERT_NE(page, nullptr);
+  const kit::Image placeholder = kit::Image::named(QStringLiteral("placeHoldTouX"));
+  ASSERT_FALSE(placeholder.isNull());
+  ASSERT_TRUE(waitFor([&] { return !page->headerImgView()->image().isSameAs(placeholder); }));
+  const kit::Image cached = kit::ImageLoader::shared().cache().imageFromMemory(*info->iconPath);
+  ASSERT_FALSE(cached.isNull());
+  EXPECT_TRUE(page->headerImgView()->image().isSameAs(cached));
+
+  // Another page shows it at once, from memory, without asking again.
+  auto again = openMine(driver);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->headerImgView()->image().isSameAs(cached));
+  EXPECT_EQ(server.control().mediaRequestCount(path), 1);
+  flowtest::settleReplies();
+  server.stop();
 }
 
 TEST_F(MyCode, SmallScreensMoveTheCardUp) {

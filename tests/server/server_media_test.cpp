@@ -3,11 +3,13 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <future>
 #include <set>
 
 #include "core/model/ReplyModels.h"
 #include "server/MediaFactory.h"
 #include "tests/server/ServerHarness.h"
+#include "tests/support/AnswerGate.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -65,6 +67,34 @@ TEST_F(MediaTest, TheWholeRouteIgnoresRange) {
   EXPECT_EQ(ranged->status, 200);
   EXPECT_FALSE(ranged->has_header("Content-Range"));
   EXPECT_EQ(ranged->body, http.Get("/images/banner_pkg.png")->body);
+}
+
+// "image/NAME" holds one picture, "image" every picture.
+TEST_F(MediaTest, TheImageOverridesHoldPicturesUntilTheirGateOpens) {
+  restartWithTestControl();
+  for (const QString& word : {QStringLiteral("image/banner_pkg.png"), QStringLiteral("image")}) {
+    SCOPED_TRACE(word.toStdString());
+    flowtest::AnswerGate gate;
+    TestControl::Override held;
+    held.hold = gate.hold();
+    server->control().setOverride(word, held);
+    auto reply = std::async(std::launch::async, [this] { return client().Get("/images/banner_pkg.png"); });
+    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the picture held at the gate"));
+    EXPECT_EQ(reply.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    if (word != QStringLiteral("image")) {
+      // Another picture goes by.
+      const auto other = client().Get("/images/share_invite.gif");
+      ASSERT_TRUE(other);
+      EXPECT_EQ(other->status, 200);
+    }
+    gate.open();
+    const auto picture = reply.get();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    QImage image;
+    EXPECT_TRUE(image.loadFromData(QByteArray::fromStdString(picture->body)));
+    server->control().clearOverride(word);
+  }
 }
 
 TEST_F(MediaTest, UnknownOrUnsafeNamesAreNotFound) {

@@ -57,6 +57,35 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"abc", "", 100, "0M/0M"},               // texts without numbers
                       UsageCase{"2048", "1024", 100, "2048M/1024M"}));  // over the plan: the ring stops at full
 
+// The ring's value is the share of the plan used, so its caption says so: 630M of 1100M left is
+// 43 % used, and a fresh plan is 0 % used.
+struct CaptionCase {
+  const char* used;
+  const char* total;
+  const char* percent;
+};
+
+class HomeRingCaptionTest : public HomeDataTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(HomeRingCaptionTest, TheCaptionOverTheRingNamesTheShareUsed) {
+  const CaptionCase c = GetParam();
+  launchWithUsage(QString::fromLatin1(c.used), QString::fromLatin1(c.total));
+  driver->advance(Home_ViewController::kSweepSeconds);
+  EXPECT_EQ(homeScreen()->progressBar()->valueText(), QString::fromLatin1(c.percent));
+  const auto caption = driver->findViewWithText(QStringLiteral("已用"));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("剩余")));
+  // Inside the ring, above its number.
+  const kit::Rect ring = driver->visibleRect(*homeScreen()->progressBar());
+  const kit::Rect where = driver->visibleRect(*caption);
+  EXPECT_TRUE(ring.contains(where.center()));
+  EXPECT_LT(where.maxY(), ring.midY());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, HomeRingCaptionTest,
+                         ::testing::Values(CaptionCase{"470", "1100", "43"}, CaptionCase{"0", "1024", "0"},
+                                           CaptionCase{"1100", "1100", "100"}));
+
 TEST_F(HomeDataTest, RingSweepsFromZeroToTheNewValueInHalfASecond) {
   launchWithUsage(QStringLiteral("512"), QStringLiteral("1024"));
   auto ring = homeScreen()->progressBar();

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, HomeEntryTest,
 TEST_F(HomeNavigationTest, BlocksAndBarShowTheirTexts) {
   launchHome();
   for (const char* text : {"加流量", "流量快到碗里来", "兑流量", "化智慧豆为流量", "淘流量", "能赚一点是一点", "流量券",
-                           "释放你的流量券", "福利", "消息", "分享", "玩赚", "国内/省内/本地", "剩余"}) {
+                           "释放你的流量券", "福利", "消息", "分享", "玩赚", "国内/省内/本地", "已用"}) {
     EXPECT_TRUE(driver->isShowing(QString::fromUtf8(text))) << text;
   }
 }

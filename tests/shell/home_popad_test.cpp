@@ -1,11 +1,18 @@
 // The pop-up advertisement end to end: the decision table row by row with its console lines and
-// stored address, the pop-up's size from its image, and what its taps do.
+// stored address, the pop-up's size from its image, what its taps do, the one time limit of its
+// loading, and when it may show over the window.
 
 #include <QDir>
 
+#include <chrono>
+
+#include "platform/foundation/RequestTimeLimit.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
+#include "platform/ui/ImageView.h"
 #include "shell/HomePopupContainer.h"
+#include "tests/base/probe_support.h"
 #include "tests/shell/home_harness.h"
 
 namespace hometest {
@@ -20,6 +27,11 @@ const QStringList kAllLines{kNewUserLine, kNoneStoredLine, kSameLine, kDifferent
 class HomePopAdTest : public HomeTest {
 protected:
   [[nodiscard]] QString image(const QString& name) const { return server->baseUrl() + "/images/" + name; }
+  // Keeps the next `times` requests of the stand-in server's picture (all with -1) back until the
+  // gate opens: a slow image host, for the pop-up's picture alone.
+  flowtest::AnswerGate& holdPicture(const QString& name, int times = -1) {
+    return holdAnswers(QStringLiteral("image/") + name, times);
+  }
   [[nodiscard]] QVariant storedAddress() const {
     return kit::UserDefaults::standard().objectForKey(Home_ViewController::kPopAdAddressKey);
   }
@@ -87,7 +99,6 @@ TEST_P(HomePopAdTableTest, DecidesByTheTable) {
   }
 
   if (row.shows) {
-    // The overlay is up until the picture has loaded, then the pop-up shows.
     ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
     driver->idle();
     EXPECT_EQ(homeOverlay(), nullptr);
@@ -219,6 +230,33 @@ TEST_F(HomePopAdTest, TapOnTheShadeOrCloseButtonClosesWithoutRouting) {
   EXPECT_TRUE(routed.empty());
 }
 
+TEST_F(HomePopAdTest, ThePictureComesThroughTheImageLoader) {
+  const QString address = image(QStringLiteral("popup_loader.png"));
+  launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, address));
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  // Decoded and kept by the loader, as every other picture of the app, and shown from there.
+  const kit::Image cached = kit::ImageLoader::shared().cache().imageFromMemory(address);
+  ASSERT_FALSE(cached.isNull());
+  auto shown = std::dynamic_pointer_cast<kit::ImageView>(homeScreen()->contentView()->subviews().front());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->image().isSameAs(cached));
+}
+
+TEST_F(HomePopAdTest, APictureDeclaringASizePastThePictureBoundsShowsNoPopup) {
+  // A PNG header of 1 x (2^31 - 1) pixels: laid out at that height the pop-up would reach far off
+  // the screen; no picture of it can be decoded either.
+  QByteArray header("\x89PNG\r\n\x1a\n\x00\x00\x00\x0DIHDR", 16);
+  header.append(QByteArray("\x00\x00\x00\x01\x7F\xFF\xFF\xFF\x08\x06\x00\x00\x00", 13));
+  probetest::ImageHost host;
+  host.set("/tall.png", {header});
+  LogCapture log;
+  launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, host.url(QStringLiteral("/tall.png"))));
+  ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("pop-up image has no size")) == 1 || popupShowing(); }));
+  settleReplies();
+  EXPECT_FALSE(popupShowing());
+  EXPECT_EQ(homeScreen()->contentView(), nullptr);
+}
+
 TEST_F(HomePopAdTest, PictureWithoutSizeShowsNoPopupAndLeavesNoOverlay) {
   LogCapture log;
   launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, server->baseUrl() + "/images/missing.bmp"));
@@ -227,6 +265,126 @@ TEST_F(HomePopAdTest, PictureWithoutSizeShowsNoPopupAndLeavesNoOverlay) {
   EXPECT_EQ(homeOverlay(), nullptr);
   EXPECT_FALSE(popupShowing());
   EXPECT_EQ(homeScreen()->contentView(), nullptr);
+}
+
+// --- How long it may take, and over what it shows ---
+
+TEST_F(HomePopAdTest, HomeTakesTapsWhileThePopupLoads) {
+  auto& pictures = holdPicture(QStringLiteral("popup_wait.png"));
+  launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_wait.png"))));
+  ASSERT_TRUE(waitUntil([&] { return pictures.waiting() == 1; }));
+  driver->idle();
+  // No progress overlay waits for the pop-up: the user goes on with the home screen meanwhile.
+  ASSERT_EQ(homeOverlay(), nullptr);
+  ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
+  ASSERT_TRUE(waitForHome(2));
+  EXPECT_EQ(homeOverlay(), nullptr);
+  pictures.open();
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+}
+
+TEST_F(HomePopAdTest, ThePopupHasOneTimeLimitForItsSizeAndItsPictureTogether) {
+  LogCapture log;
+  // The size probe's request (the stand-in server honours its range), then the picture's.
+  auto& probe = holdPicture(QStringLiteral("popup_late.png"), 1);
+  launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_late.png"))));
+  ASSERT_TRUE(waitUntil([&] { return probe.waiting() == 1; }));
+  auto& picture = holdPicture(QStringLiteral("popup_late.png"), 1);
+  const double limit = std::chrono::duration<double>(kit::transport::requestTimeLimit()).count();
+  // Each request alone stays within the limit of one request; the two together do not.
+  driver->advance(limit - 1);
+  probe.open();
+  ASSERT_TRUE(waitUntil([&] { return picture.waiting() == 1; }));
+  driver->advance(1);
+  EXPECT_EQ(log.count(QStringLiteral("pop-up advertisement not loaded within")), 1);
+  picture.open();
+  settleReplies();
+  driver->idle();
+  EXPECT_FALSE(popupShowing());
+  EXPECT_EQ(homeScreen()->contentView(), nullptr);
+}
+
+// The home screen covered by another screen while the pop-up loads, and uncovered again.
+class HomePopAdCoverFixture : public HomePopAdTest {
+public:
+  void openShareList() {
+    auto button = std::dynamic_pointer_cast<kit::Button>(driver->findViewWithTag(10002));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(driver->tap(*button));
+    driver->settle();
+    ASSERT_NE(topScreen(), homeScreen());
+  }
+  void goBack() {
+    centreNavigation()->popViewController(true);
+    driver->settle();
+  }
+  void present() {
+    drawer()->presentViewController(std::make_shared<BaseViewController>(), true);
+    driver->settle();
+    ASSERT_NE(drawer()->presentedViewController(), nullptr);
+  }
+  void dismiss() {
+    drawer()->dismissViewController(true);
+    driver->settle();
+  }
+
+protected:
+  // Launches with a pop-up of the picture, covers the home screen while the pop-up's size is on
+  // its way, then lets the size and the picture come, until the pop-up is ready (or showing).
+  void readyWhileCovered(const QString& picture, const std::function<void()>& cover) {
+    registerHomeRoutes();
+    auto& held = holdPicture(picture);
+    launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, image(picture)));
+    ASSERT_TRUE(waitUntil([&] { return held.waiting() == 1; }));
+    driver->settle();
+    cover();
+    if (HasFatalFailure()) return;
+    held.open();
+    ASSERT_TRUE(
+        waitUntil([&] { return log.count(QStringLiteral("pop-up advertisement waits")) == 1 || popupShowing(); }));
+  }
+
+  LogCapture log;
+};
+
+// Something over the home screen when the pop-up is ready, and how it goes away again.
+struct Cover {
+  const char* name;
+  std::function<void(HomePopAdCoverFixture&)> cover;
+  std::function<void(HomePopAdCoverFixture&)> uncover;
+};
+
+class HomePopAdCoverTest : public HomePopAdCoverFixture, public ::testing::WithParamInterface<Cover> {};
+
+TEST_P(HomePopAdCoverTest, APopupReadyWhileAnotherScreenIsUpWaitsForTheHomeScreen) {
+  readyWhileCovered(QStringLiteral("popup_cover.png"), [&] { GetParam().cover(*this); });
+  if (HasFatalFailure()) return;
+  settleReplies();
+  driver->settle();
+  EXPECT_FALSE(popupShowing());
+  GetParam().uncover(*this);
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  EXPECT_EQ(topScreen(), homeScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, HomePopAdCoverTest,
+    ::testing::Values(Cover{"PushedScreen", &HomePopAdCoverFixture::openShareList, &HomePopAdCoverFixture::goBack},
+                      Cover{"PresentedScreen", &HomePopAdCoverFixture::present, &HomePopAdCoverFixture::dismiss}),
+    [](const ::testing::TestParamInfo<Cover>& info) { return std::string(info.param.name); });
+
+TEST_F(HomePopAdCoverFixture, AWaitingPopupGoesWithAHomeReplyThatHasNone) {
+  readyWhileCovered(QStringLiteral("popup_gone.png"), [&] { openShareList(); });
+  if (HasFatalFailure()) return;
+  // A later reply (another session's, say) has no pop-up: what waits was for the one before.
+  answer(QStringLiteral("Home"), 0, homePayload(QStringLiteral("1"), QStringLiteral("2")));
+  homeScreen()->request();
+  ASSERT_TRUE(waitForHome(2));
+  goBack();
+  settleReplies();
+  driver->idle();
+  EXPECT_EQ(topScreen(), homeScreen());
+  EXPECT_FALSE(popupShowing());
 }
 
 }  // namespace

@@ -152,6 +152,54 @@ TEST(HttpClientBounds, HeaderLinesGoOutAsGivenAndLineBreaksAreRefused) {
   }
 }
 
+// A caller that needs only the first bytes of a body (a picture's header) stops the reading once
+// they are there: the reply is a success with what came, however much more the peer would send.
+TEST(HttpClientEnough, ReadingStopsOnceTheBodyHoldsWhatTheCallerNeeds) {
+  TricklingServer server;
+  // 64 kB pieces as fast as the connection takes them, for a minute: far past the body bound.
+  const QString endless = server.url(QStringLiteral("/trickle?chunk=65536&pause=0&seconds=60"));
+  struct Case {
+    const char* name;
+    QString url;
+    qsizetype wanted;  // the predicate holds from this many bytes on
+    qsizetype maxBodyBytes;
+    bool replied;
+    qsizetype least, most;  // the body's size when it replied
+  };
+  const Case cases[] = {
+      {"an endless reply, stopped", endless, 100000, HttpClient::kDefaultMaxBodyBytes, true, 100000, 100000 + 65536},
+      {"the first bytes", endless, 1, HttpClient::kDefaultMaxBodyBytes, true, 1, 65536},
+      {"a short reply ends before", server.url(QStringLiteral("/headers")), 1000, HttpClient::kDefaultMaxBodyBytes,
+       true, 1, 1},
+      // The bound still holds while the predicate waits for more.
+      {"past the body bound first", endless, 200000, 100000, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpClient::Options options;
+    options.maxBodyBytes = c.maxBodyBytes;
+    std::vector<qsizetype> asked;
+    options.enough = [&](const QByteArray& body) {
+      asked.push_back(body.size());
+      return body.size() >= c.wanted;
+    };
+    kit::Error error;
+    const auto reply = HttpClient::get(c.url, options, &error);
+    ASSERT_EQ(reply.has_value(), c.replied) << error.description.toStdString();
+    // Asked after each piece with all that came so far.
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+    if (!c.replied) {
+      EXPECT_EQ(error.code, long(HttpClient::TooLarge));
+      continue;
+    }
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_GE(reply->body.size(), c.least);
+    EXPECT_LE(reply->body.size(), c.most);
+    EXPECT_EQ(asked.back(), reply->body.size());
+  }
+}
+
 TEST(HttpClientBounds, RedirectsFromHttpsMayLeadToHttpsOnly) {
   const std::pair<QString, QByteArray> cases[] = {
       {QStringLiteral("https://act.example.com/a.png"), "https"},

@@ -59,7 +59,8 @@ TEST_F(AlertTest, ConfirmButtonsReportTheirIndexInListOrder) {
 }
 
 // With the computer's keyboard, Return is the confirming button and Escape the "取消" one,
-// wherever the caller put them; a one-button notice takes either.
+// wherever the caller put them; a one-button notice takes either. Of several confirming choices
+// Return picks none (-1: no button pressed, the alert stays).
 TEST_F(AlertTest, ReturnConfirmsAndEscapeCancels) {
   struct Case {
     QStringList buttons;
@@ -67,8 +68,16 @@ TEST_F(AlertTest, ReturnConfirmsAndEscapeCancels) {
     long index;
   };
   const Case cases[] = {
-      {{"取消", "确定"}, "Return", 1}, {{"取消", "确定"}, "Escape", 0}, {{"确定", "取消"}, "Return", 0},
-      {{"确定", "取消"}, "Escape", 1}, {{"确定"}, "Return", 0},         {{"确定"}, "Escape", 0},
+      {{"取消", "确定"}, "Return", 1},
+      {{"取消", "确定"}, "Escape", 0},
+      {{"确定", "取消"}, "Return", 0},
+      {{"确定", "取消"}, "Escape", 1},
+      {{"确定"}, "Return", 0},
+      {{"确定"}, "Escape", 0},
+      {{"取消", "拍照", "相册"}, "Return", -1},
+      {{"取消", "拍照", "相册"}, "Escape", 0},
+      {{"拍照", "相册", "取消"}, "Return", -1},
+      {{"一", "二", "三"}, "Return", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((c.buttons.join(',') + " " + c.key).toStdString());
@@ -76,10 +85,11 @@ TEST_F(AlertTest, ReturnConfirmsAndEscapeCancels) {
     MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("确认要退出吗？"), record, false, c.buttons);
     settle();
     ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_TRUE(driver.pressKey(c.key));
+    EXPECT_EQ(driver.pressKey(c.key), c.index >= 0);
     settle();
-    EXPECT_EQ(taps, std::vector<long>{c.index});
-    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(taps, c.index >= 0 ? std::vector<long>{c.index} : std::vector<long>{});
+    EXPECT_EQ(alerts().size(), c.index >= 0 ? 0u : 1u);
+    for (const auto& alert : alerts()) alert->dismissWithClickedButtonIndex(0, false);
   }
 }
 

@@ -58,7 +58,7 @@ bool desktopHasSmsProgram() {
               {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/sms")});
   const bool answered = query.waitForFinished(3000) && query.exitStatus() == QProcess::NormalExit;
   const bool has = answered && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
-  log(QStringLiteral("sms: the desktop %1 a program for sms: addresses").arg(has ? "has" : "has no"));
+  log(QStringLiteral("sms: the desktop has %1 program for sms: addresses").arg(has ? "a" : "no"));
   return has;
 }
 

@@ -168,7 +168,7 @@ TEST_F(ProfilePickers, WithoutACameraOrPicturesTheChoiceSaysWhy) {
   ASSERT_TRUE(driver->tapText(QStringLiteral("从相册中选取")));
   driver->settle();
   EXPECT_EQ(picker(), nullptr);
-  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“~/Pictures”文件夹后再选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入这个文件夹后再选取：\n~/Pictures")), 1);
   EXPECT_TRUE(driver->isShowing(QStringLiteral("相册里没有图片")));
   settleReplies();
   EXPECT_EQ(requests(QStringLiteral("AvatarUpload")).size(), 0u);

@@ -1,6 +1,6 @@
 // Return and Escape in the app's overlays in a real X window, typed with xdotool as a desktop user
 // types them: the QR share panel (the phone-only messengers' only way from a desktop) and the
-// profile's residence sheet.
+// profile's residence sheet; and what the app's log says of the desktop's program for texts.
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -114,11 +114,18 @@ TEST_F(OverlayWindowTest, EscapeClosesTheResidenceSheetAndReturnTakesTheTurnedWh
       << "nothing was saved";
   const QVariantMap sent = server->control().requests(QStringLiteral("CustomerInfoPost"))[0].params;
   EXPECT_EQ(sent.value(QStringLiteral("provinceId")).toString(), QStringLiteral("450000"));
+}
 
-  // The log says plainly whether texts can leave this desktop.
-  EXPECT_FALSE(output().contains(QStringLiteral("has no a program"))) << output().toStdString();
-  EXPECT_TRUE(output().contains(QStringLiteral("sms: the desktop has no program for sms: addresses")) ||
-              output().contains(QStringLiteral("sms: the desktop has a program for sms: addresses")));
+// At start the app asks whether texts can leave this desktop (a program for "sms:" addresses) and
+// says so plainly in the log.
+TEST_F(RealWindowTest, TheLogSaysWhetherTheDesktopHasAProgramForTexts) {
+  preferences();
+  startApp();
+  const auto said = [&] {
+    return output().contains(QStringLiteral("sms: the desktop has no program for sms: addresses")) ||
+           output().contains(QStringLiteral("sms: the desktop has a program for sms: addresses"));
+  };
+  EXPECT_TRUE(pollUntil(said)) << output().right(3000).toStdString();
 }
 
 }  // namespace

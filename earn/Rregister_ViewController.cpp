@@ -323,6 +323,7 @@ void Rregister_ViewController::showAlertWithCustomView() {
   card->addSubview(rules);
   _alert = std::make_shared<kit::ModalShadeContainer>(card);
   _alert->setClosesOnBackgroundTap(false);
+  _alert->setContentControls(close);
   _alert->show();
 }
 

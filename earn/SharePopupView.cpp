@@ -10,6 +10,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
@@ -114,11 +115,11 @@ void SharePopupView::initContentViewWithSocialListcopyTextbackView(const QString
   cancelButton_->setTitleColor(kit::Color::whiteColor());
   cancelButton_->setFrame(kit::Rect(15, height - 50, screenWidth - 30, 35));
   auto weak = weakSelf();
-  cancelButton_->setKeyEquivalents(kit::KeyEquivalentEscape);
   cancelButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto self = weak.lock()) self->cancelClicked();
   });
   contentView_->addSubview(cancelButton_);
+  declareKeys();
 }
 
 void SharePopupView::initContentViewWithSocialListbackView(const QStringList& socialList,
@@ -137,11 +138,20 @@ void SharePopupView::initContentViewWithSocialListbackView(const QStringList& so
   frame.origin.y = 230;
   cancelButton_->setFrame(frame);
   auto weak = weakSelf();
-  cancelButton_->setKeyEquivalents(kit::KeyEquivalentEscape);
   cancelButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto self = weak.lock()) self->cancelClicked();
   });
   contentView_->addSubview(cancelButton_);
+  declareKeys();
+}
+
+void SharePopupView::declareKeys() {
+  // The ways (and the copy button) are the sheet's choices; one alone is what Return takes.
+  kit::DialogKeys keys;
+  keys.cancel = cancelButton_;
+  keys.confirming.assign(wayButtons_.begin(), wayButtons_.end());
+  if (copyButton_) keys.confirming.push_back(copyButton_);
+  setDialogKeys(std::move(keys));
 }
 
 void SharePopupView::addTitleonView(const QString& title, const std::shared_ptr<kit::View>& onView) {

@@ -97,6 +97,8 @@ private:
                                                      const std::shared_ptr<kit::View>& onView, long pageCount);
   void addCopyTextonView(const QString& copyText, const std::shared_ptr<kit::View>& onView);
   void appearInView(const std::shared_ptr<kit::View>& backView);
+  // Escape and Return on a computer's keyboard (DialogKeys).
+  void declareKeys();
   [[nodiscard]] std::weak_ptr<SharePopupView> weakSelf();
 
   std::shared_ptr<kit::PageControl> pageControl_;

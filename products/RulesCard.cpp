@@ -33,6 +33,7 @@ std::shared_ptr<RulesCard> RulesCard::show(const Geometry& geometry, const QStri
 
   made->container_ = std::make_shared<kit::ModalShadeContainer>(card);
   made->container_->setClosesOnBackgroundTap(false);
+  made->container_->setContentControls(made->closeButton_);
   std::weak_ptr<RulesCard> weak = made;
   made->closeButton_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto self = weak.lock()) self->close();

@@ -5,6 +5,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ViewAnimation.h"
 
 namespace {
@@ -74,7 +75,7 @@ void HomePopupContainer::setCloseButtonPosition(CloseButtonPosition position) {
 }
 
 void HomePopupContainer::showWithContentView(std::shared_ptr<kit::View> content, const std::shared_ptr<kit::View>& host,
-                                             bool animated) {
+                                             bool animated, const std::shared_ptr<kit::Control>& confirming) {
   if (!host || !content) return;
   ++generation_;
   if (content_ && content_ != content) content_->removeFromSuperview();
@@ -88,6 +89,11 @@ void HomePopupContainer::showWithContentView(std::shared_ptr<kit::View> content,
                                frame.width(), frame.height()));
   placeCloseButton();
   bringSubviewToFront(closeButton_.get());
+  // The shade gives up as the close button does, shown or not.
+  kit::DialogKeys keys;
+  keys.cancel = shadeButton_;
+  if (confirming) keys.confirming = {confirming};
+  setDialogKeys(std::move(keys));
   showing_ = true;
   setNeedsDisplay();
   if (!animated) {

@@ -7,11 +7,13 @@
 
 namespace kit {
 class Button;
-}
+class Control;
+}  // namespace kit
 
 // A modal container that shows one content view centred over the whole window on a shaded
 // background (black at 50 %), used for the home screen's pop-up advertisement. A tap on the
-// shade outside the content, or on the close button, closes it without routing anything.
+// shade outside the content, or on the close button, closes it without routing anything; so does
+// Escape on a computer's keyboard, and Return presses the content's one confirming control.
 class HomePopupContainer : public kit::View {
 public:
   enum class Shade { Plain, Gradient };
@@ -32,8 +34,9 @@ public:
 
   // Covers the host (a window) and shows the content in its middle; a content already showing
   // is replaced.
+  // `confirming`: the content's control that takes up its offer (Return's), none when it has none.
   void showWithContentView(std::shared_ptr<kit::View> content, const std::shared_ptr<kit::View>& host,
-                           bool animated = true);
+                           bool animated = true, const std::shared_ptr<kit::Control>& confirming = nullptr);
   // Fades out, leaves the host, then calls the completion (also when nothing was showing).
   void hideAnimated(bool animated, std::function<void()> completion = {});
   [[nodiscard]] bool isShowing() const { return showing_; }

@@ -215,7 +215,7 @@ void Home_ViewController::showPopAdIfUncovered() {
   popup_ = HomePopupContainer::shared();
   popup_->setShade(HomePopupContainer::Shade::Plain);
   popup_->setCloseButtonPosition(HomePopupContainer::CloseButtonPosition::TopRight);
-  popup_->showWithContentView(contentView_, overlayHost(), true);
+  popup_->showWithContentView(contentView_, overlayHost(), true, popBtn_);
 }
 
 void Home_ViewController::dropPopAd() {

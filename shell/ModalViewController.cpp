@@ -9,6 +9,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/Label.h"
 #include "platform/web/WebView.h"
 
@@ -73,6 +74,10 @@ void ModalViewController::viewDidLoad() {
     if (auto self = weakSelf.lock()) self->tap();
   });
   view()->addSubview(closeButton_);
+  // The page has nothing to confirm: Escape closes it as "关闭" does.
+  kit::DialogKeys keys;
+  keys.cancel = closeButton_;
+  view()->setDialogKeys(std::move(keys));
 
   webView_ =
       std::make_shared<kit::WebView>(kit::Rect(0, kHeaderHeight, width, height - kCloseButtonHeight - kHeaderHeight));

@@ -303,14 +303,15 @@ void MyInfo_ViewController::back() {
     return;
   }
   std::weak_ptr<MyInfo_ViewController> weak = sharedSelf();
-  MyUIAlertView::sharedInstance().alertTitle(QString(), kLeavePrompt,
-                                             [weak](long buttonIndex) {
-                                               auto self = weak.lock();
-                                               if (!self) return;
-                                               if (buttonIndex == 1) self->SaveUserInfo();
-                                               // Either way the screen goes at once, without waiting for the save's
-                                               // reply.
-                                               self->BaseViewController::back();
-                                             },
-                                             false, {QStringLiteral("取消"), QStringLiteral("确定")});
+  MyUIAlertView::sharedInstance().alertTitle(
+      QString(), kLeavePrompt,
+      [weak](long buttonIndex) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (buttonIndex == 1) self->SaveUserInfo();
+        // Either way the screen goes at once, without waiting for the save's
+        // reply.
+        self->BaseViewController::back();
+      },
+      false, {QStringLiteral("取消"), QStringLiteral("确定")}, 0);
 }

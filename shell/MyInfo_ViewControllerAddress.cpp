@@ -9,6 +9,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 #include "shell/MyInfo_ViewController.h"
@@ -106,6 +107,10 @@ void MyInfo_ViewController::showAddressPicker() {
   sheet->setClipsToBounds(true);
   sheet->addSubview(topView_);
   sheet->addSubview(picker());
+  kit::DialogKeys keys;
+  keys.cancel = cancelBtn_;
+  keys.confirming = {confirmBtn_};
+  alertCtl_->view()->setDialogKeys(std::move(keys));
   std::weak_ptr<MyInfo_ViewController> weak = sharedSelf();
   presentViewController(alertCtl_, true, [weak] {
     if (auto self = weak.lock()) self->addressPickerDidPresent();

@@ -192,12 +192,13 @@ void SettingViewController::didSelectRow(kit::TableView& tableView, const kit::I
     openOutside(appStoreAddress());
   } else if (indexPath.section == 2 && indexPath.row == 0 && UseLoginManagerd::isLogin()) {
     std::weak_ptr<SettingViewController> weak = sharedSettings();
-    MyUIAlertView::sharedInstance().alertTitle(QString(), kSignOutQuestion,
-                                               [weak](long index) {
-                                                 if (index != 1) return;
-                                                 if (auto self = weak.lock()) self->signOutConfirmed();
-                                               },
-                                               false, {QStringLiteral("取消"), QStringLiteral("确定")});
+    MyUIAlertView::sharedInstance().alertTitle(
+        QString(), kSignOutQuestion,
+        [weak](long index) {
+          if (index != 1) return;
+          if (auto self = weak.lock()) self->signOutConfirmed();
+        },
+        false, {QStringLiteral("取消"), QStringLiteral("确定")}, 0);
   }
   tableView.deselectRow(indexPath, true);
 }

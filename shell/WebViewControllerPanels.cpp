@@ -12,6 +12,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/WebViewController.h"
 
@@ -53,6 +54,10 @@ void WebViewController::buildDatePickerPanel() {
     if (auto self = weakSelf.lock()) self->dateConfirmTaped();
   });
   datePickerContainer_->addSubview(toolbar);
+  kit::DialogKeys keys;
+  keys.cancel = dateCancelButton_;
+  keys.confirming = {dateConfirmButton_};
+  datePickerContainer_->setDialogKeys(std::move(keys));
 
   auto picker =
       std::make_shared<kit::DatePicker>(kit::Rect(0, kToolbarHeight, width, kDatePanelHeight - kToolbarHeight));

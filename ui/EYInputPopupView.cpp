@@ -8,6 +8,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/KeyboardNotifications.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -106,8 +107,10 @@ void EYInputPopupView::build(const QString& title, const QString& contentText, k
 
   leftBtn_ = makeButton(kit::StringTable::localizedString(QStringLiteral("取消")), "#BEBEBE");
   rightBtn_ = makeButton(kit::StringTable::localizedString(QStringLiteral("确定")), "#12B7F5");
-  leftBtn_->setKeyEquivalents(kit::KeyEquivalentEscape);
-  rightBtn_->setKeyEquivalents(kit::KeyEquivalentReturn);
+  kit::DialogKeys keys;
+  keys.cancel = leftBtn_;
+  keys.confirming = {rightBtn_};
+  setDialogKeys(std::move(keys));
   placeButtons(inputBottom + 12, 15);
   std::weak_ptr<EYInputPopupView> weak = self;
   leftBtn_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {

@@ -5,6 +5,7 @@
 #include "Categories/DesignScale.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
 
@@ -57,10 +58,6 @@ void EYTextPopupView::build(const QString& title, const QString& contentText, co
     addSubview(leftBtn_);
   }
   rightBtn_ = makeButton(rightTitle, "#12B7F5");
-  // On the desktop Return is the right button and Escape the left; a lone right button is both.
-  if (leftBtn_) leftBtn_->setKeyEquivalents(kit::KeyEquivalentEscape);
-  rightBtn_->setKeyEquivalents(leftBtn_ ? kit::KeyEquivalentReturn
-                                        : kit::KeyEquivalentReturn | kit::KeyEquivalentEscape);
   rightBtn_->addTarget(kit::TouchUpInside, [weak](kit::Control&) {
     if (auto popup = weak.lock()) popup->rightBtnClicked();
   });
@@ -76,6 +73,11 @@ void EYTextPopupView::build(const QString& title, const QString& contentText, co
   });
   closeBtn_->setHidden(hideClose);
   addSubview(closeBtn_);
+  // The left button gives up, else the close mark; without either the right one closes it too.
+  kit::DialogKeys keys;
+  keys.cancel = leftBtn_ ? leftBtn_ : closeBtn_;
+  keys.confirming = {rightBtn_};
+  setDialogKeys(std::move(keys));
 }
 
 void EYTextPopupView::placeButtons(double y) {

@@ -5,6 +5,7 @@
 #include "Categories/UIView_Common.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -30,6 +31,12 @@ std::shared_ptr<ImageViewer> ImageViewer::make(const kit::Rect& frame) {
     if (auto self = weak.lock()) self->pinched(pinch);
   }));
   viewer->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(viewer));
+  // Any tap closes it; so does Escape. It has nothing to confirm.
+  kit::DialogKeys keys;
+  keys.close = [weak] {
+    if (auto self = weak.lock()) self->close();
+  };
+  viewer->setDialogKeys(std::move(keys));
   return viewer;
 }
 

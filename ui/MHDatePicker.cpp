@@ -6,6 +6,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 #include "ui/MHSelectPickerView.h"
@@ -53,6 +54,10 @@ void MHDatePicker::build() {
       if (auto self = weak.lock()) self->confirmBtnClick();
     });
   }
+  kit::DialogKeys keys;
+  keys.cancel = pickerView_->cancleBtn();
+  if (auto confirm = pickerView_->confirmBtn()) keys.confirming = {confirm};
+  setDialogKeys(std::move(keys));
   const QDateTime now = QDateTime::currentDateTime();
   selectDate_ = now;
   if (auto wheel = pickerView_->datePicker()) {

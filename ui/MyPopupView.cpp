@@ -7,6 +7,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/SpringAnimation.h"
@@ -86,6 +87,12 @@ std::shared_ptr<MyPopupView> MyPopupView::loadFromLayout() {
   popup->leftButton_ = left;
   popup->rightButton_ = right;
   popup->closeButton_ = close;
+  // The close mark gives up; the right button, the filled one, is the one that confirms: the page
+  // names both buttons, and the left is its way to decline.
+  kit::DialogKeys keys;
+  keys.cancel = close;
+  keys.confirming = {right};
+  popup->setDialogKeys(std::move(keys));
   return popup;
 }
 

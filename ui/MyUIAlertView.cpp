@@ -6,25 +6,25 @@
 #include "core/util/MainThread.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 
 namespace {
 
-const QString kCancelTitle = QStringLiteral("取消");
-
-// On the desktop, Escape is the "取消" button and Return the one other (callers put them in
-// either order); a notice's only button takes both, as the alert itself marks it.
-void markKeys(kit::AlertView& alert) {
+// The button the caller named as the cancelling one gives up, the others are the confirming
+// choices; it stays where the caller put it, as the platform's alert shows its buttons in order.
+// Without one the alert's own parts stand: a notice's only button, else choices only.
+void declareCancel(kit::AlertView& alert, long cancelIndex) {
   const long count = alert.numberOfButtons();
-  if (count < 2) return;
-  long cancels = 0;
-  for (long i = 0; i < count; ++i) cancels += alert.buttonTitleAtIndex(i) == kCancelTitle ? 1 : 0;
+  if (count < 2 || cancelIndex < 0 || cancelIndex >= count) return;
+  kit::DialogKeys keys;
   for (long i = 0; i < count; ++i) {
-    const bool cancel = alert.buttonTitleAtIndex(i) == kCancelTitle;
-    unsigned keys = kit::KeyEquivalentNone;
-    if (cancel && cancels == 1) keys = kit::KeyEquivalentEscape;
-    if (!cancel && cancels == 1 && count == 2) keys = kit::KeyEquivalentReturn;
-    alert.buttonAtIndex(i)->setKeyEquivalents(keys);
+    if (i == cancelIndex) {
+      keys.cancel = alert.buttonAtIndex(i);
+    } else {
+      keys.confirming.push_back(alert.buttonAtIndex(i));
+    }
   }
+  alert.setDialogKeys(std::move(keys));
 }
 
 }  // namespace
@@ -38,16 +38,16 @@ const std::shared_ptr<MyUIAlertView>& MyUIAlertView::sharedPointer() {
 }
 
 void MyUIAlertView::alertTitle(const QString& title, const QString& message, ButtonClickBlock finished,
-                               bool isNoDismiss, const QStringList& buttons) {
+                               bool isNoDismiss, const QStringList& buttons, long cancelIndex) {
   buttonClickBlock_ = std::move(finished);
   isNoDismiss_ = isNoDismiss;
   buttonTitles_ = buttons.isEmpty() ? QString() : buttons.first();
   const std::vector<QString> titles(buttons.begin(), buttons.end());
   // Views are made and shown on the main thread only.
   std::weak_ptr<MyUIAlertView> weakSelf = sharedPointer();
-  MainThread::post(weakSelf, [weakSelf, title, message, titles](MyUIAlertView&) {
+  MainThread::post(weakSelf, [weakSelf, title, message, titles, cancelIndex](MyUIAlertView&) {
     auto alert = kit::AlertView::make(title, message, std::nullopt, titles);
-    markKeys(*alert);
+    declareCancel(*alert, cancelIndex);
     alert->setClickedHandler([weakSelf](kit::AlertView& shown, long index) {
       if (auto self = weakSelf.lock()) self->alertView(shown, index);
     });

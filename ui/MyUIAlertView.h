@@ -21,9 +21,11 @@ public:
   static MyUIAlertView& sharedInstance();
 
   // Stores the block, the flag and the first title at once, and shows the alert (title and
-  // message may be null) from the main queue. Button indexes run from 0 in the order given.
+  // message may be null) from the main queue. Button indexes run from 0 in the order given;
+  // `cancelIndex` names the button that gives up (Escape on a computer's keyboard, which then
+  // takes Return to the one other), -1 none.
   void alertTitle(const QString& title, const QString& message, ButtonClickBlock finished, bool isNoDismiss,
-                  const QStringList& buttons);
+                  const QStringList& buttons, long cancelIndex = -1);
 
   // A tap on one of its alerts: the block gets the index; with the flag set the alert comes
   // back with only the stored first button.

@@ -9,6 +9,7 @@
 
 #include "core/util/RegExHelper.h"
 #include "platform/foundation/Dates.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
@@ -49,8 +50,12 @@ bool CommonHelper::getPhotoesAndVideosFromLibrayWithController(const std::shared
 }
 
 QString CommonHelper::noPicturesDetail() {
-  const QString folder = kit::Paths::forDisplay(kit::ImagePickerController::photoLibraryPath());
-  return QStringLiteral("请把图片放入“%1”文件夹后再选取").arg(folder);
+  const QString folder = kit::ImagePickerController::photoLibraryPath();
+  // The folder it names is made, so that the user finds it.
+  if (!QFileInfo::exists(folder) && !kit::Paths::ensurePrivateDirectory(folder)) {
+    kit::log(QStringLiteral("the album's folder %1 cannot be made").arg(folder));
+  }
+  return kit::Paths::requestNamingPath(QStringLiteral("请把图片放入这个文件夹后再选取"), folder);
 }
 
 void CommonHelper::removeStringWithKey(const QString& key) {

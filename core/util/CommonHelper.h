@@ -101,7 +101,8 @@ public:
   static bool getPhotoesAndVideosFromLibrayWithController(const std::shared_ptr<kit::ViewController>& controller);
   // What a screen says when the picture source it was asked for is not there, so that the choice
   // does not seem to do nothing: no camera (a computer without one), and an album without
-  // pictures (a title, and where pictures go: the pictures folder, as the user finds it).
+  // pictures (a title, and where pictures go: the pictures folder, as the user finds it, made
+  // when it is missing).
   static inline const QString kNoCameraText = QStringLiteral("没有摄像头，请从相册选取");
   static inline const QString kNoPicturesTitle = QStringLiteral("相册里没有图片");
   [[nodiscard]] static QString noPicturesDetail();

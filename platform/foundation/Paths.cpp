@@ -243,4 +243,8 @@ QString Paths::forDisplay(const QString& path) {
   return absolute;
 }
 
+QString Paths::requestNamingPath(const QString& request, const QString& path) {
+  return request + QStringLiteral("：\n") + forDisplay(path);
+}
+
 }  // namespace kit

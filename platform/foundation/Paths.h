@@ -26,6 +26,11 @@ public:
   // A path as the user finds it in a file manager or a shell: absolute, and under their home
   // folder ($HOME) written from "~" on.
   [[nodiscard]] static QString forDisplay(const QString& path);
+  // A request to the user that names a path (where to put a picture): the request and a colon,
+  // then the path as forDisplay writes it on a line of its own, so that on screen it stays whole
+  // where it fits, breaks (where it must) after a separator, and leaves no word of the request
+  // broken around it.
+  [[nodiscard]] static QString requestNamingPath(const QString& request, const QString& path);
 
   // Makes the folder and its missing parents, each with mode 0700. False when it
   // cannot be made.

@@ -51,9 +51,9 @@ QString ImageFileFrameSource::noPicturesText() const {
   // A path that names one picture (by its kind) is a file to save; anything else a folder. Either
   // is named where the user can find it.
   const bool picture = QDir::match(kPictureFilters, info.fileName()) && !info.isDir();
-  const QString where = Paths::forDisplay(path_);
-  return picture ? QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片保存为“%1”后再试").arg(where)
-                 : QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“%1”文件夹后再试").arg(where);
+  return Paths::requestNamingPath(picture ? QStringLiteral("没有可用的摄像头\n请把二维码图片保存为这个文件后再试")
+                                          : QStringLiteral("没有可用的摄像头\n请把二维码图片放入这个文件夹后再试"),
+                                  path_);
 }
 
 QString ImageFileFrameSource::localizedName() const {
@@ -171,9 +171,16 @@ void ImageFileFrameSource::tick() {
   if (!delivering_) return;
   const QStringList files = pictureFiles();
   if (files.isEmpty()) {
-    // The user is told what to do instead of a camera, by the folder's name; the log keeps the path.
+    const QString key = QStringLiteral("none:") + path_;
+    if (reported_.contains(key)) return;
+    // The user is told what to do instead of a camera, by the folder's name; the log keeps the
+    // path. The folder the message names is made, so that the user finds it.
     log(QStringLiteral("picture source: no pictures at %1").arg(path_));
-    report(QStringLiteral("none:") + path_, Error(ErrorDomain, NoPictures, noPicturesText()));
+    const QFileInfo info(path_);
+    if (!info.exists() && !QDir::match(kPictureFilters, info.fileName()) && !Paths::ensurePrivateDirectory(path_)) {
+      log(QStringLiteral("picture source: the folder %1 cannot be made").arg(path_));
+    }
+    report(key, Error(ErrorDomain, NoPictures, noPicturesText()));
     return;
   }
   const double elapsed = std::max(0.0, RunLoop::main().now() - startedAt_);

@@ -18,6 +18,7 @@
 #include "platform/services/PictureFile.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -106,6 +107,12 @@ void ImagePickerController::loadView() {
   } else {
     buildLibrary(area);
   }
+  // "取消" gives up; the shutter, or a library of one picture, is what Return takes.
+  DialogKeys keys;
+  keys.cancel = cancelButton_;
+  if (shutterButton_) keys.confirming.push_back(shutterButton_);
+  keys.confirming.insert(keys.confirming.end(), thumbnails_.begin(), thumbnails_.end());
+  root->setDialogKeys(std::move(keys));
 }
 
 void ImagePickerController::buildLibrary(const Rect& area) {

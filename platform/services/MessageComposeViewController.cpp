@@ -6,6 +6,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/services/SmsHandoff.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextView.h"
@@ -88,6 +89,11 @@ void MessageComposeViewController::loadView() {
   bodyView_->setEditable(true);
   bodyView_->setText(body_);
   root->addSubview(bodyView_);
+  // While the body is edited, Return breaks its line; only then does it send.
+  DialogKeys keys;
+  keys.cancel = cancelButton_;
+  keys.confirming = {sendButton_};
+  root->setDialogKeys(std::move(keys));
   setView(root);
   showTexts();
 }

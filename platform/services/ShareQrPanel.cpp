@@ -7,6 +7,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/services/QRCodeGenerator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -83,6 +84,10 @@ std::shared_ptr<ShareQrPanel> ShareQrPanel::make(const QString& text, const QStr
   divider->setBackgroundColor(Color::fromWhite(0.85, 1));
   panel->card_->addSubview(divider);
   panel->addSubview(panel->card_);
+  DialogKeys keys;
+  keys.cancel = panel->close_;
+  keys.confirming = {panel->shared_};
+  panel->setDialogKeys(std::move(keys));
   return panel;
 }
 

@@ -59,7 +59,7 @@ bool desktopHasSmsProgram() {
   const bool answered =
       query.waitForFinished(int(DesktopSmsHandoff::kQueryTime.count())) && query.exitStatus() == QProcess::NormalExit;
   const bool has = answered && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
-  log(QStringLiteral("sms: the desktop %1 a program for sms: addresses").arg(has ? "has" : "has no"));
+  log(QStringLiteral("sms: the desktop has %1 program for sms: addresses").arg(has ? "a" : "no"));
   return has;
 }
 

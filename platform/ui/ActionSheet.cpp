@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
@@ -87,8 +88,6 @@ void ActionSheet::rebuild() {
     button->setTitleColor(color);
     button->setTitleColor(color.withAlpha(0.4), Highlighted);
     button->setFont(i == cancelIndex_ ? Font::boldSystemFont(20) : Font::systemFont(20));
-    // Escape is the cancel button; Return picks none of the choices.
-    if (i == cancelIndex_) button->setKeyEquivalents(KeyEquivalentEscape);
     button->addTarget(TouchUpInside, [this, i](Control&) { tapped(i); });
     (i == cancelIndex_ ? cancelBox_ : group_)->addSubview(button);
     buttons_.push_back(button);
@@ -98,6 +97,13 @@ void ActionSheet::rebuild() {
     group_->addSubview(line);
     separators_.push_back(line);
   }
+  // Without a cancel button, the shade is what gives up.
+  DialogKeys keys;
+  keys.cancel = cancelIndex_ >= 0 ? buttons_[size_t(cancelIndex_)] : dim_;
+  for (long i = 0; i < long(buttons_.size()); ++i) {
+    if (i != cancelIndex_) keys.confirming.push_back(buttons_[size_t(i)]);
+  }
+  setDialogKeys(std::move(keys));
   setNeedsLayout();
 }
 

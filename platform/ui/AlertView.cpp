@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
@@ -116,19 +117,12 @@ void AlertView::rebuildButtons() {
   buttons_.clear();
   separators_.clear();
   const long count = long(titles_.size());
-  const long others = count - (cancelIndex_ >= 0 ? 1 : 0);
   for (long i = 0; i < count; ++i) {
     auto button = std::make_shared<Button>();
     button->setTitle(titles_[size_t(i)]);
     button->setTitleColor(Color::systemBlueColor());
     button->setTitleColor(Color::systemBlueColor().withAlpha(0.4), Highlighted);
     button->setFont(i == cancelIndex_ ? Font::boldSystemFont(17) : Font::systemFont(17));
-    // Escape is the cancel button, Return the one other; a notice's only button is both.
-    unsigned keys = KeyEquivalentNone;
-    if (i == cancelIndex_) keys |= KeyEquivalentEscape;
-    if (i != cancelIndex_ && others == 1) keys |= KeyEquivalentReturn;
-    if (count == 1) keys = KeyEquivalentReturn | KeyEquivalentEscape;
-    button->setKeyEquivalents(keys);
     button->addTarget(TouchUpInside, [this, i](Control&) { tapped(i); });
     card_->addSubview(button);
     buttons_.push_back(button);
@@ -138,6 +132,16 @@ void AlertView::rebuildButtons() {
     card_->addSubview(line);
     separators_.push_back(line);
   }
+  // A notice's only button acknowledges it, whatever its kind: it confirms and closes.
+  DialogKeys keys;
+  for (long i = 0; i < count; ++i) {
+    if (i == cancelIndex_ && count > 1) {
+      keys.cancel = buttons_[size_t(i)];
+    } else {
+      keys.confirming.push_back(buttons_[size_t(i)]);
+    }
+  }
+  setDialogKeys(std::move(keys));
   setNeedsLayout();
 }
 

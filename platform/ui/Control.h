@@ -33,10 +33,6 @@ enum ControlEvent : unsigned {
 // The state of a control (the platform's bits; Normal is none of them).
 enum ControlState : unsigned { Normal = 0, Highlighted = 1u << 0, Disabled = 1u << 1, Selected = 1u << 2 };
 
-// Keys of a computer's keyboard that press a control: a dialog's confirm button takes Return, its
-// cancel button Escape.
-enum KeyEquivalent : unsigned { KeyEquivalentNone = 0, KeyEquivalentReturn = 1u << 0, KeyEquivalentEscape = 1u << 1 };
-
 enum class ContentHorizontalAlignment { Center, Left, Right, Fill };
 enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
 
@@ -66,12 +62,6 @@ public:
   void setContentHorizontalAlignment(ContentHorizontalAlignment a);
   [[nodiscard]] ContentVerticalAlignment contentVerticalAlignment() const { return vertical_; }
   void setContentVerticalAlignment(ContentVerticalAlignment a);
-
-  // --- Keys ---
-  // KeyEquivalent bits: the window sends Return or Escape, when nothing being edited takes it,
-  // to the frontmost enabled control marked for it that a tap could reach, as TouchUpInside.
-  [[nodiscard]] unsigned keyEquivalents() const { return keyEquivalents_; }
-  void setKeyEquivalents(unsigned keys) { keyEquivalents_ = keys; }
 
   // --- Target-action ---
   // Calls the action whenever one of the events happens; the token removes it again.
@@ -111,7 +101,6 @@ private:
   ActionToken nextToken_ = 1;
   ContentHorizontalAlignment horizontal_ = ContentHorizontalAlignment::Center;
   ContentVerticalAlignment vertical_ = ContentVerticalAlignment::Center;
-  unsigned keyEquivalents_ = KeyEquivalentNone;
   bool enabled_ = true;
   bool selected_ = false;
   bool highlighted_ = false;

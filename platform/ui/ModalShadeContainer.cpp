@@ -1,6 +1,7 @@
 #include "platform/ui/ModalShadeContainer.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
@@ -20,6 +21,29 @@ ModalShadeContainer::ModalShadeContainer(std::shared_ptr<View> contentView) : co
   });
   addSubview(shade_);
   if (content_) addSubview(content_);
+  declareKeys();
+}
+
+void ModalShadeContainer::setClosesOnBackgroundTap(bool on) {
+  closesOnBackgroundTap_ = on;
+  declareKeys();
+}
+
+void ModalShadeContainer::setContentControls(std::shared_ptr<Control> cancel,
+                                             std::vector<std::shared_ptr<Control>> confirming) {
+  contentCancel_ = cancel;
+  contentConfirming_.assign(confirming.begin(), confirming.end());
+  declareKeys();
+}
+
+void ModalShadeContainer::declareKeys() {
+  DialogKeys keys;
+  keys.cancel = contentCancel_;
+  keys.confirming = contentConfirming_;
+  // The shade's tap, where it closes the container; a card it does not close stays for Escape.
+  // The keys live on the container, which the window holds while it sends them one.
+  if (closesOnBackgroundTap_) keys.close = [this] { dismiss(true); };
+  setDialogKeys(std::move(keys));
 }
 
 void ModalShadeContainer::setShadeColor(const Color& color) {

@@ -7,6 +7,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/ViewAnimation.h"
 
 namespace kit {
@@ -93,6 +94,11 @@ void PopMenu::build() {
     panel_->addSubview(button);
     buttons_.push_back(button);
   }
+  // A tap beside the panel gives up; the entries are its choices.
+  DialogKeys keys;
+  keys.cancel = outside_;
+  keys.confirming.assign(buttons_.begin(), buttons_.end());
+  setDialogKeys(std::move(keys));
 }
 
 void PopMenu::tapped(long index) {

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutEngine.h"
 #include "platform/ui/WheelEvent.h"
@@ -477,6 +478,8 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
   gestureRecognizers_.erase(it);
   keep->detachFromView(this);
 }
+
+void View::setDialogKeys(DialogKeys keys) { dialogKeys_ = std::make_unique<DialogKeys>(std::move(keys)); }
 
 Point View::scrollWheel(const WheelEvent& event) { return event.delta; }
 

@@ -15,6 +15,7 @@
 namespace kit {
 
 class DrawingContext;
+struct DialogKeys;
 class GestureRecognizer;
 class LayoutEngine;
 struct ViewConstraintState;
@@ -180,6 +181,12 @@ public:
     return gestureRecognizers_;
   }
 
+  // --- Keys ---
+  // What Return and Escape do while this view is a modal overlay or sheet shown in front: its
+  // cancel and confirming parts, by the one rule of DialogKeys. Other views have none.
+  void setDialogKeys(DialogKeys keys);
+  [[nodiscard]] const DialogKeys* dialogKeys() const { return dialogKeys_.get(); }
+
   // --- Wheel ---
   // The mouse wheel or the touchpad scrolls over this view (or over a subview that left some of
   // it): the view moves what it can and returns the part of the delta it did not use, which goes
@@ -222,6 +229,7 @@ private:
   std::vector<std::shared_ptr<View>> subviews_;
   std::weak_ptr<Responder> owningController_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
+  std::unique_ptr<DialogKeys> dialogKeys_;
   std::optional<Color> tintColor_;
   ContentMode contentMode_ = ContentMode::ScaleToFill;
   long tag_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/KeyboardManager.h"
 #include "platform/ui/KeyboardNotifications.h"
@@ -350,34 +351,38 @@ bool Window::pressReturn() {
       if (dynamic_cast<KeyInput*>(responder.get())->insertReturn()) return true;
     }
   }
-  return pressKeyEquivalent(KeyEquivalentReturn);
+  const auto overlay = frontOverlay();
+  if (!overlay) return false;
+  // A copy: what the key does may declare the overlay's keys anew.
+  const DialogKeys keys = *overlay->dialogKeys();
+  return keys.confirm(*overlay);
 }
 
 bool Window::pressEscape() {
-  if (pressKeyEquivalent(KeyEquivalentEscape)) return true;
+  if (const auto overlay = frontOverlay()) {
+    const DialogKeys keys = *overlay->dialogKeys();
+    if (keys.escape(*overlay)) return true;
+  }
   return endEditing();
 }
 
-bool Window::pressKeyEquivalent(unsigned key) {
+std::shared_ptr<View> Window::frontOverlay() {
   // Front to back: the last subview first, a view's subviews before the view itself.
-  std::shared_ptr<Control> found;
+  std::shared_ptr<View> found;
   std::function<bool(const std::shared_ptr<View>&)> visit = [&](const std::shared_ptr<View>& view) {
     if (view->isHidden() || view->alpha() < 0.01) return false;
     const auto subviews = view->subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
       if (visit(*it)) return true;
     }
-    auto control = std::dynamic_pointer_cast<Control>(view);
-    if (control && (control->keyEquivalents() & key) && control->isEnabled() && reaches(*control)) {
-      found = std::move(control);
+    if (view->dialogKeys() && reaches(*view)) {
+      found = view;
       return true;
     }
     return false;
   };
   visit(sharedView());
-  if (!found) return false;
-  found->sendActionsForControlEvents(TouchUpInside);
-  return true;
+  return found;
 }
 
 bool Window::moveFocus(bool forward) {

@@ -67,9 +67,9 @@ public:
   bool endEditing();
   // A key that edits, moves or confirms: the caret and selection keys, Delete and the clipboard
   // go to the text input; Tab moves to the next input on the screen (Shift+Tab the previous);
-  // Return goes to the input, and when it does nothing with it presses the frontmost button
-  // marked for Return (Control::keyEquivalents); Escape presses the one marked for Escape, else
-  // ends the editing. False when nothing took the key.
+  // Return goes to the input, and when it does nothing with it confirms the overlay in front;
+  // Escape closes the overlay in front, else ends the editing (the overlay in front: the
+  // frontmost view with DialogKeys that a tap could reach). False when nothing took the key.
   bool performKeyCommand(KeyCommand command);
   // Pastes the text into the text input at a window point (the middle button's paste of the
   // desktop's selection): it becomes the first responder, the caret goes to the point. False
@@ -121,7 +121,8 @@ private:
   bool reaches(const View& view);
   bool pressReturn();
   bool pressEscape();
-  bool pressKeyEquivalent(unsigned key);
+  // The frontmost overlay with DialogKeys that a tap could reach; none when there is none.
+  std::shared_ptr<View> frontOverlay();
   bool moveFocus(bool forward);
   // Hands the input's selection to the desktop's selection, where it has one.
   static void shareSelection(const KeyInput& input);

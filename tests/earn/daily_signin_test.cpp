@@ -217,6 +217,25 @@ TEST_F(DailySignIn, AFailedSignInIsSilentAndCanBeTriedAgain) {
   ASSERT_TRUE(waitFor([&] { return screen->ETBtn()->isSelected(); }));
 }
 
+// On a computer's keyboard Escape closes the rules card as its close button does; Return has
+// nothing to confirm there and leaves it up.
+TEST_F(DailySignIn, EscapeClosesTheRulesCardAndReturnLeavesIt) {
+  auto screen = open();
+  driver->window().setShowsOnScreenKeyboard(false);
+  screen->ruleBtnClick();
+  driver->settle();
+  auto card = screen->alert();
+  ASSERT_NE(card, nullptr);
+  EXPECT_FALSE(driver->pressKey(QStringLiteral("Return")));
+  driver->settle();
+  EXPECT_TRUE(card->isShowing());
+  EXPECT_TRUE(driver->pressKey(QStringLiteral("Escape")));
+  driver->settle();
+  EXPECT_FALSE(card->isShowing());
+  EXPECT_EQ(card->superview(), nullptr);
+  EXPECT_EQ(navigation->topViewController(), screen) << "the page stays";
+}
+
 TEST_F(DailySignIn, TheRulesCardClosesOnlyByItsButton) {
   auto screen = open();
   screen->ruleBtnClick();

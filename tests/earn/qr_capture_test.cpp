@@ -190,12 +190,12 @@ TEST_F(QrCapture, FileSourceReportsBadFilesOncePerStart) {
     advance(1.0);
     ASSERT_EQ(seen.size(), 1u) << path.toStdString();
     EXPECT_EQ(seen[0].code, CaptureDevice::NoPictures);
-    // What to do, naming the folder or the file where the user finds it: its whole path, written
-    // from "~" on under the user's home folder.
+    // What to do, naming the folder or the file where the user finds it: its whole path on a line
+    // of its own, written from "~" on under the user's home folder.
     const QString userHome = QDir::homePath();
     const QString shown =
         path.startsWith(userHome + QLatin1Char('/')) ? QStringLiteral("~") + path.mid(userHome.size()) : path;
-    EXPECT_TRUE(seen[0].description.contains(QStringLiteral("“%1”").arg(shown))) << seen[0].description.toStdString();
+    EXPECT_TRUE(seen[0].description.endsWith(QStringLiteral("\n") + shown)) << seen[0].description.toStdString();
     empty->stopDelivering();
   }
 }

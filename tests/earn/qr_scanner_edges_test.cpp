@@ -2,6 +2,7 @@
 // hold no code, zoom by pinching, the presented form, the routing hook and the helpers that
 // nothing in the app calls.
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -117,12 +118,12 @@ TEST_F(ScannerEdges, BadPicturesGiveClearErrors) {
   const Case cases[] = {
       {flowtest::fixturePath(QStringLiteral("qr/no_code.png")), QStringLiteral("图片中没有二维码: no_code.png")},
       {flowtest::fixturePath(QStringLiteral("qr/not_a_picture.png")), QStringLiteral("not_a_picture.png")},
-      {empty, QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“~/empty”文件夹后再试")},
-      {scanner, QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“~/scanner”文件夹后再试")},
+      {empty, QStringLiteral("没有可用的摄像头\n请把二维码图片放入这个文件夹后再试：\n~/empty")},
+      {scanner, QStringLiteral("没有可用的摄像头\n请把二维码图片放入这个文件夹后再试：\n~/scanner")},
       {home_.path() + QStringLiteral("/gone/code.png"),
-       QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片保存为“~/gone/code.png”后再试")},
+       QStringLiteral("没有可用的摄像头\n请把二维码图片保存为这个文件后再试：\n~/gone/code.png")},
       {elsewhere.path(),
-       QStringLiteral("没有可用的摄像头：请把要扫描的二维码图片放入“%1”文件夹后再试").arg(elsewhere.path())},
+       QStringLiteral("没有可用的摄像头\n请把二维码图片放入这个文件夹后再试：\n%1").arg(elsewhere.path())},
   };
   for (const Case& c : cases) {
     kit::CaptureDevice::setDefaultVideoDeviceProvider(
@@ -138,6 +139,7 @@ TEST_F(ScannerEdges, BadPicturesGiveClearErrors) {
     driver_.advance(0.5);
     EXPECT_EQ(driver_.visibleViewController(), opener_);
   }
+  EXPECT_FALSE(QFileInfo::exists(home_.path() + QStringLiteral("/gone"))) << "a file's folder is not made";
 }
 
 // Zoom by pinching the preview with two fingers: start + m^((s - 1) / 2) when spreading,

@@ -176,7 +176,7 @@ TEST_F(Follow, WithoutACameraOrPicturesTheChoiceSaysWhy) {
     driver->advance(2.5);  // the toast goes
   }
   EXPECT_EQ(log.errorToasts(QStringLiteral("没有摄像头，请从相册选取")), 1);
-  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“~/empty album”文件夹后再选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入这个文件夹后再选取：\n~/empty album")), 1);
   EXPECT_EQ(log.allErrorToasts(), 2) << "nothing for 取消";
   EXPECT_FALSE(screen->isOwnQRImage());
 }

@@ -6,9 +6,11 @@
 #include "earn/SharePopupView.h"
 #include "earn/SocialShare.h"
 #include "platform/services/MessageComposeViewController.h"
+#include "platform/services/ShareQrPanel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "products/AddFlowResultViewController.h"
 #include "tests/earn/earn_support.h"
 
 namespace {
@@ -313,6 +315,62 @@ TEST_F(ShareRoad, CancellingTheSheetEndsTheShareSilently) {
   settleReplies();
   EXPECT_TRUE(shares()->records().isEmpty());
   EXPECT_EQ(log.allErrorToasts(), 0);
+}
+
+// On the desktop the two messengers' ways show their link as a QR code. On a computer's keyboard
+// Return is the panel's "已分享" (the share is recorded and earns its beans) and Escape its
+// "关闭" (nothing is recorded), from the order's success page ("晒一晒") as from the share list.
+TEST_F(ShareRoad, TheQrPanelTakesReturnAsSharedAndEscapeAsClosed) {
+  SocialShare::useSharingSettings({{QStringLiteral("connector"), QStringLiteral("desktop")}});
+  kit::SmsHandoff::setCurrent(sms);
+  driver->window().setShowsOnScreenKeyboard(false);
+  struct Case {
+    const char* from;
+    const char* way;
+    const char* key;
+    bool recorded;
+  };
+  const Case cases[] = {
+      {"order success", "微信好友", "Escape", false},
+      {"order success", "微信好友", "Return", true},
+      {"share list", "微信朋友圈", "Escape", false},
+      {"share list", "微信朋友圈", "Return", true},
+  };
+  std::size_t records = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ", " + c.way + ", " + c.key);
+    const int sharedBefore = log.countEnding(QStringLiteral("tip success :分享成功"));
+    if (QByteArray(c.from) == "order success") {
+      auto result = std::make_shared<AddFlowResultViewController>();
+      result->setIsSuccessOrFail(true);
+      result->setMainTitleString(QStringLiteral("100M省内流量包"));
+      push(result);
+      ASSERT_TRUE(driver->tapText(QStringLiteral("晒一晒")));
+      ASSERT_TRUE(waitFor([] { return QxShare::sharedInstance().currentSheet() != nullptr; })) << "the sheet";
+      driver->settle();
+    } else {
+      share(QxShare::kSourceShareList, 5, QStringLiteral("流量节狂欢"));
+    }
+    pick(QString::fromUtf8(c.way));
+    driver->settle();
+    auto panel = driver->findView<kit::ShareQrPanel>();
+    ASSERT_NE(panel, nullptr) << "the QR code of the link";
+    EXPECT_TRUE(driver->pressKey(QString::fromLatin1(c.key)));
+    driver->settle();
+    EXPECT_EQ(driver->findView<kit::ShareQrPanel>(), nullptr);
+    if (c.recorded) {
+      ++records;
+      ASSERT_TRUE(waitForRequests(QStringLiteral("ShareRecordPost"), records));
+      EXPECT_TRUE(
+          waitFor([&] { return log.countEnding(QStringLiteral("tip success :分享成功")) == sharedBefore + 1; }));
+    }
+    settleReplies();
+    EXPECT_EQ(requests(QStringLiteral("ShareRecordPost")).size(), records);
+    EXPECT_EQ(log.countEnding(QStringLiteral("tip success :分享成功")), sharedBefore + (c.recorded ? 1 : 0));
+    EXPECT_EQ(log.allErrorToasts(), 0);
+    navigation->popToViewController(screen.get(), false);
+    driver->settle();
+  }
 }
 
 TEST_F(ShareRoad, AnSmsShareCarriesTheWaysOwnTextAndRecordsTypeThree) {

@@ -193,6 +193,25 @@ TEST_F(TopUpCentreTest, TheCentreHasItsTwoPagesAndTheRulesCardClosesOnlyByItsBut
   EXPECT_FALSE(card->container()->isShowing());
 }
 
+// On a computer's keyboard Escape closes the rules card as its close button does; Return has
+// nothing to confirm there and leaves it up.
+TEST_F(TopUpCentreTest, EscapeClosesTheRulesCardAndReturnLeavesIt) {
+  auto centre = push(std::make_shared<AddFlowCenterViewController>());
+  driver->window().setShowsOnScreenKeyboard(false);
+  centre->ClickRightItem();
+  driver->settle();
+  auto card = centre->alert();
+  ASSERT_TRUE(card && card->container()->isShowing());
+  EXPECT_FALSE(driver->pressKey(QStringLiteral("Return")));
+  driver->settle();
+  EXPECT_TRUE(card->container()->isShowing());
+  EXPECT_TRUE(driver->pressKey(QStringLiteral("Escape")));
+  driver->settle();
+  EXPECT_FALSE(card->container()->isShowing());
+  EXPECT_EQ(card->container()->superview(), nullptr);
+  EXPECT_EQ(navigation->topViewController(), centre) << "the centre stays";
+}
+
 TEST_F(TopUpCentreTest, APagesCategoriesHaveHeadersAndRowsThatOpenThePackageWithRelationZero) {
   auto screen = openPage(std::make_shared<AddFlowMainViewController>());
   auto& table = *screen->tabelView();

@@ -257,6 +257,36 @@ TEST_F(HomePopAdTest, APictureDeclaringASizePastThePictureBoundsShowsNoPopup) {
   EXPECT_EQ(homeScreen()->contentView(), nullptr);
 }
 
+// The gift pop-up on a computer's keyboard: Escape closes it as its close button does; Return
+// takes its one offer, the picture, and so routes the entry.
+TEST_F(HomePopAdTest, EscapeClosesThePopupAndReturnTakesThePicture) {
+  registerHomeRoutes();
+  launchWithPopup(0, adEntry(3, QStringLiteral("优惠"), 1, 3200, image(QStringLiteral("popup_keys.png"))));
+  driver->window().setShowsOnScreenKeyboard(false);
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  driver->settle();
+  EXPECT_TRUE(driver->pressKey(QStringLiteral("Escape")));
+  driver->settle();
+  EXPECT_FALSE(popupShowing());
+  EXPECT_TRUE(routed.empty());
+  EXPECT_EQ(topScreen(), homeScreen());
+  EXPECT_FALSE(driver->pressKey(QStringLiteral("Escape"))) << "nothing more to close";
+
+  // Shown again by a later reply with another picture; this time Return.
+  answer(QStringLiteral("Home"), 0,
+         homePayload(QStringLiteral("1"), QStringLiteral("2"), {},
+                     adEntry(4, QStringLiteral("b"), 1, 3200, image(QStringLiteral("popup_return.png")))));
+  ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  driver->settle();
+  EXPECT_TRUE(driver->pressKey(QStringLiteral("Return")));
+  driver->settle();
+  EXPECT_FALSE(popupShowing());
+  ASSERT_EQ(routed.size(), 1u);
+  EXPECT_EQ(routed[0]->route, Routing::Route::Discounts);
+  EXPECT_EQ(topScreen(), routed[0]);
+}
+
 TEST_F(HomePopAdTest, PictureWithoutSizeShowsNoPopupAndLeavesNoOverlay) {
   LogCapture log;
   launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, server->baseUrl() + "/images/missing.bmp"));

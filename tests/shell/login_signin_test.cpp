@@ -334,5 +334,32 @@ TEST_F(LoginTest, TheAgreementComesUpOverTheScreenAndCloses) {
   EXPECT_TRUE(driver->isShowing(QStringLiteral("登录")));
 }
 
+// The agreement on a computer's keyboard: Return leaves it up (it has nothing to confirm, and the
+// number field behind it does not take the key); Escape closes it as "关闭" does, and the sign-in
+// screen is as it was.
+TEST_F(LoginTest, EscapeClosesTheAgreementAndReturnLeavesItUp) {
+  present();
+  driver->window().setShowsOnScreenKeyboard(false);
+  ASSERT_TRUE(driver->tap(*login->circleBtn()));
+  typeInto(login->numFie(), kMobile);
+  ASSERT_TRUE(driver->tapText(QStringLiteral("《雾岚星语站软件许可及服务协议》")));
+  driver->settle();
+  const auto agreement = std::dynamic_pointer_cast<ModalViewController>(driver->presentedViewController());
+  ASSERT_NE(agreement, nullptr);
+
+  EXPECT_FALSE(driver->pressKey(QStringLiteral("Return")));
+  driver->settle();
+  EXPECT_EQ(driver->presentedViewController(), agreement);
+  EXPECT_FALSE(login->secFie()->isFirstResponder()) << "the form behind took Return";
+
+  EXPECT_TRUE(driver->pressKey(QStringLiteral("Escape")));
+  driver->settle();
+  EXPECT_EQ(driver->presentedViewController(), login);
+  EXPECT_EQ(login->presentedViewController(), nullptr);
+  EXPECT_EQ(login->numFie()->text(), kMobile);
+  flowtest::settleReplies();
+  EXPECT_TRUE(requests(QStringLiteral("Authc")).empty());
+}
+
 }  // namespace
 }  // namespace logintest

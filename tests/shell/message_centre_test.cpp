@@ -408,6 +408,30 @@ TEST_F(MessageCentre, LaterPagesLeaveOutDeletedMessagesAndInsertOnlyTheRest) {
   EXPECT_EQ(table().refreshFooter(), nullptr) << "the last page";
 }
 
+// The "+" menu on a computer's keyboard: Escape closes it as a tap beside it does; Return picks
+// none of its three entries. The centre stays, and nothing is asked of the server.
+TEST_F(MessageCentre, EscapeClosesTheMenuAndReturnPicksNoEntry) {
+  driver->window().setShowsOnScreenKeyboard(false);
+  open();
+  server->control().clearRequests();
+  for (const char* key : {"Return", "Escape"}) {
+    SCOPED_TRACE(key);
+    if (!screen->menu() || !screen->menu()->isMenuShowing()) {
+      ASSERT_TRUE(driver->tap(*screen->menuButton()));
+      driver->settle();
+    }
+    ASSERT_TRUE(screen->menu()->isMenuShowing());
+    const bool escape = QByteArray(key) == "Escape";
+    EXPECT_EQ(driver->pressKey(QString::fromLatin1(key)), escape);
+    driver->settle();
+    EXPECT_EQ(screen->menu()->isMenuShowing(), !escape);
+    EXPECT_EQ(driver->isShowing(QStringLiteral("刷新消息列表")), !escape);
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_FALSE(screen->isload());
+    EXPECT_TRUE(server->control().requests().empty());
+  }
+}
+
 TEST_F(MessageCentre, TheMenuRefreshesClearsReadAndMarksAllRead) {
   open();
   ASSERT_TRUE(driver->tap(*screen->menuButton()));

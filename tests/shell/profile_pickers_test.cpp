@@ -15,6 +15,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
@@ -23,6 +24,8 @@
 #include "shell/headImage_TableViewCell.h"
 #include "tests/shell/account_harness.h"
 #include "tests/support/ServerOverrides.h"
+#include "ui/MHDatePicker.h"
+#include "ui/MHSelectPickerView.h"
 #include "ui/text_TableViewCell.h"
 
 namespace {
@@ -173,7 +176,7 @@ TEST_F(ProfilePickers, WithoutACameraOrPicturesTheChoiceSaysWhy) {
   ASSERT_TRUE(driver->tapText(QStringLiteral("从相册中选取")));
   driver->settle();
   EXPECT_EQ(picker(), nullptr);
-  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入“~/Pictures”文件夹后再选取")), 1);
+  EXPECT_EQ(log.errorToasts(QStringLiteral("请把图片放入这个文件夹后再选取：\n~/Pictures")), 1);
   EXPECT_TRUE(driver->isShowing(QStringLiteral("相册里没有图片")));
   settleReplies();
   EXPECT_EQ(requests(QStringLiteral("AvatarUpload")).size(), 0u);
@@ -362,6 +365,55 @@ TEST_F(ProfilePickers, CancellingAfterTurningLeavesEverythingAsItWas) {
   // The next opening starts from the saved place again.
   openAddressSheet();
   EXPECT_EQ(screen->titleForRow(wheels(), wheels().selectedRowInComponent(1), 1), QStringLiteral("深圳市"));
+}
+
+// The profile's two sheets on a computer's keyboard: Escape closes each as its "取消" does and
+// changes nothing; Return takes what the wheels show, as "确定" does.
+TEST_F(ProfilePickers, EscapeClosesTheSheetsAsTheirCancelAndReturnConfirmsThem) {
+  driver->window().setShowsOnScreenKeyboard(false);
+  struct Case {
+    const char* sheet;
+    const char* key;
+    bool confirmed;
+  };
+  const Case cases[] = {
+      {"residence", "Escape", false},
+      {"residence", "Return", true},
+      {"birthday", "Escape", false},
+      {"birthday", "Return", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sheet) + " " + c.key);
+    open();
+    const QString residenceBefore = residence();
+    const QString birthdayBefore = screen->birthdayRow()->nameLab()->text();
+    QString chosen;
+    if (QByteArray(c.sheet) == "residence") {
+      openAddressSheet();
+      turnOneRow(0);
+      chosen = screen->titleForRow(wheels(), wheels().selectedRowInComponent(0), 0) + QStringLiteral(" ") +
+               screen->titleForRow(wheels(), wheels().selectedRowInComponent(1), 1);
+    } else {
+      ASSERT_TRUE(tapRow(1, 0));
+      auto sheet = driver->findView<MHDatePicker>();
+      ASSERT_NE(sheet, nullptr);
+      const auto wheel = sheet->pickerView()->datePicker();
+      wheel->setDate(QDateTime(QDate(1990, 3, 5), QTime(0, 0)));
+      wheel->sendActionsForControlEvents(kit::ValueChanged);
+      chosen = QStringLiteral("1990-3-5");
+    }
+    EXPECT_TRUE(driver->pressKey(QString::fromLatin1(c.key)));
+    driver->settle();
+    EXPECT_EQ(driver->presentedViewController(), nullptr) << "the residence sheet closed";
+    EXPECT_EQ(driver->findView<MHDatePicker>(), nullptr) << "the birthday sheet closed";
+    EXPECT_EQ(navigation->topViewController(), screen) << "the profile stays";
+    const QString shown = QByteArray(c.sheet) == "residence" ? residence() : screen->birthdayRow()->nameLab()->text();
+    EXPECT_EQ(shown, c.confirmed ? chosen : (QByteArray(c.sheet) == "residence" ? residenceBefore : birthdayBefore));
+    EXPECT_EQ(screen->isChanged(), c.confirmed);
+    navigation->popToRootViewController(false);
+    driver->settle();
+    screen.reset();
+  }
 }
 
 TEST_F(ProfilePickers, TheSheetMakesRoomWithTwelveLineBreaksUprightAndNineSideways) {

@@ -117,6 +117,43 @@ TEST_F(WebViewScreenTest, DatePickerAnswersTheChosenDay) {
   EXPECT_EQ(log.errorToasts(QStringLiteral("datepicker")), 1);
 }
 
+// The page's two panels on a computer's keyboard: Escape closes each as its close control or
+// "取消" does (the confirm answers 0, the date panel nothing); Return presses the one confirming
+// button (the confirm answers 2, the date panel the day).
+TEST_F(WebViewScreenTest, EscapeClosesThePanelsAndReturnConfirmsThem) {
+  ASSERT_TRUE(open(pageUrl(QStringLiteral("activity/toolbox.html")), kToolbox));
+  driver->window().setShowsOnScreenKeyboard(false);
+  struct Case {
+    const char* panel;
+    const char* key;
+    QStringList scripts;
+  };
+  const Case cases[] = {
+      {"confirm", "Escape", {"(record)('0')"}},
+      {"confirm", "Return", {"(record)('2')"}},
+      {"date", "Escape", {}},
+      {"date", "Return", {"onDate('p', '2024-02-29')"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.panel) + " " + c.key);
+    const bool confirm = QByteArray(c.panel) == "confirm";
+    if (confirm) {
+      ASSERT_TRUE(run(QStringLiteral("vqz.confirm('兑换确认', '确定兑换吗?', '再想想', '兑换', 'record')")));
+    } else {
+      ASSERT_TRUE(run(QStringLiteral("vqz.datepicker('p', 'onDate')")));
+    }
+    driver->settle();
+    if (!confirm) screen->datePicker()->setDate(QDateTime(QDate(2024, 2, 29), QTime(12, 0)));
+    const qsizetype mark = screen->scripts.size();
+    EXPECT_TRUE(driver->pressKey(QString::fromLatin1(c.key)));
+    driver->settle();
+    EXPECT_EQ(screen->scriptsSince(mark), c.scripts);
+    EXPECT_FALSE(driver->isShowing(QStringLiteral("再想想")));
+    EXPECT_EQ(screen->datePickerContainer()->superview(), nullptr);
+    EXPECT_EQ(navigation->topViewController(), screen) << "the page stays";
+  }
+}
+
 TEST_F(WebViewScreenTest, PhotoSheetOpensThePickerAndNothingReachesThePage) {
   ASSERT_TRUE(open(pageUrl(QStringLiteral("activity/toolbox.html")), kToolbox));
   const QString pictures = home_.path() + QStringLiteral("/Pictures");

@@ -58,28 +58,44 @@ TEST_F(AlertTest, ConfirmButtonsReportTheirIndexInListOrder) {
   EXPECT_EQ(taps, (std::vector<long>{1, 0}));
 }
 
-// With the computer's keyboard, Return is the confirming button and Escape the "取消" one,
-// wherever the caller put them; a one-button notice takes either.
+// With the computer's keyboard, Escape is the button the caller names as the cancelling one,
+// wherever it put it and whatever it is called, and Return the one other; a one-button notice
+// takes either. Of several confirming choices Return picks none, nor does it where no button
+// cancels (-1: no button pressed, the alert stays).
 TEST_F(AlertTest, ReturnConfirmsAndEscapeCancels) {
   struct Case {
     QStringList buttons;
+    long cancel;
     QString key;
     long index;
   };
   const Case cases[] = {
-      {{"取消", "确定"}, "Return", 1}, {{"取消", "确定"}, "Escape", 0}, {{"确定", "取消"}, "Return", 0},
-      {{"确定", "取消"}, "Escape", 1}, {{"确定"}, "Return", 0},         {{"确定"}, "Escape", 0},
+      {{"取消", "确定"}, 0, "Return", 1},
+      {{"取消", "确定"}, 0, "Escape", 0},
+      {{"确定", "取消"}, 1, "Return", 0},
+      {{"确定", "取消"}, 1, "Escape", 1},
+      {{"暂不", "去看看"}, 0, "Escape", 0},
+      {{"确定"}, -1, "Return", 0},
+      {{"确定"}, -1, "Escape", 0},
+      {{"取消", "拍照", "相册"}, 0, "Return", -1},
+      {{"取消", "拍照", "相册"}, 0, "Escape", 0},
+      {{"拍照", "相册", "取消"}, 2, "Return", -1},
+      {{"一", "二", "三"}, -1, "Return", -1},
+      {{"取消", "确定"}, -1, "Return", -1},
+      {{"取消", "确定"}, -1, "Escape", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((c.buttons.join(',') + " " + c.key).toStdString());
     taps.clear();
-    MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("确认要退出吗？"), record, false, c.buttons);
+    MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("确认要退出吗？"), record, false, c.buttons,
+                                               c.cancel);
     settle();
     ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_TRUE(driver.pressKey(c.key));
+    EXPECT_EQ(driver.pressKey(c.key), c.index >= 0);
     settle();
-    EXPECT_EQ(taps, std::vector<long>{c.index});
-    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(taps, c.index >= 0 ? std::vector<long>{c.index} : std::vector<long>{});
+    EXPECT_EQ(alerts().size(), c.index >= 0 ? 0u : 1u);
+    for (const auto& alert : alerts()) alert->dismissWithClickedButtonIndex(0, false);
   }
 }
 

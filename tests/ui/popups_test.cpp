@@ -276,24 +276,28 @@ TEST_F(PopupTest, ReturnConfirmsAndEscapeCancelsTheCard) {
   }
 }
 
-// The text popup: Return is its right button, Escape its left; a lone right button takes both.
+// The text popup: Return is its right button, Escape its left, else its close mark; a lone right
+// button without a close mark takes both.
 TEST_F(PopupTest, ReturnAndEscapePressTheTextPopupsButtons) {
   struct Case {
     std::optional<QString> left;
+    bool hideClose;
     QString key;
     QStringList calls;
   };
   const Case cases[] = {
-      {QStringLiteral("取消"), "Return", {"dismiss", "right"}},
-      {QStringLiteral("取消"), "Escape", {"dismiss", "left"}},
-      {std::nullopt, "Return", {"dismiss", "right"}},
-      {std::nullopt, "Escape", {"dismiss", "right"}},
+      {QStringLiteral("取消"), false, "Return", {"dismiss", "right"}},
+      {QStringLiteral("取消"), false, "Escape", {"dismiss", "left"}},
+      {std::nullopt, false, "Return", {"dismiss", "right"}},
+      {std::nullopt, false, "Escape", {"dismiss"}},
+      {std::nullopt, true, "Return", {"dismiss", "right"}},
+      {std::nullopt, true, "Escape", {"dismiss", "right"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE((c.key + " " + c.left.value_or("-")).toStdString());
+    SCOPED_TRACE((c.key + " " + c.left.value_or("-") + (c.hideClose ? " no close mark" : "")).toStdString());
     calls.clear();
     auto card = EYTextPopupView::makeAndShow(
-        QStringLiteral("温馨提示"), QStringLiteral("内容"), c.left, QStringLiteral("好的"), false,
+        QStringLiteral("温馨提示"), QStringLiteral("内容"), c.left, QStringLiteral("好的"), c.hideClose,
         [this] { calls << QStringLiteral("left"); }, [this] { calls << QStringLiteral("right"); },
         [this] { calls << QStringLiteral("dismiss"); });
     driver->settle();

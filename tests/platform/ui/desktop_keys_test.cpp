@@ -12,6 +12,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/KeyboardManager.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
@@ -511,35 +512,58 @@ TEST_F(DesktopKeysTest, EscapeCancelsAnActionSheet) {
   EXPECT_TRUE(driver.pressKey("Escape"));
   EXPECT_EQ(clicked, sheet->cancelButtonIndex());
 }
-// Return and Escape press the frontmost button marked for them that a tap could reach; a field
-// being edited takes Return first when it does something with it, and Escape cancels what is in
-// front before it ends the editing.
-TEST_F(DesktopKeysTest, ReturnAndEscapeGoToTheFrontmostReachableButton) {
+// Return and Escape go to the frontmost overlay a tap could reach, and to none behind it, even
+// when it has nothing for the key; a field being edited takes Return first when it does something
+// with it, and Escape closes what is in front before it ends the editing.
+TEST_F(DesktopKeysTest, ReturnAndEscapeGoToTheFrontmostReachableOverlay) {
   QStringList pressed;
-  const auto makeButton = [&](const QString& name, Rect frame, unsigned keys) {
+  const auto makeButton = [&](const QString& name, Rect frame, const std::shared_ptr<kit::View>& in) {
     auto b = std::make_shared<kit::Button>(frame);
-    b->setKeyEquivalents(keys);
     b->addTarget(kit::TouchUpInside, [&pressed, name](kit::Control&) { pressed << name; });
-    screen->view()->addSubview(b);
+    in->addSubview(b);
     return b;
   };
-  auto back = makeButton("back", Rect(20, 500, 100, 44), kit::KeyEquivalentReturn | kit::KeyEquivalentEscape);
-  auto front = makeButton("front", Rect(200, 500, 100, 44), kit::KeyEquivalentReturn);
+  const auto makeOverlay = [&](Rect frame) {
+    auto overlay = std::make_shared<kit::View>(frame);
+    overlay->setBackgroundColor(kit::Color::whiteColor());
+    screen->view()->addSubview(overlay);
+    return overlay;
+  };
+  auto back = makeOverlay(Rect(0, 450, 187, 200));
+  auto backCancel = makeButton("back cancel", Rect(10, 10, 80, 44), back);
+  auto backOk = makeButton("back ok", Rect(95, 10, 80, 44), back);
+  kit::DialogKeys backKeys;
+  backKeys.cancel = backCancel;
+  backKeys.confirming = {backOk};
+  back->setDialogKeys(backKeys);
+  auto front = makeOverlay(Rect(188, 450, 187, 200));
+  auto frontOk = makeButton("front ok", Rect(10, 10, 80, 44), front);
+  auto frontOther = makeButton("front other", Rect(95, 10, 80, 44), front);
+  kit::DialogKeys frontKeys;
+  frontKeys.confirming = {frontOk, frontOther};
+  front->setDialogKeys(frontKeys);
+
+  // The front overlay has two choices and nothing to give up with: neither key does anything,
+  // and the one behind is not asked.
+  EXPECT_FALSE(driver.pressKey("Return"));
+  EXPECT_FALSE(driver.pressKey("Escape"));
+  EXPECT_TRUE(pressed.isEmpty());
+  frontOther->setHidden(true);
+  EXPECT_TRUE(driver.pressKey("Return"));
+  EXPECT_TRUE(driver.pressKey("Escape")) << "a notice's only button closes it";
+  EXPECT_EQ(pressed, (QStringList{"front ok", "front ok"}));
+
+  // Hidden, or covered: the overlay behind answers, or none.
+  pressed.clear();
+  front->setHidden(true);
   EXPECT_TRUE(driver.pressKey("Return"));
   EXPECT_TRUE(driver.pressKey("Escape"));
-  EXPECT_EQ(pressed, (QStringList{"front", "back"}));
-
-  pressed.clear();
-  front->setEnabled(false);
-  EXPECT_TRUE(driver.pressKey("Return"));
-  back->setHidden(true);
-  EXPECT_FALSE(driver.pressKey("Return"));
-  back->setHidden(false);
-  auto cover = std::make_shared<kit::View>(Rect(0, 450, 375, 200));
+  EXPECT_EQ(pressed, (QStringList{"back ok", "back cancel"}));
+  auto cover = std::make_shared<kit::View>(Rect(0, 400, 375, 267));
   screen->view()->addSubview(cover);
   EXPECT_FALSE(driver.pressKey("Return")) << "covered";
   EXPECT_FALSE(driver.pressKey("Escape")) << "covered";
-  EXPECT_EQ(pressed, QStringList{"back"});
+  EXPECT_EQ(pressed.size(), 2);
   cover->removeFromSuperview();
 
   // A field whose delegate acts on Return keeps it; a plain field passes it on.
@@ -552,13 +576,13 @@ TEST_F(DesktopKeysTest, ReturnAndEscapeGoToTheFrontmostReachableButton) {
   screen->view()->addSubview(plainField);
   ASSERT_TRUE(driver.tap(*plainField));
   EXPECT_TRUE(driver.pressKey("Return"));
-  EXPECT_EQ(pressed, QStringList{"back"});
+  EXPECT_EQ(pressed, QStringList{"back ok"});
   EXPECT_TRUE(driver.pressKey("Escape"));
-  EXPECT_EQ(pressed, (QStringList{"back", "back"}));
-  EXPECT_TRUE(plainField->isFirstResponder()) << "Escape cancelled what was in front";
-  back->setKeyEquivalents(kit::KeyEquivalentReturn);
+  EXPECT_EQ(pressed, (QStringList{"back ok", "back cancel"}));
+  EXPECT_TRUE(plainField->isFirstResponder()) << "Escape closed what was in front";
+  back->setDialogKeys(kit::DialogKeys());
   EXPECT_TRUE(driver.pressKey("Escape"));
-  EXPECT_FALSE(plainField->isFirstResponder()) << "with nothing to cancel, Escape ends the editing";
+  EXPECT_FALSE(plainField->isFirstResponder()) << "with nothing to close, Escape ends the editing";
 }
 
 // The middle button's paste: into the field under the pointer, which becomes the first

@@ -120,6 +120,33 @@ TEST_F(WheelTest, TheWheelStopsAFlickAndIsHeldByAFingerOnTheContent) {
   fingers->touchEnded(0, Point(200, 400));
 }
 
+// A list inside the page held by a finger: the wheel over it moves neither the list nor the page
+// around it, in either direction, at an end or not; once the finger lets go the wheel is the
+// list's again.
+TEST_F(WheelTest, AListHeldByAFingerKeepsTheWheelFromThePageAroundIt) {
+  auto list = std::make_shared<ScrollView>(Rect(0, 100, 375, 300));
+  list->setContentSize(Size(375, 900));
+  scroll->addSubview(list);
+  scroll->setContentOffset(Point(0, 50));
+  drag(Point(200, 300), Point(200, 220), 0.2, 10, false);
+  ASSERT_TRUE(list->isDragging());
+  ASSERT_FALSE(scroll->isDragging());
+  const Point held = list->contentOffset();
+  ASSERT_GT(held.y, 0) << "the finger moved the list";
+  for (const Point delta : {Point(0, 60), Point(0, -2000), Point(0, 2000), Point(40, 0)}) {
+    SCOPED_TRACE(delta.y + delta.x);
+    wheel(Point(200, 200), delta);
+    EXPECT_EQ(list->contentOffset(), held);
+    EXPECT_EQ(scroll->contentOffset(), Point(0, 50)) << "the wheel went on to the page";
+  }
+  fingers->touchEnded(0, Point(200, 220));
+  advance(2);
+  const Point rested = list->contentOffset();
+  EXPECT_TRUE(wheel(Point(200, 200), Point(0, 60)));
+  EXPECT_EQ(list->contentOffset(), Point(0, rested.y + 60));
+  EXPECT_EQ(scroll->contentOffset(), Point(0, 50));
+}
+
 TEST_F(WheelTest, TheViewUnderThePointerTakesTheWheelAndHandsOnWhatItCannotUse) {
   // Inside the page: a short list with a row, a sideways strip and a list that does not scroll.
   auto list = std::make_shared<ScrollView>(Rect(0, 100, 375, 200));

@@ -107,12 +107,16 @@ void ImagePickerController::loadView() {
   } else {
     buildLibrary(area);
   }
+  declareKeys();
+}
+
+void ImagePickerController::declareKeys() {
   // "取消" gives up; the shutter, or a library of one picture, is what Return takes.
   DialogKeys keys;
   keys.cancel = cancelButton_;
   if (shutterButton_) keys.confirming.push_back(shutterButton_);
-  keys.confirming.insert(keys.confirming.end(), thumbnails_.begin(), thumbnails_.end());
-  root->setDialogKeys(std::move(keys));
+  for (const auto& thumbnail : thumbnailButtons()) keys.confirming.push_back(thumbnail);
+  view()->setDialogKeys(std::move(keys));
 }
 
 void ImagePickerController::buildLibrary(const Rect& area) {
@@ -124,11 +128,14 @@ void ImagePickerController::buildLibrary(const Rect& area) {
   });
   view()->addSubview(grid_);
   // Listed on a worker: a folder of any size costs the main thread nothing but taking the list.
-  std::weak_ptr<AlbumGrid> weakGrid = grid_;
-  globalQueue().async([weakGrid, folder = photoLibraryPath()] {
+  globalQueue().async([weakSelf, folder = photoLibraryPath()] {
     QStringList pictures = picturesIn(folder);
-    mainQueue().async([weakGrid, pictures = std::move(pictures)]() mutable {
-      if (auto grid = weakGrid.lock()) grid->setPictures(std::move(pictures));
+    mainQueue().async([weakSelf, pictures = std::move(pictures)]() mutable {
+      const auto self = weakSelf.lock();
+      if (!self || !self->grid_) return;
+      self->grid_->setPictures(std::move(pictures));
+      // A thumbnail's button comes with the list: of a library of one, Return takes it.
+      self->declareKeys();
     });
   });
 }

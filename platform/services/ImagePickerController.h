@@ -86,6 +86,7 @@ public:
   [[nodiscard]] const std::shared_ptr<Button>& shutterButton() const { return shutterButton_; }
 
 private:
+  void declareKeys();
   void buildLibrary(const Rect& area);
   void buildCamera(const Rect& area);
   void picturePicked(const QString& path, const Image& image, const Error& error);

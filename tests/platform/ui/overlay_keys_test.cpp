@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/host/Driver.h"
 #include "platform/services/ImagePickerController.h"
 #include "platform/services/MessageComposeViewController.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/PopMenu.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -121,6 +123,9 @@ TEST_F(OverlayKeysTest, EscapeClosesAndReturnConfirmsWhereOneButtonConfirms) {
       picker->setSourceType(kit::ImagePickerController::SourceType::PhotoLibrary);
       picker->setDelegate(std::weak_ptr<kit::ImagePickerControllerDelegate>(t.screen));
       t.screen->presentViewController(picker, true);
+      // The folder is listed on a worker; its thumbnails come with the list.
+      ASSERT_TRUE(flowtest::waitUntil([&] { return picker->thumbnailButtons().size() == size_t(pictures.size()); },
+                                      "the album's list"));
     };
   };
   const Show composer = [](OverlayKeysTest& t) {
@@ -161,6 +166,8 @@ TEST_F(OverlayKeysTest, EscapeClosesAndReturnConfirmsWhereOneButtonConfirms) {
     driver.settle();
     ASSERT_TRUE(overlayShowing());
     EXPECT_EQ(driver.pressKey(QString::fromLatin1(c.key)), !c.reports.isEmpty() || c.closed);
+    // A pick decodes its picture on a worker before the screen hears of it.
+    ASSERT_TRUE(flowtest::waitUntil([] { return kit::globalQueueIsIdleForTesting(); }, "the workers"));
     driver.settle();
     EXPECT_EQ(screen->reports.join(u',').toStdString(), c.reports.join(u',').toStdString());
     EXPECT_EQ(!overlayShowing(), c.closed);

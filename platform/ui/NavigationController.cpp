@@ -205,13 +205,12 @@ void NavigationController::settle(const std::shared_ptr<ViewController>& to) {
 void NavigationController::transition(Operation operation, const std::shared_ptr<ViewController>& from,
                                       const std::shared_ptr<ViewController>& to, bool animated) {
   transitioning_ = true;
-  const bool visible = isOnScreen();
   if (auto d = delegate()) d->willShowViewController(*this, to, animated);
   to->view();
-  if (visible) {
-    if (from) from->beginAppearanceTransition(false, animated);
-    to->beginAppearanceTransition(true, animated);
-  }
+  // The screens follow this controller's appearance, also while it is on its way in or out itself
+  // (the stack may change under a presented screen that goes up or comes down).
+  if (from) from->beginAppearanceTransition(false, animated);
+  if (isAppearingOrVisible()) to->beginAppearanceTransition(true, animated);
   std::shared_ptr<AnimatedTransitioning> animator;
   std::shared_ptr<InteractiveTransitioning> interactor;
   if (animated) {
@@ -222,7 +221,7 @@ void NavigationController::transition(Operation operation, const std::shared_ptr
     if (!animator) animator = std::make_shared<NavigationSlideAnimator>(operation != Operation::Pop);
   }
   std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(sharedController());
-  auto done = [weak, from, to, visible, animated, animator](bool completed) {
+  auto done = [weak, from, to, animated, animator](bool completed) {
     const auto self = weak.lock();
     if (!self) return;
     if (completed) {
@@ -230,20 +229,12 @@ void NavigationController::transition(Operation operation, const std::shared_ptr
         from->view()->removeFromSuperview();
       }
       self->shown_ = to;
-      if (visible) {
-        if (from) from->endAppearanceTransition();
-        to->endAppearanceTransition();
-      }
+      if (from) self->alignChildAppearance(*from, false, false);
+      self->alignChildAppearance(*to, true, false);
     } else {
       if (to->isViewLoaded() && to->view()->superview() == self->content_) to->view()->removeFromSuperview();
-      if (visible) {
-        to->beginAppearanceTransition(false, false);
-        to->endAppearanceTransition();
-        if (from) {
-          from->beginAppearanceTransition(true, false);
-          from->endAppearanceTransition();
-        }
-      }
+      self->alignChildAppearance(*to, false, false);
+      if (from) self->alignChildAppearance(*from, true, false);
     }
     self->transitioning_ = false;
     self->settle(self->shown_);

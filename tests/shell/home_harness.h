@@ -42,6 +42,7 @@
 #include "shell/LoginViewController.h"
 #include "shell/MyBaiduPush.h"
 #include "shell/SessionUIImpl.h"
+#include "shell/SystemSetting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/TestHome.h"
@@ -248,6 +249,23 @@ protected:
       db.run("INSERT INTO usage_products(type_id, pro_name, total, used, transfer) VALUES(?, '测试', ?, ?, 0)",
              {db.lastInsertId(), total, used});
     });
+  }
+
+  // Two accounts on the server, `kMobile` with 250 of 1000 megabytes used and `other` with 20 of
+  // 80; `kMobile` signed in and the app launched on its home screen, its push channel bound,
+  // with no pop-up advertisement (its picture could arrive over the screens of the test).
+  void launchWithTwoAccounts(const QString& other) {
+    openAccount(other);
+    storeSession(0);
+    setUsage(kMobile, 250, 1000);
+    setUsage(other, 20, 80);
+    server->withStore([](ServerStore& store) { store.db().run("DELETE FROM ads WHERE place = 'popup'"); });
+    SystemSetting::sharedInstance().reloadForTesting();
+    launch();
+    ASSERT_TRUE(waitForHome());
+    ASSERT_TRUE(waitUntil([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
+    MyBaiduPush::sharedInstance().waitForReports();
+    driver->settle();
   }
 
   // The requests of the command that the number sent.

@@ -15,7 +15,6 @@
 #include "shell/HomePushBanner.h"
 #include "shell/LoginViewController.h"
 #include "shell/SessionUIImpl.h"
-#include "shell/SystemSetting.h"
 #include "tests/shell/home_harness.h"
 #include "tests/support/DroppingPort.h"
 #include "tests/support/ServerOverrides.h"
@@ -283,18 +282,7 @@ class HomeResignTest : public HomeSessionTest, public ::testing::WithParamInterf
 
 TEST_P(HomeResignTest, ASignInAfterTheSessionExpiredReloadsHomeAndBindsPushForTheSignedInNumber) {
   const QString next = GetParam().sameNumber ? kMobile : kOtherMobile;
-  openAccount(kOtherMobile);
-  storeSession(0);
-  setUsage(kMobile, 250, 1000);
-  setUsage(kOtherMobile, 20, 80);
-  // No pop-up advertisement: its picture could arrive over the sign-in screen.
-  server->withStore([](ServerStore& store) { store.db().run("DELETE FROM ads WHERE place = 'popup'"); });
-  SystemSetting::sharedInstance().reloadForTesting();
-  launch();
-  ASSERT_TRUE(waitForHome());
-  ASSERT_TRUE(waitUntil([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
-  MyBaiduPush::sharedInstance().waitForReports();
-  driver->settle();
+  ASSERT_NO_FATAL_FAILURE(launchWithTwoAccounts(kOtherMobile));
   ASSERT_EQ(homeScreen()->FlowLab()->text(), QStringLiteral("250M/1000M"));
   const QString channel = server->pushBinding(kMobile).first;
   ASSERT_FALSE(channel.isEmpty());

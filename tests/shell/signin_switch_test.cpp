@@ -12,7 +12,6 @@
 #include "shell/Message_ViewController.h"
 #include "shell/MyInfo_ViewController.h"
 #include "shell/SettingViewController.h"
-#include "shell/SystemSetting.h"
 #include "tests/shell/home_harness.h"
 #include "ui/EYInputPopupView.h"
 #include "ui/ErrorTipsView.h"
@@ -39,22 +38,6 @@ protected:
     Message_ViewController::registerWithRouting();
   }
 
-  // The number that signs in next, and its figures and name on the server before anything happens;
-  // the first number is signed in, the app launched on its home screen with nothing over it.
-  void launchSignedIn() {
-    openAccount(kOtherMobile);
-    storeSession(0);
-    setUsage(kMobile, 250, 1000);
-    setUsage(kOtherMobile, 20, 80);
-    // No pop-up advertisement: its picture could arrive over the screens of the test.
-    server->withStore([](ServerStore& store) { store.db().run("DELETE FROM ads WHERE place = 'popup'"); });
-    SystemSetting::sharedInstance().reloadForTesting();
-    launch();
-    ASSERT_TRUE(waitForHome());
-    ASSERT_TRUE(waitUntil([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
-    MyBaiduPush::sharedInstance().waitForReports();
-    driver->settle();
-  }
   [[nodiscard]] QString next() const { return GetParam().sameNumber ? kMobile : kOtherMobile; }
 
   [[nodiscard]] QString nickNameAtServer(const QString& mobile) {
@@ -107,7 +90,7 @@ protected:
 };
 
 TEST_P(SignInSwitchTest, AnEditOfTheProfileNeverLandsInAnotherSubscribersAccount) {
-  launchSignedIn();
+  ASSERT_NO_FATAL_FAILURE(launchWithTwoAccounts(kOtherMobile));
   const QString firstName = nickNameAtServer(kMobile);
   const QString otherName = nickNameAtServer(kOtherMobile);
   ASSERT_NE(firstName, kEditedName);
@@ -162,7 +145,7 @@ TEST_P(SignInSwitchTest, AnEditOfTheProfileNeverLandsInAnotherSubscribersAccount
 }
 
 TEST_P(SignInSwitchTest, TheMessageCentresErrorStaysOnlyWithItsOwnSubscriber) {
-  launchSignedIn();
+  ASSERT_NO_FATAL_FAILURE(launchWithTwoAccounts(kOtherMobile));
   // The session ends before the message centre opens: its first page hears so.
   expireAtServer();
   const auto tab = homeScreen()->view()->viewWithTag(Home_ViewController::kMessageButtonTag);
@@ -194,7 +177,7 @@ TEST_P(SignInSwitchTest, TheMessageCentresErrorStaysOnlyWithItsOwnSubscriber) {
 // A screen presented over the app (a picker, a composer) when the session ends: the sign-in screen
 // still comes up, over it, and the screen goes only with its subscriber.
 TEST_P(SignInSwitchTest, AnExpiryUnderAPresentedScreenStillBringsUpTheSignIn) {
-  launchSignedIn();
+  ASSERT_NO_FATAL_FAILURE(launchWithTwoAccounts(kOtherMobile));
   auto sheet = std::make_shared<RoutedScreen>(Routing::Route::WebPage, Routing::Params{});
   drawer()->presentViewController(sheet, false);
   driver->settle();
@@ -218,7 +201,7 @@ TEST_P(SignInSwitchTest, AnExpiryUnderAPresentedScreenStillBringsUpTheSignIn) {
 // Sign out in the settings, sign in again, and the drawer opened from the button closes again by
 // a tap on the home screen at its right, and by a drag there.
 TEST_P(SignInSwitchTest, AfterSigningOutAndInAgainTheDrawerClosesByATapOrADragOnHome) {
-  launchSignedIn();
+  ASSERT_NO_FATAL_FAILURE(launchWithTwoAccounts(kOtherMobile));
   openMenu();
   ASSERT_TRUE(driver->tapText(QStringLiteral("系统设置")));
   driver->settle();

@@ -7,15 +7,10 @@ namespace {
 
 using namespace windowtest;
 
-TEST_F(RealWindowWheelTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer) {
-  const QPoint drawerButton(20, 42);
-  const QPoint settingsRow(110, 406);
-  const QPoint signOutRow(187, 336);
-  const QRect signOutText(147, 324, 80, 24);
-  const QColor signOutRed(228, 76, 76);
+TEST_F(RealWindowTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer) {
   const QPoint homeAtTheRight(340, 400);
   const QRect codeText(56, 296, 200, 26);
-  // The home screen's bar, and where the pop-up's shade covers it.
+  // The home screen's bar, and a corner of the pop-up's shade, which covers it.
   const QPoint barPoint(187, 20);
   const QColor barBlue(19, 183, 246);
   const QPoint shadeCorner(8, 655);
@@ -24,35 +19,15 @@ TEST_F(RealWindowWheelTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheD
   if (HasFatalFailure()) return;
   startApp();
   ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
-  // The menu's last two rows show while the drawer is open.
-  const auto drawerOpen = [&] {
-    const QImage shot = screen();
-    return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
-  };
-  const auto openDrawer = [&] {
-    return pollUntil([&] {
-      click(drawerButton);
-      return pollUntil(drawerOpen, 3);
-    });
-  };
-
   // Settings, 退出登录, and the question answered with Return (its confirming button).
-  ASSERT_TRUE(openDrawer()) << "the drawer did not open";
-  click(settingsRow);
-  ASSERT_TRUE(pollUntil([&] { return pixelsNear(screen(), signOutText, signOutRed) > 30; }))
-      << "the settings screen did not open";
-  const auto dimmed = [&] { return near(QColor(screen().pixel(QPoint(187, 500))), QColor(151, 151, 151)); };
-  ASSERT_TRUE(pollUntil([&] {
-    click(signOutRow);
-    return pollUntil(dimmed, 3);
-  })) << "the sign-out question did not come";
+  ASSERT_NO_FATAL_FAILURE(openSignOutQuestion());
   key(QStringLiteral("Return"));
   ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
       << "Return did not sign out";
-  ASSERT_TRUE(pollUntil([&] { return showsSignIn(); })) << "the sign-in screen did not come";
-  // Clicks go to it once it has risen all the way (the presentation takes 0.4 s).
-  QThread::msleep(800);
-  ASSERT_TRUE(showsSignIn());
+  // Clicks go to it once it has risen all the way.
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) { return near(QColor(shot.pixel(kLoginButton)), kLoginBlue); });
+  })) << "the sign-in screen did not come";
 
   // Signed in again: the code the server sends fills its field by itself.
   const size_t homesBefore = server->control().requests(QStringLiteral("Home")).size();

@@ -266,8 +266,11 @@ void NavigationController::transition(Operation operation, const std::shared_ptr
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::childrenForAppearance() const {
-  if (shown_ && shown_->isViewLoaded() && content_ && shown_->view()->superview() == content_) return {shown_};
-  return {};
+  std::vector<std::shared_ptr<ViewController>> shown;
+  if (shown_ && shown_->isViewLoaded() && content_ && shown_->view()->superview() == content_) shown.push_back(shown_);
+  // The screen a back swipe uncovers shows too: it must not be left appearing when this one goes.
+  if (swiping_ && swiping_->to != shown_) shown.push_back(swiping_->to);
+  return shown;
 }
 
 // --- The view ---
@@ -441,15 +444,13 @@ void NavigationController::finishSwipe(bool complete) {
     swipe->from->willMoveToParentViewController(nullptr);
     leaving_.push_back(swipe->from);
     shown_ = swipe->to;
-    swipe->from->endAppearanceTransition();
-    swipe->to->endAppearanceTransition();
+    alignChildAppearance(*swipe->from, false, false);
+    alignChildAppearance(*swipe->to, true, false);
   } else {
     swipe->to->view()->removeFromSuperview();
     ViewAnimation::performWithoutAnimation([&] { swipe->from->view()->setFrame(swipe->fromFrame); });
-    swipe->to->beginAppearanceTransition(false, false);
-    swipe->to->endAppearanceTransition();
-    swipe->from->beginAppearanceTransition(true, false);
-    swipe->from->endAppearanceTransition();
+    alignChildAppearance(*swipe->to, false, false);
+    alignChildAppearance(*swipe->from, true, false);
   }
   transitioning_ = false;
   updateBar(false);

@@ -187,9 +187,11 @@ void PresentationTransition::closeAtOnce(const std::shared_ptr<ViewController>& 
   // A presentation or dismissal under way ends first, as if its animation had run out, so that
   // its appearance calls are made and its completion cannot act later on what is closed here.
   // Ending it may start a dismissal that waited for it, which ends the same way.
+  std::shared_ptr<TransitionContext> ended;
   while (presenter->transitioning_) {
     const auto running = presenter->transition_.lock();
-    if (!running) break;
+    if (!running || running == ended) break;
+    ended = running;
     running->completeTransition(true);
   }
   const auto top = presenter->presented_;

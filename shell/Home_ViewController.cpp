@@ -42,6 +42,9 @@ qint64 storedScore() {
 
 QString beanText() { return kit::text::format(QStringLiteral("智慧豆:%ld"), storedScore()); }
 
+// The number of the subscriber signed in (the sign-in reply's); empty when signed out.
+QString signedInNumber() { return UserProfile::sharedInstance().mobile().value_or(QString()); }
+
 struct Hooks {
   Home_ViewController::DrawerFactory left;
   Home_ViewController::DrawerFactory right;
@@ -136,6 +139,7 @@ void Home_ViewController::viewDidLoad() {
   } else if (signedIn && profile.isNewUser() != 1) {
     // The stored session's drawers at once: the menu works while the renewal waits, or after it
     // failed without an answer about the session.
+    subscriber_ = signedInNumber();
     installDrawers();
     renewSession();
   } else if (signedIn) {
@@ -237,6 +241,9 @@ void Home_ViewController::loginFailed(const kit::Error& error) { Tip::tipError(e
 void Home_ViewController::LoginSuccess() { afterSignIn(false); }
 
 void Home_ViewController::afterSignIn(bool renewed) {
+  const QString number = signedInNumber();
+  if (!subscriber_.isEmpty() && number != subscriber_) closeScreensOfThePreviousSubscriber();
+  subscriber_ = number;
   // A renewal still under way belongs to the session before this one.
   ++renewalSerial_;
   renewal_ = Renewal::None;
@@ -251,6 +258,17 @@ void Home_ViewController::afterSignIn(bool renewed) {
   // one open, and replacing it would shut it under their finger.
   if (renewed && drawerController() && drawerController()->leftDrawerViewController()) return;
   installDrawers();
+}
+
+void Home_ViewController::closeScreensOfThePreviousSubscriber() {
+  // What they hold (an edit, a list, an error) must not act in the new session. They go at once,
+  // under the sign-in screen; new drawers follow with the home data.
+  const auto root = outermost(sharedController());
+  const auto presented = root->presentedViewController();
+  // The sign-in screen right over the app goes by itself, as after every sign-in; one over other
+  // presented screens goes with them.
+  if (presented && !std::dynamic_pointer_cast<LoginViewController>(presented)) root->dismissViewController(false);
+  if (const auto navigation = navigationController()) navigation->popToRootViewController(false);
 }
 
 void Home_ViewController::installDrawers() {

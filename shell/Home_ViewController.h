@@ -35,7 +35,8 @@ class HomeSessionBar;
 // A renewal that gets no answer about the session (no network, the server away or busy) keeps the
 // stored session and shows why with a retry; it is tried again on the retry and after the next
 // request that succeeds. Every completed sign-in, whichever screen presented the sign-in screen,
-// loads the data and binds push for the signed-in subscriber.
+// loads the data and binds push for the signed-in subscriber; when that is another number than
+// before, the screens opened for the one before close first.
 //
 // Its operations are spread over three files: Home_ViewController.cpp (gate, home data,
 // drawers, badge), Home_ViewControllerLayout.cpp (views and navigation, the ring area) and
@@ -173,6 +174,8 @@ private:
   void hideSessionBar();
   // LoginSuccess; after a renewal, the drawers installed for the renewed session stay.
   void afterSignIn(bool renewed);
+  // Another subscriber signed in: the screens above this one, opened for the one before, close.
+  void closeScreensOfThePreviousSubscriber();
   // Home reply steps, in their order.
   void handleHomeReply(const homeModel& model);
   void decidePopAd(const std::optional<adInfoListModel>& dlgAd);
@@ -227,6 +230,8 @@ private:
   // Moves on with every renewal and every sign-in, so that a renewal's late reply is dropped once a
   // newer renewal or sign-in has begun.
   unsigned renewalSerial_ = 0;
+  // The number of the subscriber whose data the screens show; empty until one is signed in.
+  QString subscriber_;
   int homeRequestsFinished_ = 0;
   // The ring's value before a request dropped it to 0, put back when the request fails (a failure
   // must not read as nothing left); none while no request has dropped it.

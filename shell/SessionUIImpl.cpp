@@ -5,6 +5,24 @@
 #include "shell/LoginViewController.h"
 #include "ui/Tip.h"
 
+namespace {
+
+// Where a sign-in screen for the window goes: over what the root already presents (a picker, a
+// composer), as the root refuses a second screen and the session would end with no way to sign in
+// again. A sign-in screen already up stays the only one: then the root, which refuses it. A screen
+// on its way down is no place to present from.
+std::shared_ptr<kit::ViewController> topOfPresentations(const std::shared_ptr<kit::ViewController>& root) {
+  std::shared_ptr<kit::ViewController> top = root;
+  for (auto next = root->presentedViewController(); next && !next->isBeingDismissed();
+       next = next->presentedViewController()) {
+    if (std::dynamic_pointer_cast<LoginViewController>(next)) return root;
+    top = next;
+  }
+  return top;
+}
+
+}  // namespace
+
 SessionUIImpl::SessionUIImpl(WindowProvider window) : window_(std::move(window)) {}
 
 std::shared_ptr<SessionUIImpl> SessionUIImpl::install(WindowProvider window) {
@@ -28,6 +46,7 @@ bool SessionUIImpl::presentLoginScreen(const std::shared_ptr<kit::ViewController
   if (!from) {
     std::shared_ptr<kit::Window> window = window_ ? window_() : nullptr;
     if (window) from = window->rootViewController();
+    if (from) from = topOfPresentations(from);
   }
   if (!from) {
     kit::log(QStringLiteral("no screen to present the sign-in screen from"));

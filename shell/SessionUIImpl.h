@@ -13,7 +13,8 @@ class LoginViewController;
 
 // The shell's side of session expiry and of the session manager's sign-in screen: error
 // overlays over the application window, and new sign-in screens presented modally from a given
-// screen or from the window's root. Registered with core at start-up. Main thread.
+// screen or over the window's root (over what that presents already, unless it is a sign-in
+// screen). Registered with core at start-up. Main thread.
 class SessionUIImpl : public SessionUI {
 public:
   using WindowProvider = std::function<std::shared_ptr<kit::Window>()>;

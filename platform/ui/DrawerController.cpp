@@ -130,19 +130,18 @@ void DrawerController::uninstall(const std::shared_ptr<ViewController>& controll
 void DrawerController::setCenterViewController(std::shared_ptr<ViewController> controller) {
   adopt();
   if (controller == center_) return;
-  const bool visible = isVisible();
   auto old = std::move(center_);
   if (old) {
-    if (visible) old->beginAppearanceTransition(false, false);
+    old->beginAppearanceTransition(false, false);
     uninstall(old);
-    if (visible) old->endAppearanceTransition();
+    alignChildAppearance(*old, false, false);
   }
   center_ = std::move(controller);
   if (!center_) return;
   addChildViewController(center_);
-  if (visible) center_->beginAppearanceTransition(true, false);
+  if (isAppearingOrVisible()) center_->beginAppearanceTransition(true, false);
   install(center_, DrawerSide::None);
-  if (visible) center_->endAppearanceTransition();
+  alignChildAppearance(*center_, true, false);
 }
 
 void DrawerController::setLeftDrawerViewController(std::shared_ptr<ViewController> controller) {
@@ -170,7 +169,8 @@ void DrawerController::setRightDrawerViewController(std::shared_ptr<ViewControll
 std::vector<std::shared_ptr<ViewController>> DrawerController::childrenForAppearance() const {
   std::vector<std::shared_ptr<ViewController>> shown;
   if (center_) shown.push_back(center_);
-  if (const auto& side = controllerOf(openSide_)) shown.push_back(side);
+  // The side on its way in counts as well: it must not be left appearing when this controller goes.
+  if (const auto& side = controllerOf(showing_ != DrawerSide::None ? showing_ : openSide_)) shown.push_back(side);
   return shown;
 }
 
@@ -311,19 +311,19 @@ void DrawerController::sideWillShow(DrawerSide side, bool animated) {
     leftContainer_->setHidden(side != DrawerSide::Left);
     rightContainer_->setHidden(side != DrawerSide::Right);
   }
+  // Also while this controller is on its way in or out itself: a screen may be presented over it,
+  // or come down, while the drawer slides.
   const auto& c = controllerOf(side);
-  if (c && isVisible()) c->beginAppearanceTransition(true, animated);
+  if (c && isAppearingOrVisible()) c->beginAppearanceTransition(true, animated);
 }
 
 void DrawerController::sideDidShow(DrawerSide side) {
   openSide_ = side;
-  const auto& c = controllerOf(side);
-  if (c && isVisible()) c->endAppearanceTransition();
+  if (const auto& c = controllerOf(side)) alignChildAppearance(*c, true, false);
 }
 
 void DrawerController::sideWillHide(DrawerSide side, bool animated) {
-  const auto& c = controllerOf(side);
-  if (c && isVisible()) c->beginAppearanceTransition(false, animated);
+  if (const auto& c = controllerOf(side)) c->beginAppearanceTransition(false, animated);
 }
 
 void DrawerController::sideDidHide(DrawerSide side) {
@@ -333,8 +333,7 @@ void DrawerController::sideDidHide(DrawerSide side) {
     leftContainer_->setHidden(true);
     rightContainer_->setHidden(true);
   }
-  const auto& c = controllerOf(side);
-  if (c && isVisible()) c->endAppearanceTransition();
+  if (const auto& c = controllerOf(side)) alignChildAppearance(*c, false, false);
 }
 
 // --- Opening and closing ---

@@ -205,13 +205,12 @@ void NavigationController::settle(const std::shared_ptr<ViewController>& to) {
 void NavigationController::transition(Operation operation, const std::shared_ptr<ViewController>& from,
                                       const std::shared_ptr<ViewController>& to, bool animated) {
   transitioning_ = true;
-  const bool visible = isOnScreen();
   if (auto d = delegate()) d->willShowViewController(*this, to, animated);
   to->view();
-  if (visible) {
-    if (from) from->beginAppearanceTransition(false, animated);
-    to->beginAppearanceTransition(true, animated);
-  }
+  // The screens follow this controller's appearance, also while it is on its way in or out itself
+  // (the stack may change under a presented screen that goes up or comes down).
+  if (from) from->beginAppearanceTransition(false, animated);
+  if (isAppearingOrVisible()) to->beginAppearanceTransition(true, animated);
   std::shared_ptr<AnimatedTransitioning> animator;
   std::shared_ptr<InteractiveTransitioning> interactor;
   if (animated) {
@@ -222,7 +221,7 @@ void NavigationController::transition(Operation operation, const std::shared_ptr
     if (!animator) animator = std::make_shared<NavigationSlideAnimator>(operation != Operation::Pop);
   }
   std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(sharedController());
-  auto done = [weak, from, to, visible, animated, animator](bool completed) {
+  auto done = [weak, from, to, animated, animator](bool completed) {
     const auto self = weak.lock();
     if (!self) return;
     if (completed) {
@@ -230,20 +229,12 @@ void NavigationController::transition(Operation operation, const std::shared_ptr
         from->view()->removeFromSuperview();
       }
       self->shown_ = to;
-      if (visible) {
-        if (from) from->endAppearanceTransition();
-        to->endAppearanceTransition();
-      }
+      if (from) self->alignChildAppearance(*from, false, false);
+      self->alignChildAppearance(*to, true, false);
     } else {
       if (to->isViewLoaded() && to->view()->superview() == self->content_) to->view()->removeFromSuperview();
-      if (visible) {
-        to->beginAppearanceTransition(false, false);
-        to->endAppearanceTransition();
-        if (from) {
-          from->beginAppearanceTransition(true, false);
-          from->endAppearanceTransition();
-        }
-      }
+      self->alignChildAppearance(*to, false, false);
+      if (from) self->alignChildAppearance(*from, true, false);
     }
     self->transitioning_ = false;
     self->settle(self->shown_);
@@ -275,8 +266,11 @@ void NavigationController::transition(Operation operation, const std::shared_ptr
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::childrenForAppearance() const {
-  if (shown_ && shown_->isViewLoaded() && content_ && shown_->view()->superview() == content_) return {shown_};
-  return {};
+  std::vector<std::shared_ptr<ViewController>> shown;
+  if (shown_ && shown_->isViewLoaded() && content_ && shown_->view()->superview() == content_) shown.push_back(shown_);
+  // The screen a back swipe uncovers shows too: it must not be left appearing when this one goes.
+  if (swiping_ && swiping_->to != shown_) shown.push_back(swiping_->to);
+  return shown;
 }
 
 // --- The view ---
@@ -450,15 +444,13 @@ void NavigationController::finishSwipe(bool complete) {
     swipe->from->willMoveToParentViewController(nullptr);
     leaving_.push_back(swipe->from);
     shown_ = swipe->to;
-    swipe->from->endAppearanceTransition();
-    swipe->to->endAppearanceTransition();
+    alignChildAppearance(*swipe->from, false, false);
+    alignChildAppearance(*swipe->to, true, false);
   } else {
     swipe->to->view()->removeFromSuperview();
     ViewAnimation::performWithoutAnimation([&] { swipe->from->view()->setFrame(swipe->fromFrame); });
-    swipe->to->beginAppearanceTransition(false, false);
-    swipe->to->endAppearanceTransition();
-    swipe->from->beginAppearanceTransition(true, false);
-    swipe->from->endAppearanceTransition();
+    alignChildAppearance(*swipe->to, false, false);
+    alignChildAppearance(*swipe->from, true, false);
   }
   transitioning_ = false;
   updateBar(false);

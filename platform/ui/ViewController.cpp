@@ -111,6 +111,18 @@ void ViewController::endAppearanceTransition() {
   }
 }
 
+void ViewController::alignChildAppearance(ViewController& child, bool shown, bool animated) {
+  const auto keep = child.sharedController();
+  if (shown && isAppearingOrVisible()) {
+    if (!child.isAppearingOrVisible()) child.beginAppearanceTransition(true, animated);
+    if (appearance_ == Appearance::Appeared) child.endAppearanceTransition();
+    return;
+  }
+  if (child.isAppearingOrVisible()) child.beginAppearanceTransition(false, animated);
+  // A child still shown in a controller on its way out goes with that controller's own end.
+  if (!shown || appearance_ == Appearance::Disappeared) child.endAppearanceTransition();
+}
+
 // --- Title ---
 
 void ViewController::setTitle(const QString& title) {

@@ -13,6 +13,7 @@ namespace kit {
 
 class NavigationController;
 class NavigationItem;
+class TransitionContext;
 class TransitioningDelegate;
 
 // How a presented controller covers its presenter: FullScreen takes the presenter's view out of
@@ -74,6 +75,10 @@ public:
   [[nodiscard]] Appearance appearance() const { return appearance_; }
   // Appeared (and not on its way out).
   [[nodiscard]] bool isVisible() const { return appearance_ == Appearance::Appeared; }
+  // Appeared, or on its way in.
+  [[nodiscard]] bool isAppearingOrVisible() const {
+    return appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared;
+  }
 
   // --- Title and bar item ---
   [[nodiscard]] const QString& title() const { return title_; }
@@ -134,6 +139,11 @@ protected:
   // The children whose appearance follows this controller's (default: those whose views are
   // shown inside this controller's view).
   [[nodiscard]] virtual std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const;
+  // For containers whose shown child changes: brings the child's appearance into line once it
+  // came into view (`shown`) or left it. A child that left ends disappeared; one that shows
+  // follows this controller, which ends it with its own transition while that is under way. Every
+  // will the child heard is closed by a did, whatever this controller went through meanwhile.
+  void alignChildAppearance(ViewController& child, bool shown, bool animated);
 
 private:
   friend class PresentationTransition;
@@ -156,8 +166,9 @@ private:
   std::weak_ptr<TransitioningDelegate> transitioningDelegate_;
   bool beingPresented_ = false;
   bool beingDismissed_ = false;
-  bool transitioning_ = false;      // on the presenter, while it presents or dismisses
-  bool tookPresenterView_ = false;  // on the presented: its presenter's view left the window
+  bool transitioning_ = false;                   // on the presenter, while it presents or dismisses
+  std::weak_ptr<TransitionContext> transition_;  // on the presenter: that presentation or dismissal
+  bool tookPresenterView_ = false;               // on the presented: its presenter's view left the window
   struct Pending {
     std::shared_ptr<ViewController> controller;
     bool animated;

@@ -167,6 +167,7 @@ void PresentationTransition::present(ViewController& source, const std::shared_p
     afterTransition(root);
   };
   auto context = std::make_shared<TransitionContext>(window, root, controller, animated, std::move(done));
+  root->transition_ = context;
   context->setFrames(TransitionContext::Key::From, window->bounds(), window->bounds());
   context->setFrames(TransitionContext::Key::To, Rect(), final);
   if (!animator) {
@@ -183,6 +184,16 @@ void PresentationTransition::present(ViewController& source, const std::shared_p
 
 // Closes at once what the presented controller of `presenter` presents in turn, top first.
 void PresentationTransition::closeAtOnce(const std::shared_ptr<ViewController>& presenter) {
+  // A presentation or dismissal under way ends first, as if its animation had run out, so that
+  // its appearance calls are made and its completion cannot act later on what is closed here.
+  // Ending it may start a dismissal that waited for it, which ends the same way.
+  std::shared_ptr<TransitionContext> ended;
+  while (presenter->transitioning_) {
+    const auto running = presenter->transition_.lock();
+    if (!running || running == ended) break;
+    ended = running;
+    running->completeTransition(true);
+  }
   const auto top = presenter->presented_;
   if (!top) return;
   closeAtOnce(top);
@@ -229,6 +240,8 @@ void PresentationTransition::dismiss(ViewController& source, bool animated, View
   const auto container = targetView->superview();
   if (!container) {
     // Nothing on screen to animate: unlink and report.
+    target->beginAppearanceTransition(false, false);
+    target->endAppearanceTransition();
     presenter->presented_.reset();
     target->presenting_.reset();
     if (completion) completion();
@@ -281,6 +294,7 @@ void PresentationTransition::dismiss(ViewController& source, bool animated, View
     afterTransition(presenter);
   };
   auto context = std::make_shared<TransitionContext>(container, target, presenter, animated, std::move(done));
+  presenter->transition_ = context;
   context->setFrames(TransitionContext::Key::From, targetView->frame(), Rect());
   context->setFrames(TransitionContext::Key::To, container->bounds(), container->bounds());
   if (!animator) {

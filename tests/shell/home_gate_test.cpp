@@ -14,14 +14,7 @@
 namespace hometest {
 namespace {
 
-class HomeGateTest : public HomeTest {
-protected:
-  // The sign-in screen that the session UI has up (or waiting to go up).
-  [[nodiscard]] bool signInPresented() const {
-    auto ui = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared());
-    return ui && ui->presentedLoginScreen() != nullptr;
-  }
-};
+class HomeGateTest : public HomeTest {};
 
 TEST_F(HomeGateTest, ReturningUserRenewsSilentlyWithTheStoredSecretThenLoadsHome) {
   storeSession(0);

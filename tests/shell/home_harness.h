@@ -28,13 +28,21 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/host/Driver.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DrawerController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "server/InterfaceServer.h"
+#include "server/ServerStore.h"
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
+#include "shell/LoginViewController.h"
 #include "shell/MyBaiduPush.h"
+#include "shell/SessionUIImpl.h"
+#include "shell/SystemSetting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScreenTest.h"
 #include "tests/support/TestHome.h"
@@ -188,6 +196,91 @@ protected:
                            Routing::Route::PlayHome, Routing::Route::DailySignIn, Routing::Route::UsageDetail,
                            Routing::Route::TopUpCentre, Routing::Route::PackageDetail, Routing::Route::ExchangeDetail,
                            Routing::Route::WebPage});
+  }
+
+  // An account for the number on the server, through the real "SmsVcode" and "Authc" exchange;
+  // the profile holds its session afterwards.
+  void openAccount(const QString& mobile) {
+    std::atomic<int> step{0};
+    WebService& ws = WebService::sharedInstance();
+    ws.asyncGetVcode(
+        mobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
+    ASSERT_TRUE(waitUntil([&] { return step != 0; }));
+    ASSERT_EQ(step, 1);
+    UserProfile::sharedInstance().setMobile(mobile);
+    ws.asyncLoginWithvcode(
+        *server->lastSmsCode(mobile), QString(), [&](const LoginResponse&) { step = 2; },
+        [&](const kit::Error&) { step = -2; });
+    ASSERT_TRUE(waitUntil([&] { return step != 1; }));
+    ASSERT_EQ(step, 2);
+  }
+
+  // The sign-in screen that the session UI has up (or waiting to go up).
+  [[nodiscard]] bool signInPresented() const {
+    auto ui = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared());
+    return ui && ui->presentedLoginScreen() != nullptr;
+  }
+
+  // Signs in on the sign-in screen that is up, as a person does.
+  void signInOnScreen(const QString& mobile) {
+    auto ui = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared());
+    ASSERT_TRUE(ui);
+    std::shared_ptr<LoginViewController> login = ui->presentedLoginScreen();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(driver->tap(*login->numFie()));
+    ASSERT_TRUE(driver->type(mobile));
+    ASSERT_TRUE(driver->tap(*login->sendButton()));
+    ASSERT_TRUE(waitUntil([&] { return server->lastSmsCode(mobile).has_value() && !login->isLoadingCode(); }));
+    driver->advance(3);
+    ASSERT_TRUE(driver->tap(*login->secFie()));
+    ASSERT_TRUE(driver->type(*server->lastSmsCode(mobile)));
+    if (!login->circleBtn()->isSelected()) ASSERT_TRUE(driver->tap(*login->circleBtn()));
+    ASSERT_TRUE(driver->tap(*login->loginButton()));
+  }
+
+  // The server's usage figures of the number: one product of `total` megabytes, `used` used.
+  void setUsage(const QString& mobile, int used, int total) {
+    server->withStore([&](ServerStore& store) {
+      const auto user = store.userByMobile(mobile);
+      ASSERT_TRUE(user);
+      auto& db = store.db();
+      db.run("DELETE FROM usage_products WHERE type_id IN (SELECT id FROM usage_types WHERE user_id = ?)", {user->id});
+      db.run("INSERT INTO usage_types(user_id, type_name) VALUES(?, '测试')", {user->id});
+      db.run("INSERT INTO usage_products(type_id, pro_name, total, used, transfer) VALUES(?, '测试', ?, ?, 0)",
+             {db.lastInsertId(), total, used});
+    });
+  }
+
+  // Two accounts on the server, `kMobile` with 250 of 1000 megabytes used and `other` with 20 of
+  // 80; `kMobile` signed in and the app launched on its home screen, its push channel bound,
+  // with no pop-up advertisement (its picture could arrive over the screens of the test).
+  void launchWithTwoAccounts(const QString& other) {
+    openAccount(other);
+    storeSession(0);
+    setUsage(kMobile, 250, 1000);
+    setUsage(other, 20, 80);
+    server->withStore([](ServerStore& store) { store.db().run("DELETE FROM ads WHERE place = 'popup'"); });
+    SystemSetting::sharedInstance().reloadForTesting();
+    launch();
+    ASSERT_TRUE(waitForHome());
+    ASSERT_TRUE(waitUntil([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
+    MyBaiduPush::sharedInstance().waitForReports();
+    driver->settle();
+  }
+
+  // The requests of the command that the number sent.
+  [[nodiscard]] size_t requestsFrom(const QString& cmd, const QString& mobile) const {
+    size_t n = 0;
+    for (const auto& request : requests(cmd)) {
+      n += request.params.value(QStringLiteral("mobile")).toString() == mobile ? 1 : 0;
+    }
+    return n;
+  }
+
+  // The home screen's menu button, which opens the left drawer.
+  [[nodiscard]] std::shared_ptr<kit::View> menuButton() const {
+    auto item = homeScreen()->navigationItem()->leftBarButtonItem();
+    return item ? item->customView() : nullptr;
   }
 
   // The screen on top of the centre navigation controller.

@@ -45,6 +45,10 @@ inline const QPoint kAgreementBox(22, 422);
 inline const QPoint kAgreementLink(165, 422);
 inline const QPoint kMessagesTab(140, 635);
 inline const QPoint kDrawerButton(20, 42);
+inline const QPoint kSettingsRow(110, 406);
+inline const QPoint kSignOutRow(187, 336);
+inline const QRect kSignOutText(147, 324, 80, 24);
+inline const QColor kSignOutRed(228, 76, 76);
 inline const QColor kLoginBlue(0x12, 0xB7, 0xF5);
 inline const QColor kKeyboardGrey(209, 213, 219);
 inline const QColor kDeleteRed(255, 59, 48);
@@ -256,17 +260,6 @@ protected:
     }
     return n;
   }
-  // Opens the home screen's drawer (its menu's last two rows show); false when it never opened.
-  bool openDrawer() {
-    const auto drawerOpen = [&] {
-      const QImage shot = screen();
-      return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
-    };
-    return pollUntil([&] {
-      click(kDrawerButton);
-      return pollUntil(drawerOpen, 3);
-    });
-  }
   bool showsSignIn() {
     const QImage shot = screen();
     return !shot.isNull() && near(QColor(shot.pixel(kLoginButton)), kLoginBlue);
@@ -311,16 +304,8 @@ protected:
     return code == 0;
   }
 
-  VirtualDisplay display;
-  std::unique_ptr<InterfaceServer> server;
-  QTemporaryDir home;
-  std::unique_ptr<QProcess> app;
-  QString log_;
-};
-
-// A signed-in user with nothing over the home screen, for the tests of the wheel.
-class RealWindowWheelTest : public RealWindowTest {
-protected:
+  // A signed-in user, with nothing over the home screen (its pop-up seen already), before the app
+  // starts.
   void signIn() {
     withAppHome([&] {
       WebService& service = WebService::sharedInstance();
@@ -343,6 +328,51 @@ protected:
                          Home_ViewController::kPopAdAddressKey);
     });
   }
+  // The drawer is open: its menu's last two rows show.
+  static bool drawerOpenIn(const QImage& shot) {
+    return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
+  }
+  bool drawerOpen() { return drawerOpenIn(screen()); }
+  // Opens the drawer from its button on the home screen, and waits until it has slid all the way
+  // (a click while it slides is not taken as meant for the drawer).
+  bool openDrawer() {
+    return pollUntil([&] {
+      click(kDrawerButton);
+      return pollUntil([&] { return standingStill(drawerOpenIn); }, 3);
+    });
+  }
+  // The screen shows what the check looks for and stands still: two pictures in a row are the same.
+  bool standingStill(const std::function<bool(const QImage&)>& check) {
+    const QImage shot = screen();
+    return check(shot) && screen() == shot;
+  }
+  // The alert's shade over the screen.
+  bool dimmed() { return near(QColor(screen().pixel(QPoint(187, 500))), QColor(151, 151, 151)); }
+  // From the home screen: the drawer, its settings row, then the sign-out row, whose question
+  // comes up.
+  void openSignOutQuestion() {
+    ASSERT_TRUE(openDrawer()) << "the drawer did not open";
+    click(kSettingsRow);
+    // Once the drawer has slid away: a click while it still shows would land on its menu.
+    ASSERT_TRUE(pollUntil([&] {
+      return standingStill([&](const QImage& shot) { return pixelsNear(shot, kSignOutText, kSignOutRed) > 30; });
+    })) << "the settings screen did not open";
+    ASSERT_TRUE(pollUntil([&] {
+      click(kSignOutRow);
+      return pollUntil([&] { return dimmed(); }, 3);
+    })) << "the sign-out question did not come";
+  }
+
+  VirtualDisplay display;
+  std::unique_ptr<InterfaceServer> server;
+  QTemporaryDir home;
+  std::unique_ptr<QProcess> app;
+  QString log_;
+};
+
+// The tests of the wheel.
+class RealWindowWheelTest : public RealWindowTest {
+protected:
   // Wheel notches at a point: button 5 turns it down, 4 up.
   void wheel(QPoint at, int button, int notches) {
     QStringList arguments{QStringLiteral("mousemove"), QString::number(at.x()),    QString::number(at.y()),

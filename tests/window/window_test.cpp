@@ -78,49 +78,16 @@ TEST_F(RealWindowTest, ACodePastedWithCtrlVSignsIn) {
 
 // Escape is the alert's "取消": the sign-out question closes and the user stays signed in.
 TEST_F(RealWindowTest, EscapeClosesTheSignOutQuestion) {
-  const QPoint settingsRow(110, 406);
-  const QPoint signOutRow(187, 336);
-  const QRect signOutText(147, 324, 80, 24);
-  const QColor signOutRed(228, 76, 76);
-  const QPoint belowTheAlert(187, 500);
-  // A signed-in user, with the home screen's pop-up seen already.
-  withAppHome([&] {
-    WebService& service = WebService::sharedInstance();
-    service.setServerAddress(server->baseUrl());
-    std::atomic<int> step{0};
-    service.asyncGetVcode(
-        kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
-    ASSERT_TRUE(pollUntil([&] { return step != 0; }) && step == 1);
-    const auto code = server->lastSmsCode(kMobile);
-    ASSERT_TRUE(code.has_value());
-    UserProfile::sharedInstance().setMobile(kMobile);
-    service.asyncLoginWithvcode(
-        *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { step = -2; });
-    ASSERT_TRUE(pollUntil([&] { return step != 1; }) && step == 2);
-    UserProfile::sharedInstance().setIsNewUser(0);
-  });
+  signIn();
   if (HasFatalFailure()) return;
-  preferences([&](kit::UserDefaults& defaults) {
-    defaults.setObject(server->baseUrl() + QStringLiteral("/images/popup_gift.png"),
-                       Home_ViewController::kPopAdAddressKey);
-  });
   startApp();
   ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
-  // The drawer, its settings row, then the sign-out row.
-  ASSERT_TRUE(openDrawer()) << "the drawer did not open";
-  click(settingsRow);
-  ASSERT_TRUE(pollUntil([&] { return pixelsNear(screen(), signOutText, signOutRed) > 30; }))
-      << "the settings screen did not open";
-  const auto dimmed = [&] { return near(QColor(screen().pixel(belowTheAlert)), QColor(151, 151, 151)); };
-  ASSERT_TRUE(pollUntil([&] {
-    click(signOutRow);
-    return pollUntil(dimmed, 3);
-  })) << "the sign-out question did not come";
+  ASSERT_NO_FATAL_FAILURE(openSignOutQuestion());
   key(QStringLiteral("Escape"));
   EXPECT_TRUE(pollUntil([&] { return !dimmed(); })) << "Escape left the question open";
   QThread::msleep(500);
   EXPECT_TRUE(server->control().requests(QStringLiteral("Logout")).empty()) << "Escape signed out";
-  EXPECT_GT(pixelsNear(screen(), signOutText, signOutRed), 30) << "the settings screen went";
+  EXPECT_GT(pixelsNear(screen(), kSignOutText, kSignOutRed), 30) << "the settings screen went";
 }
 
 TEST_F(RealWindowTest, AMouseDragDeletesAMessage) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AppearanceLedger.h"
 #include "ScreenTestSupport.h"
 #include "UiTestSupport.h"
 #include "platform/host/Driver.h"
@@ -252,5 +253,58 @@ TEST_F(DrawerTest, PushedScreensAndTheMasksTheHomeSets) {
   EXPECT_EQ(nav->topViewController(), home);
   EXPECT_EQ(drawer->openSide(), DrawerSide::None);
 }
+
+// A screen presented over the whole structure while a drawer slides open or closed (as a sign-in
+// screen that an expired session brings up): the drawer's screens hear balanced appearance calls.
+class DrawerAppearanceTest : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    driver.setRootViewController(drawer);
+    drawer->setMaximumLeftDrawerWidth(305);
+    drawer->setLeftDrawerViewController(menu);
+    driver.settle();
+  }
+  void expectBalanced(const char* when) {
+    driver.settle();
+    const QStringList problems = screentest::unbalanced(*ledger, {home, menu});
+    EXPECT_TRUE(problems.isEmpty()) << when << ":\n" << problems.join(u'\n').toStdString();
+  }
+
+  kit::testing::Driver driver;
+  std::shared_ptr<screentest::Ledger> ledger = std::make_shared<screentest::Ledger>();
+  std::shared_ptr<screentest::Counted> home = std::make_shared<screentest::Counted>("H", ledger);
+  std::shared_ptr<screentest::Counted> menu = std::make_shared<screentest::Counted>("M", ledger);
+  std::shared_ptr<DrawerController> drawer = DrawerController::make(kit::NavigationController::make(home));
+};
+
+TEST_P(DrawerAppearanceTest, AScreenPresentedOverTheDrawerWhileItSlides) {
+  const bool opening = GetParam();
+  if (!opening) {
+    drawer->openDrawerSide(DrawerSide::Left, false);
+    driver.settle();
+  }
+  if (opening) {
+    drawer->openDrawerSide(DrawerSide::Left, true);
+  } else {
+    drawer->closeDrawer(true);
+  }
+  driver.advance(0.05);
+  auto cover = std::make_shared<screentest::Counted>("L", ledger);
+  drawer->presentViewController(cover, false);
+  expectBalanced("covered");
+  EXPECT_FALSE(menu->isVisible());
+  cover->dismissViewController(false);
+  expectBalanced("uncovered");
+  EXPECT_EQ(drawer->openSide(), opening ? DrawerSide::Left : DrawerSide::None);
+  EXPECT_EQ(menu->isVisible(), opening);
+  EXPECT_TRUE(home->isVisible());
+  drawer->toggleDrawerSide(DrawerSide::Left, false);
+  expectBalanced("toggled");
+}
+
+INSTANTIATE_TEST_SUITE_P(Slides, DrawerAppearanceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "opening" : "closing");
+                         });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AppearanceLedger.h"
 #include "ScreenTestSupport.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/AnimatedTransitioning.h"
@@ -180,5 +181,53 @@ TEST_F(BackSwipeTest, DelegateMaySupplyThePopAnimation) {
   EXPECT_TRUE(driver.isShowing("A body"));
   EXPECT_FALSE(b->view()->window());
 }
+
+// A screen presented over the navigation controller while a back swipe is under way (as a sign-in
+// screen that an expired session brings up): once the swipe has ended, the two screens have heard
+// balanced appearance calls, whether the swipe went back or not.
+class SwipeUnderACoverTest : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    driver.setRootViewController(nav);
+    nav->pushViewController(top, false);
+    driver.settle();
+  }
+  void expectBalanced(const char* when) {
+    driver.settle();
+    const QStringList problems = screentest::unbalanced(*ledger, {first, top});
+    EXPECT_TRUE(problems.isEmpty()) << when << ":\n" << problems.join(u'\n').toStdString();
+  }
+
+  kit::testing::Driver driver;
+  std::shared_ptr<screentest::Ledger> ledger = std::make_shared<screentest::Ledger>();
+  std::shared_ptr<screentest::Counted> first = std::make_shared<screentest::Counted>("A", ledger);
+  std::shared_ptr<screentest::Counted> top = std::make_shared<screentest::Counted>("B", ledger);
+  std::shared_ptr<NavigationController> nav = NavigationController::make(first);
+};
+
+TEST_P(SwipeUnderACoverTest, TheSwipeEndsWithBalancedCalls) {
+  const bool far = GetParam();
+  auto& w = driver.window();
+  w.touchBegan(0, Point(4, 300));
+  // A short one slowly, so that it is no fling either.
+  const double reach = far ? 300 : 60;
+  for (double x = 20; x <= reach; x += 20) {
+    driver.advance(far ? 0.02 : 0.2);
+    w.touchMoved(0, Point(4 + x, 300));
+  }
+  auto cover = std::make_shared<screentest::Counted>("L", ledger);
+  nav->presentViewController(cover, false);
+  w.touchEnded(0, Point(4 + reach, 300));
+  expectBalanced("covered");
+  cover->dismissViewController(false);
+  expectBalanced("uncovered");
+  EXPECT_EQ(nav->topViewController(), far ? first : top);
+  EXPECT_TRUE((far ? first : top)->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Swipes, SwipeUnderACoverTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "past_halfway" : "short");
+                         });
 
 }  // namespace

@@ -1,0 +1,64 @@
+// Signing out and in again in a real window: afterwards the drawer still closes when the user taps
+// or drags the home screen beside it (the home screen switches the drawer's gestures off while the
+// sign-in screen covers it, and on again when it is back on top).
+#include "tests/window/window_harness.h"
+
+namespace {
+
+using namespace windowtest;
+
+TEST_F(RealWindowTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer) {
+  const QPoint homeAtTheRight(340, 400);
+  const QRect codeText(56, 296, 200, 26);
+  // The home screen's bar, and a corner of the pop-up's shade, which covers it.
+  const QPoint barPoint(187, 20);
+  const QColor barBlue(19, 183, 246);
+  const QPoint shadeCorner(8, 655);
+
+  signIn();
+  if (HasFatalFailure()) return;
+  startApp();
+  ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
+  // Settings, 退出登录, and the question answered with Return (its confirming button).
+  ASSERT_NO_FATAL_FAILURE(openSignOutQuestion());
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
+      << "Return did not sign out";
+  // Clicks go to it once it has risen all the way.
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) { return near(QColor(shot.pixel(kLoginButton)), kLoginBlue); });
+  })) << "the sign-in screen did not come";
+
+  // Signed in again: the code the server sends fills its field by itself.
+  const size_t homesBefore = server->control().requests(QStringLiteral("Home")).size();
+  click(kAgreementBox);
+  click(kNumberField);
+  type(kMobile);
+  click(kSendCode);
+  ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), codeText) > 20; })) << "the code never showed";
+  // The toast that says the code was sent lies over the button until it goes.
+  ASSERT_TRUE(pollUntil([&] { return showsSignIn(); })) << "the toast over the button stayed";
+  click(kLoginButton);
+  ASSERT_TRUE(pollUntil([&] {
+    return server->control().requests(QStringLiteral("Home")).size() > homesBefore && !showsSignIn();
+  })) << "the home screen did not come back";
+
+  // The gift pop-up of the new session (its address was forgotten with the old one): closed by a
+  // tap on its shade.
+  const auto shaded = [&] { return !near(QColor(screen().pixel(barPoint)), barBlue, 30); };
+  ASSERT_TRUE(pollUntil(shaded)) << "the pop-up did not come";
+  ASSERT_TRUE(pollUntil([&] {
+    click(shadeCorner);
+    return pollUntil([&] { return !shaded(); }, 3);
+  })) << "the pop-up did not close";
+
+  // The drawer from its button, then a tap on the home screen beside it; then a drag there.
+  ASSERT_TRUE(openDrawer()) << "the drawer did not open after signing in again";
+  click(homeAtTheRight);
+  EXPECT_TRUE(pollUntil([&] { return !drawerOpen(); }, 5)) << "a tap on the home screen left the drawer open";
+  ASSERT_TRUE(openDrawer()) << "the drawer did not open a second time";
+  drag(homeAtTheRight, QPoint(60, 400));
+  EXPECT_TRUE(pollUntil([&] { return !drawerOpen(); }, 5)) << "a drag on the home screen left the drawer open";
+}
+
+}  // namespace

@@ -41,17 +41,12 @@ protected:
     RealWindowWheelTest::TearDown();
   }
 
-  // Taps `at` until the screen shows what `shown` looks for (a tap during a slide may miss).
-  bool tapUntil(QPoint at, const std::function<bool(const QImage&)>& shown) {
-    return pollUntil([&] {
-      click(at);
-      return pollUntil(
-          [&] {
-            const QImage shot = screen();
-            return !shot.isNull() && shown(shot);
-          },
-          3);
-    });
+  // Taps `at` once the screen stands still (a tap on a screen that still slides goes to the one
+  // under it), then waits until the screen shows what `shown` looks for and stands still.
+  bool tapWhenStill(QPoint at, const std::function<bool(const QImage&)>& shown) {
+    if (!pollUntil([&] { return standingStill([](const QImage&) { return true; }); })) return false;
+    click(at);
+    return pollUntil([&] { return standingStill(shown); });
   }
   // Empty squares and squares with a photo's colour in the grid.
   static std::pair<int, int> squares(const QImage& shot) {
@@ -66,12 +61,12 @@ protected:
     }
     return {empty, photos};
   }
-  // Every square in view has its thumbnail (and the picture holds still).
-  bool allThumbnailsShow() {
-    const QImage shot = screen();
+  // Every square in view has its thumbnail.
+  static bool allThumbnailsIn(const QImage& shot) {
     const auto [empty, photos] = squares(shot);
     return !shot.isNull() && empty == 0 && photos > 10000;
   }
+  bool allThumbnailsShow() { return allThumbnailsIn(screen()); }
 
   QTemporaryDir pictures;
 };
@@ -81,19 +76,18 @@ TEST_F(AlbumWindowTest, HundredsOfPhotosShowTheirThumbnailsAsTheWheelAndADragBri
   if (HasFatalFailure()) return;
   startApp();
   // Home, its drawer, the profile, the avatar's sheet, the album.
-  ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "home did not come";
-  ASSERT_TRUE(tapUntil(QPoint(20, 42), [](const QImage& shot) {
+  ASSERT_TRUE(waitForHome()) << "home did not come";
+  ASSERT_TRUE(tapWhenStill(QPoint(20, 42), [](const QImage& shot) {
     return near(QColor(shot.pixel(250, 300)), Qt::white, 4);  // the drawer's list, over home's blue
   })) << "the drawer did not open";
-  ASSERT_TRUE(tapUntil(QPoint(55, 105), [](const QImage& shot) {
+  ASSERT_TRUE(tapWhenStill(QPoint(55, 105), [](const QImage& shot) {
     return near(QColor(shot.pixel(200, 88)), Qt::white, 4) && near(QColor(shot.pixel(200, 20)), kLoginBlue, 30);
   })) << "the profile did not open";
-  ASSERT_TRUE(tapUntil(QPoint(100, 88), [](const QImage& shot) {
+  ASSERT_TRUE(tapWhenStill(QPoint(100, 88), [](const QImage& shot) {
     // The sheet's light buttons over the dimmed profile.
     return qGray(shot.pixel(60, 400)) < 200 && qGray(shot.pixel(60, 565)) > 235;
   })) << "the avatar's sheet did not come";
-  click(QPoint(187, 565));
-  ASSERT_TRUE(pollUntil([&] { return allThumbnailsShow(); })) << "the album's first thumbnails did not show";
+  ASSERT_TRUE(tapWhenStill(QPoint(187, 565), allThumbnailsIn)) << "the album's first thumbnails did not show";
   const QImage first = screen();
 
   // The wheel: twenty notches down, and the rows that came show their thumbnails.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <source_location>
 
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
@@ -47,18 +48,42 @@ inline const QPoint kMessagesTab(140, 635);
 inline const QColor kLoginBlue(0x12, 0xB7, 0xF5);
 inline const QColor kKeyboardGrey(209, 213, 219);
 inline const QColor kDeleteRed(255, 59, 48);
+// A text field's caret (the tint colour), which shows while the field takes the keys.
+inline const QColor kCaretBlue(0, 122, 255);
 
 inline bool near(QColor a, QColor b, int slack = 12) {
   return std::abs(a.red() - b.red()) <= slack && std::abs(a.green() - b.green()) <= slack &&
          std::abs(a.blue() - b.blue()) <= slack;
 }
 
-// Runs the event loop (the server's queued work on this thread) while waiting.
-inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound) {
+// The test's own clock, started as it sets up. Every wait gives up once the test has used its time
+// but what its end needs (the failure's picture, the app's output, closing the display), so a test
+// that waits in vain fails with its picture rather than being stopped by CTest.
+inline constexpr double kTearDownReserve = 60;
+inline QElapsedTimer& testClock() {
+  static QElapsedTimer clock;
+  return clock;
+}
+inline double secondsLeft() {
+  if (!testClock().isValid()) return kBound;
+  return std::max(0.0, kBound - kTearDownReserve - double(testClock().elapsed()) / 1000);
+}
+
+// Runs the event loop (the server's queued work on this thread) while waiting; says on stderr every
+// half minute which wait goes on, so a test that is stopped names it.
+inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound,
+                      const std::source_location where = std::source_location::current()) {
+  constexpr qint64 kReportEveryMs = 30000;
+  const double bound = std::min(seconds, secondsLeft());
   QElapsedTimer clock;
   clock.start();
+  qint64 nextReport = kReportEveryMs;
   while (!done()) {
-    if (clock.elapsed() > seconds * 1000) return false;
+    if (clock.elapsed() > bound * 1000) return false;
+    if (clock.elapsed() > nextReport) {
+      std::fprintf(stderr, "[ waiting  ] %lld s at line %u\n", clock.elapsed() / 1000, unsigned(where.line()));
+      nextReport += kReportEveryMs;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(40);
   }
@@ -67,7 +92,9 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
 
 inline bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
-// A program run to its end; its standard output.
+// A program run to its end (xdotool, import: one that has not ended in this time is stuck); its
+// standard output.
+inline constexpr int kProgramBoundMs = 30000;
 inline QString run(const QString& program, const QStringList& arguments, const QString& display,
                    int* exitCode = nullptr) {
   QProcess process;
@@ -75,7 +102,10 @@ inline QString run(const QString& program, const QStringList& arguments, const Q
   environment.insert(QStringLiteral("DISPLAY"), display);
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
-  process.waitForFinished(int(kBound * 1000));
+  if (!process.waitForFinished(kProgramBoundMs)) {
+    process.kill();
+    process.waitForFinished();
+  }
   if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
@@ -105,7 +135,9 @@ public:
         run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}, name, &code);
         return code == 0;
       });
-      if (ready && server->state() == QProcess::Running) {
+      // The display answers, but it may be another test's that took the number at the same moment
+      // (ours then ends): the lock names the server that holds it.
+      if (ready && server->state() == QProcess::Running && holdsLock(n, server->processId())) {
         server_ = std::move(server);
         name_ = name;
         return true;
@@ -125,6 +157,14 @@ public:
   [[nodiscard]] const QString& name() const { return name_; }
 
 private:
+  static bool holdsLock(int display, qint64 pid) {
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(display));
+    if (!lock.open(QIODevice::ReadOnly)) return false;
+    bool ok = false;
+    const qint64 holder = lock.read(64).trimmed().toLongLong(&ok);
+    return ok && holder == pid;
+  }
+
   std::unique_ptr<QProcess> server_;
   QString name_;
 };
@@ -132,6 +172,7 @@ private:
 class RealWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    testClock().start();
     for (const char* program : {"Xvfb", "xdotool", "import"}) {
       if (!haveProgram(QString::fromLatin1(program))) GTEST_SKIP() << program << " is not installed";
     }
@@ -255,9 +296,36 @@ protected:
     }
     return n;
   }
-  bool showsSignIn() {
-    const QImage shot = screen();
+  static bool isSignIn(const QImage& shot) {
     return !shot.isNull() && near(QColor(shot.pixel(kLoginButton)), kLoginBlue);
+  }
+  bool showsSignIn() { return isSignIn(screen()); }
+  // The agreement's round box, ticked: filled with the sign-in blue.
+  static bool agreementTicked(const QImage& shot) {
+    return !shot.isNull() && pixelsNear(shot, QRect(kAgreementBox - QPoint(7, 7), QSize(15, 15)), kLoginBlue) > 40;
+  }
+  // The screen shows what the check looks for and stands still: two pictures in a row are the same.
+  // A user waits for this before a click: one on a screen that still slides or fades in goes to the
+  // screen under it.
+  bool standingStill(const std::function<bool(const QImage&)>& check) {
+    const QImage shot = screen();
+    return !shot.isNull() && check(shot) && screen() == shot;
+  }
+  // The sign-in screen has come up and stands still.
+  bool waitForSignIn() {
+    return pollUntil([&] { return standingStill(isSignIn); });
+  }
+  // Clicks into the text field at `at` until its caret shows on that row, as a user sees the caret
+  // before typing. A click into the field that has the caret only moves it.
+  bool focusField(QPoint at) {
+    const auto caretShows = [&] {
+      const QImage shot = screen();
+      return !shot.isNull() && pixelsNear(shot, QRect(0, at.y() - 15, shot.width(), 30), kCaretBlue) >= 20;
+    };
+    return pollUntil([&] {
+      click(at);
+      return pollUntil(caretShows, 10);
+    });
   }
   // The toasts' error texts the app logged: "tip error :TEXT", or for a long text
   // "tip error title:TITLE, detail:TEXT".
@@ -285,6 +353,20 @@ protected:
   }
   // The sign-in screen went and the home screen asked for its page.
   bool landedOnHome() { return !server->control().requests(QStringLiteral("Home")).empty() && !showsSignIn(); }
+  // The home screen has come and stands still (its loading spinner gone): it takes clicks.
+  bool waitForHome() {
+    return pollUntil([&] { return landedOnHome() && standingStill([](const QImage&) { return true; }); });
+  }
+  // From the home screen, the message centre, until its rows show and stand still.
+  void openMessages() {
+    ASSERT_TRUE(waitForHome()) << "the home screen did not come";
+    click(kMessagesTab);
+    ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("MessageList")).empty(); }))
+        << "the message centre did not open";
+    ASSERT_TRUE(pollUntil([&] {
+      return standingStill([](const QImage& shot) { return darkPixels(shot, QRect(0, 64, 360, 70)) > 50; });
+    })) << "the messages did not show";
+  }
   // Puts text on the display's clipboard, as copying it in another program does (xclip keeps
   // serving it until the display ends).
   bool setClipboard(const QString& text) {

@@ -81,7 +81,8 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
   while (!done()) {
     if (clock.elapsed() > bound * 1000) return false;
     if (clock.elapsed() > nextReport) {
-      std::fprintf(stderr, "[ waiting  ] %lld s at line %u\n", clock.elapsed() / 1000, unsigned(where.line()));
+      std::fprintf(stderr, "[ waiting  ] %lld s (%s)\n", clock.elapsed() / 1000,
+                   flowtest::detail::placeOf(where).c_str());
       nextReport += kReportEveryMs;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -297,8 +297,15 @@ protected:
     }
     return n;
   }
+  // The sign-in screen at its place: its button, the button's top row and the logo above it. The
+  // button's middle alone is blue while the screen still slides its last points up, and again
+  // while the logo, of the same blue, passes it.
   static bool isSignIn(const QImage& shot) {
-    return !shot.isNull() && near(QColor(shot.pixel(kLoginButton)), kLoginBlue);
+    if (shot.isNull()) return false;
+    for (const QPoint at : {kLoginButton, QPoint(kLoginButton.x(), 357), QPoint(kLoginButton.x(), 100)}) {
+      if (!near(QColor(shot.pixel(at)), kLoginBlue)) return false;
+    }
+    return true;
   }
   bool showsSignIn() { return isSignIn(screen()); }
   // The agreement's round box, ticked: filled with the sign-in blue.

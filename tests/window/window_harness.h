@@ -57,9 +57,10 @@ inline bool near(QColor a, QColor b, int slack = 12) {
 }
 
 // The test's own clock, started as it sets up. Every wait gives up once the test has used its time
-// but what its end needs (the failure's picture, the app's output, closing the display), so a test
-// that waits in vain fails with its picture rather than being stopped by CTest.
-inline constexpr double kTearDownReserve = 60;
+// but what its end needs (the last look at the screen of a wait, the failure's picture, closing
+// the app and the display: a few program runs), so a test that waits in vain fails with its
+// picture rather than being stopped by CTest.
+inline constexpr double kTearDownReserve = 90;
 inline QElapsedTimer& testClock() {
   static QElapsedTimer clock;
   return clock;
@@ -79,7 +80,8 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
   clock.start();
   qint64 nextReport = kReportEveryMs;
   while (!done()) {
-    if (clock.elapsed() > bound * 1000) return false;
+    // After a failed assertion in a helper (the app did not start) nothing awaited can come.
+    if (clock.elapsed() > bound * 1000 || ::testing::Test::HasFatalFailure()) return false;
     if (clock.elapsed() > nextReport) {
       std::fprintf(stderr, "[ waiting  ] %lld s (%s)\n", clock.elapsed() / 1000,
                    flowtest::detail::placeOf(where).c_str());
@@ -95,7 +97,7 @@ inline bool haveProgram(const QString& name) { return !QStandardPaths::findExecu
 
 // A program run to its end (xdotool, import: one that has not ended in this time is stuck); its
 // standard output.
-inline constexpr int kProgramBoundMs = 30000;
+inline constexpr int kProgramBoundMs = 20000;
 inline QString run(const QString& program, const QStringList& arguments, const QString& display,
                    int* exitCode = nullptr) {
   QProcess process;

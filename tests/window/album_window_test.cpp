@@ -90,16 +90,23 @@ TEST_F(AlbumWindowTest, HundredsOfPhotosShowTheirThumbnailsAsTheWheelAndADragBri
   ASSERT_TRUE(tapWhenStill(QPoint(187, 565), allThumbnailsIn)) << "the album's first thumbnails did not show";
   const QImage first = screen();
 
+  // Once the album has moved and stands still (the mouse's events may still be on their way when
+  // the picture before them shows all its thumbnails), the rows that came show theirs.
+  const auto movedFrom = [&](const QImage& before) {
+    return pollUntil(
+        [&] { return standingStill([&](const QImage& shot) { return mismatch(before, shot, kGrid) > 0.2; }); });
+  };
+
   // The wheel: twenty notches down, and the rows that came show their thumbnails.
   wheel(QPoint(187, 400), 5, 20);
+  ASSERT_TRUE(movedFrom(first)) << "the wheel did not move the album";
   ASSERT_TRUE(pollUntil([&] { return allThumbnailsShow(); })) << "the rows the wheel brought up stayed empty";
   const QImage wheeled = screen();
-  EXPECT_GT(mismatch(first, wheeled, kGrid), 0.2) << "the wheel did not move the album";
 
   // Quick drags far down: empty squares may show while they fly by, then their thumbnails.
   for (int i = 0; i < 4; ++i) drag(QPoint(187, 620), QPoint(187, 90), 6);
+  ASSERT_TRUE(movedFrom(wheeled)) << "the drags did not move the album";
   ASSERT_TRUE(pollUntil([&] { return allThumbnailsShow(); })) << "the rows a drag brought up stayed empty";
-  EXPECT_GT(mismatch(wheeled, screen(), kGrid), 0.2) << "the drags did not move the album";
   EXPECT_FALSE(output().contains(QStringLiteral("no room"))) << "a picture found no room";
 }
 

@@ -41,17 +41,12 @@ protected:
     RealWindowWheelTest::TearDown();
   }
 
-  // Taps `at` until the screen shows what `shown` looks for (a tap during a slide may miss).
-  bool tapUntil(QPoint at, const std::function<bool(const QImage&)>& shown) {
-    return pollUntil([&] {
-      click(at);
-      return pollUntil(
-          [&] {
-            const QImage shot = screen();
-            return !shot.isNull() && shown(shot);
-          },
-          3);
-    });
+  // Taps `at` once the screen stands still (a tap on a screen that still slides goes to the one
+  // under it), then waits until the screen shows what `shown` looks for and stands still.
+  bool tapWhenStill(QPoint at, const std::function<bool(const QImage&)>& shown) {
+    if (!pollUntil([&] { return standingStill([](const QImage&) { return true; }); })) return false;
+    click(at);
+    return pollUntil([&] { return standingStill(shown); });
   }
   // Empty squares and squares with a photo's colour in the grid.
   static std::pair<int, int> squares(const QImage& shot) {
@@ -66,12 +61,12 @@ protected:
     }
     return {empty, photos};
   }
-  // Every square in view has its thumbnail (and the picture holds still).
-  bool allThumbnailsShow() {
-    const QImage shot = screen();
+  // Every square in view has its thumbnail.
+  static bool allThumbnailsIn(const QImage& shot) {
     const auto [empty, photos] = squares(shot);
     return !shot.isNull() && empty == 0 && photos > 10000;
   }
+  bool allThumbnailsShow() { return allThumbnailsIn(screen()); }
 
   QTemporaryDir pictures;
 };
@@ -81,31 +76,37 @@ TEST_F(AlbumWindowTest, HundredsOfPhotosShowTheirThumbnailsAsTheWheelAndADragBri
   if (HasFatalFailure()) return;
   startApp();
   // Home, its drawer, the profile, the avatar's sheet, the album.
-  ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "home did not come";
-  ASSERT_TRUE(tapUntil(QPoint(20, 42), [](const QImage& shot) {
+  ASSERT_TRUE(waitForHome()) << "home did not come";
+  ASSERT_TRUE(tapWhenStill(QPoint(20, 42), [](const QImage& shot) {
     return near(QColor(shot.pixel(250, 300)), Qt::white, 4);  // the drawer's list, over home's blue
   })) << "the drawer did not open";
-  ASSERT_TRUE(tapUntil(QPoint(55, 105), [](const QImage& shot) {
+  ASSERT_TRUE(tapWhenStill(QPoint(55, 105), [](const QImage& shot) {
     return near(QColor(shot.pixel(200, 88)), Qt::white, 4) && near(QColor(shot.pixel(200, 20)), kLoginBlue, 30);
   })) << "the profile did not open";
-  ASSERT_TRUE(tapUntil(QPoint(100, 88), [](const QImage& shot) {
+  ASSERT_TRUE(tapWhenStill(QPoint(100, 88), [](const QImage& shot) {
     // The sheet's light buttons over the dimmed profile.
     return qGray(shot.pixel(60, 400)) < 200 && qGray(shot.pixel(60, 565)) > 235;
   })) << "the avatar's sheet did not come";
-  click(QPoint(187, 565));
-  ASSERT_TRUE(pollUntil([&] { return allThumbnailsShow(); })) << "the album's first thumbnails did not show";
+  ASSERT_TRUE(tapWhenStill(QPoint(187, 565), allThumbnailsIn)) << "the album's first thumbnails did not show";
   const QImage first = screen();
+
+  // Once the album has moved and stands still (the mouse's events may still be on their way when
+  // the picture before them shows all its thumbnails), the rows that came show theirs.
+  const auto movedFrom = [&](const QImage& before) {
+    return pollUntil(
+        [&] { return standingStill([&](const QImage& shot) { return mismatch(before, shot, kGrid) > 0.2; }); });
+  };
 
   // The wheel: twenty notches down, and the rows that came show their thumbnails.
   wheel(QPoint(187, 400), 5, 20);
+  ASSERT_TRUE(movedFrom(first)) << "the wheel did not move the album";
   ASSERT_TRUE(pollUntil([&] { return allThumbnailsShow(); })) << "the rows the wheel brought up stayed empty";
   const QImage wheeled = screen();
-  EXPECT_GT(mismatch(first, wheeled, kGrid), 0.2) << "the wheel did not move the album";
 
   // Quick drags far down: empty squares may show while they fly by, then their thumbnails.
   for (int i = 0; i < 4; ++i) drag(QPoint(187, 620), QPoint(187, 90), 6);
+  ASSERT_TRUE(movedFrom(wheeled)) << "the drags did not move the album";
   ASSERT_TRUE(pollUntil([&] { return allThumbnailsShow(); })) << "the rows a drag brought up stayed empty";
-  EXPECT_GT(mismatch(wheeled, screen(), kGrid), 0.2) << "the drags did not move the album";
   EXPECT_FALSE(output().contains(QStringLiteral("no room"))) << "a picture found no room";
 }
 

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <source_location>
 
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
@@ -52,18 +53,45 @@ inline const QColor kSignOutRed(228, 76, 76);
 inline const QColor kLoginBlue(0x12, 0xB7, 0xF5);
 inline const QColor kKeyboardGrey(209, 213, 219);
 inline const QColor kDeleteRed(255, 59, 48);
+// A text field's caret (the tint colour), which shows while the field takes the keys.
+inline const QColor kCaretBlue(0, 122, 255);
 
 inline bool near(QColor a, QColor b, int slack = 12) {
   return std::abs(a.red() - b.red()) <= slack && std::abs(a.green() - b.green()) <= slack &&
          std::abs(a.blue() - b.blue()) <= slack;
 }
 
-// Runs the event loop (the server's queued work on this thread) while waiting.
-inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound) {
+// The test's own clock, started as it sets up. Every wait gives up once the test has used its time
+// but what its end needs (the last look at the screen of a wait, the failure's picture, closing
+// the app and the display: a few program runs), so a test that waits in vain fails with its
+// picture rather than being stopped by CTest.
+inline constexpr double kTearDownReserve = 90;
+inline QElapsedTimer& testClock() {
+  static QElapsedTimer clock;
+  return clock;
+}
+inline double secondsLeft() {
+  if (!testClock().isValid()) return kBound;
+  return std::max(0.0, kBound - kTearDownReserve - double(testClock().elapsed()) / 1000);
+}
+
+// Runs the event loop (the server's queued work on this thread) while waiting; says on stderr every
+// half minute which wait goes on, so a test that is stopped names it.
+inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound,
+                      const std::source_location where = std::source_location::current()) {
+  constexpr qint64 kReportEveryMs = 30000;
+  const double bound = std::min(seconds, secondsLeft());
   QElapsedTimer clock;
   clock.start();
+  qint64 nextReport = kReportEveryMs;
   while (!done()) {
-    if (clock.elapsed() > seconds * 1000) return false;
+    // After a failed assertion in a helper (the app did not start) nothing awaited can come.
+    if (clock.elapsed() > bound * 1000 || ::testing::Test::HasFatalFailure()) return false;
+    if (clock.elapsed() > nextReport) {
+      std::fprintf(stderr, "[ waiting  ] %lld s (%s)\n", clock.elapsed() / 1000,
+                   flowtest::detail::placeOf(where).c_str());
+      nextReport += kReportEveryMs;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(40);
   }
@@ -72,7 +100,9 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
 
 inline bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
-// A program run to its end; its standard output.
+// A program run to its end (xdotool, import: one that has not ended in this time is stuck); its
+// standard output.
+inline constexpr int kProgramBoundMs = 20000;
 inline QString run(const QString& program, const QStringList& arguments, const QString& display,
                    int* exitCode = nullptr) {
   QProcess process;
@@ -80,7 +110,10 @@ inline QString run(const QString& program, const QStringList& arguments, const Q
   environment.insert(QStringLiteral("DISPLAY"), display);
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
-  process.waitForFinished(int(kBound * 1000));
+  if (!process.waitForFinished(kProgramBoundMs)) {
+    process.kill();
+    process.waitForFinished();
+  }
   if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
@@ -110,7 +143,9 @@ public:
         run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}, name, &code);
         return code == 0;
       });
-      if (ready && server->state() == QProcess::Running) {
+      // The display answers, but it may be another test's that took the number at the same moment
+      // (ours then ends): the lock names the server that holds it.
+      if (ready && server->state() == QProcess::Running && holdsLock(n, server->processId())) {
         server_ = std::move(server);
         name_ = name;
         return true;
@@ -130,6 +165,14 @@ public:
   [[nodiscard]] const QString& name() const { return name_; }
 
 private:
+  static bool holdsLock(int display, qint64 pid) {
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(display));
+    if (!lock.open(QIODevice::ReadOnly)) return false;
+    bool ok = false;
+    const qint64 holder = lock.read(64).trimmed().toLongLong(&ok);
+    return ok && holder == pid;
+  }
+
   std::unique_ptr<QProcess> server_;
   QString name_;
 };
@@ -137,6 +180,7 @@ private:
 class RealWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    testClock().start();
     for (const char* program : {"Xvfb", "xdotool", "import"}) {
       if (!haveProgram(QString::fromLatin1(program))) GTEST_SKIP() << program << " is not installed";
     }
@@ -260,9 +304,43 @@ protected:
     }
     return n;
   }
-  bool showsSignIn() {
+  // The sign-in screen at its place: its button, the button's top row and the logo above it. The
+  // button's middle alone is blue while the screen still slides its last points up, and again
+  // while the logo, of the same blue, passes it.
+  static bool isSignIn(const QImage& shot) {
+    if (shot.isNull()) return false;
+    for (const QPoint at : {kLoginButton, QPoint(kLoginButton.x(), 357), QPoint(kLoginButton.x(), 100)}) {
+      if (!near(QColor(shot.pixel(at)), kLoginBlue)) return false;
+    }
+    return true;
+  }
+  bool showsSignIn() { return isSignIn(screen()); }
+  // The agreement's round box, ticked: filled with the sign-in blue.
+  static bool agreementTicked(const QImage& shot) {
+    return !shot.isNull() && pixelsNear(shot, QRect(kAgreementBox - QPoint(7, 7), QSize(15, 15)), kLoginBlue) > 40;
+  }
+  // The screen shows what the check looks for and stands still: two pictures in a row are the same.
+  // A user waits for this before a click: one on a screen that still slides or fades in goes to the
+  // screen under it.
+  bool standingStill(const std::function<bool(const QImage&)>& check) {
     const QImage shot = screen();
-    return !shot.isNull() && near(QColor(shot.pixel(kLoginButton)), kLoginBlue);
+    return !shot.isNull() && check(shot) && screen() == shot;
+  }
+  // The sign-in screen has come up and stands still.
+  bool waitForSignIn() {
+    return pollUntil([&] { return standingStill(isSignIn); });
+  }
+  // Clicks into the text field at `at` until its caret shows on that row, as a user sees the caret
+  // before typing. A click into the field that has the caret only moves it.
+  bool focusField(QPoint at) {
+    const auto caretShows = [&] {
+      const QImage shot = screen();
+      return !shot.isNull() && pixelsNear(shot, QRect(0, at.y() - 15, shot.width(), 30), kCaretBlue) >= 20;
+    };
+    return pollUntil([&] {
+      click(at);
+      return pollUntil(caretShows, 10);
+    });
   }
   // The toasts' error texts the app logged: "tip error :TEXT", or for a long text
   // "tip error title:TITLE, detail:TEXT".
@@ -290,6 +368,20 @@ protected:
   }
   // The sign-in screen went and the home screen asked for its page.
   bool landedOnHome() { return !server->control().requests(QStringLiteral("Home")).empty() && !showsSignIn(); }
+  // The home screen has come and stands still (its loading spinner gone): it takes clicks.
+  bool waitForHome() {
+    return pollUntil([&] { return landedOnHome() && standingStill([](const QImage&) { return true; }); });
+  }
+  // From the home screen, the message centre, until its rows show and stand still.
+  void openMessages() {
+    ASSERT_TRUE(waitForHome()) << "the home screen did not come";
+    click(kMessagesTab);
+    ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("MessageList")).empty(); }))
+        << "the message centre did not open";
+    ASSERT_TRUE(pollUntil([&] {
+      return standingStill([](const QImage& shot) { return darkPixels(shot, QRect(0, 64, 360, 70)) > 50; });
+    })) << "the messages did not show";
+  }
   // Puts text on the display's clipboard, as copying it in another program does (xclip keeps
   // serving it until the display ends).
   bool setClipboard(const QString& text) {
@@ -333,23 +425,18 @@ protected:
     return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
   }
   bool drawerOpen() { return drawerOpenIn(screen()); }
-  // Opens the drawer from its button on the home screen, and waits until it has slid all the way
-  // (a click while it slides is not taken as meant for the drawer).
+  // Opens the drawer from its button once the home screen stands still, and waits until it has slid
+  // all the way (a click while it slides is not taken as meant for the drawer).
   bool openDrawer() {
-    return pollUntil([&] {
-      click(kDrawerButton);
-      return pollUntil([&] { return standingStill(drawerOpenIn); }, 3);
-    });
-  }
-  // The screen shows what the check looks for and stands still: two pictures in a row are the same.
-  bool standingStill(const std::function<bool(const QImage&)>& check) {
-    const QImage shot = screen();
-    return check(shot) && screen() == shot;
+    if (!waitForHome()) return false;
+    click(kDrawerButton);
+    return pollUntil([&] { return standingStill(drawerOpenIn); });
   }
   // The alert's shade over the screen.
-  bool dimmed() { return near(QColor(screen().pixel(QPoint(187, 500))), QColor(151, 151, 151)); }
+  static bool dimmedIn(const QImage& shot) { return near(QColor(shot.pixel(QPoint(187, 500))), QColor(151, 151, 151)); }
+  bool dimmed() { return dimmedIn(screen()); }
   // From the home screen: the drawer, its settings row, then the sign-out row, whose question
-  // comes up.
+  // comes up. Each click once the screen it is meant for stands still.
   void openSignOutQuestion() {
     ASSERT_TRUE(openDrawer()) << "the drawer did not open";
     click(kSettingsRow);
@@ -357,10 +444,8 @@ protected:
     ASSERT_TRUE(pollUntil([&] {
       return standingStill([&](const QImage& shot) { return pixelsNear(shot, kSignOutText, kSignOutRed) > 30; });
     })) << "the settings screen did not open";
-    ASSERT_TRUE(pollUntil([&] {
-      click(kSignOutRow);
-      return pollUntil([&] { return dimmed(); }, 3);
-    })) << "the sign-out question did not come";
+    click(kSignOutRow);
+    ASSERT_TRUE(pollUntil([&] { return standingStill(dimmedIn); })) << "the sign-out question did not come";
   }
 
   VirtualDisplay display;

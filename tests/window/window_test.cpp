@@ -12,7 +12,7 @@ using namespace windowtest;
 TEST_F(RealWindowTest, AWebPageIsDrawnInsideTheAppsWindowWithNoWindowOfItsOwn) {
   preferences();
   startApp();
-  ASSERT_TRUE(pollUntil([&] { return showsSignIn(); })) << "the sign-in screen did not come";
+  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
   EXPECT_EQ(appWindows().size(), 1);
   click(kAgreementLink);
   // The agreement page: its text shows in the app's window.
@@ -31,19 +31,25 @@ TEST_F(RealWindowTest, NoKeyboardIsDrawnAndReturnSignsIn) {
   const QString code = smsCode();
   ASSERT_EQ(code.size(), 6);
   startApp();
-  ASSERT_TRUE(pollUntil([&] { return showsSignIn(); })) << "the sign-in screen did not come";
+  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
   click(kAgreementBox);
-  click(kNumberField);
+  ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
+  ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
   type(QStringLiteral("138"));
   const QRect numberText(56, 246, 200, 26);
   ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), numberText) > 20; })) << "the digits never showed";
-  // The field is being edited: the bottom of the window still shows the screen, several
-  // screenshots over a while (an on-screen keyboard slides up within a quarter second).
+  // The field is being edited: once the screen stands still (an on-screen keyboard slides up within
+  // a quarter second of the field taking the keys, and would be up by then), the bottom of the
+  // window still shows the screen.
   const QRect bottom(0, 460, 375, 200);
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_LT(pixelsNear(screen(), bottom, kKeyboardGrey), 200) << "a keyboard is drawn";
-    QThread::msleep(150);
-  }
+  QImage still;
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) {
+      still = shot;
+      return true;
+    });
+  })) << "the screen never stood still";
+  EXPECT_LT(pixelsNear(still, bottom, kKeyboardGrey), 200) << "a keyboard is drawn";
   type(kMobile.mid(3));
   key(QStringLiteral("Return"));
   type(code);
@@ -62,10 +68,11 @@ TEST_F(RealWindowTest, ACodePastedWithCtrlVSignsIn) {
   const QString code = smsCode();
   ASSERT_EQ(code.size(), 6);
   startApp();
-  ASSERT_TRUE(pollUntil([&] { return showsSignIn(); })) << "the sign-in screen did not come";
+  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
   ASSERT_TRUE(setClipboard(QStringLiteral("验证码：%1").arg(code)));
   click(kAgreementBox);
-  click(kNumberField);
+  ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
+  ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
   type(kMobile);
   key(QStringLiteral("Return"));
   key(QStringLiteral("ctrl+v"));
@@ -81,11 +88,13 @@ TEST_F(RealWindowTest, EscapeClosesTheSignOutQuestion) {
   signIn();
   if (HasFatalFailure()) return;
   startApp();
-  ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
+  ASSERT_TRUE(waitForHome()) << "the home screen did not come";
   ASSERT_NO_FATAL_FAILURE(openSignOutQuestion());
   key(QStringLiteral("Escape"));
-  EXPECT_TRUE(pollUntil([&] { return !dimmed(); })) << "Escape left the question open";
-  QThread::msleep(500);
+  // Once the question has gone and the screen stands still: a sign-out would have put up its
+  // spinner by then, which turns until the server has answered the request.
+  EXPECT_TRUE(pollUntil([&] { return standingStill([&](const QImage& shot) { return !dimmedIn(shot); }); }))
+      << "Escape left the question open";
   EXPECT_TRUE(server->control().requests(QStringLiteral("Logout")).empty()) << "Escape signed out";
   EXPECT_GT(pixelsNear(screen(), kSignOutText, kSignOutRed), 30) << "the settings screen went";
 }
@@ -137,16 +146,14 @@ TEST_F(RealWindowTest, AMouseDragDeletesAMessage) {
                                       {QStringLiteral("totalPages"), 1}}));
   server->control().setOverride(QStringLiteral("MessageDelete"), flowtest::answering(0, QStringLiteral("ok")));
   startApp();
-  ASSERT_TRUE(pollUntil([&] {
-    click(kMessagesTab);
-    return pollUntil([&] { return !server->control().requests(QStringLiteral("MessageList")).empty(); }, 3);
-  })) << "the message centre did not open";
-  // The first row, dragged left at a mouse's pace, shows its red delete button at the right.
+  openMessages();
+  if (HasFatalFailure()) return;
+  // The first row, dragged left at a mouse's pace, shows its red delete button at the right
+  // (beside its white title, near the button's top right corner) once it has slid open.
   const int row = 64 + 35;
+  drag(QPoint(300, row), QPoint(120, row));
   ASSERT_TRUE(pollUntil([&] {
-    drag(QPoint(300, row), QPoint(120, row));
-    // Beside its white title, near the button's top right corner.
-    return pollUntil([&] { return near(QColor(screen().pixel(368, row - 28)), kDeleteRed); }, 3);
+    return standingStill([&](const QImage& shot) { return near(QColor(shot.pixel(368, row - 28)), kDeleteRed); });
   })) << "the delete button never showed";
   click(QPoint(338, row));
   ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("MessageDelete")).empty(); }));
@@ -162,8 +169,8 @@ TEST_F(RealWindowTest, ARefusedConnectionIsToldInChinese) {
   closed.close();
   preferences();
   startApp(address);
-  ASSERT_TRUE(pollUntil([&] { return showsSignIn(); })) << "the sign-in screen did not come";
-  click(kNumberField);
+  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
+  ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
   type(kMobile);
   click(kSendCode);
   ASSERT_TRUE(pollUntil([&] { return !errorToasts().isEmpty(); })) << "no error was shown";
@@ -201,31 +208,26 @@ TEST_F(RealWindowWheelTest, TheWheelScrollsTheMessageListUnderThePointerAndStops
                                                                 {QStringLiteral("totalCount"), 20},
                                                                 {QStringLiteral("totalPages"), 1}}));
   startApp();
-  ASSERT_TRUE(pollUntil([&] {
-    click(kMessagesTab);
-    return pollUntil([&] { return !server->control().requests(QStringLiteral("MessageList")).empty(); }, 3);
-  })) << "the message centre did not open";
+  openMessages();
+  if (HasFatalFailure()) return;
   // The list below the bar, without the scroll indicator's edge; the rows the wheel brings up must
   // come from further down the first picture.
   const QRect list(0, 70, 360, 300);
   QImage top;
   ASSERT_TRUE(pollUntil([&] {
-    const QImage a = screen();
-    QThread::msleep(300);
-    const QImage b = screen();
-    if (a.isNull() || b.isNull() || darkPixels(b, list) < 100 || mismatch(a, b, list) > 0) return false;
-    top = b;
-    return true;
+    return standingStill([&](const QImage& shot) {
+      top = shot;
+      return darkPixels(shot, list) >= 100;
+    });
   })) << "the list never came to rest";
-  // Over the bar nothing scrolls.
+  // Two notches over the bar, then three over the list: the rows move up by the list's three
+  // notches of three lines of twenty points, and no more (the bar's, which come first, move
+  // nothing).
   wheel(QPoint(187, 40), 5, 2);
-  QThread::msleep(400);
-  EXPECT_LT(mismatch(top, screen(), list), 0.001) << "the wheel over the bar moved the list";
-  // Three notches down over the list: the rows move up by three notches of twenty points a line.
   wheel(QPoint(187, 400), 5, 3);
   const int moved = 3 * 3 * 20;
   EXPECT_TRUE(pollUntil([&] { return mismatch(screen(), top, list, moved) < 0.01; }))
-      << "the list did not scroll by the wheel: " << mismatch(screen(), top, list, moved);
+      << "the list did not scroll by the list's notches alone: " << mismatch(screen(), top, list, moved);
   // Far more notches up than it went down: the list is back at its top, with no bounce past it.
   wheel(QPoint(187, 400), 4, 8);
   EXPECT_TRUE(pollUntil([&] { return mismatch(screen(), top, list) < 0.001; }))

@@ -17,7 +17,7 @@ bool UseLoginManagerd::renewalFailureKeepsSession(const kit::Error& error) {
       domain == kit::json::kErrorDomain) {
     return true;
   }
-  if (domain == WebService::kResponseErrorDomain && error.code == -2) return true;  // unreadable
+  if (domain == WebService::kResponseErrorDomain && error.code == WebService::kUnreadableReplyCode) return true;
   return error.code == kTooManyTriesCode;
 }
 

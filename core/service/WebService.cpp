@@ -2,6 +2,7 @@
 // side effects on the profile, the error values and the session expiry.
 #include "core/service/WebService.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include "core/config/Settings.h"
@@ -14,6 +15,7 @@
 #include "core/util/CommonUtil.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 
@@ -35,8 +37,6 @@ const QString& phoneModel() {
   return *model;
 }
 
-bool isHttpFailureStatus(long status) { return status == 400 || status == 403 || status == 404 || status == 500; }
-
 // The text a reply member holds, or none when it is missing, not a text, empty or only blanks.
 std::optional<QString> nonBlankText(const QVariant& value) {
   if (value.typeId() != QMetaType::QString) return std::nullopt;
@@ -46,6 +46,35 @@ std::optional<QString> nonBlankText(const QVariant& value) {
 }
 
 }  // namespace
+
+std::optional<kit::Error> WebService::httpStatusError(long status) {
+  if (status >= 200 && status <= 299) return std::nullopt;
+  return kit::Error(kHttpErrorDomain, status, kHttpErrorText);
+}
+
+kit::Error WebService::unreadableReplyError() {
+  return kit::Error(kResponseErrorDomain, kUnreadableReplyCode, kUnparsableText);
+}
+
+std::optional<qint64> WebService::resultCode(const QVariantMap& reply) {
+  const QVariant code = reply.value(QStringLiteral("respCode"));
+  switch (code.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return kit::text::integerValue(code);
+    case QMetaType::QString: {
+      static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[+-]?[0-9]"));
+      if (!leadingNumber.match(code.toString()).hasMatch()) return std::nullopt;
+      return kit::text::integerValue(code);
+    }
+    default: return std::nullopt;
+  }
+}
 
 WebService& WebService::sharedInstance() {
   // Never destroyed: a worker may still be finishing a request while the process exits.
@@ -137,8 +166,9 @@ std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, c
     if (error) *error = failure;
     return std::nullopt;
   }
-  if (isHttpFailureStatus(response->status)) {
-    if (error) *error = kit::Error(kHttpErrorDomain, response->status, kHttpErrorText);
+  if (std::optional<kit::Error> failed = httpStatusError(response->status)) {
+    kit::log(QStringLiteral("HTTP status %1 from %2").arg(response->status).arg(url));
+    if (error) *error = *failed;
     return std::nullopt;
   }
   return std::move(response->body);
@@ -176,7 +206,7 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   const std::optional<QByteArray> plain = EncrypteWrapper::sharedInstance().decryptContent(replyBytes);
   if (!plain) {
     ConsoleLine::write(kUnparsableText);
-    fail(kit::Error(kResponseErrorDomain, -2, kUnparsableText));
+    fail(unreadableReplyError());
     return;
   }
   const QVariant parsed = kit::json::parse(*plain, &error);
@@ -189,10 +219,18 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   // A reply that is JSON but not an object has none of the reply's members to read.
   if (parsed.typeId() != QMetaType::QVariantMap) {
     ConsoleLine::write(kUnparsableText);
-    fail(kit::Error(kResponseErrorDomain, -2, kUnparsableText));
+    fail(unreadableReplyError());
     return;
   }
   const QVariantMap reply = parsed.toMap();
+  // An object without a result code is someone else's answer (a gateway's message), not a
+  // success: nothing of it is read.
+  const std::optional<qint64> code = resultCode(reply);
+  if (!code) {
+    ConsoleLine::write(QStringLiteral("the reply carries no result code"));
+    fail(unreadableReplyError());
+    return;
+  }
 
   // 4. Side effects of every readable reply, success or not.
   UserProfile::sharedInstance().setMsgCount_dan(kit::text::integerValue(reply.value(QStringLiteral("msgCount"))));
@@ -200,7 +238,7 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   setRespDesc(nonBlankText(descValue));
 
   // 5. The result code.
-  const qint64 respCode = kit::text::integerValue(reply.value(QStringLiteral("respCode")));
+  const qint64 respCode = *code;
   const QVariant data = reply.value(QStringLiteral("data"));
   const QString description = descValue.typeId() == QMetaType::QString ? descValue.toString() : QString();
   if (respCode == 1010) {

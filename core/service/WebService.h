@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/model/ReplyModels.h"
+#include "core/service/HttpTransport.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NoDestructor.h"
 
@@ -42,12 +43,25 @@ public:
   template <class M>
   using PagedModelSuccess = std::function<void(const M& model, qint64 pageNo, qint64 totalPages, qint64 totalCount)>;
 
-  // The domain of the client's own failures (undecipherable replies, image-code failures, uploads).
+  // The domain of the client's own failures (unreadable replies, image-code failures, uploads).
   static inline const QString kResponseErrorDomain = QStringLiteral("WebService response");
-  // The domain of HTTP statuses 400, 403, 404 and 500, and the text they show.
+  // The code of kResponseErrorDomain for a reply that cannot be read as the server's reply: it
+  // cannot be deciphered, is no JSON object, or carries no result code.
+  static constexpr long kUnreadableReplyCode = -2;
+  static inline const QString kUnparsableText = QStringLiteral("Response can't be parsed!");
+  // The domain of an HTTP status outside 200-299 (the status is the code), and the text it shows.
   static inline const QString kHttpErrorDomain = QStringLiteral("Http response");
   static inline const QString kHttpErrorText = QStringLiteral("无法连接到服务器,请检查网络或稍后再试");
-  static inline const QString kUnparsableText = QStringLiteral("Response can't be parsed!");
+
+  // The failure an HTTP status means, or none for 200-299. A status outside that range is an
+  // answer of whatever stands between the app and the server (a gateway, a proxy, a portal) or of
+  // the server's web front, never a reply of the interface, whatever its body says.
+  [[nodiscard]] static std::optional<kit::Error> httpStatusError(long status);
+  // The error of a reply that cannot be read (kUnreadableReplyCode).
+  [[nodiscard]] static kit::Error unreadableReplyError();
+  // The reply's result code ("respCode"): a number, or a text that starts with one. None when it
+  // is missing or holds anything else: such a body is not the server's reply.
+  [[nodiscard]] static std::optional<qint64> resultCode(const QVariantMap& reply);
   // Shown over the window when the server ends the session.
   static inline const QString kSessionExpiredText = QStringLiteral("您的账号可能在其它设备上登录或超时");
   // Posted on the request's worker after a successful "Logout".
@@ -187,11 +201,14 @@ public:
   // Sends the avatar (PNG bytes) to the upload URL, not enciphered. Result codes 0 and 10 succeed
   // with the reply's "data" (the new avatar's address).
   void submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess success, Failure failure);
-  // POSTs the body on a worker and reads the reply as a JSON object.
+  // POSTs the body on a worker and reads the reply as a JSON object with a result code; an HTTP
+  // status outside 200-299 or a body that is no such object fails.
   void asyncPost(const QByteArray& body, const QString& url, std::function<void(const QVariantMap& reply)> success,
                  Failure failure);
-  // POSTs the body and returns the reply bytes whatever the HTTP status; none on a transport error.
-  [[nodiscard]] std::optional<QByteArray> post(const QByteArray& body, const QString& url, kit::Error* error);
+  // POSTs the body (up to its first zero byte) and returns the response whatever its HTTP status;
+  // none on a transport error.
+  [[nodiscard]] std::optional<HttpTransport::Response> post(const QByteArray& body, const QString& url,
+                                                            kit::Error* error);
   // The multipart form upload: the body with the token itself, as the form part "params". Success
   // gives the payload's "id" and "imgPath".
   void asyncUpdateImageWithImageType(qint64 imageType, const QByteArray& pngData,

@@ -48,8 +48,8 @@ std::vector<ErrorCase> errorCases() {
       {"http403", status(403), "Http response", 403, kHttpText, "failed with error: "},
       {"http404", status(404), "Http response", 404, kHttpText, "failed with error: "},
       {"http500", status(500), "Http response", 500, kHttpText, "failed with error: "},
-      {"http502_html", status(502, "<html><body>Bad Gateway</body></html>"), "WebService response", -2,
-       "Response can't be parsed!", "Response can't be parsed!"},
+      {"http502_html", status(502, "<html><body>Bad Gateway</body></html>"), "Http response", 502, kHttpText,
+       "failed with error: "},
       {"undecipherable", [](TestControl::Override& o) { o.brokenBody = true; }, "WebService response", -2,
        "Response can't be parsed!", "Response can't be parsed!"},
       {"image_code_1010",
@@ -206,8 +206,63 @@ TEST_F(RawReplyTest, OddRepliesFailCleanly) {
   }
 }
 
-TEST_F(RawReplyTest, ReplyWithoutRespCodeIsASuccess) {
-  EXPECT_EQ(outcomeOf("{\"respDesc\":\"ok\"}").name, QStringLiteral("success"));
+// A proxy or gateway between the app and the server answers for it: whatever its body, a status
+// outside 2xx is no reply of the server, and the request that met it failed.
+TEST_F(RawReplyTest, AStatusOutside2xxFailsWhateverItsBody) {
+  UserProfile& profile = UserProfile::sharedInstance();
+  const std::pair<const char*, QByteArray> bodies[] = {
+      {"JSON", R"({"message":"Bad Gateway"})"},
+      {"HTML", "<html><body><h1>502 Bad Gateway</h1></body></html>"},
+      {"none", ""},
+  };
+  // 301 comes without a location to follow.
+  for (const int status : {301, 401, 429, 502, 503, 504}) {
+    for (const auto& [kind, body] : bodies) {
+      SCOPED_TRACE(std::to_string(status) + " with " + kind);
+      profile.setMsgCount_dan(3);
+      raw.reply(status, body);
+      Probe probe;
+      WebService::sharedInstance().asyncCustomerFeedbackPostaskContent(
+          QStringLiteral("流量什么时候到账?"), QStringLiteral("410"), probe.done(), probe.failure());
+      ASSERT_TRUE(probe.waitFor(1));
+      const Probe::Event outcome = probe.at(0);
+      EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+      EXPECT_EQ(outcome.error.domainText(), WebService::kHttpErrorDomain);
+      EXPECT_EQ(outcome.error.code, status);
+      EXPECT_EQ(outcome.error.description, QStringLiteral("无法连接到服务器,请检查网络或稍后再试"));
+      // Nothing of a reply was read.
+      EXPECT_EQ(profile.msgCount_dan(), 3);
+    }
+  }
+}
+
+TEST_F(RawReplyTest, AReplyWithoutAResultCodeIsAReplyErrorAndReadsNothing) {
+  UserProfile& profile = UserProfile::sharedInstance();
+  const std::pair<const char*, QByteArray> bodies[] = {
+      {"a gateway's message", R"({"message":"Bad Gateway","msgCount":0})"},
+      {"an empty object", "{}"},
+      {"a description only", R"({"respDesc":"ok","msgCount":0})"},
+      {"a null code", R"({"respCode":null,"msgCount":0})"},
+      {"a code that is no number", R"({"respCode":"ok","msgCount":0})"},
+      {"a code that is an object", R"({"respCode":{"value":0},"msgCount":0})"},
+  };
+  for (const int status : {200, 201, 204}) {
+    for (const auto& [kind, body] : bodies) {
+      // A 204 has no body to carry.
+      if (status == 204 && !body.isEmpty() && body != "{}") continue;
+      SCOPED_TRACE(std::to_string(status) + ": " + kind);
+      profile.setMsgCount_dan(3);
+      const Probe::Event outcome = outcomeOf(status == 204 ? QByteArray() : body, status);
+      EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+      EXPECT_EQ(outcome.error.domainText(), WebService::kResponseErrorDomain);
+      EXPECT_EQ(outcome.error.code, WebService::kUnreadableReplyCode);
+      EXPECT_EQ(profile.msgCount_dan(), 3);
+    }
+  }
+  // What the server's own replies carry: a number, or its digits as text.
+  EXPECT_EQ(outcomeOf(R"({"respCode":0})").name, QStringLiteral("success"));
+  EXPECT_EQ(outcomeOf(R"({"respCode":"0"})").name, QStringLiteral("success"));
+  EXPECT_EQ(outcomeOf(R"({"respCode":"3001"})").error.code, 3001);
 }
 
 TEST_F(RawReplyTest, RequestIsAnEnvelopePostedAsTextXml) {

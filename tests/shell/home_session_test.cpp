@@ -149,9 +149,10 @@ TEST_P(HomeOutageTest, TheStoredSessionStaysTheReasonShowsAndARetryRenewsItOnceT
 
   launch();
   const QString text = QString::fromUtf8(outage.text);
-  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(text); })) << driver->visibleTexts().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(text) || signInPresented(); }));
   driver->settle();
-  EXPECT_FALSE(signInPresented());
+  ASSERT_FALSE(signInPresented()) << "signed out";
+  ASSERT_TRUE(driver->isShowing(text)) << driver->visibleTexts().join('|').toStdString();
   EXPECT_EQ(storedSession(), before);
   EXPECT_TRUE(driver->isShowing(kRetry));
   EXPECT_EQ(homeOverlay(), nullptr);
@@ -213,6 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
                [](HomeSessionTest& t) {
                  static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"),
                                                                                flowtest::httpFailure(500));
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "无法连接到服务器,请检查网络或稍后再试"},
+        Outage{"a gateway answers in JSON",
+               [](HomeSessionTest& t) {
+                 TestControl::Override gateway = flowtest::httpFailure(502);
+                 gateway.httpBody = R"({"message":"Bad Gateway"})";
+                 static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"), gateway);
                },
                [](HomeSessionTest& t) {
                  static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));

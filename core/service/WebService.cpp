@@ -53,7 +53,7 @@ std::optional<kit::Error> WebService::httpStatusError(long status) {
 }
 
 kit::Error WebService::unreadableReplyError() {
-  return kit::Error(kResponseErrorDomain, kUnreadableReplyCode, kUnparsableText);
+  return kit::Error(kResponseErrorDomain, kUnreadableReplyCode, kUnreadableReplyText);
 }
 
 std::optional<qint64> WebService::resultCode(const QVariantMap& reply) {
@@ -213,7 +213,7 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   ConsoleLine::write(QStringLiteral("responseData: %@"), parsed);
   if (!parsed.isValid()) {
     ConsoleLine::write(QStringLiteral("failed with error: %@"), error.description);
-    fail(error);
+    fail(unreadableReplyError());
     return;
   }
   // A reply that is JSON but not an object has none of the reply's members to read.

@@ -48,6 +48,9 @@ public:
   // The code of kResponseErrorDomain for a reply that cannot be read as the server's reply: it
   // cannot be deciphered, is no JSON object, or carries no result code.
   static constexpr long kUnreadableReplyCode = -2;
+  // What the user reads of it; the technical reason goes to the log (kUnparsableText for a reply
+  // that cannot be deciphered or is no object, the JSON reader's own text for one that is no JSON).
+  static inline const QString kUnreadableReplyText = QStringLiteral("返回数据错误");
   static inline const QString kUnparsableText = QStringLiteral("Response can't be parsed!");
   // The domain of an HTTP status outside 200-299 (the status is the code), and the text it shows.
   static inline const QString kHttpErrorDomain = QStringLiteral("Http response");

@@ -6,6 +6,7 @@
 #include "core/service/WebServiceReplies.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 
 using namespace webservice_detail;
 
@@ -33,7 +34,11 @@ std::optional<Reply> readReply(const HttpTransport::Response& response, kit::Err
     return std::nullopt;
   }
   const QVariant parsed = kit::json::parse(response.body, error);
-  if (!parsed.isValid()) return std::nullopt;
+  if (!parsed.isValid()) {
+    kit::log(QStringLiteral("upload reply: %1").arg(error->description));
+    *error = WebService::unreadableReplyError();
+    return std::nullopt;
+  }
   const QVariantMap members = parsed.toMap();
   const std::optional<qint64> code =
       parsed.typeId() == QMetaType::QVariantMap ? WebService::resultCode(members) : std::nullopt;

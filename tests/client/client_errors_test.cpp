@@ -51,7 +51,7 @@ std::vector<ErrorCase> errorCases() {
       {"http502_html", status(502, "<html><body>Bad Gateway</body></html>"), "Http response", 502, kHttpText,
        "failed with error: "},
       {"undecipherable", [](TestControl::Override& o) { o.brokenBody = true; }, "WebService response", -2,
-       "Response can't be parsed!", "Response can't be parsed!"},
+       "返回数据错误", "Response can't be parsed!"},
       {"image_code_1010",
        [](TestControl::Override& o) {
          o.respCode = 1010;
@@ -125,17 +125,19 @@ TEST_F(ClientTest, TransportFailureKeepsCurlsCodeAndIsLoggedTwice) {
   EXPECT_EQ(log.count(QStringLiteral("failed with error: 未能连接到服务器。")), 2) << log.all().toStdString();
 }
 
-TEST_F(ClientTest, DecipheredReplyThatIsNotJsonFailsWithTheReadersError) {
+TEST_F(ClientTest, DecipheredReplyThatIsNotJsonIsAnUnreadableReplyAndTheLogKeepsTheReadersError) {
   TestControl::Override o;
   o.nonJsonBody = true;
   server->control().setOverride("Home", o);
   LogCapture log;
   const Probe::Event outcome = homeOutcome();
   EXPECT_EQ(outcome.name, QStringLiteral("failure"));
-  EXPECT_EQ(outcome.error.domain.toString(), kit::json::kErrorDomain);
-  EXPECT_EQ(outcome.error.code, kit::json::kReadError);
+  EXPECT_EQ(outcome.error.domainText(), WebService::kResponseErrorDomain);
+  EXPECT_EQ(outcome.error.code, WebService::kUnreadableReplyCode);
+  EXPECT_EQ(outcome.error.description, QStringLiteral("返回数据错误"));
   EXPECT_EQ(log.count(QStringLiteral("responseData: (null)")), 1) << log.all().toStdString();
   EXPECT_EQ(log.count(QStringLiteral("failed with error: ")), 1);
+  EXPECT_EQ(log.count(QStringLiteral("failed with error: 返回数据错误")), 0) << "the reader's own text is logged";
 }
 
 TEST_F(ClientTest, PayloadThatDoesNotFitItsModelFailsWithTheMappersError) {
@@ -191,9 +193,9 @@ TEST_F(RawReplyTest, OddRepliesFailCleanly) {
     QString description;
   };
   const Case cases[] = {
-      {"blank before the brace", " {\"respCode\":0}", -2, "Response can't be parsed!"},
-      {"JSON but not an object", "[1,2,3]", -2, "Response can't be parsed!"},
-      {"empty body", "", -2, "Response can't be parsed!"},
+      {"blank before the brace", " {\"respCode\":0}", -2, "返回数据错误"},
+      {"JSON but not an object", "[1,2,3]", -2, "返回数据错误"},
+      {"empty body", "", -2, "返回数据错误"},
       {"1010 without imageData", "{\"respCode\":1010,\"data\":{}}", 1010, ""},
       {"failure without respDesc", "{\"respCode\":4001}", 4001, ""},
       {"respDesc not a text", "{\"respCode\":4002,\"respDesc\":12}", 4002, ""},
@@ -203,6 +205,30 @@ TEST_F(RawReplyTest, OddRepliesFailCleanly) {
     EXPECT_EQ(outcome.name, QStringLiteral("failure")) << c.name;
     EXPECT_EQ(outcome.error.code, c.code) << c.name;
     EXPECT_EQ(outcome.error.description, c.description) << c.name;
+  }
+}
+
+// The user reads why a reply was of no use in Chinese; the technical reason is for the log.
+TEST_F(RawReplyTest, AnUnreadableReplyReadsInChineseAndTheLogKeepsWhy) {
+  QByteArray deep;
+  constexpr int kDepth = 100000;
+  for (int i = 0; i < kDepth; ++i) deep += "{\"a\":";
+  deep += "0";
+  deep += QByteArray(kDepth, '}');
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"nesting deeper than 512 levels", deep},
+      {"Response can't be parsed!", "garbage that is no envelope"},
+      {"Response can't be parsed!", ""},
+      {"the reply carries no result code", R"({"message":"ok"})"},
+  };
+  for (const auto& [logged, body] : cases) {
+    SCOPED_TRACE(logged);
+    LogCapture log;
+    const Probe::Event outcome = outcomeOf(body);
+    EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+    EXPECT_EQ(outcome.error.code, WebService::kUnreadableReplyCode);
+    EXPECT_EQ(outcome.error.description, QStringLiteral("返回数据错误"));
+    EXPECT_GE(log.count(QString::fromUtf8(logged)), 1) << log.all().toStdString();
   }
 }
 

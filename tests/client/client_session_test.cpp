@@ -124,7 +124,7 @@ TEST_F(ClientTest, ARenewalThatGetsNoAnswerAboutTheSessionKeepsItAndARefusalDoes
       {"a gateway's error page", [&] { server->control().setOverride("Authc", flowtest::httpFailure(502)); },
        first.userInfo.secret, true, "无法连接到服务器,请检查网络或稍后再试"},
       {"a body that is no reply", [&] { server->control().setOverride("Authc", flowtest::brokenBody()); },
-       first.userInfo.secret, true, "Response can't be parsed!"},
+       first.userInfo.secret, true, "返回数据错误"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

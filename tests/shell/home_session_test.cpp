@@ -149,7 +149,7 @@ TEST_P(HomeOutageTest, TheStoredSessionStaysTheReasonShowsAndARetryRenewsItOnceT
 
   launch();
   const QString text = QString::fromUtf8(outage.text);
-  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(text) || signInPresented(); }));
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(kRetry) || signInPresented(); }));
   driver->settle();
   ASSERT_FALSE(signInPresented()) << "signed out";
   ASSERT_TRUE(driver->isShowing(text)) << driver->visibleTexts().join('|').toStdString();
@@ -219,6 +219,33 @@ INSTANTIATE_TEST_SUITE_P(
                  static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
                },
                "无法连接到服务器,请检查网络或稍后再试"},
+        Outage{"the server says the request is not authorised",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"),
+                                                                               flowtest::httpFailure(401));
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "无法连接到服务器,请检查网络或稍后再试"},
+        Outage{"a body that is no reply",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"),
+                                                                               flowtest::brokenBody());
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "返回数据错误"},
+        Outage{"a page that is no reply",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"),
+                                                                               flowtest::httpFailure(200));
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "返回数据错误"},
         Outage{"a gateway answers in JSON",
                [](HomeSessionTest& t) {
                  TestControl::Override gateway = flowtest::httpFailure(502);

@@ -114,8 +114,10 @@ void Home_ViewController::viewDidLoad() {
         if (!self || !login || !*login) return;
         if (presentsOver(**login, *self)) self->LoginSuccess();
       });
-  // A request that succeeds while a renewal is owed: the server answers again, so renew now.
-  requestObserver_ = center.observe(WebService::kRequestSucceededNotification, [weak](const kit::Notification&) {
+  // A request that succeeds while a renewal is owed: the server answers again, so renew now. A
+  // sign-in's own reply is no such request: one without a session would renew again and again.
+  requestObserver_ = center.observe(WebService::kRequestSucceededNotification, [weak](const kit::Notification& note) {
+    if (note.userInfo.value(WebService::kCommandKey).toString() == QLatin1String("Authc")) return;
     MainThread::post(weak, [](Home_ViewController& self) {
       if (self.renewal_ == Renewal::Owed) self.renewSession();
     });

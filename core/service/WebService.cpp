@@ -256,7 +256,9 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   if (success) success(data);
   const qint64 respScore = kit::text::integerValue(reply.value(QStringLiteral("respScore")));
   if (respScore != 0) UserProfile::sharedInstance().addToScore(respScore);
-  kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification);
+  QVariantMap info;
+  if (cmd) info.insert(kCommandKey, *cmd);
+  kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification, {}, info);
 }
 
 void WebService::sessionExpiredHandler() {

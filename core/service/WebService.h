@@ -70,8 +70,10 @@ public:
   // Posted on the request's worker after a successful "Logout".
   static inline const QString kLogoutNotification = QStringLiteral("LogoutNotification");
   // Posted on the request's worker after every reply with result code 0, once its success
-  // callback has run: the server can be reached again.
+  // callback has run: the server can be reached again. Its user info holds the command word
+  // under kCommandKey (absent for a request sent without one).
   static inline const QString kRequestSucceededNotification = QStringLiteral("RequestSucceededNotification");
+  static inline const QString kCommandKey = QStringLiteral("cmd");
 
   // The shared client, made on first use with the configured server address.
   static WebService& sharedInstance();
@@ -103,7 +105,9 @@ public:
 
   // "SmsVcode": the payload.
   void asyncGetVcode(const QString& mobile, int sendNum, PayloadSuccess success, Failure failure);
-  // "Authc": fills the profile from the reply, then hands the reply on.
+  // "Authc": fills the profile from the reply, then hands the reply on. A reply that holds no
+  // session (an access token and the user's secret) fails as an unreadable reply and leaves the
+  // profile as it was.
   void asyncLoginWithvcode(const QString& vcode, const QString& secret, ModelSuccess<LoginResponse> success,
                            Failure failure);
   void asyncHomePageWithisNew(qint64 isNew, ModelSuccess<homeModel> success, Failure failure);

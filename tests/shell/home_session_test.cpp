@@ -246,6 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
                  static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
                },
                "返回数据错误"},
+        Outage{"the renewal's reply carries no session",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).answer(QStringLiteral("Authc"), 0, QVariantMap());
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "返回数据错误"},
         Outage{"a gateway answers in JSON",
                [](HomeSessionTest& t) {
                  TestControl::Override gateway = flowtest::httpFailure(502);

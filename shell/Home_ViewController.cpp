@@ -6,6 +6,7 @@
 #include "Categories/DesignScale.h"
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
 #include "core/util/MainThread.h"
@@ -51,6 +52,12 @@ struct Hooks {
 Hooks& hooks() {
   static Hooks registered;
   return registered;
+}
+
+// The home screen loaded last: the app's session gate.
+std::weak_ptr<Home_ViewController>& gateHome() {
+  static std::weak_ptr<Home_ViewController> home;
+  return home;
 }
 
 // The screen that holds this one, and so on up.
@@ -114,14 +121,16 @@ void Home_ViewController::viewDidLoad() {
         if (!self || !login || !*login) return;
         if (presentsOver(**login, *self)) self->LoginSuccess();
       });
-  // A request that succeeds while a renewal is owed: the server answers again, so renew now. A
-  // sign-in's own reply is no such request: one without a session would renew again and again.
-  requestObserver_ = center.observe(WebService::kRequestSucceededNotification, [weak](const kit::Notification& note) {
-    if (note.userInfo.value(WebService::kCommandKey).toString() == QLatin1String("Authc")) return;
-    MainThread::post(weak, [](Home_ViewController& self) {
-      if (self.renewal_ == Renewal::Owed) self.renewSession();
-    });
-  });
+  // The stored session's renewal, whoever started it (this gate, the strip's retry, a request once
+  // the server answers again): the strip says why it waits, a refusal asks for a sign-in. Only the
+  // newest home is the gate; an older one still alive leaves the session to it.
+  gateHome() = weak;
+  renewalObserver_ =
+      center.observe(SessionRenewal::kChangedNotification, [weak](const kit::Notification& notification) {
+        const auto self = weak.lock();
+        const auto* change = std::any_cast<SessionRenewal::Change>(&notification.object);
+        if (self && change && gateHome().lock() == self) self->renewalChanged(*change);
+      });
 
   setTitle(kTitle);
   view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));
@@ -137,7 +146,7 @@ void Home_ViewController::viewDidLoad() {
     // The stored session's drawers at once: the menu works while the renewal waits, or after it
     // failed without an answer about the session.
     installDrawers();
-    renewSession();
+    SessionRenewal::sharedInstance().renew();
   } else if (signedIn) {
     // A new user's session is fresh; the ring does not exist yet, so its reset does nothing.
     LoginSuccess();
@@ -157,53 +166,36 @@ void Home_ViewController::viewDidLoad() {
   scroollView()->setContentSize(kit::Size(kit::Screen::main().size().width, blocks.maxY() + 54));
 }
 
-void Home_ViewController::renewSession() {
-  const auto user = UserProfile::sharedInstance().userInfo();
-  // Signed out meanwhile (an expired session): the sign-in screen takes it from here.
-  if (!UseLoginManagerd::isLogin() || !user) {
-    renewal_ = Renewal::None;
-    hideSessionBar();
-    return;
+void Home_ViewController::renewalChanged(const SessionRenewal::Change& change) {
+  switch (change.event) {
+    case SessionRenewal::Event::Started:
+      hideSessionBar();
+      Tip::tipProgress(QString(), view());
+      return;
+    case SessionRenewal::Event::Renewed: afterSignIn(true); return;
+    case SessionRenewal::Event::Kept:
+      // Nothing was said about the session: it stays, and so does the user.
+      Tip::tipHideOnView(view());
+      showSessionBar(change.error.description);
+      return;
+    case SessionRenewal::Event::Refused:
+      // The local session is cleared already. The reason is not shown here; an expired session
+      // has its own message.
+      Tip::tipHideOnView(view());
+      presentSignIn();
+      return;
+    case SessionRenewal::Event::NoSession:
+      // Signed out meanwhile (an expired session): the sign-in screen takes it from here.
+      hideSessionBar();
+      return;
   }
-  renewal_ = Renewal::Running;
-  const unsigned serial = ++renewalSerial_;
-  hideSessionBar();
-  Tip::tipProgress(QString(), view());
-  std::weak_ptr<Home_ViewController> weak = sharedHome();
-  WebService::sharedInstance().asyncLoginWithvcode(
-      QString(), user->secret,
-      MainThread::bind(weak,
-                       [serial](Home_ViewController& self, const LoginResponse&) {
-                         if (serial == self.renewalSerial_) self.afterSignIn(true);
-                       }),
-      MainThread::bind(weak, [serial](Home_ViewController& self, const kit::Error& error) {
-        if (serial == self.renewalSerial_) self.renewalFailed(error);
-      }));
-}
-
-void Home_ViewController::renewalFailed(const kit::Error& error) {
-  Tip::tipHideOnView(view());
-  if (UseLoginManagerd::renewalFailureKeepsSession(error)) {
-    // Nothing was said about the session: it stays, and so does the user.
-    renewal_ = Renewal::Owed;
-    showSessionBar(error.description);
-    return;
-  }
-  // The server refused the session or its secret. The reason is not shown here; an expired
-  // session has its own message.
-  renewal_ = Renewal::None;
-  UseLoginManagerd::setToLogoutWithoutRequest();
-  presentSignIn();
 }
 
 void Home_ViewController::showSessionBar(const QString& text) {
   if (!sessionBar_) {
     const kit::Rect bounds = view()->bounds();
     sessionBar_ = std::make_shared<HomeSessionBar>(kit::Rect(0, 0, bounds.width(), HomeSessionBar::kHeight));
-    std::weak_ptr<Home_ViewController> weak = sharedHome();
-    sessionBar_->setRetryHandler([weak] {
-      if (auto self = weak.lock()) self->renewSession();
-    });
+    sessionBar_->setRetryHandler([] { SessionRenewal::sharedInstance().renew(); });
   }
   sessionBar_->setText(text);
   if (!sessionBar_->superviewPointer()) {
@@ -237,9 +229,6 @@ void Home_ViewController::loginFailed(const kit::Error& error) { Tip::tipError(e
 void Home_ViewController::LoginSuccess() { afterSignIn(false); }
 
 void Home_ViewController::afterSignIn(bool renewed) {
-  // A renewal still under way belongs to the session before this one.
-  ++renewalSerial_;
-  renewal_ = Renewal::None;
   hideSessionBar();
   request();
   if (hooks().bindPush) {

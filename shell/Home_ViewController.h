@@ -10,6 +10,7 @@
 #include "base/BaseViewController.h"
 #include "base/Routing.h"
 #include "core/model/AccountModels.h"
+#include "core/service/SessionRenewal.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/ObserverHandle.h"
 
@@ -32,10 +33,9 @@ class HomeSessionBar;
 // The home screen and the session gate: renews or asks for the session when it loads, then loads
 // the home data into the usage ring, the data and bean labels, the ticker and the pop-up
 // advertisement, and opens every other screen from its entry blocks, bottom bar and bar buttons.
-// A renewal that gets no answer about the session (no network, the server away or busy) keeps the
-// stored session and shows why with a retry; it is tried again on the retry and after the next
-// request that succeeds. Every completed sign-in, whichever screen presented the sign-in screen,
-// loads the data and binds push for the signed-in subscriber.
+// The renewal's rules live in core (SessionRenewal); while it is owed (it got no answer about the
+// session) the page shows why in a strip with a retry. Every completed sign-in, whichever screen
+// presented the sign-in screen, loads the data and binds push for the signed-in subscriber.
 //
 // Its operations are spread over three files: Home_ViewController.cpp (gate, home data,
 // drawers, badge), Home_ViewControllerLayout.cpp (views and navigation, the ring area) and
@@ -153,16 +153,12 @@ public:
   // The strip that says why the stored session could not be renewed (on screen while it has a
   // superview).
   [[nodiscard]] const std::shared_ptr<HomeSessionBar>& sessionBar() const { return sessionBar_; }
-  // The stored session stands, but a renewal is owed (it got no answer about the session).
-  [[nodiscard]] bool renewalOwed() const { return renewal_ == Renewal::Owed; }
   // The side-drawer container around this screen's navigation controller, if any.
   [[nodiscard]] std::shared_ptr<kit::DrawerController> drawerController() const;
 
 private:
   // Gate steps.
-  enum class Renewal { None, Running, Owed };
-  void renewSession();
-  void renewalFailed(const kit::Error& error);
+  void renewalChanged(const SessionRenewal::Change& change);
   void presentSignIn();
   void loginFailed(const kit::Error& error);
   void showSessionBar(const QString& text);
@@ -206,12 +202,8 @@ private:
   std::shared_ptr<HomePopupContainer> popup_;
   kit::ObserverHandle remoteObserver_;
   kit::ObserverHandle loginObserver_;
-  kit::ObserverHandle requestObserver_;
+  kit::ObserverHandle renewalObserver_;
   std::shared_ptr<HomeSessionBar> sessionBar_;
-  Renewal renewal_ = Renewal::None;
-  // Moves on with every renewal and every sign-in, so that a renewal's late reply is dropped once a
-  // newer renewal or sign-in has begun.
-  unsigned renewalSerial_ = 0;
   int homeRequestsFinished_ = 0;
   // The ring's value before a request dropped it to 0, put back when the request fails (a failure
   // must not read as nothing left); none while no request has dropped it.

@@ -2,6 +2,7 @@
 #include "core/log/ConsoleLine.h"
 #include "core/profile/UserProfile.h"
 #include "core/secrets/SecretMask.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/WebService.h"
 #include "core/service/WebServiceReplies.h"
 #include "platform/foundation/Log.h"
@@ -48,7 +49,7 @@ void WebService::asyncGetVcode(const QString& mobile, int sendNum, PayloadSucces
 void WebService::asyncLoginWithvcode(const QString& vcode, const QString& secret, ModelSuccess<LoginResponse> success,
                                      Failure failure) {
   const QVariantMap parameters{{QStringLiteral("vcode"), vcode}, {QStringLiteral("secret"), secret}};
-  auto signedIn = [success = std::move(success), failure](const QVariant& payload) {
+  auto signedIn = [success = std::move(success), failure, signingIn = !vcode.isEmpty()](const QVariant& payload) {
     // Only a reply that holds a session replaces the stored one: anything else says nothing
     // about it (a gateway's or a broken server's answer) and must not sign the user out.
     ModelResult<LoginResponse> filled = ModelMapper::fill<LoginResponse>(payload);
@@ -59,6 +60,8 @@ void WebService::asyncLoginWithvcode(const QString& vcode, const QString& secret
       return;
     }
     fillProfile(filled.value());
+    // A sign-in with a code, not a renewal: whatever renewal was under way renewed the old session.
+    if (signingIn) SessionRenewal::sharedInstance().sessionReplaced();
     if (success) success(filled.value());
   };
   commonAsyncRequestCmd(QStringLiteral("Authc"), parameters, std::move(signedIn), failure);

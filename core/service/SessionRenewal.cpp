@@ -58,11 +58,18 @@ void SessionRenewal::renew() {
 }
 
 void SessionRenewal::finished(unsigned serial, Event outcome, const kit::Error& error) {
+  // After a renewal the profile holds the session it gave.
+  const std::optional<QString> renewed =
+      outcome == Event::Renewed ? UserProfile::sharedInstance().accessToken() : std::nullopt;
   std::vector<Waiter> waiters;
   {
     std::lock_guard lock(mutex_);
     if (serial != serial_) return;
     state_ = outcome == Event::Kept ? State::Owed : State::None;
+    if (renewed) {
+      renewedFrom_ = token_;
+      renewedTo_ = renewed;
+    }
     waiters.swap(waiters_);
   }
   const Change change{outcome, error};
@@ -79,14 +86,26 @@ void SessionRenewal::finished(unsigned serial, Event outcome, const kit::Error& 
 }
 
 bool SessionRenewal::awaitRenewal(const QString& token, Waiter waiter) {
+  const std::optional<QString> stored = UserProfile::sharedInstance().accessToken();
   bool start = false;
+  bool renewedAlready = false;
   {
     std::lock_guard lock(mutex_);
-    if (state_ == State::None || token != token_) return false;
-    waiters_.push_back(std::move(waiter));
-    start = state_ == State::Owed;
+    if (state_ == State::None) {
+      // Sent before the last renewal, answered after it: the renewed session is there to use.
+      if (!renewedFrom_ || token != *renewedFrom_ || stored != renewedTo_) return false;
+      renewedAlready = true;
+    } else {
+      if (token != token_) return false;
+      waiters_.push_back(std::move(waiter));
+      start = state_ == State::Owed;
+    }
   }
-  if (start) renew();
+  if (renewedAlready) {
+    waiter(Event::Renewed, kit::Error());
+  } else if (start) {
+    renew();
+  }
   return true;
 }
 
@@ -96,6 +115,8 @@ void SessionRenewal::sessionReplaced() {
     std::lock_guard lock(mutex_);
     ++serial_;
     state_ = State::None;
+    renewedFrom_.reset();
+    renewedTo_.reset();
     waiters.swap(waiters_);
   }
   for (const Waiter& waiter : waiters) waiter(Event::NoSession, kit::Error());
@@ -106,6 +127,8 @@ void SessionRenewal::resetForTesting() {
   ++serial_;
   state_ = State::None;
   token_.clear();
+  renewedFrom_.reset();
+  renewedTo_.reset();
   waiters_.clear();
 }
 

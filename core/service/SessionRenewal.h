@@ -60,7 +60,9 @@ public:
   using Waiter = std::function<void(Event outcome, const kit::Error& error)>;
   // A request sent with this access token was turned away as expired. While a renewal of that
   // session is running or owed, the waiter is kept until it ends (an owed one starts now) and
-  // true is returned; otherwise false: the expiry takes its usual course.
+  // true is returned. When the last renewal renewed that very session and the profile still holds
+  // what it gave (the reply was on its way meanwhile), the waiter hears Renewed at once. Otherwise
+  // false: the expiry takes its usual course.
   bool awaitRenewal(const QString& token, Waiter waiter);
   // A sign-in with a code made a new session: a renewal under way belongs to the one before, and
   // its answer is dropped; nothing is owed any more.
@@ -89,6 +91,9 @@ private:
   unsigned serial_ = 0;
   // The access token of the session being renewed or owed a renewal.
   QString token_;
+  // The last renewal: the token it replaced and the one it gave.
+  std::optional<QString> renewedFrom_;
+  std::optional<QString> renewedTo_;
   std::vector<Waiter> waiters_;
   kit::ObserverHandle requestObserver_;
 };

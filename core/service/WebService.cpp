@@ -10,6 +10,7 @@
 #include "core/profile/UserProfile.h"
 #include "core/service/EncrypteWrapper.h"
 #include "core/service/HttpTransport.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/SessionUI.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/util/CommonUtil.h"
@@ -120,10 +121,11 @@ void WebService::setRespDesc(const std::optional<QString>& value) {
   respDesc_ = value;
 }
 
-QVariantMap WebService::commonParam() const {
+QVariantMap WebService::commonParam() const { return commonParam(UserProfile::sharedInstance().accessToken()); }
+
+QVariantMap WebService::commonParam(const std::optional<QString>& token) const {
   const Settings& settings = Settings::shared();
   UserProfile& profile = UserProfile::sharedInstance();
-  const std::optional<QString> token = profile.accessToken();
   const std::optional<QString> mobile = profile.mobile();
   // Read from the keychain for every request: nothing keeps it in memory.
   const QString deviceId = CommonUtil::getGUIDFromKeychain();
@@ -146,6 +148,11 @@ QVariantMap WebService::commonParam() const {
 
 std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, const QVariantMap& parameters,
                                                            kit::Error* error) {
+  return syncPost(url, parameters, UserProfile::sharedInstance().accessToken(), error);
+}
+
+std::optional<QByteArray> WebService::syncPost(const QString& url, const QVariantMap& parameters,
+                                               const std::optional<QString>& token, kit::Error* error) {
   kit::Error failure;
   const std::optional<QByteArray> json = kit::json::write(parameters, kit::json::Style::Pretty, &failure);
   if (!json) {
@@ -154,7 +161,8 @@ std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, c
     return std::nullopt;
   }
   // The writer's UTF-8 goes into the envelope as it is.
-  const std::optional<QByteArray> envelope = EncrypteWrapper::sharedInstance().encryptContentUtf8(*json, &failure);
+  const std::optional<QByteArray> envelope =
+      EncrypteWrapper::sharedInstance().encryptContentUtf8(*json, token, &failure);
   if (!envelope) {
     ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
     if (error) *error = failure;
@@ -177,25 +185,29 @@ std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, c
 void WebService::commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters,
                                        PayloadSuccess success, Failure failure) {
   kit::globalQueue().async([this, cmd, parameters, success = std::move(success), failure = std::move(failure)] {
-    handleEnvelopeReply(cmd, parameters, success, failure);
+    handleEnvelopeReply(cmd, parameters, success, failure, true);
   });
 }
 
 void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
-                                     const PayloadSuccess& success, const Failure& failure) {
+                                     const PayloadSuccess& success, const Failure& failure, bool mayRenew) {
   auto fail = [&failure](const kit::Error& error) {
     if (failure) failure(error);
   };
 
+  // One session for the whole exchange: its token goes into the parameters and the envelope, and
+  // the reply is sealed with it, whatever the profile holds by the time the reply is read.
+  const std::optional<QString> token = UserProfile::sharedInstance().accessToken();
+
   // 1. The merged parameter set: the caller's members win, "cmd" included.
-  QVariantMap merged = commonParam();
+  QVariantMap merged = commonParam(token);
   if (cmd) merged.insert(QStringLiteral("cmd"), *cmd);
   for (auto it = parameters.begin(); it != parameters.end(); ++it) merged.insert(it.key(), it.value());
   ConsoleLine::write(QStringLiteral("request parameter: %@"), merged);
 
   // 2. The exchange.
   kit::Error error;
-  const std::optional<QByteArray> replyBytes = syncPostBodyToUrlStr(spiUrl(), merged, &error);
+  const std::optional<QByteArray> replyBytes = syncPost(spiUrl(), merged, token, &error);
   if (!replyBytes) {
     ConsoleLine::write(QStringLiteral("failed with error: %@"), error.description);
     fail(error);
@@ -203,7 +215,7 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   }
 
   // 3. The reply envelope, then its JSON.
-  const std::optional<QByteArray> plain = EncrypteWrapper::sharedInstance().decryptContent(replyBytes);
+  const std::optional<QByteArray> plain = EncrypteWrapper::sharedInstance().decryptContent(replyBytes, token);
   if (!plain) {
     ConsoleLine::write(kUnparsableText);
     fail(unreadableReplyError());
@@ -248,9 +260,22 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
     return;
   }
   if (respCode != 0) {
-    fail(kit::Error(data, long(respCode), description));
+    const kit::Error refused(data, long(respCode), description);
+    const bool expired = respCode == 1006 || respCode == 1008;
+    // While the stored session is owed a renewal, its expiry is what the renewal is for: the
+    // request waits for it and goes once more with the renewed session. A sign-in is no request
+    // of a session.
+    if (expired && mayRenew && merged.value(QStringLiteral("cmd")).toString() != QLatin1String("Authc") &&
+        SessionRenewal::sharedInstance().awaitRenewal(
+            token.value_or(QString()),
+            [this, cmd, parameters, success, failure, refused](SessionRenewal::Event outcome, const kit::Error& why) {
+              afterRenewal(outcome, why, cmd, parameters, success, failure, refused);
+            })) {
+      return;
+    }
+    fail(refused);
     // Each expired reply queues a handler of its own; nothing merges them.
-    if (respCode == 1006 || respCode == 1008) kit::mainQueue().async([this] { sessionExpiredHandler(); });
+    if (expired) kit::mainQueue().async([this] { sessionExpiredHandler(); });
     return;
   }
   if (success) success(data);
@@ -259,6 +284,30 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   QVariantMap info;
   if (cmd) info.insert(kCommandKey, *cmd);
   kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification, {}, info);
+}
+
+void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
+                              const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
+                              const kit::Error& refused) {
+  switch (outcome) {
+    case SessionRenewal::Event::Renewed:
+      kit::globalQueue().async(
+          [this, cmd, parameters, success, failure] { handleEnvelopeReply(cmd, parameters, success, failure, false); });
+      return;
+    case SessionRenewal::Event::Kept:
+      // Why the session could not be renewed is why the request failed; the session stands.
+      if (failure) failure(why);
+      return;
+    case SessionRenewal::Event::Refused:
+      if (failure) failure(refused);
+      kit::mainQueue().async([this] { sessionExpiredHandler(); });
+      return;
+    case SessionRenewal::Event::Started:
+    case SessionRenewal::Event::NoSession:
+      // The session ended otherwise meanwhile (signed out, or another signed in).
+      if (failure) failure(refused);
+      return;
+  }
 }
 
 void WebService::sessionExpiredHandler() {

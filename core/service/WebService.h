@@ -12,6 +12,7 @@
 
 #include "core/model/ReplyModels.h"
 #include "core/service/HttpTransport.h"
+#include "core/service/SessionRenewal.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NoDestructor.h"
 
@@ -27,7 +28,10 @@
 // Result codes 1006 and 1008 (the session expired) reach the failure callback first; then each such
 // reply queues a handler of its own on the main queue, which clears the local session, shows the
 // expiry text over the window and presents a sign-in screen through the registered SessionUI (the
-// platform refuses one over a sign-in screen that is up, so the user sees one).
+// platform refuses one over a sign-in screen that is up, so the user sees one). While the stored
+// session is owed a renewal (SessionRenewal), an expired reply to a request of that session
+// waits for the renewal instead and the request goes once more with the renewed session; only a
+// refused renewal ends the session as above.
 class WebService {
 public:
   using Failure = std::function<void(const kit::Error& error)>;
@@ -229,9 +233,21 @@ private:
   friend class kit::NoDestructor<WebService>;
   WebService();
 
-  // The request block of commonAsyncRequestCmd, on a worker.
+  // commonParam and syncPostBodyToUrlStr with the given access token (none: signed out) in place
+  // of the profile's.
+  [[nodiscard]] QVariantMap commonParam(const std::optional<QString>& token) const;
+  [[nodiscard]] std::optional<QByteArray> syncPost(const QString& url, const QVariantMap& parameters,
+                                                   const std::optional<QString>& token, kit::Error* error);
+
+  // The request block of commonAsyncRequestCmd, on a worker. mayRenew: an expired reply may wait
+  // for the renewal owed to its session and send the request once more (not for a second time).
   void handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
-                           const PayloadSuccess& success, const Failure& failure);
+                           const PayloadSuccess& success, const Failure& failure, bool mayRenew);
+  // An expired request that waited for the session's renewal: sent once more after a renewal,
+  // failed otherwise (with the renewal's error when the session stands).
+  void afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
+                    const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
+                    const kit::Error& refused);
   // On the main queue: clears the session, shows the expiry text and presents the sign-in screen.
   void sessionExpiredHandler();
 

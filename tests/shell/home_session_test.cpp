@@ -14,6 +14,7 @@
 #include "server/ServerStore.h"
 #include "shell/HomePushBanner.h"
 #include "shell/LoginViewController.h"
+#include "shell/Message_ViewController.h"
 #include "shell/SessionUIImpl.h"
 #include "shell/SystemSetting.h"
 #include "tests/shell/home_harness.h"
@@ -293,6 +294,43 @@ TEST_F(HomeSessionTest, TheFirstRequestThatSucceedsAfterAnOutageRenewsTheKeptSes
   EXPECT_NE(UserProfile::sharedInstance().accessToken(), before.token);
   EXPECT_FALSE(driver->isShowing(kRetry));
   EXPECT_FALSE(signInPresented());
+}
+
+// The token expired on the server while the app could not reach it; the secret still renews it.
+TEST_F(HomeSessionTest, AnExpiredTokenIsRenewedWithTheSecretWhenTheMessagesOpenAfterAnOutage) {
+  Message_ViewController::registerWithRouting();
+  storeSession(0);
+  const StoredSession before = storedSession();
+  server->withStore([](ServerStore& store) { store.expireAllSessions(); });
+  serverDown();
+  launch();
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(kRetry) || signInPresented(); }));
+  driver->settle();
+  ASSERT_TRUE(driver->isShowing(kRetry));
+
+  // The server is back; the user opens the messages instead of tapping "重试".
+  serverUp();
+  server->control().clearRequests();
+  ASSERT_TRUE(driver->tapText(QStringLiteral("消息")));
+  ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("MessageList")).size() >= 2 || signInPresented(); }));
+  ASSERT_FALSE(signInPresented()) << "signed out";
+  ASSERT_TRUE(waitForHome());
+  settleReplies();
+  driver->settle();
+  EXPECT_FALSE(signInPresented());
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+  EXPECT_EQ(storedSession().secret, before.secret);
+  EXPECT_EQ(storedSession().mobile, before.mobile);
+  EXPECT_NE(storedSession().token, before.token);
+  const auto authc = requests(QStringLiteral("Authc"));
+  ASSERT_EQ(authc.size(), 1u);
+  EXPECT_EQ(authc[0].params.value(QStringLiteral("secret")).toString(), before.secret);
+  // The list was asked for again with the renewed session, and the home data loaded with it.
+  const auto lists = requests(QStringLiteral("MessageList"));
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[1].token, storedSession().token);
+  EXPECT_EQ(requests(QStringLiteral("Home")).size(), 1u);
+  EXPECT_FALSE(driver->isShowing(kRetry));
 }
 
 // ---- A renewal that the server refuses ----

@@ -13,6 +13,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
@@ -167,29 +168,60 @@ void Home_ViewController::viewDidLoad() {
 }
 
 void Home_ViewController::renewalChanged(const SessionRenewal::Change& change) {
+  // A step of a renewal ends whatever the step before left pending.
+  const unsigned showing = ++renewalShowing_;
   switch (change.event) {
     case SessionRenewal::Event::Started:
-      hideSessionBar();
+      // A renewal while the strip shows (its retry, or a request once the server answers again)
+      // keeps the strip in place and shows that it runs.
+      if (sessionBarShowing()) {
+        sessionBar_->setRetrying(true);
+        retryStarted_ = kit::RunLoop::main().now();
+      } else {
+        retryStarted_.reset();
+      }
       Tip::tipProgress(QString(), view());
       return;
     case SessionRenewal::Event::Renewed: afterSignIn(true); return;
-    case SessionRenewal::Event::Kept:
-      // Nothing was said about the session: it stays, and so does the user.
-      Tip::tipHideOnView(view());
-      showSessionBar(change.error.description);
+    case SessionRenewal::Event::Kept: {
+      // Nothing was said about the session: it stays, and so does the user. A retry that failed
+      // at once still shows its progress for a moment.
+      const QString reason = change.error.description;
+      const double shown = retryStarted_ ? kit::RunLoop::main().now() - *retryStarted_ : 0;
+      const double left = retryStarted_ ? HomeSessionBar::kLeastRetrySeconds - shown : 0;
+      if (left <= 0) {
+        renewalKept(reason);
+        return;
+      }
+      std::weak_ptr<Home_ViewController> weak = sharedHome();
+      kit::after(left, [weak, showing, reason] {
+        const auto self = weak.lock();
+        if (self && self->renewalShowing_ == showing) self->renewalKept(reason);
+      });
       return;
+    }
     case SessionRenewal::Event::Refused:
       // The local session is cleared already. The reason is not shown here; an expired session
       // has its own message.
       Tip::tipHideOnView(view());
+      hideSessionBar();
       presentSignIn();
       return;
     case SessionRenewal::Event::NoSession:
       // Signed out meanwhile (an expired session): the sign-in screen takes it from here.
+      Tip::tipHideOnView(view());
       hideSessionBar();
       return;
   }
 }
+
+void Home_ViewController::renewalKept(const QString& reason) {
+  retryStarted_.reset();
+  Tip::tipHideOnView(view());
+  showSessionBar(reason);
+}
+
+bool Home_ViewController::sessionBarShowing() const { return sessionBar_ && sessionBar_->superviewPointer(); }
 
 void Home_ViewController::showSessionBar(const QString& text) {
   if (!sessionBar_) {
@@ -198,6 +230,7 @@ void Home_ViewController::showSessionBar(const QString& text) {
     sessionBar_->setRetryHandler([] { SessionRenewal::sharedInstance().renew(); });
   }
   sessionBar_->setText(text);
+  sessionBar_->setRetrying(false);
   if (!sessionBar_->superviewPointer()) {
     view()->addSubview(sessionBar_);
     // The page moves down under the bar rather than hide behind it.
@@ -209,7 +242,7 @@ void Home_ViewController::showSessionBar(const QString& text) {
 
 void Home_ViewController::hideSessionBar() {
   // Kept for the next time: its own button may be what called this.
-  if (!sessionBar_ || !sessionBar_->superviewPointer()) return;
+  if (!sessionBarShowing()) return;
   sessionBar_->removeFromSuperview();
   if (scroollView_) scroollView_->setFrame(view()->bounds());
 }
@@ -229,6 +262,9 @@ void Home_ViewController::loginFailed(const kit::Error& error) { Tip::tipError(e
 void Home_ViewController::LoginSuccess() { afterSignIn(false); }
 
 void Home_ViewController::afterSignIn(bool renewed) {
+  // A reason held back for a retry's progress belongs to the session before.
+  ++renewalShowing_;
+  retryStarted_.reset();
   hideSessionBar();
   request();
   if (hooks().bindPush) {

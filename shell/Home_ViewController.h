@@ -159,6 +159,9 @@ public:
 private:
   // Gate steps.
   void renewalChanged(const SessionRenewal::Change& change);
+  // The renewal got no answer about the session: the strip with the reason and its retry.
+  void renewalKept(const QString& reason);
+  [[nodiscard]] bool sessionBarShowing() const;
   void presentSignIn();
   void loginFailed(const kit::Error& error);
   void showSessionBar(const QString& text);
@@ -204,6 +207,11 @@ private:
   kit::ObserverHandle loginObserver_;
   kit::ObserverHandle renewalObserver_;
   std::shared_ptr<HomeSessionBar> sessionBar_;
+  // Moves on with every step of a renewal, so that the reason held back for a retry's progress
+  // does not come after a newer step.
+  unsigned renewalShowing_ = 0;
+  // When the renewal that runs while the strip shows began (the loop's clock).
+  std::optional<double> retryStarted_;
   int homeRequestsFinished_ = 0;
   // The ring's value before a request dropped it to 0, put back when the request fails (a failure
   // must not read as nothing left); none while no request has dropped it.

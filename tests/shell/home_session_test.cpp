@@ -4,6 +4,7 @@
 // presented the sign-in screen, the home screen loads the signed-in subscriber's data and binds
 // the push channel for them.
 
+#include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/BarButtonItem.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/TextField.h"
 #include "server/ServerStore.h"
 #include "shell/HomePushBanner.h"
+#include "shell/HomeSessionBar.h"
 #include "shell/LoginViewController.h"
 #include "shell/Message_ViewController.h"
 #include "shell/SessionUIImpl.h"
@@ -160,12 +162,23 @@ TEST_P(HomeOutageTest, TheStoredSessionStaysTheReasonShowsAndARetryRenewsItOnceT
   settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("Home")).empty());
 
-  // A retry while the cause lasts fails the same way and still keeps the session.
+  // A retry while the cause lasts shows that it runs, however soon it fails: the progress over
+  // the page, the strip in place with its button off. Then the same reason again, and the
+  // session is still kept.
   const size_t authcBefore = requests(QStringLiteral("Authc")).size();
+  const std::shared_ptr<kit::Button> retry = homeScreen()->sessionBar()->retryButton();
   ASSERT_TRUE(driver->tapText(kRetry));
-  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(text) && driver->isShowing(kRetry); }));
+  ASSERT_TRUE(waitUntil([] { return SessionRenewal::sharedInstance().state() == SessionRenewal::State::Owed; }));
   settleReplies();
+  driver->idle();
+  EXPECT_NE(homeOverlay(), nullptr) << "no sign that the retry ran";
+  EXPECT_TRUE(driver->isShowing(kRetry));
+  EXPECT_FALSE(retry->isEnabled());
+  driver->advance(1);
   driver->settle();
+  EXPECT_EQ(homeOverlay(), nullptr);
+  EXPECT_TRUE(driver->isShowing(text)) << driver->visibleTexts().join('|').toStdString();
+  EXPECT_TRUE(retry->isEnabled());
   EXPECT_FALSE(signInPresented());
   EXPECT_EQ(storedSession(), before);
   // The stand-in server heard the second try when it was there to hear it.

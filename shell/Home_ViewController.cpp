@@ -165,6 +165,7 @@ void Home_ViewController::viewDidLoad() {
   // The bottom margin keeps the last blocks clear of the bottom bar.
   const kit::Rect blocks = SortEnterBG_->frame();
   scroollView()->setContentSize(kit::Size(kit::Screen::main().size().width, blocks.maxY() + 54));
+  placePage(0);
 }
 
 void Home_ViewController::renewalChanged(const SessionRenewal::Change& change) {
@@ -231,12 +232,10 @@ void Home_ViewController::showSessionBar(const QString& text) {
   }
   sessionBar_->setText(text);
   sessionBar_->setRetrying(false);
-  if (!sessionBar_->superviewPointer()) {
+  if (!sessionBarShowing()) {
     view()->addSubview(sessionBar_);
-    // The page moves down under the bar rather than hide behind it.
-    const kit::Rect bounds = view()->bounds();
-    scroollView()->setFrame(kit::Rect(0, HomeSessionBar::kHeight, bounds.width(),
-                                      std::max(0.0, bounds.height() - HomeSessionBar::kHeight)));
+    // The page moves down under the strip rather than hide behind it.
+    placePage(HomeSessionBar::kHeight);
   }
 }
 
@@ -244,7 +243,25 @@ void Home_ViewController::hideSessionBar() {
   // Kept for the next time: its own button may be what called this.
   if (!sessionBarShowing()) return;
   sessionBar_->removeFromSuperview();
-  if (scroollView_) scroollView_->setFrame(view()->bounds());
+  placePage(-HomeSessionBar::kHeight);
+}
+
+void Home_ViewController::placePage(double shift) {
+  const auto page = scroollView();
+  const double before = page->contentOffset().y;
+  // Above, the room the strip takes while it shows; below, the part of the tab bar that the
+  // page's own bottom margin does not cover, so that the last blocks can always come clear of it.
+  double bottom = 0;
+  if (baseBar_ && SortEnterBG_) {
+    const double margin = page->contentSize().height - SortEnterBG_->frame().maxY();
+    bottom = std::max(0.0, baseBar_->frame().height() - margin);
+  }
+  page->setContentInset(kit::EdgeInsets(sessionBarShowing() ? HomeSessionBar::kHeight : 0, 0, bottom, 0));
+  // What showed stays where it was on the screen, moved by the strip, within the page's new limits.
+  const double wanted = before - shift;
+  const double least = page->minimumContentOffset().y;
+  const double most = page->maximumContentOffset().y;
+  page->setContentOffset(kit::Point(page->contentOffset().x, std::clamp(wanted, least, most)));
 }
 
 void Home_ViewController::presentSignIn() {

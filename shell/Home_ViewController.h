@@ -162,6 +162,9 @@ private:
   // The renewal got no answer about the session: the strip with the reason and its retry.
   void renewalKept(const QString& reason);
   [[nodiscard]] bool sessionBarShowing() const;
+  // The page's insets for the strip and the tab bar; what showed moves down by `shift` (the strip
+  // came) or up (it went), kept within the page's limits.
+  void placePage(double shift);
   void presentSignIn();
   void loginFailed(const kit::Error& error);
   void showSessionBar(const QString& text);

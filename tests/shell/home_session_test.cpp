@@ -6,11 +6,13 @@
 
 #include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
+#include "platform/host/HostWindow.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "server/ServerStore.h"
 #include "shell/HomePushBanner.h"
@@ -307,6 +309,58 @@ TEST_F(HomeSessionTest, TheFirstRequestThatSucceedsAfterAnOutageRenewsTheKeptSes
   EXPECT_NE(UserProfile::sharedInstance().accessToken(), before.token);
   EXPECT_FALSE(driver->isShowing(kRetry));
   EXPECT_FALSE(signInPresented());
+}
+
+// ---- The page under the strip ----
+
+TEST_F(HomeSessionTest, TheStripTakesRoomAboveThePageWhichComesBackAsItWasWhenTheStripGoes) {
+  storeSession(0);
+  serverDown();
+  launch();
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(kRetry) || signInPresented(); }));
+  driver->settle();
+  ASSERT_TRUE(driver->isShowing(kRetry));
+  const auto home = homeScreen();
+  const kit::View& view = *home->view();
+  // Where a part of the page is on the screen's view (also where it is scrolled out of sight).
+  const auto onView = [&](const std::shared_ptr<kit::View>& part) { return part->convertRect(part->bounds(), &view); };
+  const double stripBottom = onView(home->sessionBar()).maxY();
+  const double barTop = onView(home->baseBar()).minY();
+  // Where the page's parts are on a page that never had the strip.
+  const kit::Rect top = home->mainBGView()->frame();
+  const kit::Rect blocks = home->SortEnterBG()->frame();
+
+  // The page begins under the strip, not behind it.
+  EXPECT_DOUBLE_EQ(onView(home->sessionBar()).minY(), 0);
+  EXPECT_DOUBLE_EQ(onView(home->mainBGView()).minY(), stripBottom);
+  // Scrolled to its end, the last row of blocks is clear of the tab bar.
+  const kit::Point middle = driver->visibleRect(view).center();
+  const kit::Point notch(0, kit::HostWindow::pointsPerWheelNotch());
+  for (int i = 0; i < 10; ++i) driver->wheel(middle, notch);
+  driver->settle();
+  EXPECT_LE(onView(home->SortEnterBG()).maxY(), barTop) << "the last row stays under the tab bar";
+
+  // Back at the top, five notches down; then the server is back and the retry renews: the strip
+  // goes.
+  for (int i = 0; i < 10; ++i) driver->wheel(middle, kit::Point(0, -notch.y));
+  for (int i = 0; i < 5; ++i) driver->wheel(middle, notch);
+  driver->settle();
+  serverUp();
+  ASSERT_TRUE(driver->tapText(kRetry));
+  ASSERT_TRUE(waitForHome());
+  settleReplies();
+  driver->settle();
+  ASSERT_FALSE(driver->isShowing(kRetry));
+  // The page is where it is on a page that never had the strip: its top right under the
+  // navigation bar, its blocks right above the tab bar, no gap; and the wheel does not move the
+  // page that fits.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "when the strip went" : "after the wheel");
+    EXPECT_DOUBLE_EQ(onView(home->mainBGView()).minY(), top.minY());
+    EXPECT_DOUBLE_EQ(onView(home->SortEnterBG()).maxY(), blocks.maxY());
+    for (int i = 0; i < 5; ++i) driver->wheel(middle, notch);
+    driver->settle();
+  }
 }
 
 // The token expired on the server while the app could not reach it; the secret still renews it.

@@ -68,7 +68,8 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
 inline bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
 // A program run to its end; its standard output.
-inline QString run(const QString& program, const QStringList& arguments, const QString& display, int* exitCode = nullptr) {
+inline QString run(const QString& program, const QStringList& arguments, const QString& display,
+                   int* exitCode = nullptr) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), display);

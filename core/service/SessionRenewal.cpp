@@ -135,7 +135,7 @@ void SessionRenewal::resetForTesting() {
 void SessionRenewal::requestSucceeded(const kit::Notification& notification) {
   // A sign-in's own reply is no sign of the server: one without a session would renew again and
   // again.
-  if (notification.userInfo.value(WebService::kCommandKey).toString() == QLatin1String("Authc")) return;
+  if (notification.userInfo.value(WebService::kCommandKey).toString() == WebService::kSignInCommand) return;
   const std::optional<QString> token = UserProfile::sharedInstance().accessToken();
   {
     std::lock_guard lock(mutex_);

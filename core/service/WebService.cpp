@@ -265,7 +265,8 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
     // While the stored session is owed a renewal, its expiry is what the renewal is for: the
     // request waits for it and goes once more with the renewed session. A sign-in is no request
     // of a session.
-    if (expired && mayRenew && merged.value(QStringLiteral("cmd")).toString() != QLatin1String("Authc") &&
+    const QString command = merged.value(QStringLiteral("cmd")).toString();
+    if (expired && mayRenew && command != kSignInCommand &&
         SessionRenewal::sharedInstance().awaitRenewal(
             token.value_or(QString()),
             [this, cmd, parameters, success, failure, refused](SessionRenewal::Event outcome, const kit::Error& why) {
@@ -282,7 +283,7 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   const qint64 respScore = kit::text::integerValue(reply.value(QStringLiteral("respScore")));
   if (respScore != 0) UserProfile::sharedInstance().addToScore(respScore);
   QVariantMap info;
-  if (cmd) info.insert(kCommandKey, *cmd);
+  if (merged.contains(QStringLiteral("cmd"))) info.insert(kCommandKey, merged.value(QStringLiteral("cmd")));
   kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification, {}, info);
 }
 

@@ -78,6 +78,8 @@ public:
   // under kCommandKey (absent for a request sent without one).
   static inline const QString kRequestSucceededNotification = QStringLiteral("RequestSucceededNotification");
   static inline const QString kCommandKey = QStringLiteral("cmd");
+  // The sign-in's command word: its reply makes a session rather than being a request of one.
+  static inline const QString kSignInCommand = QStringLiteral("Authc");
 
   // The shared client, made on first use with the configured server address.
   static WebService& sharedInstance();

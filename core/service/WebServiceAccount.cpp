@@ -64,7 +64,7 @@ void WebService::asyncLoginWithvcode(const QString& vcode, const QString& secret
     if (signingIn) SessionRenewal::sharedInstance().sessionReplaced();
     if (success) success(filled.value());
   };
-  commonAsyncRequestCmd(QStringLiteral("Authc"), parameters, std::move(signedIn), failure);
+  commonAsyncRequestCmd(kSignInCommand, parameters, std::move(signedIn), failure);
 }
 
 void WebService::asyncHomePageWithisNew(qint64 isNew, ModelSuccess<homeModel> success, Failure failure) {

@@ -43,3 +43,9 @@ HomeSessionBar::HomeSessionBar(const kit::Rect& frame) : kit::View(frame) {
 void HomeSessionBar::setText(const QString& text) { label_->setText(text); }
 
 QString HomeSessionBar::text() const { return label_->text(); }
+
+void HomeSessionBar::setRetrying(bool retrying) {
+  retrying_ = retrying;
+  button_->setEnabled(!retrying);
+  button_->setAlpha(retrying ? 0.5 : 1);
+}

@@ -6,12 +6,14 @@
 #include "Categories/DesignScale.h"
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
 #include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
@@ -54,6 +56,12 @@ struct Hooks {
 Hooks& hooks() {
   static Hooks registered;
   return registered;
+}
+
+// The home screen loaded last: the app's session gate.
+std::weak_ptr<Home_ViewController>& gateHome() {
+  static std::weak_ptr<Home_ViewController> home;
+  return home;
 }
 
 // The screen that holds this one, and so on up.
@@ -119,12 +127,16 @@ void Home_ViewController::viewDidLoad() {
         if (!self || !login || !*login) return;
         if (presentsOver(**login, *self)) self->LoginSuccess();
       });
-  // A request that succeeds while a renewal is owed: the server answers again, so renew now.
-  requestObserver_ = center.observe(WebService::kRequestSucceededNotification, [weak](const kit::Notification&) {
-    MainThread::post(weak, [](Home_ViewController& self) {
-      if (self.renewal_ == Renewal::Owed) self.renewSession();
-    });
-  });
+  // The stored session's renewal, whoever started it (this gate, the strip's retry, a request once
+  // the server answers again): the strip says why it waits, a refusal asks for a sign-in. Only the
+  // newest home is the gate; an older one still alive leaves the session to it.
+  gateHome() = weak;
+  renewalObserver_ =
+      center.observe(SessionRenewal::kChangedNotification, [weak](const kit::Notification& notification) {
+        const auto self = weak.lock();
+        const auto* change = std::any_cast<SessionRenewal::Change>(&notification.object);
+        if (self && change && gateHome().lock() == self) self->renewalChanged(*change);
+      });
 
   setTitle(kTitle);
   view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));
@@ -141,7 +153,7 @@ void Home_ViewController::viewDidLoad() {
     // failed without an answer about the session.
     subscriber_ = signedInNumber();
     installDrawers();
-    renewSession();
+    SessionRenewal::sharedInstance().renew();
   } else if (signedIn) {
     // A new user's session is fresh; the ring does not exist yet, so its reset does nothing.
     LoginSuccess();
@@ -159,71 +171,103 @@ void Home_ViewController::viewDidLoad() {
   // The bottom margin keeps the last blocks clear of the bottom bar.
   const kit::Rect blocks = SortEnterBG_->frame();
   scroollView()->setContentSize(kit::Size(kit::Screen::main().size().width, blocks.maxY() + 54));
+  placePage(0);
 }
 
-void Home_ViewController::renewSession() {
-  const auto user = UserProfile::sharedInstance().userInfo();
-  // Signed out meanwhile (an expired session): the sign-in screen takes it from here.
-  if (!UseLoginManagerd::isLogin() || !user) {
-    renewal_ = Renewal::None;
-    hideSessionBar();
-    return;
+void Home_ViewController::renewalChanged(const SessionRenewal::Change& change) {
+  // A step of a renewal ends whatever the step before left pending.
+  const unsigned showing = ++renewalShowing_;
+  switch (change.event) {
+    case SessionRenewal::Event::Started:
+      // A renewal while the strip shows (its retry, or a request once the server answers again)
+      // keeps the strip in place and shows that it runs.
+      if (sessionBarShowing()) {
+        sessionBar_->setRetrying(true);
+        retryStarted_ = kit::RunLoop::main().now();
+      } else {
+        retryStarted_.reset();
+      }
+      Tip::tipProgress(QString(), view());
+      return;
+    case SessionRenewal::Event::Renewed: afterSignIn(true); return;
+    case SessionRenewal::Event::Kept: {
+      // Nothing was said about the session: it stays, and so does the user. A retry that failed
+      // at once still shows its progress for a moment.
+      const QString reason = change.error.description;
+      const double shown = retryStarted_ ? kit::RunLoop::main().now() - *retryStarted_ : 0;
+      const double left = retryStarted_ ? HomeSessionBar::kLeastRetrySeconds - shown : 0;
+      if (left <= 0) {
+        renewalKept(reason);
+        return;
+      }
+      std::weak_ptr<Home_ViewController> weak = sharedHome();
+      kit::after(left, [weak, showing, reason] {
+        const auto self = weak.lock();
+        if (self && self->renewalShowing_ == showing) self->renewalKept(reason);
+      });
+      return;
+    }
+    case SessionRenewal::Event::Refused:
+      // The local session is cleared already. The reason is not shown here; an expired session
+      // has its own message.
+      Tip::tipHideOnView(view());
+      hideSessionBar();
+      presentSignIn();
+      return;
+    case SessionRenewal::Event::NoSession:
+      // Signed out meanwhile (an expired session): the sign-in screen takes it from here.
+      Tip::tipHideOnView(view());
+      hideSessionBar();
+      return;
   }
-  renewal_ = Renewal::Running;
-  const unsigned serial = ++renewalSerial_;
-  hideSessionBar();
-  Tip::tipProgress(QString(), view());
-  std::weak_ptr<Home_ViewController> weak = sharedHome();
-  WebService::sharedInstance().asyncLoginWithvcode(
-      QString(), user->secret,
-      MainThread::bind(weak,
-                       [serial](Home_ViewController& self, const LoginResponse&) {
-                         if (serial == self.renewalSerial_) self.afterSignIn(true);
-                       }),
-      MainThread::bind(weak, [serial](Home_ViewController& self, const kit::Error& error) {
-        if (serial == self.renewalSerial_) self.renewalFailed(error);
-      }));
 }
 
-void Home_ViewController::renewalFailed(const kit::Error& error) {
+void Home_ViewController::renewalKept(const QString& reason) {
+  retryStarted_.reset();
   Tip::tipHideOnView(view());
-  if (UseLoginManagerd::renewalFailureKeepsSession(error)) {
-    // Nothing was said about the session: it stays, and so does the user.
-    renewal_ = Renewal::Owed;
-    showSessionBar(error.description);
-    return;
-  }
-  // The server refused the session or its secret. The reason is not shown here; an expired
-  // session has its own message.
-  renewal_ = Renewal::None;
-  UseLoginManagerd::setToLogoutWithoutRequest();
-  presentSignIn();
+  showSessionBar(reason);
 }
+
+bool Home_ViewController::sessionBarShowing() const { return sessionBar_ && sessionBar_->superviewPointer(); }
 
 void Home_ViewController::showSessionBar(const QString& text) {
   if (!sessionBar_) {
     const kit::Rect bounds = view()->bounds();
     sessionBar_ = std::make_shared<HomeSessionBar>(kit::Rect(0, 0, bounds.width(), HomeSessionBar::kHeight));
-    std::weak_ptr<Home_ViewController> weak = sharedHome();
-    sessionBar_->setRetryHandler([weak] {
-      if (auto self = weak.lock()) self->renewSession();
-    });
+    sessionBar_->setRetryHandler([] { SessionRenewal::sharedInstance().renew(); });
   }
   sessionBar_->setText(text);
-  if (!sessionBar_->superviewPointer()) {
+  sessionBar_->setRetrying(false);
+  if (!sessionBarShowing()) {
     view()->addSubview(sessionBar_);
-    // The page moves down under the bar rather than hide behind it.
-    const kit::Rect bounds = view()->bounds();
-    scroollView()->setFrame(kit::Rect(0, HomeSessionBar::kHeight, bounds.width(),
-                                      std::max(0.0, bounds.height() - HomeSessionBar::kHeight)));
+    // The page moves down under the strip rather than hide behind it.
+    placePage(HomeSessionBar::kHeight);
   }
 }
 
 void Home_ViewController::hideSessionBar() {
   // Kept for the next time: its own button may be what called this.
-  if (!sessionBar_ || !sessionBar_->superviewPointer()) return;
+  if (!sessionBarShowing()) return;
   sessionBar_->removeFromSuperview();
-  if (scroollView_) scroollView_->setFrame(view()->bounds());
+  placePage(-HomeSessionBar::kHeight);
+}
+
+void Home_ViewController::placePage(double shift) {
+  const auto page = scroollView();
+  const double before = page->contentOffset().y;
+  // Above, the room the strip takes while it shows; below, the part of the tab bar that the
+  // page's own bottom margin does not cover, so that the last blocks can always come clear of it.
+  double bottom = 0;
+  if (baseBar_ && SortEnterBG_) {
+    const double margin = page->contentSize().height - SortEnterBG_->frame().maxY();
+    bottom = std::max(0.0, baseBar_->frame().height() - margin);
+  }
+  page->setContentInset(kit::EdgeInsets(sessionBarShowing() ? HomeSessionBar::kHeight : 0, 0, bottom, 0));
+  // What showed stays where it was on the screen, moved by the strip, within the page's new limits.
+  const double wanted = before - shift;
+  const double least = page->minimumContentOffset().y;
+  const double most = page->maximumContentOffset().y;
+  page->setContentOffset(kit::Point(page->contentOffset().x, std::clamp(wanted, least, most)));
 }
 
 void Home_ViewController::presentSignIn() {
@@ -244,9 +288,9 @@ void Home_ViewController::afterSignIn(bool renewed) {
   const QString number = signedInNumber();
   if (!subscriber_.isEmpty() && number != subscriber_) closeScreensOfThePreviousSubscriber();
   subscriber_ = number;
-  // A renewal still under way belongs to the session before this one.
-  ++renewalSerial_;
-  renewal_ = Renewal::None;
+  // A reason held back for a retry's progress belongs to the session before.
+  ++renewalShowing_;
+  retryStarted_.reset();
   hideSessionBar();
   request();
   if (hooks().bindPush) {

@@ -10,6 +10,7 @@
 #include "base/BaseViewController.h"
 #include "base/Routing.h"
 #include "core/model/AccountModels.h"
+#include "core/service/SessionRenewal.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/ObserverHandle.h"
 
@@ -32,11 +33,10 @@ class HomeSessionBar;
 // The home screen and the session gate: renews or asks for the session when it loads, then loads
 // the home data into the usage ring, the data and bean labels, the ticker and the pop-up
 // advertisement, and opens every other screen from its entry blocks, bottom bar and bar buttons.
-// A renewal that gets no answer about the session (no network, the server away or busy) keeps the
-// stored session and shows why with a retry; it is tried again on the retry and after the next
-// request that succeeds. Every completed sign-in, whichever screen presented the sign-in screen,
-// loads the data and binds push for the signed-in subscriber; when that is another number than
-// before, the screens opened for the one before close first.
+// The renewal's rules live in core (SessionRenewal); while it is owed (it got no answer about the
+// session) the page shows why in a strip with a retry. Every completed sign-in, whichever screen
+// presented the sign-in screen, loads the data and binds push for the signed-in subscriber; when
+// that is another number than before, the screens opened for the one before close first.
 //
 // Its operations are spread over three files: Home_ViewController.cpp (gate, home data,
 // drawers, badge), Home_ViewControllerLayout.cpp (views and navigation, the ring area) and
@@ -158,16 +158,18 @@ public:
   // The strip that says why the stored session could not be renewed (on screen while it has a
   // superview).
   [[nodiscard]] const std::shared_ptr<HomeSessionBar>& sessionBar() const { return sessionBar_; }
-  // The stored session stands, but a renewal is owed (it got no answer about the session).
-  [[nodiscard]] bool renewalOwed() const { return renewal_ == Renewal::Owed; }
   // The side-drawer container around this screen's navigation controller, if any.
   [[nodiscard]] std::shared_ptr<kit::DrawerController> drawerController() const;
 
 private:
   // Gate steps.
-  enum class Renewal { None, Running, Owed };
-  void renewSession();
-  void renewalFailed(const kit::Error& error);
+  void renewalChanged(const SessionRenewal::Change& change);
+  // The renewal got no answer about the session: the strip with the reason and its retry.
+  void renewalKept(const QString& reason);
+  [[nodiscard]] bool sessionBarShowing() const;
+  // The page's insets for the strip and the tab bar; what showed moves down by `shift` (the strip
+  // came) or up (it went), kept within the page's limits.
+  void placePage(double shift);
   void presentSignIn();
   void loginFailed(const kit::Error& error);
   void showSessionBar(const QString& text);
@@ -224,12 +226,13 @@ private:
   std::shared_ptr<PopAdLoading> popAdLoading_;
   kit::ObserverHandle remoteObserver_;
   kit::ObserverHandle loginObserver_;
-  kit::ObserverHandle requestObserver_;
+  kit::ObserverHandle renewalObserver_;
   std::shared_ptr<HomeSessionBar> sessionBar_;
-  Renewal renewal_ = Renewal::None;
-  // Moves on with every renewal and every sign-in, so that a renewal's late reply is dropped once a
-  // newer renewal or sign-in has begun.
-  unsigned renewalSerial_ = 0;
+  // Moves on with every step of a renewal, so that the reason held back for a retry's progress
+  // does not come after a newer step.
+  unsigned renewalShowing_ = 0;
+  // When the renewal that runs while the strip shows began (the loop's clock).
+  std::optional<double> retryStarted_;
   // The number of the subscriber whose data the screens show; empty until one is signed in.
   QString subscriber_;
   int homeRequestsFinished_ = 0;

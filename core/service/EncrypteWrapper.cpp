@@ -6,14 +6,15 @@
 
 namespace {
 
-// The token as the cipher takes it, read afresh at every call: the session can change between requests.
-std::optional<QByteArray> currentToken() {
-  const std::optional<QString> token = UserProfile::sharedInstance().accessToken();
+std::optional<QByteArray> tokenBytes(const std::optional<QString>& token) {
   if (!token) {
     return std::nullopt;
   }
   return token->toUtf8();
 }
+
+// The token as the cipher takes it, read afresh at every call: the session can change between requests.
+std::optional<QByteArray> currentToken() { return tokenBytes(UserProfile::sharedInstance().accessToken()); }
 
 }  // namespace
 
@@ -32,8 +33,14 @@ std::optional<QByteArray> EncrypteWrapper::encryptContent(const QString& text, k
 }
 
 std::optional<QByteArray> EncrypteWrapper::encryptContentUtf8(const QByteArray& utf8, kit::Error* error) const {
+  return encryptContentUtf8(utf8, UserProfile::sharedInstance().accessToken(), error);
+}
+
+std::optional<QByteArray> EncrypteWrapper::encryptContentUtf8(const QByteArray& text,
+                                                              const std::optional<QString>& token,
+                                                              kit::Error* error) const {
   QString reason;
-  auto envelope = encryptRequestEnvelope(currentToken(), utf8, settings_, &reason);
+  auto envelope = encryptRequestEnvelope(tokenBytes(token), text, settings_, &reason);
   if (!envelope) {
     if (error) {
       *error = kit::Error(kErrorDomain, kEncipherErrorCode, reason);
@@ -48,6 +55,14 @@ std::optional<QByteArray> EncrypteWrapper::decryptContent(const std::optional<QB
     return std::nullopt;
   }
   return decryptReplyText(currentToken(), *body, settings_.envelope());
+}
+
+std::optional<QByteArray> EncrypteWrapper::decryptContent(const std::optional<QByteArray>& body,
+                                                          const std::optional<QString>& token) const {
+  if (!body) {
+    return std::nullopt;
+  }
+  return decryptReplyText(tokenBytes(token), *body, settings_.envelope());
 }
 
 QString EncrypteWrapper::encryptPassword(const QString& password) const {

@@ -28,11 +28,19 @@ public:
   // The same for a text already in UTF-8 (the request's JSON as written), without going through
   // UTF-16 and back.
   [[nodiscard]] std::optional<QByteArray> encryptContentUtf8(const QByteArray& utf8, kit::Error* error = nullptr) const;
+  // The same with the given access token (none: signed out) in place of the profile's.
+  [[nodiscard]] std::optional<QByteArray> encryptContentUtf8(const QByteArray& utf8,
+                                                             const std::optional<QString>& token,
+                                                             kit::Error* error = nullptr) const;
 
   // None for none; a body beginning with "{" unchanged; otherwise the deciphered reply envelope,
   // or none when it cannot be deciphered. The key material follows the flag byte and the token the
   // profile holds now.
   [[nodiscard]] std::optional<QByteArray> decryptContent(const std::optional<QByteArray>& body) const;
+  // The same with the token the request was sent with: its reply is sealed with that one, also
+  // when the profile took another meanwhile (a renewal while the request ran).
+  [[nodiscard]] std::optional<QByteArray> decryptContent(const std::optional<QByteArray>& body,
+                                                         const std::optional<QString>& token) const;
 
   // The stored-password cipher: 96 uppercase hex characters.
   [[nodiscard]] QString encryptPassword(const QString& password) const;

@@ -5,7 +5,6 @@
 #include "core/service/SessionUI.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -13,11 +12,8 @@ bool UseLoginManagerd::isLogin() { return UserProfile::sharedInstance().accessTo
 
 bool UseLoginManagerd::renewalFailureKeepsSession(const kit::Error& error) {
   const QString domain = error.domainText();
-  if (domain == HttpTransport::kErrorDomain || domain == WebService::kHttpErrorDomain ||
-      domain == kit::json::kErrorDomain) {
-    return true;
-  }
-  if (domain == WebService::kResponseErrorDomain && error.code == -2) return true;  // unreadable
+  if (domain == HttpTransport::kErrorDomain || domain == WebService::kHttpErrorDomain) return true;
+  if (domain == WebService::kResponseErrorDomain && error.code == WebService::kUnreadableReplyCode) return true;
   return error.code == kTooManyTriesCode;
 }
 

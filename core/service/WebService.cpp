@@ -2,6 +2,7 @@
 // side effects on the profile, the error values and the session expiry.
 #include "core/service/WebService.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include "core/config/Settings.h"
@@ -9,11 +10,13 @@
 #include "core/profile/UserProfile.h"
 #include "core/service/EncrypteWrapper.h"
 #include "core/service/HttpTransport.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/SessionUI.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/util/CommonUtil.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 
@@ -35,8 +38,6 @@ const QString& phoneModel() {
   return *model;
 }
 
-bool isHttpFailureStatus(long status) { return status == 400 || status == 403 || status == 404 || status == 500; }
-
 // The text a reply member holds, or none when it is missing, not a text, empty or only blanks.
 std::optional<QString> nonBlankText(const QVariant& value) {
   if (value.typeId() != QMetaType::QString) return std::nullopt;
@@ -46,6 +47,35 @@ std::optional<QString> nonBlankText(const QVariant& value) {
 }
 
 }  // namespace
+
+std::optional<kit::Error> WebService::httpStatusError(long status) {
+  if (status >= 200 && status <= 299) return std::nullopt;
+  return kit::Error(kHttpErrorDomain, status, kHttpErrorText);
+}
+
+kit::Error WebService::unreadableReplyError() {
+  return kit::Error(kResponseErrorDomain, kUnreadableReplyCode, kUnreadableReplyText);
+}
+
+std::optional<qint64> WebService::resultCode(const QVariantMap& reply) {
+  const QVariant code = reply.value(QStringLiteral("respCode"));
+  switch (code.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return kit::text::integerValue(code);
+    case QMetaType::QString: {
+      static const QRegularExpression leadingNumber(QStringLiteral("^\\s*[+-]?[0-9]"));
+      if (!leadingNumber.match(code.toString()).hasMatch()) return std::nullopt;
+      return kit::text::integerValue(code);
+    }
+    default: return std::nullopt;
+  }
+}
 
 WebService& WebService::sharedInstance() {
   // Never destroyed: a worker may still be finishing a request while the process exits.
@@ -91,10 +121,11 @@ void WebService::setRespDesc(const std::optional<QString>& value) {
   respDesc_ = value;
 }
 
-QVariantMap WebService::commonParam() const {
+QVariantMap WebService::commonParam() const { return commonParam(UserProfile::sharedInstance().accessToken()); }
+
+QVariantMap WebService::commonParam(const std::optional<QString>& token) const {
   const Settings& settings = Settings::shared();
   UserProfile& profile = UserProfile::sharedInstance();
-  const std::optional<QString> token = profile.accessToken();
   const std::optional<QString> mobile = profile.mobile();
   // Read from the keychain for every request: nothing keeps it in memory.
   const QString deviceId = CommonUtil::getGUIDFromKeychain();
@@ -117,6 +148,11 @@ QVariantMap WebService::commonParam() const {
 
 std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, const QVariantMap& parameters,
                                                            kit::Error* error) {
+  return syncPost(url, parameters, UserProfile::sharedInstance().accessToken(), error);
+}
+
+std::optional<QByteArray> WebService::syncPost(const QString& url, const QVariantMap& parameters,
+                                               const std::optional<QString>& token, kit::Error* error) {
   kit::Error failure;
   const std::optional<QByteArray> json = kit::json::write(parameters, kit::json::Style::Pretty, &failure);
   if (!json) {
@@ -125,7 +161,8 @@ std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, c
     return std::nullopt;
   }
   // The writer's UTF-8 goes into the envelope as it is.
-  const std::optional<QByteArray> envelope = EncrypteWrapper::sharedInstance().encryptContentUtf8(*json, &failure);
+  const std::optional<QByteArray> envelope =
+      EncrypteWrapper::sharedInstance().encryptContentUtf8(*json, token, &failure);
   if (!envelope) {
     ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
     if (error) *error = failure;
@@ -137,8 +174,9 @@ std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, c
     if (error) *error = failure;
     return std::nullopt;
   }
-  if (isHttpFailureStatus(response->status)) {
-    if (error) *error = kit::Error(kHttpErrorDomain, response->status, kHttpErrorText);
+  if (std::optional<kit::Error> failed = httpStatusError(response->status)) {
+    kit::log(QStringLiteral("HTTP status %1 from %2").arg(response->status).arg(url));
+    if (error) *error = *failed;
     return std::nullopt;
   }
   return std::move(response->body);
@@ -147,25 +185,29 @@ std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, c
 void WebService::commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters,
                                        PayloadSuccess success, Failure failure) {
   kit::globalQueue().async([this, cmd, parameters, success = std::move(success), failure = std::move(failure)] {
-    handleEnvelopeReply(cmd, parameters, success, failure);
+    handleEnvelopeReply(cmd, parameters, success, failure, true);
   });
 }
 
 void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
-                                     const PayloadSuccess& success, const Failure& failure) {
+                                     const PayloadSuccess& success, const Failure& failure, bool mayRenew) {
   auto fail = [&failure](const kit::Error& error) {
     if (failure) failure(error);
   };
 
+  // One session for the whole exchange: its token goes into the parameters and the envelope, and
+  // the reply is sealed with it, whatever the profile holds by the time the reply is read.
+  const std::optional<QString> token = UserProfile::sharedInstance().accessToken();
+
   // 1. The merged parameter set: the caller's members win, "cmd" included.
-  QVariantMap merged = commonParam();
+  QVariantMap merged = commonParam(token);
   if (cmd) merged.insert(QStringLiteral("cmd"), *cmd);
   for (auto it = parameters.begin(); it != parameters.end(); ++it) merged.insert(it.key(), it.value());
   ConsoleLine::write(QStringLiteral("request parameter: %@"), merged);
 
   // 2. The exchange.
   kit::Error error;
-  const std::optional<QByteArray> replyBytes = syncPostBodyToUrlStr(spiUrl(), merged, &error);
+  const std::optional<QByteArray> replyBytes = syncPost(spiUrl(), merged, token, &error);
   if (!replyBytes) {
     ConsoleLine::write(QStringLiteral("failed with error: %@"), error.description);
     fail(error);
@@ -173,26 +215,34 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   }
 
   // 3. The reply envelope, then its JSON.
-  const std::optional<QByteArray> plain = EncrypteWrapper::sharedInstance().decryptContent(replyBytes);
+  const std::optional<QByteArray> plain = EncrypteWrapper::sharedInstance().decryptContent(replyBytes, token);
   if (!plain) {
     ConsoleLine::write(kUnparsableText);
-    fail(kit::Error(kResponseErrorDomain, -2, kUnparsableText));
+    fail(unreadableReplyError());
     return;
   }
   const QVariant parsed = kit::json::parse(*plain, &error);
   ConsoleLine::write(QStringLiteral("responseData: %@"), parsed);
   if (!parsed.isValid()) {
     ConsoleLine::write(QStringLiteral("failed with error: %@"), error.description);
-    fail(error);
+    fail(unreadableReplyError());
     return;
   }
   // A reply that is JSON but not an object has none of the reply's members to read.
   if (parsed.typeId() != QMetaType::QVariantMap) {
     ConsoleLine::write(kUnparsableText);
-    fail(kit::Error(kResponseErrorDomain, -2, kUnparsableText));
+    fail(unreadableReplyError());
     return;
   }
   const QVariantMap reply = parsed.toMap();
+  // An object without a result code is someone else's answer (a gateway's message), not a
+  // success: nothing of it is read.
+  const std::optional<qint64> code = resultCode(reply);
+  if (!code) {
+    ConsoleLine::write(QStringLiteral("the reply carries no result code"));
+    fail(unreadableReplyError());
+    return;
+  }
 
   // 4. Side effects of every readable reply, success or not.
   UserProfile::sharedInstance().setMsgCount_dan(kit::text::integerValue(reply.value(QStringLiteral("msgCount"))));
@@ -200,7 +250,7 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   setRespDesc(nonBlankText(descValue));
 
   // 5. The result code.
-  const qint64 respCode = kit::text::integerValue(reply.value(QStringLiteral("respCode")));
+  const qint64 respCode = *code;
   const QVariant data = reply.value(QStringLiteral("data"));
   const QString description = descValue.typeId() == QMetaType::QString ? descValue.toString() : QString();
   if (respCode == 1010) {
@@ -210,15 +260,55 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
     return;
   }
   if (respCode != 0) {
-    fail(kit::Error(data, long(respCode), description));
+    const kit::Error refused(data, long(respCode), description);
+    const bool expired = respCode == 1006 || respCode == 1008;
+    // While the stored session is owed a renewal, its expiry is what the renewal is for: the
+    // request waits for it and goes once more with the renewed session. A sign-in is no request
+    // of a session.
+    const QString command = merged.value(QStringLiteral("cmd")).toString();
+    if (expired && mayRenew && command != kSignInCommand &&
+        SessionRenewal::sharedInstance().awaitRenewal(
+            token.value_or(QString()),
+            [this, cmd, parameters, success, failure, refused](SessionRenewal::Event outcome, const kit::Error& why) {
+              afterRenewal(outcome, why, cmd, parameters, success, failure, refused);
+            })) {
+      return;
+    }
+    fail(refused);
     // Each expired reply queues a handler of its own; nothing merges them.
-    if (respCode == 1006 || respCode == 1008) kit::mainQueue().async([this] { sessionExpiredHandler(); });
+    if (expired) kit::mainQueue().async([this] { sessionExpiredHandler(); });
     return;
   }
   if (success) success(data);
   const qint64 respScore = kit::text::integerValue(reply.value(QStringLiteral("respScore")));
   if (respScore != 0) UserProfile::sharedInstance().addToScore(respScore);
-  kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification);
+  QVariantMap info;
+  if (merged.contains(QStringLiteral("cmd"))) info.insert(kCommandKey, merged.value(QStringLiteral("cmd")));
+  kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification, {}, info);
+}
+
+void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
+                              const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
+                              const kit::Error& refused) {
+  switch (outcome) {
+    case SessionRenewal::Event::Renewed:
+      kit::globalQueue().async(
+          [this, cmd, parameters, success, failure] { handleEnvelopeReply(cmd, parameters, success, failure, false); });
+      return;
+    case SessionRenewal::Event::Kept:
+      // Why the session could not be renewed is why the request failed; the session stands.
+      if (failure) failure(why);
+      return;
+    case SessionRenewal::Event::Refused:
+      if (failure) failure(refused);
+      kit::mainQueue().async([this] { sessionExpiredHandler(); });
+      return;
+    case SessionRenewal::Event::Started:
+    case SessionRenewal::Event::NoSession:
+      // The session ended otherwise meanwhile (signed out, or another signed in).
+      if (failure) failure(refused);
+      return;
+  }
 }
 
 void WebService::sessionExpiredHandler() {

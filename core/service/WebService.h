@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/model/ReplyModels.h"
+#include "core/service/HttpTransport.h"
+#include "core/service/SessionRenewal.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NoDestructor.h"
 
@@ -26,7 +28,10 @@
 // Result codes 1006 and 1008 (the session expired) reach the failure callback first; then each such
 // reply queues a handler of its own on the main queue, which clears the local session, shows the
 // expiry text over the window and presents a sign-in screen through the registered SessionUI (the
-// platform refuses one over a sign-in screen that is up, so the user sees one).
+// platform refuses one over a sign-in screen that is up, so the user sees one). While the stored
+// session is owed a renewal (SessionRenewal), an expired reply to a request of that session
+// waits for the renewal instead and the request goes once more with the renewed session; only a
+// refused renewal ends the session as above.
 class WebService {
 public:
   using Failure = std::function<void(const kit::Error& error)>;
@@ -42,19 +47,39 @@ public:
   template <class M>
   using PagedModelSuccess = std::function<void(const M& model, qint64 pageNo, qint64 totalPages, qint64 totalCount)>;
 
-  // The domain of the client's own failures (undecipherable replies, image-code failures, uploads).
+  // The domain of the client's own failures (unreadable replies, image-code failures, uploads).
   static inline const QString kResponseErrorDomain = QStringLiteral("WebService response");
-  // The domain of HTTP statuses 400, 403, 404 and 500, and the text they show.
+  // The code of kResponseErrorDomain for a reply that cannot be read as the server's reply: it
+  // cannot be deciphered, is no JSON object, or carries no result code.
+  static constexpr long kUnreadableReplyCode = -2;
+  // What the user reads of it; the technical reason goes to the log (kUnparsableText for a reply
+  // that cannot be deciphered or is no object, the JSON reader's own text for one that is no JSON).
+  static inline const QString kUnreadableReplyText = QStringLiteral("返回数据错误");
+  static inline const QString kUnparsableText = QStringLiteral("Response can't be parsed!");
+  // The domain of an HTTP status outside 200-299 (the status is the code), and the text it shows.
   static inline const QString kHttpErrorDomain = QStringLiteral("Http response");
   static inline const QString kHttpErrorText = QStringLiteral("无法连接到服务器,请检查网络或稍后再试");
-  static inline const QString kUnparsableText = QStringLiteral("Response can't be parsed!");
+
+  // The failure an HTTP status means, or none for 200-299. A status outside that range is an
+  // answer of whatever stands between the app and the server (a gateway, a proxy, a portal) or of
+  // the server's web front, never a reply of the interface, whatever its body says.
+  [[nodiscard]] static std::optional<kit::Error> httpStatusError(long status);
+  // The error of a reply that cannot be read (kUnreadableReplyCode).
+  [[nodiscard]] static kit::Error unreadableReplyError();
+  // The reply's result code ("respCode"): a number, or a text that starts with one. None when it
+  // is missing or holds anything else: such a body is not the server's reply.
+  [[nodiscard]] static std::optional<qint64> resultCode(const QVariantMap& reply);
   // Shown over the window when the server ends the session.
   static inline const QString kSessionExpiredText = QStringLiteral("您的账号可能在其它设备上登录或超时");
   // Posted on the request's worker after a successful "Logout".
   static inline const QString kLogoutNotification = QStringLiteral("LogoutNotification");
   // Posted on the request's worker after every reply with result code 0, once its success
-  // callback has run: the server can be reached again.
+  // callback has run: the server can be reached again. Its user info holds the command word
+  // under kCommandKey (absent for a request sent without one).
   static inline const QString kRequestSucceededNotification = QStringLiteral("RequestSucceededNotification");
+  static inline const QString kCommandKey = QStringLiteral("cmd");
+  // The sign-in's command word: its reply makes a session rather than being a request of one.
+  static inline const QString kSignInCommand = QStringLiteral("Authc");
 
   // The shared client, made on first use with the configured server address.
   static WebService& sharedInstance();
@@ -86,7 +111,9 @@ public:
 
   // "SmsVcode": the payload.
   void asyncGetVcode(const QString& mobile, int sendNum, PayloadSuccess success, Failure failure);
-  // "Authc": fills the profile from the reply, then hands the reply on.
+  // "Authc": fills the profile from the reply, then hands the reply on. A reply that holds no
+  // session (an access token and the user's secret) fails as an unreadable reply and leaves the
+  // profile as it was.
   void asyncLoginWithvcode(const QString& vcode, const QString& secret, ModelSuccess<LoginResponse> success,
                            Failure failure);
   void asyncHomePageWithisNew(qint64 isNew, ModelSuccess<homeModel> success, Failure failure);
@@ -187,11 +214,14 @@ public:
   // Sends the avatar (PNG bytes) to the upload URL, not enciphered. Result codes 0 and 10 succeed
   // with the reply's "data" (the new avatar's address).
   void submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess success, Failure failure);
-  // POSTs the body on a worker and reads the reply as a JSON object.
+  // POSTs the body on a worker and reads the reply as a JSON object with a result code; an HTTP
+  // status outside 200-299 or a body that is no such object fails.
   void asyncPost(const QByteArray& body, const QString& url, std::function<void(const QVariantMap& reply)> success,
                  Failure failure);
-  // POSTs the body and returns the reply bytes whatever the HTTP status; none on a transport error.
-  [[nodiscard]] std::optional<QByteArray> post(const QByteArray& body, const QString& url, kit::Error* error);
+  // POSTs the body (up to its first zero byte) and returns the response whatever its HTTP status;
+  // none on a transport error.
+  [[nodiscard]] std::optional<HttpTransport::Response> post(const QByteArray& body, const QString& url,
+                                                            kit::Error* error);
   // The multipart form upload: the body with the token itself, as the form part "params". Success
   // gives the payload's "id" and "imgPath".
   void asyncUpdateImageWithImageType(qint64 imageType, const QByteArray& pngData,
@@ -205,9 +235,21 @@ private:
   friend class kit::NoDestructor<WebService>;
   WebService();
 
-  // The request block of commonAsyncRequestCmd, on a worker.
+  // commonParam and syncPostBodyToUrlStr with the given access token (none: signed out) in place
+  // of the profile's.
+  [[nodiscard]] QVariantMap commonParam(const std::optional<QString>& token) const;
+  [[nodiscard]] std::optional<QByteArray> syncPost(const QString& url, const QVariantMap& parameters,
+                                                   const std::optional<QString>& token, kit::Error* error);
+
+  // The request block of commonAsyncRequestCmd, on a worker. mayRenew: an expired reply may wait
+  // for the renewal owed to its session and send the request once more (not for a second time).
   void handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
-                           const PayloadSuccess& success, const Failure& failure);
+                           const PayloadSuccess& success, const Failure& failure, bool mayRenew);
+  // An expired request that waited for the session's renewal: sent once more after a renewal,
+  // failed otherwise (with the renewal's error when the session stands).
+  void afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
+                    const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
+                    const kit::Error& refused);
   // On the main queue: clears the session, shows the expiry text and presents the sign-in screen.
   void sessionExpiredHandler();
 

@@ -2,6 +2,7 @@
 #include "core/log/ConsoleLine.h"
 #include "core/profile/UserProfile.h"
 #include "core/secrets/SecretMask.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/WebService.h"
 #include "core/service/WebServiceReplies.h"
 #include "platform/foundation/Log.h"
@@ -28,6 +29,12 @@ void fillProfile(const LoginResponse& response) {
   });
 }
 
+// A session is its access token (what requests carry) and the user's secret (what renews it).
+bool carriesSession(const LoginResponse& response) {
+  return response.accessToken && !kit::text::trimWhitespaceAndNewlines(*response.accessToken).isEmpty() &&
+         !response.userInfo.secret.isEmpty();
+}
+
 }  // namespace
 
 void WebService::asyncGetVcode(const QString& mobile, int sendNum, PayloadSuccess success, Failure failure) {
@@ -42,12 +49,22 @@ void WebService::asyncGetVcode(const QString& mobile, int sendNum, PayloadSucces
 void WebService::asyncLoginWithvcode(const QString& vcode, const QString& secret, ModelSuccess<LoginResponse> success,
                                      Failure failure) {
   const QVariantMap parameters{{QStringLiteral("vcode"), vcode}, {QStringLiteral("secret"), secret}};
-  auto signedIn = [success = std::move(success)](const LoginResponse& response) {
-    fillProfile(response);
-    if (success) success(response);
+  auto signedIn = [success = std::move(success), failure, signingIn = !vcode.isEmpty()](const QVariant& payload) {
+    // Only a reply that holds a session replaces the stored one: anything else says nothing
+    // about it (a gateway's or a broken server's answer) and must not sign the user out.
+    ModelResult<LoginResponse> filled = ModelMapper::fill<LoginResponse>(payload);
+    if (!filled.ok() || !carriesSession(filled.value())) {
+      ConsoleLine::write(QStringLiteral("the sign-in reply carries no session: %@"),
+                         filled.ok() ? QStringLiteral("no token or secret") : filled.error().description);
+      report(failure, unreadableReplyError());
+      return;
+    }
+    fillProfile(filled.value());
+    // A sign-in with a code, not a renewal: whatever renewal was under way renewed the old session.
+    if (signingIn) SessionRenewal::sharedInstance().sessionReplaced();
+    if (success) success(filled.value());
   };
-  commonAsyncRequestCmd(QStringLiteral("Authc"), parameters, modelOf<LoginResponse>(std::move(signedIn), failure),
-                        failure);
+  commonAsyncRequestCmd(kSignInCommand, parameters, std::move(signedIn), failure);
 }
 
 void WebService::asyncHomePageWithisNew(qint64 isNew, ModelSuccess<homeModel> success, Failure failure) {

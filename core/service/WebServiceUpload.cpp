@@ -6,6 +6,7 @@
 #include "core/service/WebServiceReplies.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 
 using namespace webservice_detail;
 
@@ -22,15 +23,30 @@ QString replyText(const QVariantMap& reply, const QString& key) {
   return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
-// The reply as a JSON object, or the error the caller gets instead.
-std::optional<QVariantMap> readReplyObject(const QByteArray& bytes, kit::Error* error) {
-  const QVariant parsed = kit::json::parse(bytes, error);
-  if (!parsed.isValid()) return std::nullopt;
-  if (parsed.typeId() != QMetaType::QVariantMap) {
-    *error = kit::Error(WebService::kResponseErrorDomain, -2, WebService::kUnparsableText);
+// The reply as a JSON object with its result code, or the error the caller gets instead.
+struct Reply {
+  QVariantMap members;
+  qint64 code = 0;
+};
+std::optional<Reply> readReply(const HttpTransport::Response& response, kit::Error* error) {
+  if (std::optional<kit::Error> failed = WebService::httpStatusError(response.status)) {
+    *error = *failed;
     return std::nullopt;
   }
-  return parsed.toMap();
+  const QVariant parsed = kit::json::parse(response.body, error);
+  if (!parsed.isValid()) {
+    kit::log(QStringLiteral("upload reply: %1").arg(error->description));
+    *error = WebService::unreadableReplyError();
+    return std::nullopt;
+  }
+  const QVariantMap members = parsed.toMap();
+  const std::optional<qint64> code =
+      parsed.typeId() == QMetaType::QVariantMap ? WebService::resultCode(members) : std::nullopt;
+  if (!code) {
+    *error = WebService::unreadableReplyError();
+    return std::nullopt;
+  }
+  return Reply{members, *code};
 }
 
 }  // namespace
@@ -59,7 +75,7 @@ QByteArray WebService::avatarUploadBody(const std::optional<QString>& accessToke
 void WebService::submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess success, Failure failure) {
   const QByteArray body = avatarUploadBody(UserProfile::sharedInstance().accessToken(), pngData);
   auto judged = [success = std::move(success), failure](const QVariantMap& reply) {
-    const qint64 code = kit::text::integerValue(reply.value(QStringLiteral("respCode")));
+    const qint64 code = resultCode(reply).value_or(kUnreadableReplyCode);
     if (code == 0 || code == 10) {
       if (success) success(reply.value(QStringLiteral("data")));
       return;
@@ -73,23 +89,22 @@ void WebService::asyncPost(const QByteArray& body, const QString& url,
                            std::function<void(const QVariantMap& reply)> success, Failure failure) {
   kit::globalQueue().async([this, body, url, success = std::move(success), failure = std::move(failure)] {
     kit::Error error;
-    const std::optional<QByteArray> bytes = post(body, url, &error);
-    std::optional<QVariantMap> reply;
-    if (bytes) reply = readReplyObject(*bytes, &error);
+    std::optional<Reply> reply;
+    if (const std::optional<HttpTransport::Response> response = post(body, url, &error)) {
+      reply = readReply(*response, &error);
+    }
     if (!reply) {
       report(failure, error);
       return;
     }
-    if (success) success(*reply);
+    if (success) success(reply->members);
   });
 }
 
-std::optional<QByteArray> WebService::post(const QByteArray& body, const QString& url, kit::Error* error) {
+std::optional<HttpTransport::Response> WebService::post(const QByteArray& body, const QString& url, kit::Error* error) {
   // The body is sent as a zero-terminated text would be: up to its first zero byte.
   const qsizetype end = body.indexOf('\0');
-  std::optional<HttpTransport::Response> response = HttpTransport::post(url, end < 0 ? body : body.left(end), error);
-  if (!response) return std::nullopt;
-  return std::move(response->body);
+  return HttpTransport::post(url, end < 0 ? body : body.left(end), error);
 }
 
 void WebService::asyncUpdateImageWithImageType(qint64 /*imageType*/, const QByteArray& pngData,
@@ -99,20 +114,20 @@ void WebService::asyncUpdateImageWithImageType(qint64 /*imageType*/, const QByte
     const QByteArray token = UserProfile::sharedInstance().accessToken().value_or(QString()).toUtf8();
     const QByteArray body = "2" + lengthField(QString::fromUtf8(token).size()) + token + base64Lines(pngData);
     kit::Error error;
-    std::optional<QVariantMap> reply;
+    std::optional<Reply> reply;
     if (auto response = HttpTransport::postForm(uploadUrl(), QStringLiteral("params"), body, &error)) {
-      reply = readReplyObject(response->body, &error);
+      reply = readReply(*response, &error);
     }
     if (!reply) {
       report(failure, error);
       return;
     }
-    const qint64 code = kit::text::integerValue(reply->value(QStringLiteral("respCode")));
-    if (code != 0) {
-      report(failure, kit::Error(kResponseErrorDomain, long(code), replyText(*reply, QStringLiteral("respDesc"))));
+    if (reply->code != 0) {
+      report(failure, kit::Error(kResponseErrorDomain, long(reply->code),
+                                 replyText(reply->members, QStringLiteral("respDesc"))));
       return;
     }
-    const QVariant data = reply->value(QStringLiteral("data"));
+    const QVariant data = reply->members.value(QStringLiteral("data"));
     if (success) success(integerMember(data, QStringLiteral("id")), member(data, QStringLiteral("imgPath")).toString());
   });
 }

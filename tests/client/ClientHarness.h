@@ -26,6 +26,7 @@
 #include "core/model/ReplyModels.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/SessionUI.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/Dispatch.h"
@@ -275,6 +276,7 @@ protected:
     home_ = std::make_unique<flowtest::TestHome>();
     kit::UserDefaults::resetForTesting();
     UserProfile::resetForTesting();
+    SessionRenewal::sharedInstance().resetForTesting();
     startServer(InterfaceServer::Options{});
     WebService::sharedInstance().setRespDesc(std::nullopt);
     ui = std::make_shared<FakeSessionUI>();

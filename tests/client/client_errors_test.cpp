@@ -48,10 +48,10 @@ std::vector<ErrorCase> errorCases() {
       {"http403", status(403), "Http response", 403, kHttpText, "failed with error: "},
       {"http404", status(404), "Http response", 404, kHttpText, "failed with error: "},
       {"http500", status(500), "Http response", 500, kHttpText, "failed with error: "},
-      {"http502_html", status(502, "<html><body>Bad Gateway</body></html>"), "WebService response", -2,
-       "Response can't be parsed!", "Response can't be parsed!"},
+      {"http502_html", status(502, "<html><body>Bad Gateway</body></html>"), "Http response", 502, kHttpText,
+       "failed with error: "},
       {"undecipherable", [](TestControl::Override& o) { o.brokenBody = true; }, "WebService response", -2,
-       "Response can't be parsed!", "Response can't be parsed!"},
+       "返回数据错误", "Response can't be parsed!"},
       {"image_code_1010",
        [](TestControl::Override& o) {
          o.respCode = 1010;
@@ -125,17 +125,19 @@ TEST_F(ClientTest, TransportFailureKeepsCurlsCodeAndIsLoggedTwice) {
   EXPECT_EQ(log.count(QStringLiteral("failed with error: 未能连接到服务器。")), 2) << log.all().toStdString();
 }
 
-TEST_F(ClientTest, DecipheredReplyThatIsNotJsonFailsWithTheReadersError) {
+TEST_F(ClientTest, DecipheredReplyThatIsNotJsonIsAnUnreadableReplyAndTheLogKeepsTheReadersError) {
   TestControl::Override o;
   o.nonJsonBody = true;
   server->control().setOverride("Home", o);
   LogCapture log;
   const Probe::Event outcome = homeOutcome();
   EXPECT_EQ(outcome.name, QStringLiteral("failure"));
-  EXPECT_EQ(outcome.error.domain.toString(), kit::json::kErrorDomain);
-  EXPECT_EQ(outcome.error.code, kit::json::kReadError);
+  EXPECT_EQ(outcome.error.domainText(), WebService::kResponseErrorDomain);
+  EXPECT_EQ(outcome.error.code, WebService::kUnreadableReplyCode);
+  EXPECT_EQ(outcome.error.description, QStringLiteral("返回数据错误"));
   EXPECT_EQ(log.count(QStringLiteral("responseData: (null)")), 1) << log.all().toStdString();
   EXPECT_EQ(log.count(QStringLiteral("failed with error: ")), 1);
+  EXPECT_EQ(log.count(QStringLiteral("failed with error: 返回数据错误")), 0) << "the reader's own text is logged";
 }
 
 TEST_F(ClientTest, PayloadThatDoesNotFitItsModelFailsWithTheMappersError) {
@@ -191,9 +193,9 @@ TEST_F(RawReplyTest, OddRepliesFailCleanly) {
     QString description;
   };
   const Case cases[] = {
-      {"blank before the brace", " {\"respCode\":0}", -2, "Response can't be parsed!"},
-      {"JSON but not an object", "[1,2,3]", -2, "Response can't be parsed!"},
-      {"empty body", "", -2, "Response can't be parsed!"},
+      {"blank before the brace", " {\"respCode\":0}", -2, "返回数据错误"},
+      {"JSON but not an object", "[1,2,3]", -2, "返回数据错误"},
+      {"empty body", "", -2, "返回数据错误"},
       {"1010 without imageData", "{\"respCode\":1010,\"data\":{}}", 1010, ""},
       {"failure without respDesc", "{\"respCode\":4001}", 4001, ""},
       {"respDesc not a text", "{\"respCode\":4002,\"respDesc\":12}", 4002, ""},
@@ -206,8 +208,87 @@ TEST_F(RawReplyTest, OddRepliesFailCleanly) {
   }
 }
 
-TEST_F(RawReplyTest, ReplyWithoutRespCodeIsASuccess) {
-  EXPECT_EQ(outcomeOf("{\"respDesc\":\"ok\"}").name, QStringLiteral("success"));
+// The user reads why a reply was of no use in Chinese; the technical reason is for the log.
+TEST_F(RawReplyTest, AnUnreadableReplyReadsInChineseAndTheLogKeepsWhy) {
+  QByteArray deep;
+  constexpr int kDepth = 100000;
+  for (int i = 0; i < kDepth; ++i) deep += "{\"a\":";
+  deep += "0";
+  deep += QByteArray(kDepth, '}');
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"nesting deeper than 512 levels", deep},
+      {"Response can't be parsed!", "garbage that is no envelope"},
+      {"Response can't be parsed!", ""},
+      {"the reply carries no result code", R"({"message":"ok"})"},
+  };
+  for (const auto& [logged, body] : cases) {
+    SCOPED_TRACE(logged);
+    LogCapture log;
+    const Probe::Event outcome = outcomeOf(body);
+    EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+    EXPECT_EQ(outcome.error.code, WebService::kUnreadableReplyCode);
+    EXPECT_EQ(outcome.error.description, QStringLiteral("返回数据错误"));
+    EXPECT_GE(log.count(QString::fromUtf8(logged)), 1) << log.all().toStdString();
+  }
+}
+
+// A proxy or gateway between the app and the server answers for it: whatever its body, a status
+// outside 2xx is no reply of the server, and the request that met it failed.
+TEST_F(RawReplyTest, AStatusOutside2xxFailsWhateverItsBody) {
+  UserProfile& profile = UserProfile::sharedInstance();
+  const std::pair<const char*, QByteArray> bodies[] = {
+      {"JSON", R"({"message":"Bad Gateway"})"},
+      {"HTML", "<html><body><h1>502 Bad Gateway</h1></body></html>"},
+      {"none", ""},
+  };
+  // 301 comes without a location to follow.
+  for (const int status : {301, 401, 429, 502, 503, 504}) {
+    for (const auto& [kind, body] : bodies) {
+      SCOPED_TRACE(std::to_string(status) + " with " + kind);
+      profile.setMsgCount_dan(3);
+      raw.reply(status, body);
+      Probe probe;
+      WebService::sharedInstance().asyncCustomerFeedbackPostaskContent(
+          QStringLiteral("流量什么时候到账?"), QStringLiteral("410"), probe.done(), probe.failure());
+      ASSERT_TRUE(probe.waitFor(1));
+      const Probe::Event outcome = probe.at(0);
+      EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+      EXPECT_EQ(outcome.error.domainText(), WebService::kHttpErrorDomain);
+      EXPECT_EQ(outcome.error.code, status);
+      EXPECT_EQ(outcome.error.description, QStringLiteral("无法连接到服务器,请检查网络或稍后再试"));
+      // Nothing of a reply was read.
+      EXPECT_EQ(profile.msgCount_dan(), 3);
+    }
+  }
+}
+
+TEST_F(RawReplyTest, AReplyWithoutAResultCodeIsAReplyErrorAndReadsNothing) {
+  UserProfile& profile = UserProfile::sharedInstance();
+  const std::pair<const char*, QByteArray> bodies[] = {
+      {"a gateway's message", R"({"message":"Bad Gateway","msgCount":0})"},
+      {"an empty object", "{}"},
+      {"a description only", R"({"respDesc":"ok","msgCount":0})"},
+      {"a null code", R"({"respCode":null,"msgCount":0})"},
+      {"a code that is no number", R"({"respCode":"ok","msgCount":0})"},
+      {"a code that is an object", R"({"respCode":{"value":0},"msgCount":0})"},
+  };
+  for (const int status : {200, 201, 204}) {
+    for (const auto& [kind, body] : bodies) {
+      // A 204 has no body to carry.
+      if (status == 204 && !body.isEmpty() && body != "{}") continue;
+      SCOPED_TRACE(std::to_string(status) + ": " + kind);
+      profile.setMsgCount_dan(3);
+      const Probe::Event outcome = outcomeOf(status == 204 ? QByteArray() : body, status);
+      EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+      EXPECT_EQ(outcome.error.domainText(), WebService::kResponseErrorDomain);
+      EXPECT_EQ(outcome.error.code, WebService::kUnreadableReplyCode);
+      EXPECT_EQ(profile.msgCount_dan(), 3);
+    }
+  }
+  // What the server's own replies carry: a number, or its digits as text.
+  EXPECT_EQ(outcomeOf(R"({"respCode":0})").name, QStringLiteral("success"));
+  EXPECT_EQ(outcomeOf(R"({"respCode":"0"})").name, QStringLiteral("success"));
+  EXPECT_EQ(outcomeOf(R"({"respCode":"3001"})").error.code, 3001);
 }
 
 TEST_F(RawReplyTest, RequestIsAnEnvelopePostedAsTextXml) {

@@ -87,6 +87,48 @@ TEST_F(ClientTest, SignInReplyThatDoesNotFitLeavesTheProfileAsItWas) {
   EXPECT_EQ(profile.inviteCode(), std::nullopt);
 }
 
+// A success without a session in it (a gateway's or a broken server's "{}") must not take the
+// place of the session the profile holds: the sign-in fails as an unreadable reply, which keeps it.
+TEST_F(ClientTest, ASignInReplyWithoutASessionFailsAndKeepsTheStoredOne) {
+  const LoginResponse first = signIn();
+  UserProfile& profile = UserProfile::sharedInstance();
+  const auto storedUser = profile.userInfo();
+  const QVariantMap full = modelFixture("LoginResponse");
+  QVariantMap noSecret = full;
+  QVariantMap user = noSecret.value("userInfo").toMap();
+  user.remove("secret");
+  noSecret.insert("userInfo", user);
+  QVariantMap noToken = full;
+  noToken.remove("accessToken");
+  QVariantMap blankToken = full;
+  blankToken.insert("accessToken", " ");
+  const std::pair<const char*, QVariant> payloads[] = {
+      {"no payload", QVariant()}, {"an empty payload", QVariantMap()}, {"a text", QStringLiteral("ok")},
+      {"no token", noToken},      {"a blank token", blankToken},       {"no secret", noSecret},
+  };
+  for (const auto& [name, payload] : payloads) {
+    for (const QString& code : {QString(), QStringLiteral("123456")}) {
+      SCOPED_TRACE(std::string(name) + (code.isEmpty() ? " (renewal)" : " (sign-in with a code)"));
+      answer("Authc", 0, payload);
+      Probe probe;
+      WebService::sharedInstance().asyncLoginWithvcode(
+          code, code.isEmpty() ? first.userInfo.secret : QString(), [&](const LoginResponse&) { probe.add("success"); },
+          probe.failure());
+      ASSERT_TRUE(probe.waitFor(1));
+      ASSERT_EQ(probe.at(0).name, QStringLiteral("failure"));
+      const kit::Error error = probe.at(0).error;
+      EXPECT_EQ(error.code, WebService::kUnreadableReplyCode);
+      EXPECT_EQ(error.description, QStringLiteral("返回数据错误"));
+      EXPECT_TRUE(UseLoginManagerd::renewalFailureKeepsSession(error));
+      EXPECT_EQ(profile.accessToken(), first.accessToken);
+      EXPECT_EQ(profile.mobile(), first.userInfo.mobile);
+      ASSERT_TRUE(profile.userInfo());
+      EXPECT_EQ(*profile.userInfo(), *storedUser);
+      EXPECT_EQ(storedProfile().value("accessToken").toString(), first.accessToken.value_or(QString()));
+    }
+  }
+}
+
 // ---- What a failed renewal says about the session ----
 
 TEST_F(ClientTest, ARenewalThatGetsNoAnswerAboutTheSessionKeepsItAndARefusalDoesNot) {
@@ -122,9 +164,9 @@ TEST_F(ClientTest, ARenewalThatGetsNoAnswerAboutTheSessionKeepsItAndARefusalDoes
       {"the server's error page", [&] { server->control().setOverride("Authc", flowtest::httpFailure(500)); },
        first.userInfo.secret, true, "无法连接到服务器,请检查网络或稍后再试"},
       {"a gateway's error page", [&] { server->control().setOverride("Authc", flowtest::httpFailure(502)); },
-       first.userInfo.secret, true, "Response can't be parsed!"},
+       first.userInfo.secret, true, "无法连接到服务器,请检查网络或稍后再试"},
       {"a body that is no reply", [&] { server->control().setOverride("Authc", flowtest::brokenBody()); },
-       first.userInfo.secret, true, "Response can't be parsed!"},
+       first.userInfo.secret, true, "返回数据错误"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 // The avatar upload: the plain body byte for byte as it reaches the server, the result codes that
 // succeed, and that none of the command path's side effects apply. Also the multipart form upload.
+#include <tuple>
+
 #include "platform/foundation/Json.h"
 #include "tests/client/ClientHarness.h"
 
@@ -89,9 +91,11 @@ TEST_F(UploadReplyTest, ResultCodes) {
   const Case cases[] = {
       {"0", 200, R"({"respCode":0,"respDesc":"上传成功","data":"http://a/1.png"})", "success", "http://a/1.png", 0},
       {"10", 200, R"({"respCode":10,"respDesc":"已上传","data":{"url":"u"}})", "success", QVariantMap{{"url", "u"}}, 0},
-      {"absent", 200, R"({"data":"http://a/2.png"})", "success", "http://a/2.png", 0},
+      {"absent", 200, R"({"data":"http://a/2.png"})", "failure", QVariant(), WebService::kUnreadableReplyCode},
       {"9999", 200, R"({"respCode":9999,"respDesc":"服务器繁忙"})", "failure", QVariant(), 9999},
-      {"404 page", 404, "<html>not found</html>", "failure", QVariant(), kit::json::kReadError},
+      {"404 page", 404, "<html>not found</html>", "failure", QVariant(), 404},
+      {"a gateway's JSON", 502, R"({"message":"Bad Gateway"})", "failure", QVariant(), 502},
+      {"a gateway's JSON with a code", 503, R"({"respCode":0,"data":"http://a/3.png"})", "failure", QVariant(), 503},
       {"not an object", 200, "[0]", "failure", QVariant(), -2},
   };
   for (const Case& c : cases) {
@@ -136,6 +140,22 @@ TEST_F(UploadReplyTest, MultipartFormCarriesTheTokenItself) {
   EXPECT_EQ(failed.at(0).name, QStringLiteral("failure"));
   EXPECT_EQ(failed.at(0).error.code, 3);
   EXPECT_EQ(failed.at(0).error.description, QString::fromUtf8("格式错误"));
+
+  // A gateway's answer and a reply without a result code are no picture saved.
+  const std::tuple<int, QByteArray, long> notSaved[] = {
+      {502, R"({"message":"Bad Gateway"})", 502},
+      {200, R"({"data":{"id":"18","imgPath":"http://a/18.png"}})", WebService::kUnreadableReplyCode},
+  };
+  for (const auto& [status, body, code] : notSaved) {
+    SCOPED_TRACE(body.constData());
+    raw.reply(status, body);
+    Probe outcome;
+    WebService::sharedInstance().asyncUpdateImageWithImageType(
+        3, fixture("avatar.png"), [&](qint64, const QString&) { outcome.add("success"); }, outcome.failure());
+    ASSERT_TRUE(outcome.waitFor(1));
+    EXPECT_EQ(outcome.at(0).name, QStringLiteral("failure"));
+    EXPECT_EQ(outcome.at(0).error.code, code);
+  }
 }
 
 }  // namespace

@@ -88,6 +88,22 @@ TEST_F(EnvelopeWrapper, RepliesAreReadWithTheKeyTheFlagAndProfileSelect) {
   EXPECT_EQ(wrapper.decryptContent(sealedDefault), reply);
 }
 
+TEST_F(EnvelopeWrapper, ARequestsReplyIsReadWithTheTokenItWasSentWith) {
+  const EncrypteWrapper& wrapper = EncrypteWrapper::sharedInstance();
+  const QByteArray reply = QStringLiteral("{\"respCode\":0}").toUtf8();
+  const QByteArray sealed = sealReplyEnvelope(reply, kToken.toUtf8(), Settings::shared());
+  // Renewed while the request ran: the profile holds another token now.
+  signIn(QStringLiteral("renewed-token"));
+  EXPECT_EQ(wrapper.decryptContent(sealed, kToken), reply);
+  EXPECT_NE(wrapper.decryptContent(sealed, QStringLiteral("renewed-token")), std::optional<QByteArray>(reply));
+  EXPECT_EQ(wrapper.decryptContent(sealReplyEnvelope(reply, std::nullopt, Settings::shared()), std::nullopt), reply);
+  // A request enciphered for a given token carries it in its header, whatever the profile holds.
+  kit::Error error;
+  const auto envelope = wrapper.encryptContentUtf8(kJson.toUtf8(), kToken, &error);
+  ASSERT_TRUE(envelope) << error.description.toStdString();
+  EXPECT_EQ(open(*envelope).token, kToken.toUtf8());
+}
+
 TEST_F(EnvelopeWrapper, TokenTooLongForAnEnvelopeFailsClearly) {
   signIn(QString(kMaxEnvelopeTokenLength + 1, u'k'));
   const int before = keyRotationCounter();

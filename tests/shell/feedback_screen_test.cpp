@@ -234,6 +234,21 @@ TEST_F(FeedbackScreen, OneSendAtATimeAndAFailureKeepsTheQuestion) {
   EXPECT_EQ(log.errorToasts(QStringLiteral("请输入您的问题")), 1);
 }
 
+TEST_F(FeedbackScreen, AGatewaysAnswerInJsonIsNoQuestionSent) {
+  open();
+  typeQuestion(QStringLiteral("流量什么时候到账?"));
+  TestControl::Override gateway = flowtest::httpFailure(502);
+  gateway.httpBody = R"({"message":"Bad Gateway"})";
+  server->control().setOverride(QStringLiteral("CustomerFeedbackPost"), gateway);
+  screen->sendBtnClick();
+  ASSERT_TRUE(waitFor([&] { return !screen->isloaded(); }));
+  settleReplies();
+  EXPECT_EQ(log.errorToasts(QStringLiteral("无法连接到服务器,请检查网络或稍后再试")), 1);
+  EXPECT_NE(overlayText(screen->view()), QStringLiteral("发送成功"));
+  EXPECT_EQ(screen->dataArray().size(), 10u) << "no local entry for a question the server did not get";
+  EXPECT_EQ(screen->testView()->text(), QStringLiteral("流量什么时候到账?"));
+}
+
 TEST(FeedbackFilter, KeepsExactlyTheAllowedRanges) {
   struct Case {
     const char* name;

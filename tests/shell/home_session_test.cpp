@@ -4,16 +4,21 @@
 // presented the sign-in screen, the home screen loads the signed-in subscriber's data and binds
 // the push channel for them.
 
+#include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
+#include "platform/host/HostWindow.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "server/ServerStore.h"
 #include "shell/HomePushBanner.h"
+#include "shell/HomeSessionBar.h"
 #include "shell/LoginViewController.h"
+#include "shell/Message_ViewController.h"
 #include "shell/SessionUIImpl.h"
 #include "tests/shell/home_harness.h"
 #include "tests/support/DroppingPort.h"
@@ -82,21 +87,33 @@ TEST_P(HomeOutageTest, TheStoredSessionStaysTheReasonShowsAndARetryRenewsItOnceT
 
   launch();
   const QString text = QString::fromUtf8(outage.text);
-  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(text); })) << driver->visibleTexts().join('|').toStdString();
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(kRetry) || signInPresented(); }));
   driver->settle();
-  EXPECT_FALSE(signInPresented());
+  ASSERT_FALSE(signInPresented()) << "signed out";
+  ASSERT_TRUE(driver->isShowing(text)) << driver->visibleTexts().join('|').toStdString();
   EXPECT_EQ(storedSession(), before);
   EXPECT_TRUE(driver->isShowing(kRetry));
   EXPECT_EQ(homeOverlay(), nullptr);
   settleReplies();
   EXPECT_TRUE(requests(QStringLiteral("Home")).empty());
 
-  // A retry while the cause lasts fails the same way and still keeps the session.
+  // A retry while the cause lasts shows that it runs, however soon it fails: the progress over
+  // the page, the strip in place with its button off. Then the same reason again, and the
+  // session is still kept.
   const size_t authcBefore = requests(QStringLiteral("Authc")).size();
+  const std::shared_ptr<kit::Button> retry = homeScreen()->sessionBar()->retryButton();
   ASSERT_TRUE(driver->tapText(kRetry));
-  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(text) && driver->isShowing(kRetry); }));
+  ASSERT_TRUE(waitUntil([] { return SessionRenewal::sharedInstance().state() == SessionRenewal::State::Owed; }));
   settleReplies();
+  driver->idle();
+  EXPECT_NE(homeOverlay(), nullptr) << "no sign that the retry ran";
+  EXPECT_TRUE(driver->isShowing(kRetry));
+  EXPECT_FALSE(retry->isEnabled());
+  driver->advance(1);
   driver->settle();
+  EXPECT_EQ(homeOverlay(), nullptr);
+  EXPECT_TRUE(driver->isShowing(text)) << driver->visibleTexts().join('|').toStdString();
+  EXPECT_TRUE(retry->isEnabled());
   EXPECT_FALSE(signInPresented());
   EXPECT_EQ(storedSession(), before);
   // The stand-in server heard the second try when it was there to hear it.
@@ -150,6 +167,51 @@ INSTANTIATE_TEST_SUITE_P(
                [](HomeSessionTest& t) {
                  static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
                },
+               "无法连接到服务器,请检查网络或稍后再试"},
+        Outage{"the server says the request is not authorised",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"),
+                                                                               flowtest::httpFailure(401));
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "无法连接到服务器,请检查网络或稍后再试"},
+        Outage{"a body that is no reply",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"),
+                                                                               flowtest::brokenBody());
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "返回数据错误"},
+        Outage{"a page that is no reply",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"),
+                                                                               flowtest::httpFailure(200));
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "返回数据错误"},
+        Outage{"the renewal's reply carries no session",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).answer(QStringLiteral("Authc"), 0, QVariantMap());
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "返回数据错误"},
+        Outage{"a gateway answers in JSON",
+               [](HomeSessionTest& t) {
+                 TestControl::Override gateway = flowtest::httpFailure(502);
+                 gateway.httpBody = R"({"message":"Bad Gateway"})";
+                 static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"), gateway);
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
                "无法连接到服务器,请检查网络或稍后再试"}),
     [](const ::testing::TestParamInfo<Outage>& info) {
       std::string name;
@@ -180,6 +242,95 @@ TEST_F(HomeSessionTest, TheFirstRequestThatSucceedsAfterAnOutageRenewsTheKeptSes
   EXPECT_NE(UserProfile::sharedInstance().accessToken(), before.token);
   EXPECT_FALSE(driver->isShowing(kRetry));
   EXPECT_FALSE(signInPresented());
+}
+
+// ---- The page under the strip ----
+
+TEST_F(HomeSessionTest, TheStripTakesRoomAboveThePageWhichComesBackAsItWasWhenTheStripGoes) {
+  storeSession(0);
+  serverDown();
+  launch();
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(kRetry) || signInPresented(); }));
+  driver->settle();
+  ASSERT_TRUE(driver->isShowing(kRetry));
+  const auto home = homeScreen();
+  const kit::View& view = *home->view();
+  // Where a part of the page is on the screen's view (also where it is scrolled out of sight).
+  const auto onView = [&](const std::shared_ptr<kit::View>& part) { return part->convertRect(part->bounds(), &view); };
+  const double stripBottom = onView(home->sessionBar()).maxY();
+  const double barTop = onView(home->baseBar()).minY();
+  // Where the page's parts are on a page that never had the strip.
+  const kit::Rect top = home->mainBGView()->frame();
+  const kit::Rect blocks = home->SortEnterBG()->frame();
+
+  // The page begins under the strip, not behind it.
+  EXPECT_DOUBLE_EQ(onView(home->sessionBar()).minY(), 0);
+  EXPECT_DOUBLE_EQ(onView(home->mainBGView()).minY(), stripBottom);
+  // Scrolled to its end, the last row of blocks is clear of the tab bar.
+  const kit::Point middle = driver->visibleRect(view).center();
+  const kit::Point notch(0, kit::HostWindow::pointsPerWheelNotch());
+  for (int i = 0; i < 10; ++i) driver->wheel(middle, notch);
+  driver->settle();
+  EXPECT_LE(onView(home->SortEnterBG()).maxY(), barTop) << "the last row stays under the tab bar";
+
+  // Back at the top, five notches down; then the server is back and the retry renews: the strip
+  // goes.
+  for (int i = 0; i < 10; ++i) driver->wheel(middle, kit::Point(0, -notch.y));
+  for (int i = 0; i < 5; ++i) driver->wheel(middle, notch);
+  driver->settle();
+  serverUp();
+  ASSERT_TRUE(driver->tapText(kRetry));
+  ASSERT_TRUE(waitForHome());
+  settleReplies();
+  driver->settle();
+  ASSERT_FALSE(driver->isShowing(kRetry));
+  // The page is where it is on a page that never had the strip: its top right under the
+  // navigation bar, its blocks right above the tab bar, no gap; and the wheel does not move the
+  // page that fits.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "when the strip went" : "after the wheel");
+    EXPECT_DOUBLE_EQ(onView(home->mainBGView()).minY(), top.minY());
+    EXPECT_DOUBLE_EQ(onView(home->SortEnterBG()).maxY(), blocks.maxY());
+    for (int i = 0; i < 5; ++i) driver->wheel(middle, notch);
+    driver->settle();
+  }
+}
+
+// The token expired on the server while the app could not reach it; the secret still renews it.
+TEST_F(HomeSessionTest, AnExpiredTokenIsRenewedWithTheSecretWhenTheMessagesOpenAfterAnOutage) {
+  Message_ViewController::registerWithRouting();
+  storeSession(0);
+  const StoredSession before = storedSession();
+  server->withStore([](ServerStore& store) { store.expireAllSessions(); });
+  serverDown();
+  launch();
+  ASSERT_TRUE(waitUntil([&] { return driver->isShowing(kRetry) || signInPresented(); }));
+  driver->settle();
+  ASSERT_TRUE(driver->isShowing(kRetry));
+
+  // The server is back; the user opens the messages instead of tapping "重试".
+  serverUp();
+  server->control().clearRequests();
+  ASSERT_TRUE(driver->tapText(QStringLiteral("消息")));
+  ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("MessageList")).size() >= 2 || signInPresented(); }));
+  ASSERT_FALSE(signInPresented()) << "signed out";
+  ASSERT_TRUE(waitForHome());
+  settleReplies();
+  driver->settle();
+  EXPECT_FALSE(signInPresented());
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+  EXPECT_EQ(storedSession().secret, before.secret);
+  EXPECT_EQ(storedSession().mobile, before.mobile);
+  EXPECT_NE(storedSession().token, before.token);
+  const auto authc = requests(QStringLiteral("Authc"));
+  ASSERT_EQ(authc.size(), 1u);
+  EXPECT_EQ(authc[0].params.value(QStringLiteral("secret")).toString(), before.secret);
+  // The list was asked for again with the renewed session, and the home data loaded with it.
+  const auto lists = requests(QStringLiteral("MessageList"));
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[1].token, storedSession().token);
+  EXPECT_EQ(requests(QStringLiteral("Home")).size(), 1u);
+  EXPECT_FALSE(driver->isShowing(kRetry));
 }
 
 // ---- A renewal that the server refuses ----

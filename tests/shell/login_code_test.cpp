@@ -137,7 +137,7 @@ TEST_F(LoginTest, AFailedCodeRequestLeavesTheButtonUsable) {
   const Case cases[] = {
       {flowtest::answering(9003, QStringLiteral("发送过于频繁")), QStringLiteral("发送过于频繁")},
       {flowtest::httpFailure(500), QStringLiteral("无法连接到服务器,请检查网络或稍后再试")},
-      {flowtest::brokenBody(), QStringLiteral("Response can't be parsed!")},
+      {flowtest::brokenBody(), QStringLiteral("返回数据错误")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());

@@ -162,7 +162,7 @@ TEST_F(LoginTest, AFailedSignInShowsTheErrorAndStays) {
       {"wrong code", std::nullopt, QStringLiteral("验证码错误或已过期")},
       {"result code", flowtest::answering(9006, QStringLiteral("系统繁忙")), QStringLiteral("系统繁忙")},
       {"http status", flowtest::httpFailure(404), QStringLiteral("无法连接到服务器,请检查网络或稍后再试")},
-      {"broken reply", flowtest::brokenBody(), QStringLiteral("Response can't be parsed!")},
+      {"broken reply", flowtest::brokenBody(), QStringLiteral("返回数据错误")},
       {"unfit payload", unfit, QString()},
   };
   for (const Case& c : cases) {

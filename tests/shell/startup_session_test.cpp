@@ -13,6 +13,7 @@
 #include "base/Routing.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/SessionUI.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
@@ -43,6 +44,7 @@ protected:
   void SetUp() override {
     kit::UserDefaults::resetForTesting();
     UserProfile::resetForTesting();
+    SessionRenewal::sharedInstance().resetForTesting();
     Routing::sharedInstance().resetForTesting();
     AppDelegate::connectors() = {};
     Home_ViewController::setDrawerFactories({}, {});

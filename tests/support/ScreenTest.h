@@ -23,6 +23,7 @@
 #include "base/Routing.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -80,6 +81,7 @@ protected:
   void SetUp() override {
     kit::UserDefaults::resetForTesting();
     UserProfile::resetForTesting();
+    SessionRenewal::sharedInstance().resetForTesting();
     Routing::sharedInstance().resetForTesting();
     InterfaceServer::Options options;
     // The tests read what the server received.

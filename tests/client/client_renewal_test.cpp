@@ -1,0 +1,322 @@
+// The silent renewal of the stored session (SessionRenewal): what is owed when the server gives no
+// answer about the session, what pays it, what a refusal clears, and the order in which the
+// screens hear of it.
+#include "core/service/SessionRenewal.h"
+#include "core/service/UseLoginManagerd.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "server/ServerStore.h"
+#include "tests/client/ClientHarness.h"
+#include "tests/support/AnswerGate.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/Settle.h"
+
+using namespace clienttest;
+
+namespace {
+
+using Event = SessionRenewal::Event;
+
+QString nameOf(Event event) {
+  switch (event) {
+    case Event::Started: return QStringLiteral("started");
+    case Event::Renewed: return QStringLiteral("renewed");
+    case Event::Kept: return QStringLiteral("kept");
+    case Event::Refused: return QStringLiteral("refused");
+    case Event::NoSession: return QStringLiteral("no session");
+  }
+  return QString();
+}
+
+// What the screens hear, on the main thread, with whether the session was stored at that moment.
+class Changes {
+public:
+  Changes() {
+    handle_ = kit::NotificationCenter::defaultCenter().observe(
+        SessionRenewal::kChangedNotification, [this](const kit::Notification& notification) {
+          const auto* change = std::any_cast<SessionRenewal::Change>(&notification.object);
+          ASSERT_NE(change, nullptr);
+          probe.add(nameOf(change->event), UseLoginManagerd::isLogin(), change->error);
+        });
+  }
+  // Serves the main queue until this many were heard.
+  bool waitFor(size_t count) { return probe.runMainUntil(count); }
+
+  Probe probe;
+
+private:
+  kit::ObserverHandle handle_;
+};
+
+class RenewalTest : public ClientTest {
+protected:
+  void TearDown() override {
+    for (auto& gate : gates_) gate->open();
+    ClientTest::TearDown();
+  }
+  flowtest::AnswerGate& holdAuthc() {
+    gates_.push_back(std::make_unique<flowtest::AnswerGate>());
+    server->control().setOverride("Authc", flowtest::heldBy(*gates_.back(), 1));
+    return *gates_.back();
+  }
+  // Runs "Home" to its one callback.
+  Probe::Event home() {
+    Probe probe;
+    WebService::sharedInstance().asyncHomePageWithisNew(
+        0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
+    EXPECT_TRUE(probe.runMainUntil(1));
+    return probe.at(0);
+  }
+  std::vector<std::unique_ptr<flowtest::AnswerGate>> gates_;
+};
+
+TEST_F(RenewalTest, AnUnansweredRenewalIsOwedAndTheFirstRequestThatSucceedsPaysIt) {
+  const LoginResponse first = signIn();
+  SessionRenewal& renewal = SessionRenewal::sharedInstance();
+  flowtest::ClosedPort closed;
+  ASSERT_NE(closed.port(), 0);
+  WebService::sharedInstance().setServerAddress(closed.baseUrl());
+  Changes changes;
+
+  renewal.renew();
+  ASSERT_TRUE(changes.waitFor(2));
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept"}));
+  EXPECT_EQ(changes.probe.at(1).error.description, QStringLiteral("未能连接到服务器。"));
+  EXPECT_EQ(renewal.state(), SessionRenewal::State::Owed);
+  EXPECT_EQ(UserProfile::sharedInstance().accessToken(), first.accessToken);
+
+  // A request that fails as well pays nothing.
+  EXPECT_EQ(home().name, QStringLiteral("failure"));
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(renewal.state(), SessionRenewal::State::Owed);
+  EXPECT_EQ(changes.probe.size(), 2u);
+
+  // The server answers again: the request that succeeds brings the renewal with the secret.
+  WebService::sharedInstance().setServerAddress(server->baseUrl());
+  EXPECT_EQ(home().name, QStringLiteral("success"));
+  ASSERT_TRUE(changes.waitFor(4));
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept", "started", "renewed"}));
+  EXPECT_EQ(renewal.state(), SessionRenewal::State::None);
+  const auto authc = server->control().requests("Authc");
+  ASSERT_EQ(authc.size(), 1u);
+  EXPECT_EQ(authc[0].params.value("secret").toString(), first.userInfo.secret);
+  EXPECT_EQ(authc[0].params.value("vcode").toString(), QString());
+  EXPECT_NE(UserProfile::sharedInstance().accessToken(), first.accessToken);
+
+  // Nothing is owed any more: the next success renews nothing.
+  EXPECT_EQ(home().name, QStringLiteral("success"));
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u);
+}
+
+TEST_F(RenewalTest, ARenewalUnderWayIsNotStartedTwice) {
+  signIn();
+  flowtest::AnswerGate& gate = holdAuthc();
+  Changes changes;
+  SessionRenewal::sharedInstance().renew();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }));
+  SessionRenewal::sharedInstance().renew();
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Running);
+  gate.open();
+  ASSERT_TRUE(changes.waitFor(2));
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "renewed"}));
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u);
+}
+
+TEST_F(RenewalTest, ARefusalClearsTheLocalSessionBeforeTheScreensHearOfIt) {
+  signIn();
+  UserProfile& profile = UserProfile::sharedInstance();
+  UserInfo user = *profile.userInfo();
+  user.secret = QStringLiteral("not-the-secret");
+  profile.setUserInfo(std::make_shared<const UserInfo>(user));
+  Changes changes;
+  SessionRenewal::sharedInstance().renew();
+  ASSERT_TRUE(changes.waitFor(2));
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "refused"}));
+  EXPECT_TRUE(changes.probe.at(0).value.toBool()) << "signed in while it ran";
+  EXPECT_FALSE(changes.probe.at(1).value.toBool()) << "signed out when the screens heard";
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+  EXPECT_EQ(profile.userInfo(), nullptr);
+}
+
+TEST_F(RenewalTest, WithoutAStoredSessionThereIsNothingToRenew) {
+  Changes changes;
+  SessionRenewal::sharedInstance().renew();
+  ASSERT_TRUE(changes.waitFor(1));
+  EXPECT_EQ(changes.probe.names(), QStringList{"no session"});
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(server->control().requests("Authc").empty());
+}
+
+TEST_F(RenewalTest, ASignInWithACodeDropsTheAnswerOfTheRenewalUnderWay) {
+  signIn();
+  flowtest::AnswerGate& gate = holdAuthc();
+  Changes changes;
+  SessionRenewal::sharedInstance().renew();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }));
+  // The code's sign-in is answered while the renewal waits.
+  signIn(QStringLiteral("13900139000"));
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+  gate.open();
+  flowtest::settleReplies();
+  EXPECT_EQ(changes.probe.names(), QStringList{"started"}) << "the old renewal's answer is not heard";
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+}
+
+// ---- A request the server turns away as expired while a renewal is owed ----
+
+class ExpiredWhileOwedTest : public RenewalTest {
+protected:
+  // Signed in, then a renewal that found the server away: the session stands, a renewal is owed.
+  // The server is back, and no longer holds the token (tokens last a week).
+  void owe() {
+    first = signIn();
+    flowtest::ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    WebService::sharedInstance().setServerAddress(closed.baseUrl());
+    SessionRenewal::sharedInstance().renew();
+    ASSERT_TRUE(changes.waitFor(2));
+    ASSERT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Owed);
+    WebService::sharedInstance().setServerAddress(server->baseUrl());
+    server->withStore([](ServerStore& store) { store.expireAllSessions(); });
+    server->control().clearRequests();
+  }
+  // "MessageList" to its one callback, the main queue served meanwhile.
+  Probe::Event messages() {
+    Probe probe;
+    WebService::sharedInstance().asyncReqeutMessageListPageNo(
+        1, [&](const MessageListModel&, qint64, qint64, qint64) { probe.add("success"); }, probe.failure());
+    EXPECT_TRUE(probe.runMainUntil(1));
+    flowtest::settleReplies();
+    EXPECT_EQ(probe.size(), 1u);
+    return probe.at(0);
+  }
+
+  LoginResponse first;
+  Changes changes;
+};
+
+TEST_F(ExpiredWhileOwedTest, TheStoredSecretRenewsTheSessionAndTheRequestIsSentOnceMore) {
+  owe();
+  const Probe::Event outcome = messages();
+  EXPECT_EQ(outcome.name, QStringLiteral("success")) << outcome.error.description.toStdString();
+  const auto authc = server->control().requests("Authc");
+  ASSERT_EQ(authc.size(), 1u);
+  EXPECT_EQ(authc[0].params.value("secret").toString(), first.userInfo.secret);
+  const auto sent = server->control().requests("MessageList");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].token, first.accessToken);
+  EXPECT_EQ(sent[1].token, UserProfile::sharedInstance().accessToken());
+  EXPECT_NE(sent[1].token, first.accessToken);
+  // Still signed in, with the renewed session; nothing told the user the session was over.
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+  EXPECT_EQ(UserProfile::sharedInstance().userInfo()->secret, first.userInfo.secret);
+  EXPECT_TRUE(ui->overlays.empty());
+  EXPECT_TRUE(ui->presentations.empty());
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept", "started", "renewed"}));
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+}
+
+TEST_F(ExpiredWhileOwedTest, ARefusedRenewalEndsTheSessionAsTheExpiryDoes) {
+  owe();
+  UserProfile& profile = UserProfile::sharedInstance();
+  UserInfo user = *profile.userInfo();
+  user.secret = QStringLiteral("not-the-secret");
+  profile.setUserInfo(std::make_shared<const UserInfo>(user));
+  const Probe::Event outcome = messages();
+  EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+  EXPECT_EQ(outcome.error.code, 1006);
+  EXPECT_EQ(server->control().requests("MessageList").size(), 1u) << "not sent again";
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+  EXPECT_EQ(ui->overlays, std::vector<QString>{QStringLiteral("您的账号可能在其它设备上登录或超时")});
+  EXPECT_EQ(ui->presentations.size(), 1u);
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept", "started", "refused"}));
+}
+
+TEST_F(ExpiredWhileOwedTest, TheRequestIsSentOnceMoreOnlyOnce) {
+  owe();
+  answer("MessageList", 1006, QVariant(), QStringLiteral("登录信息已失效"));
+  const Probe::Event outcome = messages();
+  EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+  EXPECT_EQ(outcome.error.code, 1006);
+  EXPECT_EQ(server->control().requests("MessageList").size(), 2u);
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u);
+  // The renewed session was turned away too: that ends it.
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+  EXPECT_EQ(ui->presentations.size(), 1u);
+}
+
+TEST_F(ExpiredWhileOwedTest, WhileTheRenewalGetsNoAnswerTheRequestFailsWithWhyAndTheSessionStays) {
+  owe();
+  TestControl::Override gateway = flowtest::httpFailure(502);
+  gateway.httpBody = R"({"message":"Bad Gateway"})";
+  server->control().setOverride("Authc", gateway);
+  const Probe::Event outcome = messages();
+  EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+  EXPECT_EQ(outcome.error.description, QStringLiteral("无法连接到服务器,请检查网络或稍后再试"));
+  EXPECT_EQ(server->control().requests("MessageList").size(), 1u);
+  EXPECT_EQ(UserProfile::sharedInstance().accessToken(), first.accessToken);
+  EXPECT_TRUE(ui->overlays.empty());
+  EXPECT_TRUE(ui->presentations.empty());
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Owed);
+}
+
+TEST_F(ExpiredWhileOwedTest, SeveralExpiredRequestsWaitForOneRenewal) {
+  owe();
+  flowtest::AnswerGate& gate = holdAuthc();
+  Probe probe;
+  constexpr int kRequests = 4;
+  for (int i = 0; i < kRequests; ++i) {
+    WebService::sharedInstance().asyncReqeutMessageListPageNo(
+        1, [&](const MessageListModel&, qint64, qint64, qint64) { probe.add("success"); }, probe.failure());
+  }
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1 || probe.size() > 0; }));
+  ASSERT_EQ(probe.size(), 0u) << probe.at(0).error.description.toStdString();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return server->control().requests("MessageList").size() == kRequests; }));
+  gate.open();
+  ASSERT_TRUE(probe.runMainUntil(kRequests));
+  flowtest::settleReplies();
+  EXPECT_EQ(probe.names(), QStringList(kRequests, QStringLiteral("success")));
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u);
+  EXPECT_EQ(server->control().requests("MessageList").size(), size_t(2 * kRequests));
+  EXPECT_TRUE(ui->presentations.empty());
+}
+
+TEST_F(ExpiredWhileOwedTest, AnExpiredReplyThatArrivesAfterTheRenewalUsesTheRenewedSession) {
+  owe();
+  // The list's answer is on its way while another request brings about the renewal.
+  gates_.push_back(std::make_unique<flowtest::AnswerGate>());
+  flowtest::AnswerGate& late = *gates_.back();
+  TestControl::Override expired = flowtest::answering(1006, QStringLiteral("登录信息已失效"), QVariant(), 1);
+  expired.hold = late.hold();
+  server->control().setOverride("MessageList", expired);
+  Probe list;
+  WebService::sharedInstance().asyncReqeutMessageListPageNo(
+      1, [&](const MessageListModel&, qint64, qint64, qint64) { list.add("success"); }, list.failure());
+  ASSERT_TRUE(flowtest::waitUntil([&] { return late.waiting() == 1; }));
+  EXPECT_EQ(home().name, QStringLiteral("success"));
+  ASSERT_TRUE(changes.waitFor(4));
+  ASSERT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+
+  late.open();
+  ASSERT_TRUE(list.runMainUntil(1));
+  flowtest::settleReplies();
+  EXPECT_EQ(list.names(), QStringList{"success"}) << list.at(0).error.description.toStdString();
+  EXPECT_EQ(server->control().requests("MessageList").size(), 2u);
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u);
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+  EXPECT_TRUE(ui->presentations.empty());
+}
+
+// Without a renewal owed, an expired reply ends the session at once, as it always did.
+TEST_F(RenewalTest, WithNothingOwedAnExpiredReplyEndsTheSession) {
+  signIn();
+  server->withStore([](ServerStore& store) { store.expireAllSessions(); });
+  EXPECT_EQ(home().error.code, 1006);
+  ASSERT_TRUE(flowtest::waitUntil([&] { return !ui->presentations.empty(); }));
+  EXPECT_TRUE(server->control().requests("Authc").empty());
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+}
+
+}  // namespace

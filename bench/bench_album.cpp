@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/PhotoFolder.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/Screen.h"
@@ -42,7 +43,6 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "tests/support/OrientationMark.h"
 
 namespace {
 
@@ -51,7 +51,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double kWidth = 375;
 constexpr double kHeight = 667;
 constexpr double kScale = 2;
-constexpr int kDistinctPhotos = 10;
 constexpr double kFrameSeconds = 1.0 / 60;
 // Points a frame: a quick flick.
 constexpr double kScrollStep = 60;
@@ -64,57 +63,6 @@ double peakRssMib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;
-}
-
-// A camera-like photo: a sky and a ground of colour gradients with sensor noise, which is what
-// makes a 12-megapixel JPEG weigh its 3 MB and more.
-QByteArray photo(int seed) {
-  QImage pixels(4000, 3000, QImage::Format_RGB32);
-  quint32 random = 2654435761u * quint32(seed + 1);
-  for (int y = 0; y < pixels.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-    const bool sky = y < 1400 + seed * 40;
-    for (int x = 0; x < pixels.width(); ++x) {
-      random = random * 1664525u + 1013904223u;
-      const int noise = int((random >> 27) * 5 / 8) - 10;
-      const int r = sky ? 90 + y / 30 : 70 + x / 60 + seed * 8;
-      const int g = sky ? 140 + y / 40 : 110 + y / 50;
-      const int b = sky ? 220 - y / 25 : 40 + x / 100;
-      row[x] = qRgb(std::clamp(r + noise, 0, 255), std::clamp(g + noise, 0, 255), std::clamp(b + noise, 0, 255));
-    }
-  }
-  QPainter painter(&pixels);
-  painter.setBrush(QColor(240, 200, 60));
-  painter.drawEllipse(QPoint(600 + seed * 250, 700), 260, 260);
-  painter.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  pixels.save(&buffer, "JPEG", 92);
-  return seed % 5 == 4 ? flowtest::withQuarterTurnMark(bytes) : bytes;
-}
-
-// The folder: a few distinct photos, each under many names (links to one file, so that the run
-// does not write gigabytes; each is read and decoded as a file of its own).
-bool makeFolder(const QString& folder, int count, qint64* photoBytes) {
-  if (!QDir().mkpath(folder)) return false;
-  QStringList distinct;
-  for (int i = 0; i < kDistinctPhotos; ++i) {
-    const QString path = QDir(folder).filePath(QStringLiteral(".source-%1.jpeg.bin").arg(i));
-    QFile file(path);
-    const QByteArray bytes = photo(i);
-    *photoBytes = bytes.size();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
-    distinct << path;
-  }
-  for (int i = 0; i < count; ++i) {
-    const QString name = QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0')));
-    if (::link(QFile::encodeName(distinct[i % kDistinctPhotos]).constData(), QFile::encodeName(name).constData()) !=
-        0) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // A bitmap of the device screen, reused by every frame the way a window's backing store is.
@@ -169,7 +117,7 @@ void BM_OpenAndScrollTheAlbum(benchmark::State& state) {
       qEnvironmentVariableIsEmpty("FLOW_BENCH_PHOTOS") ? 500 : qEnvironmentVariableIntValue("FLOW_BENCH_PHOTOS");
   QTemporaryDir pictures;
   qint64 photoBytes = 0;
-  if (!makeFolder(pictures.path(), count, &photoBytes)) {
+  if (!benchphotos::makeFolder(pictures.path(), count, &photoBytes)) {
     state.SkipWithError("the photos could not be written");
     return;
   }

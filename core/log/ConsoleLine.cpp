@@ -1,5 +1,6 @@
 #include "core/log/ConsoleLine.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -70,23 +71,35 @@ public:
     waitForWritten(lock);
   }
 
-  // At exit: writes what is queued, then nothing more, and waits for a batch being written.
+  // At exit: writes what is queued, then nothing more, and waits for a batch being written; all
+  // within kExitWriteLimit, since a console nobody reads (a full pipe) holds the writer inside a
+  // line for good. What is not written by then is dropped, and the exit goes on.
   void close() {
     if (std::this_thread::get_id() == thread_) return;
+    const auto deadline = std::chrono::steady_clock::now() + kExitWriteLimit;
     std::unique_lock lock(mutex_);
-    waitForWritten(lock);
+    waitForWritten(lock, deadline);
     closed_ = true;
     pending_.clear();
-    written_changed_.wait(lock, [&] { return !writing_; });
+    written_changed_.wait_until(lock, deadline, [&] { return !writing_; });
   }
 
 private:
-  void waitForWritten(std::unique_lock<std::mutex>& lock) {
+  // How long the exit waits for the console to take the lines queued before it.
+  static constexpr std::chrono::milliseconds kExitWriteLimit{500};
+
+  void waitForWritten(std::unique_lock<std::mutex>& lock,
+                      std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max()) {
     const quint64 target = queued_;
     if (written_ >= target) return;
     ++flushers_;
     changed_.notify_all();
-    written_changed_.wait(lock, [&] { return written_ >= target; });
+    const auto done = [&] { return written_ >= target; };
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+      written_changed_.wait(lock, done);
+    } else {
+      written_changed_.wait_until(lock, deadline, done);
+    }
     --flushers_;
   }
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
@@ -41,9 +42,19 @@ void log(const QString& line) {
           .arg(stamp(), processName(), QString::number(::getpid()),
                QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()) % 100000), line);
   const QByteArray bytes = stamped.toUtf8();
-  // One write per line, so that lines of other processes sharing stderr stay whole too.
-  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-  std::fflush(stderr);
+  // One write per line, so that lines of other processes sharing stderr stay whole too. Straight
+  // to the descriptor, not through stdio: a console nobody reads (a full pipe) blocks the write,
+  // and a stdio write blocked there holds the stream's lock, which the process's exit takes to
+  // flush it: the exit would hang behind a line no one reads.
+  const char* data = bytes.constData();
+  auto left = static_cast<size_t>(bytes.size());
+  while (left > 0) {
+    const ssize_t wrote = ::write(STDERR_FILENO, data, left);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;  // no console to write to: the line is dropped
+    data += wrote;
+    left -= static_cast<size_t>(wrote);
+  }
 }
 
 void prepareLogging() {

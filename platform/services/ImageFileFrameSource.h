@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDateTime>
 #include <QImage>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 
 #include "platform/services/CaptureDevice.h"
@@ -19,8 +17,13 @@ class Timer;
 // if they were held up in front of a camera, so that the scanner works and can be tested
 // anywhere. Each frame is a dim scene with the picture, on white paper, in the middle (where a
 // scanner's scan square is); zoom makes the picture larger. A folder's pictures (PNG, JPEG,
-// BMP, GIF, SVG, in name order) take turns; the folder is read again on every frame, so
+// BMP, GIF, SVG, in name order) take turns; the folder is read again for every frame, so
 // pictures dropped into it show up. Frames come on the main run loop's clock.
+//
+// The folder is read, and its pictures decoded and drawn into frames, on a serial queue of the
+// source's own: the main thread only hands on the newest frame made. A picture is decoded no
+// larger than the frame shows it at the largest zoom, and few are kept. Until the first frame of
+// a start is made, none is handed on; while the next picture is being made, the one before shows.
 //
 // A file that cannot be read, or a folder without pictures, is reported once per start through
 // the session's error sink, with the file's or the folder's name; the source goes on with the
@@ -46,7 +49,8 @@ public:
 
   [[nodiscard]] const QString& path() const { return path_; }
   [[nodiscard]] const Options& options() const { return options_; }
-  // The pictures it takes turns with now: the file itself, or the folder's picture files.
+  // The pictures it takes turns with now: the file itself, or the folder's picture files. Reads
+  // the folder: any thread.
   [[nodiscard]] QStringList pictureFiles() const;
   // The frame a picture makes at the current zoom.
   [[nodiscard]] QImage composeFrame(const QImage& picture) const;
@@ -64,16 +68,17 @@ public:
   void stopDelivering() override;
   [[nodiscard]] bool isDelivering() const override { return delivering_; }
 
+  // The most pixels a side a picture is decoded to: what the frame shows of it at this zoom.
+  [[nodiscard]] QSize pictureSizeLimit(double zoom) const;
+
 private:
-  struct Cached {
-    QDateTime modified;
-    qint64 size = -1;
-    QImage picture;
-    Error error;
-  };
+  struct Worker;
+  struct Made;
   void tick();
+  void request();
+  void deliver();
+  void made(Made result);
   void report(const QString& key, const Error& error);
-  const Cached& load(const QString& file);
 
   QString path_;
   Options options_;
@@ -83,11 +88,16 @@ private:
   FrameSink frames_;
   ErrorSink errors_;
   std::shared_ptr<Timer> timer_;
-  std::map<QString, Cached> cache_;
   QSet<QString> reported_;
-  // The last frame made, by picture and zoom: a still picture need not be drawn ten times a second.
-  QString composedKey_;
-  QImage composed_;
+  // The worker's side: its queue, the pictures it keeps and the last frame it drew. Only its
+  // queue's blocks touch it; they hold it, so it outlives the source while one runs.
+  std::shared_ptr<Worker> worker_;
+  // A frame is being made for this start: no other is asked for until it comes.
+  bool making_ = false;
+  // The newest frame made for this start, handed on at every tick; none yet, or none for the
+  // current picture (it cannot be read), when its image is null.
+  VideoFrame frame_;
+  bool deliveredSinceStart_ = false;
 };
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "core/log/ConsoleLine.h"
@@ -121,6 +122,25 @@ TEST(ConsoleLineDeathTest, LinesStillGatheringWhenTheProcessEndsAreWritten) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "cmd = Home;(.|\n)*last words before exit");
+}
+
+// A console nobody reads (a full pipe) holds the writer inside a line; the exit waits for it only
+// a short while, then goes on without what is left.
+TEST(ConsoleLineDeathTest, AnExitWhileNobodyReadsTheConsoleDoesNotHang) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // An exit that hangs is ended by the alarm's signal, not with code 0.
+        ::alarm(30);
+        int ends[2];
+        if (::pipe(ends) != 0) std::_Exit(3);
+        if (::dup2(ends[1], STDERR_FILENO) < 0) std::_Exit(4);
+        const QString line(200, u'x');
+        // Far more than a pipe holds.
+        for (int i = 0; i < 4000; ++i) ConsoleLine::write(line);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/services/CameraCapture.h"
 #include "platform/services/CaptureDeviceInput.h"
 #include "platform/services/CaptureMetadataOutput.h"
@@ -98,9 +99,42 @@ protected:
       idle();
     }
   }
+  // Runs the clock on a frame at a time, each tick's round on the source's worker finished before
+  // the next tick, so that what a tick hands on does not depend on how fast the worker is.
+  static void play(double seconds) {
+    constexpr double kStep = 0.1;
+    for (double left = seconds; left > 1e-9; left -= kStep) {
+      advance(std::min(kStep, left));
+      flowtest::settleReplies();
+    }
+  }
 };
 
 constexpr auto kThreadWait = flowtest::kThreadWaitLimit;
+
+// Holds every decode turn of the shared picture budget, so that a decode started meanwhile (the
+// picture source's worker in its round) waits inside it until the gate opens: a round the test
+// can overtake.
+class DecodeGate {
+public:
+  DecodeGate() {
+    for (int i = 0; i < kit::PictureBudget::kDecodesAtOnce; ++i) {
+      auto turn = kit::PictureBudget::shared().reserve(1);
+      EXPECT_TRUE(turn.has_value());
+      if (turn) held_.push_back(std::move(*turn));
+    }
+  }
+  ~DecodeGate() { open(); }
+  DecodeGate(const DecodeGate&) = delete;
+  DecodeGate& operator=(const DecodeGate&) = delete;
+  static bool decodeWaits() {
+    return flowtest::waitUntil([] { return kit::PictureBudget::shared().waitingForATurnForTesting() > 0; });
+  }
+  void open() { held_.clear(); }
+
+private:
+  std::vector<kit::PictureBudget::Reservation> held_;
+};
 
 TEST_F(QrCapture, FileSourceShowsAPictureHeldUpInTheMiddle) {
   const QString file =
@@ -108,9 +142,10 @@ TEST_F(QrCapture, FileSourceShowsAPictureHeldUpInTheMiddle) {
   auto source = ImageFileFrameSource::make(file);
   std::vector<kit::VideoFrame> frames;
   source->startDelivering([&](const kit::VideoFrame& f) { frames.push_back(f); }, nullptr);
-  idle();
-  ASSERT_EQ(frames.size(), 1u);  // the first frame comes at once
-  advance(1.0);
+  EXPECT_TRUE(frames.empty());  // made on the worker, not in the call
+  flowtest::settleReplies();
+  ASSERT_EQ(frames.size(), 1u);  // the first frame comes as soon as it is made
+  play(1.0);
   EXPECT_EQ(frames.size(), 11u);  // then ten a second
   const QImage& frame = frames.back().image;
   EXPECT_EQ(frame.size(), QSize(720, 1280));
@@ -125,7 +160,7 @@ TEST_F(QrCapture, FileSourceShowsAPictureHeldUpInTheMiddle) {
 
   source->stopDelivering();
   const size_t count = frames.size();
-  advance(1.0);
+  play(1.0);
   EXPECT_EQ(frames.size(), count);
   EXPECT_FALSE(source->isDelivering());
 }
@@ -141,11 +176,12 @@ TEST_F(QrCapture, FolderPicturesTakeTurnsAndNewOnesShowUp) {
         if (shown.isEmpty() || shown.back() != f.stillName) shown << f.stillName;
       },
       nullptr);
-  idle();
-  advance(2.05);
+  flowtest::settleReplies();
+  // A turn's picture shows from the tick after the one that asked for it.
+  play(2.15);
   EXPECT_EQ(shown, (QStringList{"1.png", "2.jpg", "1.png"}));
   qrtest::writePicture(folder(), QStringLiteral("3.png"), qrtest::codePicture(QStringLiteral("custom://three")));
-  advance(2.0);
+  play(2.0);
   EXPECT_TRUE(shown.contains(QStringLiteral("3.png")));
   source->stopDelivering();
 }
@@ -168,14 +204,14 @@ TEST_F(QrCapture, FileSourceReportsBadFilesOncePerStart) {
                             [&](const kit::Error& e) { errors.push_back(e); });
   };
   start();
-  advance(3.0);
+  play(3.0);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].code, CaptureDevice::PictureUnreadable);
   EXPECT_TRUE(errors[0].description.contains(QStringLiteral("b_junk.png")));
   EXPECT_GT(frames, 10);
   source->stopDelivering();
   start();
-  advance(1.0);
+  play(1.0);
   EXPECT_EQ(errors.size(), 2u);
   source->stopDelivering();
 
@@ -187,7 +223,7 @@ TEST_F(QrCapture, FileSourceReportsBadFilesOncePerStart) {
     EXPECT_TRUE(empty->openInput(&error));
     empty->startDelivering([](const kit::VideoFrame&) { FAIL() << "no frame expected"; },
                            [&](const kit::Error& e) { seen.push_back(e); });
-    advance(1.0);
+    play(1.0);
     ASSERT_EQ(seen.size(), 1u) << path.toStdString();
     EXPECT_EQ(seen[0].code, CaptureDevice::NoPictures);
     // What to do, naming the folder or the file where the user finds it: its whole path on a line
@@ -198,6 +234,89 @@ TEST_F(QrCapture, FileSourceReportsBadFilesOncePerStart) {
     EXPECT_TRUE(seen[0].description.endsWith(QStringLiteral("\n") + shown)) << seen[0].description.toStdString();
     empty->stopDelivering();
   }
+}
+
+// The worker's round is overtaken: by the turn moving on, or by a stop and a new start. What it
+// made then belongs to no frame that shows now.
+TEST_F(QrCapture, APictureMadeAfterItsTurnEndedIsNotShown) {
+  qrtest::writePicture(folder(), QStringLiteral("1.png"), qrtest::codePicture(QStringLiteral("custom://one")));
+  qrtest::writePicture(folder(), QStringLiteral("2.png"), qrtest::codePicture(QStringLiteral("custom://two")));
+  auto source = ImageFileFrameSource::make(folder());
+  QStringList shown;
+  DecodeGate gate;
+  source->startDelivering([&](const kit::VideoFrame& f) { shown << f.stillName; }, nullptr);
+  ASSERT_TRUE(gate.decodeWaits());  // 1.png is being made
+  advance(1.0);                     // 2.png's turn now
+  gate.open();
+  flowtest::settleReplies();
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(u' ').toStdString();
+  play(0.3);
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.first(), QStringLiteral("2.png"));
+  EXPECT_FALSE(shown.contains(QStringLiteral("1.png"))) << shown.join(u' ').toStdString();
+  source->stopDelivering();
+}
+
+TEST_F(QrCapture, APictureMadeForAnEarlierStartIsNotShownInTheNext) {
+  qrtest::writePicture(folder(), QStringLiteral("1.png"), qrtest::codePicture(QStringLiteral("custom://one")));
+  qrtest::writePicture(folder(), QStringLiteral("2.png"), qrtest::codePicture(QStringLiteral("custom://two")));
+  auto source = ImageFileFrameSource::make(folder());
+  QStringList first;
+  QStringList second;
+  DecodeGate gate;
+  source->startDelivering([&](const kit::VideoFrame& f) { first << f.stillName; }, nullptr);
+  ASSERT_TRUE(gate.decodeWaits());  // the first start's round makes 1.png
+  source->stopDelivering();
+  ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("/1.png")));
+  source->startDelivering([&](const kit::VideoFrame& f) { second << f.stillName; }, nullptr);
+  gate.open();
+  flowtest::settleReplies();
+  play(0.5);
+  EXPECT_TRUE(first.isEmpty()) << first.join(u' ').toStdString();
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_FALSE(second.contains(QStringLiteral("1.png"))) << second.join(u' ').toStdString();
+  source->stopDelivering();
+}
+
+// Large photos are decoded no larger than the frame shows them, few are kept while they take
+// turns, and none once the source stops; the code still reads in the frame.
+TEST_F(QrCapture, LargePhotosAreKeptAtTheSizeTheFrameNeeds) {
+  const QString big = qrtest::writePicture(home_.path(), QStringLiteral("big.png"),
+                                           qrtest::codePicture(QStringLiteral("custom://big"), 3000));
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(QFile::copy(big, folder() + QStringLiteral("/%1.png").arg(i)));
+  }
+  auto source =
+      ImageFileFrameSource::make(folder(), ImageFileFrameSource::Options{kit::Size(720, 1280), 0.1, 0.1, 0.45, 4});
+  const QSize limit = source->pictureSizeLimit(1);
+  EXPECT_EQ(limit, QSize(324, 324));  // 45 % of 720
+  EXPECT_EQ(source->pictureSizeLimit(4), QSize(1296, 1296));
+  const qint64 onePicture = qint64(limit.width()) * limit.height() * 4;
+  kit::PictureBudget& budget = kit::PictureBudget::shared();
+  const qint64 before = budget.usedBytes();
+  std::vector<kit::VideoFrame> frames;
+  source->startDelivering([&](const kit::VideoFrame& f) { frames.push_back(f); }, nullptr);
+  flowtest::settleReplies();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_LE(budget.usedBytes() - before, onePicture);
+  const auto found = kit::CodeReader::read(frames.back().image, {MetadataObject::TypeQRCode});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].stringValue, QStringLiteral("custom://big"));
+
+  qint64 most = 0;
+  for (int tick = 0; tick < 8; ++tick) {
+    play(0.1);
+    most = std::max(most, budget.usedBytes() - before);
+  }
+  QSet<QString> names;
+  for (const auto& f : frames) names.insert(f.stillName);
+  EXPECT_GE(names.size(), 6);
+  EXPECT_LT(most, 6 * onePicture);  // not every one of the folder
+  source->stopDelivering();
+  flowtest::settleReplies();
+  // Other holders may have let pictures go meanwhile; the source's are gone.
+  EXPECT_LE(budget.usedBytes(), before);
 }
 
 TEST_F(QrCapture, ZoomNeedsTheLockAndStaysWithinTheFormat) {

@@ -14,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/Wait.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
 
@@ -76,7 +77,7 @@ TEST_F(FolderToasts, ThePathHasALineOfItsOwnAndTheFolderIsMade) {
           QString reported;
           source->startDelivering([](const kit::VideoFrame&) {},
                                   [&](const kit::Error& e) { reported = e.description; });
-          kit::RunLoop::main().runUntilIdle();
+          flowtest::waitUntil([&] { return !reported.isEmpty(); });
           source->stopDelivering();
           ASSERT_FALSE(reported.isEmpty());
           Tip::tipError(reported, nullptr);

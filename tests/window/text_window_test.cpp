@@ -26,24 +26,24 @@ protected:
     click(kDrawerAvatar);
     ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("CustomerDetail")).empty(); }))
         << "the profile screen did not open";
-    ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), kNicknameValue) > 20; })) << "no nickname showed";
+    // Once it has slid all the way in: the rounds' taps are meant for it.
+    ASSERT_TRUE(pollUntil([&] {
+      return standingStill([](const QImage& shot) { return darkPixels(shot, kNicknameValue) > 20; });
+    })) << "no nickname showed";
   }
   // The nickname's card, open and dimming the screen behind it.
-  bool openCard() {
-    const auto dimmed = [&] { return near(QColor(screen().pixel(kBelowTheCard)), QColor(0x7D, 0x7D, 0x7D), 20); };
-    return pollUntil([&] {
-      click(kNicknameRow);
-      return pollUntil(dimmed, 3);
-    });
+  static bool cardIn(const QImage& shot) {
+    return near(QColor(shot.pixel(kBelowTheCard)), QColor(0x7D, 0x7D, 0x7D), 20);
   }
-  // "完成" until the profile is sent; the nickname it carried.
+  bool openCard() { return tapWhenStill(kNicknameRow, cardIn); }
+  // "完成", once the card has faded out and the bar's button can be reached; the nickname the
+  // profile was sent with.
   QString save(size_t saves) {
-    const auto sent = [&] { return server->control().requests(QStringLiteral("CustomerInfoPost")).size() >= saves; };
-    // The card fades out before the bar's button can be reached.
-    if (!pollUntil([&] {
-          click(kDoneButton);
-          return pollUntil(sent, 2);
-        })) {
+    if (!pollUntil([&] { return standingStill([](const QImage& shot) { return !cardIn(shot); }); })) {
+      return QStringLiteral("(the card stayed)");
+    }
+    click(kDoneButton);
+    if (!pollUntil([&] { return server->control().requests(QStringLiteral("CustomerInfoPost")).size() >= saves; })) {
       return QStringLiteral("(nothing sent)");
     }
     return server->control()

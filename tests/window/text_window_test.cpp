@@ -13,6 +13,9 @@ const QPoint kNicknameRow(187, 139);
 const QPoint kDoneButton(349, 42);
 const QRect kNicknameValue(200, 128, 165, 24);
 const QPoint kBelowTheCard(187, 500);
+// The page under the navigation bar, where the toasts show.
+const QRect kBelowTheBar(0, 64, 375, 603);
+const QString kSaved = QStringLiteral("保存成功");
 
 // A signed-in user on the profile screen, editing the nickname.
 class NicknameWindowTest : public RealWindowWheelTest {
@@ -37,14 +40,28 @@ protected:
   }
   bool openCard() { return tapWhenStill(kNicknameRow, cardIn); }
   // "完成", once the card has faded out and the bar's button can be reached; the nickname the
-  // profile was sent with.
+  // profile was sent with. Returns once the toast that says it was saved has gone again: it takes
+  // the taps while it shows.
   QString save(size_t saves) {
-    if (!pollUntil([&] { return standingStill([](const QImage& shot) { return !cardIn(shot); }); })) {
+    QImage page;
+    if (!pollUntil([&] {
+          return standingStill([&](const QImage& shot) {
+            page = shot.copy(kBelowTheBar);
+            return !cardIn(shot);
+          });
+        })) {
       return QStringLiteral("(the card stayed)");
     }
+    const qsizetype toasts = output().count(QStringLiteral("tip success :") + kSaved);
     click(kDoneButton);
     if (!pollUntil([&] { return server->control().requests(QStringLiteral("CustomerInfoPost")).size() >= saves; })) {
       return QStringLiteral("(nothing sent)");
+    }
+    if (!pollUntil([&] {
+          return output().count(QStringLiteral("tip success :") + kSaved) > toasts &&
+                 standingStill([&](const QImage& shot) { return shot.copy(kBelowTheBar) == page; });
+        })) {
+      return QStringLiteral("(the saved toast stayed)");
     }
     return server->control()
         .requests(QStringLiteral("CustomerInfoPost"))

@@ -5,6 +5,7 @@
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -64,6 +65,12 @@ void Rregister_ViewController::viewDidLoad() {
   creatMain();
   scroollView()->setBackgroundColor(hex("#FBFBFB"));
   scroollView()->setContentSize(kit::Size(kit::Screen::main().bounds().width(), baseBG_->frame().maxY() + 15));
+  // A sign-in's beans reach the score after its success has refreshed the page.
+  auto weak = weakSelf();
+  beansObserver_ = kit::NotificationCenter::defaultCenter().observe(UserProfile::kUserInfoChangedNotification,
+                                                                    [weak](const kit::Notification&) {
+                                                                      if (auto self = weak.lock()) self->showBeans();
+                                                                    });
 }
 
 const std::shared_ptr<kit::ScrollView>& Rregister_ViewController::scroollView() {
@@ -208,8 +215,6 @@ void Rregister_ViewController::fill(const DailySignInfo& info) {
   plusDou_->setText(QStringLiteral("+%1").arg(info.score));
   label2_->setText(QString::number(info.totalScore));
   label4_->setText(QString::number(info.times));
-  const auto user = UserProfile::sharedInstance().userInfo();
-  label6_->setText(QString::number(user ? user->score : 0));
   numView_->setValue(info.timesPerMonth);
   numView_->startAnimation();
   ETBtn_->setSelected(info.signIndex != 0);
@@ -218,8 +223,14 @@ void Rregister_ViewController::fill(const DailySignInfo& info) {
   for (const recommendListModel& entry : info.otherInfo.recommendList) {
     if (entry.type == 2) _dataArray.push_back(entry);
   }
-  layoutCounters();
+  showBeans();
   creatADscroollView();
+}
+
+void Rregister_ViewController::showBeans() {
+  const auto user = UserProfile::sharedInstance().userInfo();
+  label6_->setText(QString::number(user ? user->score : 0));
+  layoutCounters();
 }
 
 QString Rregister_ViewController::rulesText(const QString& signInRule) {

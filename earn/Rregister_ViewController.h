@@ -8,6 +8,7 @@
 
 #include "base/BaseViewController.h"
 #include "core/model/EarnModels.h"
+#include "platform/foundation/ObserverHandle.h"
 
 namespace kit {
 class Button;
@@ -69,9 +70,12 @@ private:
   // Places the parts whose width follows their text (after every reply).
   void layoutCounters();
   void fill(const DailySignInfo& info);
+  // The user's beans as the profile holds them now, and the counters placed around their width.
+  void showBeans();
   [[nodiscard]] std::weak_ptr<Rregister_ViewController> weakSelf();
 
   bool isload_ = false;
+  kit::ObserverHandle beansObserver_;
   std::shared_ptr<kit::ScrollView> scroollView_;
   std::shared_ptr<kit::ScrollView> ad_scroollView_;
   std::shared_ptr<kit::Button> ETBtn_;

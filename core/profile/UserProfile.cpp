@@ -7,7 +7,9 @@
 
 #include "core/model/ModelMapper.h"
 #include "core/profile/BackgroundImageLoader.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
 
@@ -234,23 +236,33 @@ std::shared_ptr<const UserInfo> UserProfile::userInfo() const {
 }
 
 void UserProfile::setUserInfo(std::shared_ptr<const UserInfo> value) {
-  std::lock_guard lock(mutex_);
-  if (userInfo_ == value) {
-    return;
+  {
+    std::lock_guard lock(mutex_);
+    if (userInfo_ == value) {
+      return;
+    }
+    userInfo_ = std::move(value);
+    setLocked(kUserInfo, userInfo_ ? QVariant(ModelMapper::toMap(*userInfo_)) : QVariant());
   }
-  userInfo_ = std::move(value);
-  setLocked(kUserInfo, userInfo_ ? QVariant(ModelMapper::toMap(*userInfo_)) : QVariant());
+  postUserInfoChanged();
 }
 
 void UserProfile::editUserInfo(const std::function<void(UserInfo&)>& change) {
-  std::lock_guard lock(mutex_);
-  if (!userInfo_) {
-    return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!userInfo_) {
+      return;
+    }
+    // Readers hold the old record; they keep a consistent copy while this one takes its place.
+    auto edited = std::make_shared<UserInfo>(*userInfo_);
+    change(*edited);
+    userInfo_ = std::move(edited);
   }
-  // Readers hold the old record; they keep a consistent copy while this one takes its place.
-  auto edited = std::make_shared<UserInfo>(*userInfo_);
-  change(*edited);
-  userInfo_ = std::move(edited);
+  postUserInfoChanged();
+}
+
+void UserProfile::postUserInfoChanged() {
+  kit::mainQueue().async([] { kit::NotificationCenter::defaultCenter().post(kUserInfoChangedNotification); });
 }
 
 void UserProfile::addToScore(qint64 delta) {

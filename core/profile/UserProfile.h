@@ -54,6 +54,11 @@ public:
   [[nodiscard]] QString filePath() const;
 
   // ---- The user record ----
+  // Posted on the main queue, with no object, after the held record changed (set, edited, or beans
+  // added): a screen that shows any of it reads it again. A reply's beans are added on the
+  // request's thread once its success has returned, so a screen that read the record in that
+  // success may have read it before them.
+  static inline const QString kUserInfoChangedNotification = QStringLiteral("UserProfileUserInfoChangedNotification");
   // Held as a shared, unchanging record; setUserInfo compares by identity (the same pointer is no
   // change, an equal copy is). Null means none.
   [[nodiscard]] std::shared_ptr<const UserInfo> userInfo() const;
@@ -147,6 +152,7 @@ private:
   void setTextLocked(std::optional<QString>& field, const std::optional<QString>& value, const QString& key);
   void setIntegerLocked(qint64& field, qint64 value, const QString& key);
   void setFlagLocked(bool& field, bool value, const QString& key);
+  static void postUserInfoChanged();
   void finishLoad(const std::shared_ptr<LoadSlot>& slot, bool imageStored, const QVariantList& list);
 
   mutable std::recursive_mutex mutex_;

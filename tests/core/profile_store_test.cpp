@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include "core/profile/UserProfile.h"
 #include "core/service/UseLoginManagerd.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/UnreadableFile.h"
@@ -397,6 +401,39 @@ TEST_F(ProfileStore, InPlaceEditsOfTheRecordStayInMemoryUntilSave) {
   EXPECT_EQ(profile().userInfo(), nullptr);
   profile().save();
   EXPECT_FALSE(onDisk().contains("userInfo"));
+}
+
+// Screens that show the record hear of each change on the main thread, whichever thread made
+// it (a reply's beans are added on the request's thread).
+TEST_F(ProfileStore, EveryChangeOfTheRecordIsToldOnTheMainThread) {
+  kit::RunLoop::main().setVirtualClock(true);
+  kit::RunLoop::main().discardPending();
+  std::vector<bool> told;  // one entry a notification: whether it came on the main thread
+  const kit::ObserverHandle observer = kit::NotificationCenter::defaultCenter().observe(
+      UserProfile::kUserInfoChangedNotification,
+      [&](const kit::Notification&) { told.push_back(kit::RunLoop::isMainThread()); });
+  const auto first = user("139", 100);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool tells;
+  } cases[] = {
+      {"a record set", [&] { profile().setUserInfo(first); }, true},
+      {"the same record again", [&] { profile().setUserInfo(first); }, false},
+      {"an equal copy", [&] { profile().setUserInfo(user("139", 100)); }, true},
+      {"beans added on a worker", [&] { std::thread([&] { profile().addToScore(5); }).join(); }, true},
+      {"an edit", [&] { profile().editUserInfo([](UserInfo& info) { info.nickName = QStringLiteral("新"); }); }, true},
+      {"the record removed", [&] { profile().setUserInfo(nullptr); }, true},
+      {"beans added without a record", [&] { profile().addToScore(5); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    told.clear();
+    c.change();
+    kit::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(told, c.tells ? std::vector<bool>{true} : std::vector<bool>{});
+  }
+  kit::RunLoop::main().discardPending();
 }
 
 TEST_F(ProfileStore, BgArrayFindsAnElementByItsUrl) {

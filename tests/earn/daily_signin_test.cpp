@@ -1,5 +1,7 @@
 // The daily sign-in: the page laid out on the 320-point reference, the counters a reply fills,
 // the rules text and card, the strip of recommended packages, and signing in once a day.
+#include <thread>
+
 #include "earn/Rregister_ViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -201,6 +203,47 @@ TEST_F(DailySignIn, SigningInOnceADay) {
   EXPECT_EQ(log.errorToasts(QStringLiteral("今日已签到")), 1);
   settleReplies();
   EXPECT_EQ(requests(QStringLiteral("DailySignPost")).size(), 1u);
+}
+
+// A reply's beans are added to the score on the request's thread once its success has returned,
+// which may be after the page refreshed by that success read the score: the beans shown follow
+// every later change of the user's record, whichever thread makes it, and fit their new width.
+TEST_F(DailySignIn, TheBeansShownFollowTheScoreChangedAfterThePageWasFilled) {
+  auto screen = open();
+  ASSERT_NE(UserProfile::sharedInstance().userInfo(), nullptr);
+  const qint64 start = UserProfile::sharedInstance().userInfo()->score;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    qint64 shown;
+  } changes[] = {
+      {"beans a reply brought, added on a worker",
+       [] { std::thread([] { UserProfile::sharedInstance().addToScore(123456); }).join(); }, start + 123456},
+      {"beans spent on the main thread", [] { UserProfile::sharedInstance().addToScore(-6); }, start + 123450},
+      {"a new record",
+       [] {
+         UserInfo user = *UserProfile::sharedInstance().userInfo();
+         user.score = 7;
+         UserProfile::sharedInstance().setUserInfo(std::make_shared<const UserInfo>(user));
+       },
+       7},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    driver->idle();
+    EXPECT_EQ(screen->label6()->text(), QString::number(c.shown));
+    EXPECT_DOUBLE_EQ(screen->label6()->frame().width(),
+                     screen->label6()->sizeThatFits(kit::Size(100000, 100000)).width);
+  }
+  // A change after the page has gone reaches nothing.
+  std::weak_ptr<Rregister_ViewController> gone = screen;
+  navigation->popViewController(false);
+  screen.reset();
+  driver->settle();
+  UserProfile::sharedInstance().addToScore(1);
+  driver->idle();
+  EXPECT_TRUE(gone.expired()) << "the record's changes keep the page alive";
 }
 
 TEST_F(DailySignIn, AFailedSignInIsSilentAndCanBeTriedAgain) {

@@ -41,13 +41,6 @@ protected:
     RealWindowWheelTest::TearDown();
   }
 
-  // Taps `at` once the screen stands still (a tap on a screen that still slides goes to the one
-  // under it), then waits until the screen shows what `shown` looks for and stands still.
-  bool tapWhenStill(QPoint at, const std::function<bool(const QImage&)>& shown) {
-    if (!pollUntil([&] { return standingStill([](const QImage&) { return true; }); })) return false;
-    click(at);
-    return pollUntil([&] { return standingStill(shown); });
-  }
   // Empty squares and squares with a photo's colour in the grid.
   static std::pair<int, int> squares(const QImage& shot) {
     int empty = 0;

@@ -14,21 +14,22 @@ protected:
     signIn();
     if (HasFatalFailure()) return;
     startApp();
-    ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
-  }
-  // Clicks until the condition holds (a click may land while a screen still slides in).
-  bool clickUntil(QPoint at, const std::function<bool()>& done) {
-    return pollUntil([&] {
-      click(at);
-      return pollUntil(done, 3);
-    });
+    ASSERT_TRUE(waitForHome()) << "the home screen did not come";
   }
   // The pure black modules of a QR code fill the panel's middle.
-  bool qrPanelShowing() { return pixelsNear(screen(), QRect(90, 215, 195, 195), QColor(0, 0, 0)) > 8000; }
+  static bool qrPanelIn(const QImage& shot) {
+    return pixelsNear(shot, QRect(90, 215, 195, 195), QColor(0, 0, 0)) > 8000;
+  }
   // The sheet's blue "取消" along the bottom (left of its title).
-  bool shareSheetShowing() { return pixelsNear(screen(), QRect(30, 625, 100, 20), kLoginBlue) > 1000; }
+  static bool shareSheetIn(const QImage& shot) { return pixelsNear(shot, QRect(30, 625, 100, 20), kLoginBlue) > 1000; }
   // The residence sheet's blue "确定" (below its title).
-  bool residenceSheetShowing() { return pixelsNear(screen(), QRect(310, 466, 44, 4), kLoginBlue) > 100; }
+  static bool residenceSheetIn(const QImage& shot) {
+    return pixelsNear(shot, QRect(310, 466, 44, 4), kLoginBlue) > 100;
+  }
+  // Until what the check looks for has gone and the screen stands still.
+  bool goneAndStill(bool (*shows)(const QImage&)) {
+    return pollUntil([&] { return standingStill([&](const QImage& shot) { return !shows(shot); }); });
+  }
   size_t requestCount(const QString& cmd) { return server->control().requests(cmd).size(); }
   // Until the area looks the same in two screenshots in a row (what slides or turns there came
   // to rest); with `from`, also different from it.
@@ -51,31 +52,33 @@ TEST_F(OverlayWindowTest, EscapeClosesTheQrSharePanelAndReturnSaysShared) {
   const QPoint wechatFriends(47, 416);
   startOnHome();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(clickUntil(shareTab, [&] { return requestCount(QStringLiteral("ShareList410")) > 0; }))
+  click(shareTab);
+  ASSERT_TRUE(pollUntil([&] { return requestCount(QStringLiteral("ShareList410")) > 0; }))
       << "the share list did not open";
   for (const char* keyName : {"Escape", "Return"}) {
     SCOPED_TRACE(keyName);
     const size_t records = requestCount(QStringLiteral("ShareRecordPost"));
-    ASSERT_TRUE(clickUntil(firstShare, [&] { return shareSheetShowing(); })) << "the share sheet did not come";
-    ASSERT_TRUE(clickUntil(wechatFriends, [&] { return qrPanelShowing(); })) << "the QR code did not show";
+    ASSERT_TRUE(tapWhenStill(firstShare, shareSheetIn)) << "the share sheet did not come";
+    ASSERT_TRUE(tapWhenStill(wechatFriends, qrPanelIn)) << "the QR code did not show";
     key(QString::fromLatin1(keyName));
-    EXPECT_TRUE(pollUntil([&] { return !qrPanelShowing(); })) << "the panel stayed";
+    // The panel and the sheet under it both go.
+    EXPECT_TRUE(goneAndStill(qrPanelIn)) << "the panel stayed";
+    EXPECT_TRUE(goneAndStill(shareSheetIn)) << "the sheet stayed";
     if (QByteArray(keyName) == "Return") {
       EXPECT_TRUE(pollUntil([&] { return requestCount(QStringLiteral("ShareRecordPost")) == records + 1; }))
           << "Return did not say shared";
     } else {
-      QThread::msleep(500);
       EXPECT_EQ(requestCount(QStringLiteral("ShareRecordPost")), records) << "Escape shared";
     }
-    EXPECT_FALSE(shareSheetShowing());
   }
+  // Once Return's record has come, a late one of Escape's would have come too.
+  EXPECT_EQ(requestCount(QStringLiteral("ShareRecordPost")), 1u) << "Escape shared";
   EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
 }
 
 // The residence sheet: Escape closes it as "取消" does, giving up the turned wheel; Return takes
 // the place the wheel was turned to, as "确定" does, and saving sends it.
 TEST_F(OverlayWindowTest, EscapeClosesTheResidenceSheetAndReturnTakesTheTurnedWheel) {
-  const QPoint drawerButton(20, 42);
   const QPoint avatar(55, 105);
   const QPoint residenceRow(187, 343);
   const QPoint provinceWheel(133, 523);
@@ -84,34 +87,28 @@ TEST_F(OverlayWindowTest, EscapeClosesTheResidenceSheetAndReturnTakesTheTurnedWh
   const QRect wheels(20, 480, 335, 90);
   startOnHome();
   if (HasFatalFailure()) return;
-  // The drawer's menu: its last two rows show.
-  const auto drawerOpen = [&] {
-    const QImage shot = screen();
-    return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
-  };
-  ASSERT_TRUE(clickUntil(drawerButton, drawerOpen)) << "the drawer did not open";
+  ASSERT_TRUE(openDrawer()) << "the drawer did not open";
   // The profile: its "现居地" row over the empty page below the rows.
-  const auto profileShowing = [&] {
-    const QImage shot = screen();
+  const auto profileIn = [](const QImage& shot) {
     return darkPixels(shot, QRect(15, 335, 50, 18)) > 30 && near(QColor(shot.pixel(200, 500)), QColor(251, 251, 251));
   };
-  ASSERT_TRUE(clickUntil(avatar, profileShowing)) << "the profile did not open";
+  ASSERT_TRUE(tapWhenStill(avatar, profileIn)) << "the profile did not open";
 
   // A notch down turns the provinces a row on (from 广东省 to 广西壮族自治区); Escape gives
   // the turn up, so the sheet opens on 广东省 again.
   for (const char* keyName : {"Escape", "Return"}) {
     SCOPED_TRACE(keyName);
-    ASSERT_TRUE(clickUntil(residenceRow, [&] { return residenceSheetShowing(); })) << "the sheet did not come";
+    ASSERT_TRUE(tapWhenStill(residenceRow, residenceSheetIn)) << "the sheet did not come";
     ASSERT_TRUE(settled(wholeSheet));
     const QImage before = screen().copy(wheels);
     wheel(provinceWheel, 5, 1);
     ASSERT_TRUE(settled(wheels, before)) << "the wheel did not turn";
     key(QString::fromLatin1(keyName));
-    ASSERT_TRUE(pollUntil([&] { return !residenceSheetShowing(); })) << "the key left the sheet open";
-    ASSERT_TRUE(settled(wholeSheet));
+    ASSERT_TRUE(goneAndStill(residenceSheetIn)) << "the key left the sheet open";
   }
-  ASSERT_TRUE(clickUntil(save, [&] { return requestCount(QStringLiteral("CustomerInfoPost")) == 1; }))
-      << "nothing was saved";
+  click(save);
+  ASSERT_TRUE(pollUntil([&] { return requestCount(QStringLiteral("CustomerInfoPost")) >= 1; })) << "nothing was saved";
+  ASSERT_EQ(requestCount(QStringLiteral("CustomerInfoPost")), 1u);
   const QVariantMap sent = server->control().requests(QStringLiteral("CustomerInfoPost"))[0].params;
   EXPECT_EQ(sent.value(QStringLiteral("provinceId")).toString(), QStringLiteral("450000"));
 }

@@ -24,7 +24,8 @@ protected:
     preferences(
         [](kit::UserDefaults& defaults) { defaults.removeObjectForKey(Home_ViewController::kPopAdAddressKey); });
   }
-  bool shaded() { return near(QColor(screen().pixel(kShadeSpot)), kShaded); }
+  static bool shadedIn(const QImage& shot) { return near(QColor(shot.pixel(kShadeSpot)), kShaded); }
+  bool shaded() { return shadedIn(screen()); }
 };
 
 TEST_F(RealWindowPopupTest, ThePopupLoadsWithoutBlockingHomeAndWaitsForTheUserToComeBack) {
@@ -35,13 +36,15 @@ TEST_F(RealWindowPopupTest, ThePopupLoadsWithoutBlockingHomeAndWaitsForTheUserTo
   startApp();
   ASSERT_TRUE(pollUntil([&] { return landedOnHome() && picture.waiting() == 1; })) << "the pop-up never asked";
 
-  // The home screen answers while the pop-up's size is still on its way.
+  // The home screen answers while the pop-up's size is still on its way: one tap, once it stands
+  // still.
+  ASSERT_TRUE(waitForHome()) << "the home screen did not settle";
+  click(kMessagesTab);
+  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("MessageList")).empty(); }))
+      << "the message centre did not open";
   ASSERT_TRUE(pollUntil([&] {
-    click(kMessagesTab);
-    return pollUntil([&] { return !server->control().requests(QStringLiteral("MessageList")).empty(); }, 3);
-  })) << "the message centre did not open";
-  ASSERT_TRUE(pollUntil([&] { return near(QColor(screen().pixel(kShadeSpot)), Qt::white, 4); }))
-      << "the message list never showed";
+    return standingStill([](const QImage& shot) { return near(QColor(shot.pixel(kShadeSpot)), Qt::white, 4); });
+  })) << "the message list never showed";
 
   // Now the size and the picture come; the pop-up is ready while the message centre is up.
   picture.open();
@@ -54,8 +57,7 @@ TEST_F(RealWindowPopupTest, ThePopupLoadsWithoutBlockingHomeAndWaitsForTheUserTo
   EXPECT_FALSE(shaded()) << "the pop-up covers the message centre";
 
   // Back on the home screen, it shows.
-  click(QPoint(20, 42));
-  EXPECT_TRUE(pollUntil([&] { return shaded(); })) << "the pop-up did not show on the home screen";
+  ASSERT_TRUE(tapWhenStill(QPoint(20, 42), shadedIn)) << "the pop-up did not show on the home screen";
   const QString dir = QStringLiteral(FLOW_BINARY_DIR "/gallery");
   QDir().mkpath(dir);
   screen().save(dir + QStringLiteral("/window_home_popup.png"));

@@ -31,10 +31,10 @@ protected:
     EXPECT_TRUE(started) << error.toStdString();
     return started;
   }
-  bool stripShows() {
-    const QImage shot = screen();
+  static bool stripIn(const QImage& shot) {
     return !shot.isNull() && near(QColor(shot.pixel(kStripBackground)), kStripColour, 4);
   }
+  bool stripShows() { return stripIn(screen()); }
   // The screen once the compared rows stay the same over a moment (the progress and the replies
   // have come and gone).
   QImage restingScreen() {
@@ -62,10 +62,20 @@ TEST_F(SessionWindowTest, AfterTheStripGoesThePageIsWhereAPageWithoutItIs) {
   server->stop();
   server.reset();
   startApp(QStringLiteral("http://127.0.0.1:%1").arg(port));
-  ASSERT_TRUE(pollUntil([&] { return stripShows(); })) << "the strip did not come";
-  // Five notches down the page.
+  // Once the page has moved down under it and stands still.
+  QImage withStrip;
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) {
+      withStrip = shot;
+      return stripIn(shot);
+    });
+  })) << "the strip did not come";
+  // Five notches down the page, until it has scrolled and come to rest.
   wheel(QPoint(187, 400), 5, 5);
-  QThread::msleep(500);
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill(
+        [&](const QImage& shot) { return stripIn(shot) && mismatch(withStrip, shot, kLowerBlocks) > 0; });
+  })) << "the wheel did not move the page";
 
   // The server is back; "重试" renews and the strip goes.
   ASSERT_TRUE(startKeptServer(port));

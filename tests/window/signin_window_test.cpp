@@ -25,32 +25,30 @@ TEST_F(RealWindowTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer
   ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
       << "Return did not sign out";
   // Clicks go to it once it has risen all the way.
-  ASSERT_TRUE(pollUntil([&] {
-    return standingStill([&](const QImage& shot) { return near(QColor(shot.pixel(kLoginButton)), kLoginBlue); });
-  })) << "the sign-in screen did not come";
+  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
 
   // Signed in again: the code the server sends fills its field by itself.
   const size_t homesBefore = server->control().requests(QStringLiteral("Home")).size();
   click(kAgreementBox);
-  click(kNumberField);
+  ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
+  ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
   type(kMobile);
   click(kSendCode);
   ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), codeText) > 20; })) << "the code never showed";
-  // The toast that says the code was sent lies over the button until it goes.
-  ASSERT_TRUE(pollUntil([&] { return showsSignIn(); })) << "the toast over the button stayed";
+  // The toast that says the code was sent lies over the button until it has faded away.
+  ASSERT_TRUE(waitForSignIn()) << "the toast over the button stayed";
   click(kLoginButton);
   ASSERT_TRUE(pollUntil([&] {
     return server->control().requests(QStringLiteral("Home")).size() > homesBefore && !showsSignIn();
   })) << "the home screen did not come back";
 
   // The gift pop-up of the new session (its address was forgotten with the old one): closed by a
-  // tap on its shade.
-  const auto shaded = [&] { return !near(QColor(screen().pixel(barPoint)), barBlue, 30); };
-  ASSERT_TRUE(pollUntil(shaded)) << "the pop-up did not come";
-  ASSERT_TRUE(pollUntil([&] {
-    click(shadeCorner);
-    return pollUntil([&] { return !shaded(); }, 3);
-  })) << "the pop-up did not close";
+  // tap on its shade once it has faded in.
+  const auto shadedIn = [&](const QImage& shot) { return !near(QColor(shot.pixel(barPoint)), barBlue, 30); };
+  ASSERT_TRUE(pollUntil([&] { return standingStill(shadedIn); })) << "the pop-up did not come";
+  click(shadeCorner);
+  ASSERT_TRUE(pollUntil([&] { return standingStill([&](const QImage& shot) { return !shadedIn(shot); }); }))
+      << "the pop-up did not close";
 
   // The drawer from its button, then a tap on the home screen beside it; then a drag there.
   ASSERT_TRUE(openDrawer()) << "the drawer did not open after signing in again";

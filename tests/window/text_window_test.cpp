@@ -13,6 +13,9 @@ const QPoint kNicknameRow(187, 139);
 const QPoint kDoneButton(349, 42);
 const QRect kNicknameValue(200, 128, 165, 24);
 const QPoint kBelowTheCard(187, 500);
+// The page under the navigation bar, where the toasts show.
+const QRect kBelowTheBar(0, 64, 375, 603);
+const QString kSaved = QStringLiteral("保存成功");
 
 // A signed-in user on the profile screen, editing the nickname.
 class NicknameWindowTest : public RealWindowWheelTest {
@@ -26,25 +29,39 @@ protected:
     click(kDrawerAvatar);
     ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("CustomerDetail")).empty(); }))
         << "the profile screen did not open";
-    ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), kNicknameValue) > 20; })) << "no nickname showed";
+    // Once it has slid all the way in: the rounds' taps are meant for it.
+    ASSERT_TRUE(pollUntil([&] {
+      return standingStill([](const QImage& shot) { return darkPixels(shot, kNicknameValue) > 20; });
+    })) << "no nickname showed";
   }
   // The nickname's card, open and dimming the screen behind it.
-  bool openCard() {
-    const auto dimmed = [&] { return near(QColor(screen().pixel(kBelowTheCard)), QColor(0x7D, 0x7D, 0x7D), 20); };
-    return pollUntil([&] {
-      click(kNicknameRow);
-      return pollUntil(dimmed, 3);
-    });
+  static bool cardIn(const QImage& shot) {
+    return near(QColor(shot.pixel(kBelowTheCard)), QColor(0x7D, 0x7D, 0x7D), 20);
   }
-  // "完成" until the profile is sent; the nickname it carried.
+  bool openCard() { return tapWhenStill(kNicknameRow, cardIn); }
+  // "完成", once the card has faded out and the bar's button can be reached; the nickname the
+  // profile was sent with. Returns once the toast that says it was saved has gone again: it takes
+  // the taps while it shows.
   QString save(size_t saves) {
-    const auto sent = [&] { return server->control().requests(QStringLiteral("CustomerInfoPost")).size() >= saves; };
-    // The card fades out before the bar's button can be reached.
+    QImage page;
     if (!pollUntil([&] {
-          click(kDoneButton);
-          return pollUntil(sent, 2);
+          return standingStill([&](const QImage& shot) {
+            page = shot.copy(kBelowTheBar);
+            return !cardIn(shot);
+          });
         })) {
+      return QStringLiteral("(the card stayed)");
+    }
+    const qsizetype toasts = output().count(QStringLiteral("tip success :") + kSaved);
+    click(kDoneButton);
+    if (!pollUntil([&] { return server->control().requests(QStringLiteral("CustomerInfoPost")).size() >= saves; })) {
       return QStringLiteral("(nothing sent)");
+    }
+    if (!pollUntil([&] {
+          return output().count(QStringLiteral("tip success :") + kSaved) > toasts &&
+                 standingStill([&](const QImage& shot) { return shot.copy(kBelowTheBar) == page; });
+        })) {
+      return QStringLiteral("(the saved toast stayed)");
     }
     return server->control()
         .requests(QStringLiteral("CustomerInfoPost"))

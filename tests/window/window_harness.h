@@ -132,9 +132,12 @@ public:
       }
       auto server = std::make_unique<QProcess>();
       server->setProcessChannelMode(QProcess::MergedChannels);
-      server->start(QStringLiteral("Xvfb"),
-                    {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1000x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      // Without -noreset the server starts over each time its last client leaves (an xdotool run,
+      // the app stopped for a restart) and refuses whoever connects meanwhile.
+      server->start(
+          QStringLiteral("Xvfb"),
+          {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1000x800x24"),
+           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
       if (!server->waitForStarted(int(kBound * 1000))) continue;
       const QString name = QStringLiteral(":%1").arg(n);
       const bool ready = pollUntil([&] {
@@ -325,6 +328,19 @@ protected:
   bool standingStill(const std::function<bool(const QImage&)>& check) {
     const QImage shot = screen();
     return !shot.isNull() && check(shot) && screen() == shot;
+  }
+  // Until the screen stands still, whatever it shows: what slid or faded in has come to rest.
+  bool waitUntilStill() {
+    return pollUntil([&] { return standingStill([](const QImage&) { return true; }); });
+  }
+  // Taps `at` once the screen stands still (a tap on a screen that still slides or fades in goes to
+  // the one under it), then waits until the screen shows what `shown` looks for and stands still.
+  // One tap: a second one, sent while a slow reply is on its way, would land on what the first
+  // brought up.
+  bool tapWhenStill(QPoint at, const std::function<bool(const QImage&)>& shown) {
+    if (!waitUntilStill()) return false;
+    click(at);
+    return pollUntil([&] { return standingStill(shown); });
   }
   // The sign-in screen has come up and stands still.
   bool waitForSignIn() {

@@ -7,7 +7,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Screen.h"
-#include "platform/host/KeyCommands.h"
+#include "platform/host/KeyBindings.h"
 #include "platform/host/OffscreenRenderer.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Button.h"

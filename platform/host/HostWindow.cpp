@@ -12,7 +12,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/host/KeyCommands.h"
+#include "platform/host/KeyBindings.h"
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/services/ApplicationState.h"
 #include "platform/services/Pasteboard.h"

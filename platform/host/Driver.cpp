@@ -58,7 +58,7 @@ Driver::Driver(Size screen, double scale)
       previousVirtual_(RunLoop::main().usesVirtualClock()) {
   Screen::main().setSize(screen);
   Screen::main().setScale(scale);
-  RunLoop::main().setVirtualClock(true);
+  RunLoop::main().setVirtualClockForTesting(true);
   window_ = Window::make(Rect(Point(), screen));
   window_->makeKeyAndVisible();
 }
@@ -69,7 +69,7 @@ Driver::~Driver() {
   RunLoop::main().discardPending();
   Screen::main().setSize(previousSize_);
   Screen::main().setScale(previousScale_);
-  RunLoop::main().setVirtualClock(previousVirtual_);
+  RunLoop::main().setVirtualClockForTesting(previousVirtual_);
 }
 
 void Driver::setRootViewController(std::shared_ptr<ViewController> controller) {

@@ -106,7 +106,8 @@ QString EarnTour::runMore() {
       return QStringLiteral("QR scanner: no poster for the camera picture");
     }
     const QString picture = cameraPicture_;
-    kit::CaptureDevice::setDefaultVideoDeviceProvider([picture] { return kit::ImageFileFrameSource::make(picture); });
+    kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting(
+        [picture] { return kit::ImageFileFrameSource::make(picture); });
   }
   QRCodeHelper::pushQRCodeViewCtrlBaseOnCtrlqrType(navigation_->topViewController(), 0);
   driver_.settle();

@@ -162,7 +162,7 @@ std::shared_ptr<kit::ViewController> Routing::push(const std::shared_ptr<kit::Na
 
 // --- Services ---
 
-void Routing::setExternalOpener(ExternalOpener opener) {
+void Routing::setExternalOpenerForTesting(ExternalOpener opener) {
   std::lock_guard lock(mutex_);
   externalOpener_ = std::move(opener);
 }

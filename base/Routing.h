@@ -122,7 +122,7 @@ public:
   // --- Services of later parts ---
   // Opening an address outside the app (the system browser). Default: the desktop's handler.
   using ExternalOpener = std::function<bool(const QUrl& url)>;
-  void setExternalOpener(ExternalOpener opener);
+  void setExternalOpenerForTesting(ExternalOpener opener);
   bool openExternalURL(const QString& url) const;
 
   // The share coordinator behind the base screen's share entry.

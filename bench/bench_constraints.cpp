@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   kit::Screen::main().setSize(kit::Size(375, 667));
-  kit::RunLoop::main().setVirtualClock(true);
+  kit::RunLoop::main().setVirtualClockForTesting(true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -75,7 +75,7 @@ void BM_JsonWriteParametersPretty(benchmark::State& state) {
 BENCHMARK(BM_JsonWriteParametersPretty);
 
 void BM_MainQueuePostAndDrain(benchmark::State& state) {
-  kit::RunLoop::main().setVirtualClock(true);
+  kit::RunLoop::main().setVirtualClockForTesting(true);
   int counter = 0;
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("FLOWAPP_CONFIG")) qputenv("FLOWAPP_CONFIG", FLOW_SOURCE_DIR "/config/app.json");
   QApplication application(argc, argv);
   // The console lines of every request and reply would be timed too.
-  kit::setLogSink([](const QString&) {});
+  kit::setLogSinkForTesting([](const QString&) {});
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   QString error;

@@ -76,7 +76,7 @@ BENCHMARK(BM_BareRotatingFileSink)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  kit::RunLoop::main().setVirtualClock(true);  // no 60 s save timer fires during a run
+  kit::RunLoop::main().setVirtualClockForTesting(true);  // no 60 s save timer fires during a run
   flowbench::MedianReporter reporter;
   if (!flowbench::runWithMedians(argc, argv, reporter)) return 1;
   const double ours = reporter.time("BM_FileAndDatabase");  // milliseconds per 10,000 lines

@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   kit::Screen::main().setSize(kit::Size(kWidth, kHeight));
   kit::Screen::main().setScale(kScale);
-  kit::RunLoop::main().setVirtualClock(true);
+  kit::RunLoop::main().setVirtualClockForTesting(true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -247,7 +247,7 @@ double tapToFirstPageFrame(Probe& p, double* pushedMs) {
 }
 
 int runProbe(bool preload) {
-  kit::setLogSink([](const QString&) {});
+  kit::setLogSinkForTesting([](const QString&) {});
   WebViewController::registerWithRouting();
   Probe p;
   if (!bringUpHome(p)) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 // The HTTP library's server with connections handled our way. Each connection runs on a thread of
-// its own (RequestPool), and a request must arrive whole, headers and body, within
+// its own (ConnectionThreads), and a request must arrive whole, headers and body, within
 // arrivalSeconds of its first byte, or its connection is closed: a client that sends a byte now
 // and then holds nothing for long. A kept-alive connection has one deadline, the keep-alive time,
 // for its idle wait and the whole of its next request, so that requests trickled one after another

@@ -13,10 +13,10 @@
 
 #include "platform/foundation/Paths.h"
 #include "server/ActivityPages.h"
+#include "server/ConnectionThreads.h"
 #include "server/HttpServer.h"
 #include "server/MediaFactory.h"
 #include "server/PushHub.h"
-#include "server/RequestPool.h"
 #include "server/ServerStore.h"
 
 namespace {
@@ -81,7 +81,7 @@ bool InterfaceServer::start(QString* error) {
   // A thread for each connection: the open push streams, and as many others again as there are
   // workers and then some, for requests still arriving and connections kept between requests.
   const size_t connections = size_t(std::max(0, options_.maxPushStreams)) + workers + kSpareConnections;
-  http_->new_task_queue = [workers, connections] { return new RequestPool(workers, connections); };
+  http_->new_task_queue = [workers, connections] { return new ConnectionThreads(workers, connections); };
   http_->set_payload_max_length(16 * 1024 * 1024);
   // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
   http_->set_tcp_nodelay(true);

@@ -119,7 +119,7 @@ QString AboutUsViewController::shortVersionString() {
   return version.isEmpty() ? kBuildShortVersion : version;
 }
 
-void AboutUsViewController::setWechatOpener(WechatOpener opener) {
+void AboutUsViewController::setWechatOpenerForTesting(WechatOpener opener) {
   std::lock_guard lock(wechatMutex());
   wechatOpener() = std::move(opener);
 }

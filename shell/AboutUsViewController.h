@@ -76,7 +76,7 @@ public:
   // The WeChat connector's "open the WeChat application" (true when it opened). None is registered
   // until the social-share connectors come; without one WeChat counts as not installed.
   using WechatOpener = std::function<bool()>;
-  static void setWechatOpener(WechatOpener opener);
+  static void setWechatOpenerForTesting(WechatOpener opener);
   // Runs the shared steps of opening WeChat (also the web view's openWx): the connector, then
   // "weixin://" when it opened; false when the connector could not open WeChat.
   static bool openWechatApplication();

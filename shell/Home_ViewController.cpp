@@ -83,12 +83,14 @@ bool presentsOver(const kit::ViewController& presented, kit::ViewController& oth
 
 }  // namespace
 
-void Home_ViewController::setDrawerFactories(DrawerFactory left, DrawerFactory right) {
+void Home_ViewController::setDrawerFactoriesForTesting(DrawerFactory left, DrawerFactory right) {
   hooks().left = std::move(left);
   hooks().right = std::move(right);
 }
 
-void Home_ViewController::setPushBinder(std::function<void()> binder) { hooks().bindPush = std::move(binder); }
+void Home_ViewController::setPushBinderForTesting(std::function<void()> binder) {
+  hooks().bindPush = std::move(binder);
+}
 
 std::shared_ptr<kit::DrawerController> Home_ViewController::drawerController() const {
   return kit::DrawerController::of(*this);

@@ -70,10 +70,10 @@ public:
   // and the data usage (Right_ViewController), unless other factories are set; an empty factory
   // goes back to the shell's own. The right one is put inside a navigation controller of its own.
   using DrawerFactory = std::function<std::shared_ptr<kit::ViewController>()>;
-  static void setDrawerFactories(DrawerFactory left, DrawerFactory right);
+  static void setDrawerFactoriesForTesting(DrawerFactory left, DrawerFactory right);
   // Binds the push channel after each sign-in: MyBaiduPush's bind unless another binder is set
   // (tests); an empty binder goes back to it.
-  static void setPushBinder(std::function<void()> binder);
+  static void setPushBinderForTesting(std::function<void()> binder);
 
   // ---- Lifecycle and the session gate (Home_ViewController.cpp) ----
   void viewDidLoad() override;

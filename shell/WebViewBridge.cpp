@@ -129,7 +129,7 @@ QStringList WebViewBridge::operatorOrigins() {
   return origins;
 }
 
-void WebViewBridge::setOperatorOrigins(std::optional<QStringList> addresses) {
+void WebViewBridge::setOperatorOriginsForTesting(std::optional<QStringList> addresses) {
   std::optional<QStringList> origins;
   if (addresses) {
     origins.emplace();

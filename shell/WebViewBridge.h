@@ -64,7 +64,7 @@ public:
   [[nodiscard]] static QStringList operatorOrigins();
   // Replaces the origins for this process with those of the given addresses (an empty optional
   // goes back to the settings).
-  static void setOperatorOrigins(std::optional<QStringList> addresses);
+  static void setOperatorOriginsForTesting(std::optional<QStringList> addresses);
   // An http or https address of one of the operator's origins: the same scheme, host and port.
   [[nodiscard]] static bool isOperatorAddress(const QString& url);
 };

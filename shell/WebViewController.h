@@ -68,7 +68,7 @@ public:
   [[nodiscard]] bool enablePanGesture() const { return enablePanGesture_; }
   void setEnablePanGesture(bool enabled) { enablePanGesture_ = enabled; }
   [[nodiscard]] const JSCallHook& onJSCall() const { return onJSCall_; }
-  void setOnJSCall(JSCallHook hook) { onJSCall_ = std::move(hook); }
+  void setOnJSCallForTesting(JSCallHook hook) { onJSCall_ = std::move(hook); }
   [[nodiscard]] const LoadFinished& onLoadFinished() const { return onLoadFinished_; }
   void setOnLoadFinished(LoadFinished callback) { onLoadFinished_ = std::move(callback); }
 

@@ -33,4 +33,6 @@ bool NetworkReachability::isNetworkAvailable() {
   return anyInterfaceConnected();
 }
 
-void NetworkReachability::setAvailabilityTest(std::function<bool()> test) { overrideTest() = std::move(test); }
+void NetworkReachability::setAvailabilityTestForTesting(std::function<bool()> test) {
+  overrideTest() = std::move(test);
+}

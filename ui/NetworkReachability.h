@@ -11,7 +11,6 @@ public:
 
   [[nodiscard]] static bool isNetworkAvailable();
 
-  // Replaces the answer (tests, or a host with its own notion); an empty function restores the
-  // interface check. Main thread.
-  static void setAvailabilityTest(std::function<bool()> test);
+  // Replaces the answer; an empty function restores the interface check. Main thread.
+  static void setAvailabilityTestForTesting(std::function<bool()> test);
 };

@@ -63,7 +63,7 @@ void PopupAdView::build() {
   addSubview(closeButton_);
 }
 
-void PopupAdView::setPictureLoader(PictureLoader loader) {
+void PopupAdView::setPictureLoaderForTesting(PictureLoader loader) {
   std::lock_guard lock(loaderMutex());
   loaderSlot() = std::move(loader);
 }

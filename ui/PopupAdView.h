@@ -45,7 +45,7 @@ public:
   void setOnTap(Callback onTap) { onTap_ = std::move(onTap); }
 
   // Where pictures come from (tests put in their own; none restores the platform's image loader).
-  static void setPictureLoader(PictureLoader loader);
+  static void setPictureLoaderForTesting(PictureLoader loader);
 
   static constexpr double kMargin = 40;
 

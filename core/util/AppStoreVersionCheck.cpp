@@ -17,7 +17,7 @@ QString AppStoreVersionCheck::lookupAddress() const {
   return lookupAddress_.isEmpty() ? Settings::shared().appStoreLookupAddress() : lookupAddress_;
 }
 
-void AppStoreVersionCheck::setLookupAddress(const QString& address) {
+void AppStoreVersionCheck::setLookupAddressForTesting(const QString& address) {
   std::lock_guard lock(mutex_);
   lookupAddress_ = address;
 }

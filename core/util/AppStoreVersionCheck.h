@@ -32,7 +32,7 @@ public:
   // Where the look-up goes: the settings' look-up address unless one was set here (a local
   // server in tests); an empty text returns to the settings.
   [[nodiscard]] QString lookupAddress() const;
-  void setLookupAddress(const QString& address);
+  void setLookupAddressForTesting(const QString& address);
 
   // The look-up itself, on the calling thread (blocks).
   static void lookUp(const QString& lookupAddress, const QString& appId, const Success& successed,

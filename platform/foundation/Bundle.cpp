@@ -74,7 +74,7 @@ QString Bundle::resourcesPath() {
   return cachedPath();
 }
 
-void Bundle::setResourcesPath(const QString& path) {
+void Bundle::setResourcesPathForTesting(const QString& path) {
   std::lock_guard lock(bundleMutex());
   cachedPath() = path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
 }

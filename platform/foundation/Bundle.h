@@ -12,13 +12,13 @@ namespace kit {
 //
 // Search order for the folder: resources/ next to the executable, then resources/ in each parent
 // folder of the executable's folder, then $FLOW_SOURCE_DIR/resources. The folder is looked up
-// once; setResourcesPath replaces it (tests, or a packaged layout).
+// once; tests point it elsewhere with setResourcesPathForTesting.
 class Bundle {
 public:
   // The resources folder, or an empty text when none was found.
   [[nodiscard]] static QString resourcesPath();
   // Points the bundle at another folder; an empty text makes the next call search again.
-  static void setResourcesPath(const QString& path);
+  static void setResourcesPathForTesting(const QString& path);
   // The search itself, from a start folder: resources/ in it or in the nearest of its parents,
   // else resources/ in the source folder (when given). Empty when neither has one.
   [[nodiscard]] static QString searchResourcesFrom(const QString& startFolder, const QString& sourceFolder);

@@ -64,7 +64,7 @@ void prepareLogging() {
   (void)processName();
 }
 
-LogSink setLogSink(LogSink sink) {
+LogSink setLogSinkForTesting(LogSink sink) {
   std::lock_guard lock(logMutex());
   LogSink previous = std::move(currentSink());
   currentSink() = std::move(sink);

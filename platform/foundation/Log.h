@@ -29,6 +29,6 @@ void log(const QString& format, Arg&& first, Args&&... rest) {
 // Where lines go instead of stderr (tests capture them); an empty sink restores stderr.
 // Returns the sink that was set before. A sink must not log itself.
 using LogSink = std::function<void(const QString& line)>;
-LogSink setLogSink(LogSink sink);
+LogSink setLogSinkForTesting(LogSink sink);
 
 }  // namespace kit

@@ -18,7 +18,7 @@ std::chrono::milliseconds requestTimeLimit() {
   return std::chrono::milliseconds(limitInForce().load(std::memory_order_relaxed));
 }
 
-void setRequestTimeLimit(std::chrono::milliseconds limit) {
+void setRequestTimeLimitForTesting(std::chrono::milliseconds limit) {
   if (limit <= std::chrono::milliseconds::zero()) limit = kRequestTimeLimit;
   limitInForce().store(limit.count(), std::memory_order_relaxed);
 }

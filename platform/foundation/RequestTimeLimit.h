@@ -15,6 +15,6 @@ inline constexpr std::chrono::seconds kRequestTimeLimit{60};
 
 // For tests against a peer that trickles, which then end in a second instead of a minute. Zero or
 // less restores kRequestTimeLimit. Requests under way keep the limit they started with.
-void setRequestTimeLimit(std::chrono::milliseconds limit);
+void setRequestTimeLimitForTesting(std::chrono::milliseconds limit);
 
 }  // namespace kit::transport

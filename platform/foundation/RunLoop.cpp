@@ -333,7 +333,7 @@ bool RunLoop::isMainThread() {
 
 double RunLoop::now() const { return d_->now(); }
 
-void RunLoop::setVirtualClock(bool on) {
+void RunLoop::setVirtualClockForTesting(bool on) {
   {
     std::lock_guard lock(d_->mu);
     if (on && !d_->virtualClock) {

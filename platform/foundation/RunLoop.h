@@ -25,7 +25,7 @@ public:
   // Virtual time starts where real time was and moves only in advance(), so nothing due later
   // fires until then. Qt's event loop, when something runs it, still runs posted blocks and
   // whatever is already due.
-  void setVirtualClock(bool on);
+  void setVirtualClockForTesting(bool on);
   [[nodiscard]] bool usesVirtualClock() const;
 
   // --- Driving (main thread only) ---

@@ -7,7 +7,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Screen.h"
-#include "platform/host/KeyCommands.h"
+#include "platform/host/KeyBindings.h"
 #include "platform/host/OffscreenRenderer.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Button.h"
@@ -58,7 +58,7 @@ Driver::Driver(Size screen, double scale)
       previousVirtual_(RunLoop::main().usesVirtualClock()) {
   Screen::main().setSize(screen);
   Screen::main().setScale(scale);
-  RunLoop::main().setVirtualClock(true);
+  RunLoop::main().setVirtualClockForTesting(true);
   window_ = Window::make(Rect(Point(), screen));
   window_->makeKeyAndVisible();
 }
@@ -69,7 +69,7 @@ Driver::~Driver() {
   RunLoop::main().discardPending();
   Screen::main().setSize(previousSize_);
   Screen::main().setScale(previousScale_);
-  RunLoop::main().setVirtualClock(previousVirtual_);
+  RunLoop::main().setVirtualClockForTesting(previousVirtual_);
 }
 
 void Driver::setRootViewController(std::shared_ptr<ViewController> controller) {

@@ -12,10 +12,10 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/host/KeyCommands.h"
+#include "platform/graphics/Pasteboard.h"
+#include "platform/host/KeyBindings.h"
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/services/ApplicationState.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerChangeSignal.h"

@@ -33,7 +33,7 @@ std::shared_ptr<CaptureDevice> CaptureDevice::defaultVideoDevice() {
   return ImageFileFrameSource::make(pictures);
 }
 
-void CaptureDevice::setDefaultVideoDeviceProvider(Provider provider) {
+void CaptureDevice::setDefaultVideoDeviceProviderForTesting(Provider provider) {
   std::lock_guard lock(gProviderMutex);
   gProvider = std::move(provider);
 }

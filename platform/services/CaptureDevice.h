@@ -43,8 +43,9 @@ public:
   // Multimedia knows; else pictures from files: $FLOWAPP_SCANNER_IMAGES (a picture or a folder)
   // or the folder "scanner" in the app home. None only when a provider says so.
   [[nodiscard]] static std::shared_ptr<CaptureDevice> defaultVideoDevice();
-  // An empty provider goes back to the built-in choice (tests, and hosts that know better).
-  static void setDefaultVideoDeviceProvider(Provider provider);
+  // For tests and the tour, which show their own pictures; an empty provider goes back to the
+  // built-in choice.
+  static void setDefaultVideoDeviceProviderForTesting(Provider provider);
 
   [[nodiscard]] virtual QString localizedName() const = 0;
   // The frame size the device delivers, in pixels.

@@ -43,7 +43,7 @@ DesktopNotifications& DesktopNotifications::shared() {
 
 DesktopNotifications::DesktopNotifications(Key) : queue_(makeSerialQueue()) {}
 
-void DesktopNotifications::setBusAddress(const QString& address) {
+void DesktopNotifications::setBusAddressForTesting(const QString& address) {
   std::lock_guard lock(mutex_);
   busAddress_ = address;
 }

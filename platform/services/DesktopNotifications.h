@@ -32,7 +32,7 @@ public:
   // service that reads body markup shows them as written.
   void notify(const QString& summary, const QString& body);
   // The bus to use instead of the session bus (tests run their own); empty goes back to it.
-  void setBusAddress(const QString& address);
+  void setBusAddressForTesting(const QString& address);
   // Returns once everything sent before has been handed over or has failed.
   void waitUntilSent();
   // The latest notifications, oldest first (at most kHistoryLimit).

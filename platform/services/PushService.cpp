@@ -121,7 +121,7 @@ int PushService::connectionCount() const {
   return stream_ ? stream_->connectionCount() : 0;
 }
 
-void PushService::setPayloadHandler(PayloadHandler handler) {
+void PushService::setPayloadHandlerForTesting(PayloadHandler handler) {
   std::lock_guard lock(mutex_);
   handler_ = std::move(handler);
 }

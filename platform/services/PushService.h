@@ -79,7 +79,7 @@ public:
   // Closes the connection (the app is quitting); the next bind opens it again.
   void disconnect();
   // Where payloads go, on the main queue; by default RemoteNotifications' receiveRemoteNotification.
-  void setPayloadHandler(PayloadHandler handler);
+  void setPayloadHandlerForTesting(PayloadHandler handler);
 
   // Waits for binds under way, then closes the connection and forgets registration, token, binding
   // and handler (tests).

@@ -129,7 +129,7 @@ bool SystemSound::isDisposed() const { return disposed_.load(); }
 
 bool SystemSound::isAudible() { return gOutputEnabled.load() && hasAudioOutput(); }
 
-void SystemSound::setAudioOutputEnabled(bool enabled) { gOutputEnabled.store(enabled); }
+void SystemSound::setAudioOutputEnabledForTesting(bool enabled) { gOutputEnabled.store(enabled); }
 
 int SystemSound::alertsPlayed() { return gAlerts.load(); }
 int SystemSound::vibrations() { return gVibrations.load(); }

@@ -39,7 +39,7 @@ public:
   // Whether sounds are heard: an audio output exists and playing is not switched off.
   [[nodiscard]] static bool isAudible();
   // Switches real playing off (tests that must not depend on the machine) or back on.
-  static void setAudioOutputEnabled(bool enabled);
+  static void setAudioOutputEnabledForTesting(bool enabled);
 
   // --- Counters (diagnostics and tests) ---
   [[nodiscard]] static int alertsPlayed();

@@ -8,8 +8,8 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Pasteboard.h"
 #include "platform/graphics/Screen.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/KeyInput.h"

@@ -59,18 +59,18 @@ protected:
         return screen;
       });
     }
-    routing.setExternalOpener([this](const QUrl& url) {
+    routing.setExternalOpenerForTesting([this](const QUrl& url) {
       opened << url.toString();
       return true;
     });
-    previousSink_ = kit::setLogSink([this](const QString& line) { lines << line; });
+    previousSink_ = kit::setLogSinkForTesting([this](const QString& line) { lines << line; });
     root = std::make_shared<Plain>();
     navigation = kit::NavigationController::make(root);
     driver.setRootViewController(navigation);
     driver.settle();
   }
   void TearDown() override {
-    kit::setLogSink(previousSink_);
+    kit::setLogSinkForTesting(previousSink_);
     Routing::sharedInstance().resetForTesting();
   }
 

@@ -147,7 +147,7 @@ TEST(RequestTimeLimit, TheDefaultIsTheMinuteThePhoneGivesARequest) {
     EXPECT_EQ(kit::transport::requestTimeLimit(), std::chrono::milliseconds(1500));
   }
   EXPECT_EQ(kit::transport::requestTimeLimit(), std::chrono::seconds(60));
-  kit::transport::setRequestTimeLimit(std::chrono::milliseconds(0));
+  kit::transport::setRequestTimeLimitForTesting(std::chrono::milliseconds(0));
   EXPECT_EQ(kit::transport::requestTimeLimit(), std::chrono::seconds(60));
 }
 

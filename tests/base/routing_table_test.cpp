@@ -121,10 +121,10 @@ protected:
   void SetUp() override { Routing::sharedInstance().resetForTesting(); }
   void TearDown() override {
     Routing::sharedInstance().resetForTesting();
-    kit::setLogSink(previous_);
+    kit::setLogSinkForTesting(previous_);
   }
   void captureLog() {
-    previous_ = kit::setLogSink([this](const QString& line) { lines_ << line; });
+    previous_ = kit::setLogSinkForTesting([this](const QString& line) { lines_ << line; });
   }
 
   QStringList lines_;
@@ -197,7 +197,7 @@ TEST_F(RoutingRegistry, ExternalAddressesGoToTheOpenerAndBadOnesNowhere) {
   captureLog();
   Routing& routing = Routing::sharedInstance();
   QList<QUrl> opened;
-  routing.setExternalOpener([&](const QUrl& url) {
+  routing.setExternalOpenerForTesting([&](const QUrl& url) {
     opened << url;
     return true;
   });
@@ -207,7 +207,7 @@ TEST_F(RoutingRegistry, ExternalAddressesGoToTheOpenerAndBadOnesNowhere) {
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened.front(), QUrl(QStringLiteral("https://example.org/a?b=1")));
   // Without an opener a headless run opens nothing and says so.
-  routing.setExternalOpener({});
+  routing.setExternalOpenerForTesting({});
   EXPECT_FALSE(routing.openExternalURL(QStringLiteral("https://example.org/")));
   EXPECT_TRUE(lines_.join('\n').contains(QStringLiteral("headless, not opened")));
   // Server data never makes the desktop open a local file or another program.

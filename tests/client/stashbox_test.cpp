@@ -30,7 +30,7 @@ struct Report {
 class StashboxTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     InterfaceServer::Options options;
     options.settings = Settings::shared();
     // The server counts picture requests only with its test control.

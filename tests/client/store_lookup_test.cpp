@@ -34,10 +34,10 @@ protected:
     server_ = std::make_unique<InterfaceServer>(options);
     QString error;
     ASSERT_TRUE(server_->start(&error)) << error.toStdString();
-    AppStoreVersionCheck::sharedInstance().setLookupAddress(server_->baseUrl());
+    AppStoreVersionCheck::sharedInstance().setLookupAddressForTesting(server_->baseUrl());
   }
   void TearDown() override {
-    AppStoreVersionCheck::sharedInstance().setLookupAddress(QString());
+    AppStoreVersionCheck::sharedInstance().setLookupAddressForTesting(QString());
     server_->stop();
   }
 
@@ -157,7 +157,7 @@ TEST_F(StoreLookupTest, ResultsThatAreNotWholeRecords) {
 }
 
 TEST_F(StoreLookupTest, TransportFailuresReachTheFailureCallback) {
-  AppStoreVersionCheck::sharedInstance().setLookupAddress(QStringLiteral("http://127.0.0.1:1"));
+  AppStoreVersionCheck::sharedInstance().setLookupAddressForTesting(QStringLiteral("http://127.0.0.1:1"));
   const Answer answer = lookUp(Settings::shared().appStoreId());
   EXPECT_EQ(answer.callbacks, 1);
   ASSERT_TRUE(answer.failure.has_value());

@@ -62,7 +62,7 @@ TEST(ConsoleLine, ALineIsWrittenWithoutAnyoneFlushing) {
   std::mutex mutex;
   std::condition_variable arrived;
   bool seen = false;
-  const kit::LogSink previous = kit::setLogSink([&](const QString& line) {
+  const kit::LogSink previous = kit::setLogSinkForTesting([&](const QString& line) {
     if (!line.contains(QStringLiteral("unflushed line"))) return;
     std::lock_guard lock(mutex);
     seen = true;
@@ -74,7 +74,7 @@ TEST(ConsoleLine, ALineIsWrittenWithoutAnyoneFlushing) {
     EXPECT_TRUE(arrived.wait_for(lock, kNeverInPractice, [&] { return seen; }));
   }
   ConsoleLine::flush();  // nothing of this test reaches the next one's sink
-  kit::setLogSink(previous);
+  kit::setLogSinkForTesting(previous);
 }
 
 TEST(ConsoleLine, FlushWaitsForLinesQueuedWhileTheWriterWasBusy) {
@@ -83,7 +83,7 @@ TEST(ConsoleLine, FlushWaitsForLinesQueuedWhileTheWriterWasBusy) {
   bool writerBusy = false;
   bool release = false;
   QStringList written;
-  const kit::LogSink previous = kit::setLogSink([&](const QString& line) {
+  const kit::LogSink previous = kit::setLogSinkForTesting([&](const QString& line) {
     std::unique_lock lock(mutex);
     written << line;
     if (line == QStringLiteral("first")) {
@@ -110,7 +110,7 @@ TEST(ConsoleLine, FlushWaitsForLinesQueuedWhileTheWriterWasBusy) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(written, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
   }
-  kit::setLogSink(previous);
+  kit::setLogSinkForTesting(previous);
 }
 
 TEST(ConsoleLineDeathTest, LinesStillGatheringWhenTheProcessEndsAreWritten) {

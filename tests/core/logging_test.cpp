@@ -58,7 +58,7 @@ TEST(LogLines, LetterDateWithMillisecondsBarMessageLineFeed) {
 class LoggingTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     kit::RunLoop::main().discardPending();
     Logwright::removeAllLoggers();
   }

@@ -21,7 +21,7 @@ using kit::RatingPrompt;
 class RatingPromptTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     kit::UserDefaults::resetForTesting();
     fresh();
     window_ = kit::Window::make();

@@ -101,7 +101,7 @@ TEST_F(UtilStorageTest, BundleResourcesOfTheRightKindOnly) {
   write("broken.js", "var x = {");
   write("Localizable.strings", "/* c */ \"payment_success\" = \"done \\\"ok\\\"\";\n// none\n");
   const QString previous = kit::Bundle::resourcesPath();
-  kit::Bundle::setResourcesPath(bundle.filePath(QStringLiteral("res")));
+  kit::Bundle::setResourcesPathForTesting(bundle.filePath(QStringLiteral("res")));
   kit::StringTable::clearCache();
 
   EXPECT_EQ(CommonUtil::getArrayInfoFromByLocalPlistName(QStringLiteral("list")),
@@ -123,7 +123,7 @@ TEST_F(UtilStorageTest, BundleResourcesOfTheRightKindOnly) {
   EXPECT_EQ(CommonUtil::ResultPayDescript(9000), QStringLiteral("done \"ok\""));
   EXPECT_EQ(CommonUtil::ResultPayDescript(4002), QStringLiteral("payment_net_error"));
 
-  kit::Bundle::setResourcesPath(previous);
+  kit::Bundle::setResourcesPathForTesting(previous);
   kit::StringTable::clearCache();
 }
 

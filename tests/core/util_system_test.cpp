@@ -237,7 +237,7 @@ TEST(Pickers, TheLibraryOpensOnlyWhenItHoldsPictures) {
   const QString pictures = home.path() + QStringLiteral("/pics");
   ASSERT_TRUE(QDir().mkpath(pictures));
   qputenv("FLOWAPP_PICTURES", pictures.toUtf8());
-  kit::RunLoop::main().setVirtualClock(true);
+  kit::RunLoop::main().setVirtualClockForTesting(true);
 
   auto window = kit::Window::make();
   auto screen = std::make_shared<PickingScreen>();
@@ -272,7 +272,7 @@ TEST(Pickers, TheLibraryOpensOnlyWhenItHoldsPictures) {
 }
 
 TEST(MessageSound, RegisteredOnceAndPlayedEachTime) {
-  kit::SystemSound::setAudioOutputEnabled(false);
+  kit::SystemSound::setAudioOutputEnabledForTesting(false);
   kit::SystemSound::resetCounters();
   MySoundUtil& sounds = MySoundUtil::sharedInstance();
   // Identifiers count up with each registration: two probes around the plays tell how many

@@ -5,7 +5,7 @@
 #include "earn/NewGiftViewController.h"
 #include "earn/PlayInviteViewController.h"
 #include "earn/SharePopupView.h"
-#include "platform/services/Pasteboard.h"
+#include "platform/graphics/Pasteboard.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"

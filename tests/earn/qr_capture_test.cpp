@@ -519,9 +519,9 @@ TEST_F(QrCapture, InputsAndTheDefaultDevice) {
     if (!previous.isEmpty()) qputenv("FLOWAPP_SCANNER_IMAGES", previous);
   }
   auto mine = std::make_shared<qrtest::HandDevice>();
-  CaptureDevice::setDefaultVideoDeviceProvider([mine] { return mine; });
+  CaptureDevice::setDefaultVideoDeviceProviderForTesting([mine] { return mine; });
   EXPECT_EQ(CaptureDevice::defaultVideoDevice(), mine);
-  CaptureDevice::setDefaultVideoDeviceProvider([] { return nullptr; });
+  CaptureDevice::setDefaultVideoDeviceProviderForTesting([] { return nullptr; });
   EXPECT_EQ(CaptureDevice::defaultVideoDevice(), nullptr);
 }
 

@@ -37,7 +37,8 @@ class QrGallery : public qrtest::ClockTest {};
 
 TEST_F(QrGallery, ScannerScreen) {
   const QString picture = flowtest::fixturePath(QStringLiteral("qr/custom_chinese.png"));
-  kit::CaptureDevice::setDefaultVideoDeviceProvider([picture] { return kit::ImageFileFrameSource::make(picture); });
+  kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting(
+      [picture] { return kit::ImageFileFrameSource::make(picture); });
   kit::testing::Driver driver;
   auto page = std::make_shared<Page>();
   auto navigation = kit::NavigationController::make(page);

@@ -45,7 +45,7 @@ protected:
   }
 
   void useDevice(std::shared_ptr<kit::CaptureDevice> device) {
-    kit::CaptureDevice::setDefaultVideoDeviceProvider([device] { return device; });
+    kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting([device] { return device; });
   }
   std::shared_ptr<QRCodeViewController> open() {
     QRCodeHelper::pushQRCodeViewCtrlBaseOnCtrlqrType(opener_, 14);
@@ -81,7 +81,7 @@ TEST_F(ScannerEdges, RefusedCameraShowsTheAlertWhoseButtonLeaves) {
 }
 
 TEST_F(ScannerEdges, NoCameraLeavesAQuietScreenWithItsBackButton) {
-  kit::CaptureDevice::setDefaultVideoDeviceProvider([] { return nullptr; });
+  kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting([] { return nullptr; });
   auto scanner = open();
   ASSERT_NE(scanner, nullptr);
   EXPECT_EQ(scanner->previewView(), nullptr);
@@ -126,7 +126,7 @@ TEST_F(ScannerEdges, BadPicturesGiveClearErrors) {
        QStringLiteral("没有可用的摄像头\n请把二维码图片放入这个文件夹后再试：\n%1").arg(elsewhere.path())},
   };
   for (const Case& c : cases) {
-    kit::CaptureDevice::setDefaultVideoDeviceProvider(
+    kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting(
         [path = c.path] { return kit::ImageFileFrameSource::make(path); });
     auto scanner = open();
     ASSERT_NE(scanner, nullptr);

@@ -72,10 +72,11 @@ protected:
 
   // Pictures from a file or folder stand in for the camera.
   void usePictures(const QString& path) {
-    kit::CaptureDevice::setDefaultVideoDeviceProvider([path] { return kit::ImageFileFrameSource::make(path); });
+    kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting(
+        [path] { return kit::ImageFileFrameSource::make(path); });
   }
   void useDevice(std::shared_ptr<kit::CaptureDevice> device) {
-    kit::CaptureDevice::setDefaultVideoDeviceProvider([device] { return device; });
+    kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting([device] { return device; });
   }
   QString fixture(const char* name) const { return flowtest::fixturePath(QStringLiteral("qr/") + QLatin1String(name)); }
 

@@ -36,11 +36,11 @@ class ClockTest : public flowtest::VirtualClockTest {
 protected:
   void SetUp() override {
     VirtualClockTest::SetUp();
-    kit::SystemSound::setAudioOutputEnabled(false);
+    kit::SystemSound::setAudioOutputEnabledForTesting(false);
     kit::SystemSound::resetCounters();
   }
   void TearDown() override {
-    kit::CaptureDevice::setDefaultVideoDeviceProvider(nullptr);
+    kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting(nullptr);
     // What the test set going on the workers (a frame being read, a hit's vibration and chime on
     // their way) ends here, the main queue served meanwhile, so that none of it is counted in the
     // next test.

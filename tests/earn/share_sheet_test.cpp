@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "earn/SharePopupView.h"
+#include "platform/graphics/Pasteboard.h"
 #include "platform/host/Driver.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"

@@ -102,11 +102,38 @@ INSTANTIATE_TEST_SUITE_P(
                       IncludeCase{"core/model/Reply.cpp", "#include \"platform/graphics/Image.h\"", "stand-in server"},
                       IncludeCase{"platform/foundation/Json.cpp", "#include \"platform/graphics/Color.h\"",
                                   "platform/foundation uses only itself"},
-                      IncludeCase{"platform/ui/View.cpp", "#include \"platform/web/WebView.h\"", "not platform/web"},
-                      IncludeCase{"platform/web/WebView.cpp", "#include \"platform/ui/View.h\"", nullptr},
-                      IncludeCase{"platform/ui/View.cpp", "#include \"core/util/CommonUtil.h\"", "platform/ uses only"},
+                      IncludeCase{"platform/ui/View.cpp", "#include \"core/util/CommonUtil.h\"",
+                                  "platform/ui uses only platform/"},
                       IncludeCase{"tests/shell/home_test.cpp", "#include \"server/InterfaceServer.h\"", nullptr},
                       IncludeCase{"bench/bench_x.cpp", "#include <QPainter>", nullptr}));
+
+// Each platform/ folder includes only the folders below it in the platform order (and itself).
+INSTANTIATE_TEST_SUITE_P(
+    PlatformOrder, LayerRule,
+    ::testing::Values(
+        IncludeCase{"platform/ui/Window.cpp", "#include \"platform/services/Pasteboard.h\"",
+                    "platform/ui uses only platform/foundation, platform/graphics and platform/ui"},
+        IncludeCase{"platform/ui/Window.cpp", "#include \"platform/host/Driver.h\"", "platform/ui uses only"},
+        IncludeCase{"platform/ui/View.cpp", "#include \"platform/web/WebView.h\"", "platform/ui uses only"},
+        IncludeCase{"platform/ui/Window.cpp", "#include \"platform/graphics/Pasteboard.h\"", nullptr},
+        IncludeCase{"platform/graphics/Image.cpp", "#include \"platform/ui/View.h\"", "platform/graphics uses only"},
+        IncludeCase{"platform/graphics/Image.cpp", "#include \"platform/foundation/Json.h\"", nullptr},
+        IncludeCase{"platform/services/SmsHandoff.cpp", "#include \"platform/host/Application.h\"", nullptr},
+        IncludeCase{"platform/host/HostWindow.cpp", "#include \"platform/services/ApplicationState.h\"", nullptr},
+        IncludeCase{"platform/services/CodeReader.cpp", "#include \"platform/media/CodeReading.h\"",
+                    "platform/services uses only"},
+        IncludeCase{"platform/media/CodeReading.cpp", "#include \"platform/services/MediaLibrary.h\"", nullptr},
+        IncludeCase{"platform/media/CodeReading.cpp", "#include \"platform/web/WebView.h\"",
+                    "platform/media uses only"},
+        IncludeCase{"platform/host/Driver.cpp", "#include \"platform/web/WebView.h\"", "platform/host uses only"},
+        IncludeCase{"platform/web/WebView.cpp", "#include \"platform/ui/View.h\"", nullptr},
+        IncludeCase{"platform/web/engine/Page.cpp", "#include \"platform/web/WebView.h\"", nullptr},
+        IncludeCase{"platform/web/engine/Page.cpp", "#include \"platform/services/PushService.h\"",
+                    "platform/web uses only"},
+        IncludeCase{"platform/web/WebView.cpp", "#include \"core/util/CommonUtil.h\"", "platform/web uses only"},
+        IncludeCase{"platform/sensors/Tilt.cpp", "#include \"platform/foundation/Json.h\"",
+                    "no place in the platform order"},
+        IncludeCase{"core/util/Open.cpp", "#include \"platform/web/WebView.h\"", nullptr}));
 
 INSTANTIATE_TEST_SUITE_P(
     QtStaysInPlatform, LayerRule,

@@ -16,8 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "server/ConnectionThreads.h"
 #include "server/HttpServer.h"
-#include "server/RequestPool.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/Wait.h"
 
@@ -353,7 +353,7 @@ TEST_F(ConnectionsTest, ASourceWhoseConnectionsAreAllBeingAnsweredIsRefusedAndOt
 // handler runs: at its source's cap it is not the one to make room, though it came first.
 TEST(HttpServerSources, AConnectionWhoseRequestCameWholeDoesNotMakeRoom) {
   HttpServer http(4, 60, 2);
-  http.new_task_queue = [] { return new RequestPool(4, 16); };
+  http.new_task_queue = [] { return new ConnectionThreads(4, 16); };
   std::mutex mutex;
   std::condition_variable changed;
   bool early = false;
@@ -409,7 +409,7 @@ TEST(HttpServerWorkers, AtMostTheWorkersPlacesAnswerAtOnce) {
   constexpr int kPlaces = 2;
   constexpr int kRequests = 3;
   HttpServer http(kPlaces, 60, 16);
-  http.new_task_queue = [] { return new RequestPool(kPlaces, 16); };
+  http.new_task_queue = [] { return new ConnectionThreads(kPlaces, 16); };
   std::mutex mutex;
   std::condition_variable changed;
   int arrived = 0;

@@ -39,7 +39,7 @@ protected:
     driver.reset();
     // Web views hand their engine widgets back through the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    kit::Bundle::setResourcesPath(QString());
+    kit::Bundle::setResourcesPathForTesting(QString());
     kit::Image::clearNamedCache();
   }
 
@@ -145,7 +145,7 @@ TEST_F(AgreementTest, AMissingOrUnreadableTextLeavesThePageBlank) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(*c.content);
     }
-    kit::Bundle::setResourcesPath(resources.path());
+    kit::Bundle::setResourcesPathForTesting(resources.path());
     driver.reset();
     present();
     EXPECT_TRUE(agreement->agreementHtml().isEmpty());
@@ -155,7 +155,7 @@ TEST_F(AgreementTest, AMissingOrUnreadableTextLeavesThePageBlank) {
     ASSERT_TRUE(driver->tap(*agreement->closeButton()));
     driver->settle();
     EXPECT_EQ(driver->presentedViewController(), nullptr);
-    kit::Bundle::setResourcesPath(QString());
+    kit::Bundle::setResourcesPathForTesting(QString());
   }
 }
 

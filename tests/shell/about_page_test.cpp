@@ -30,7 +30,7 @@ protected:
     previousVersion_ = QCoreApplication::applicationVersion();
     Routing::sharedInstance().resetForTesting();
     // What the app would hand to the system, and whether the system takes it.
-    Routing::sharedInstance().setExternalOpener([this](const QUrl& url) {
+    Routing::sharedInstance().setExternalOpenerForTesting([this](const QUrl& url) {
       opened << url.toString();
       return systemOpens;
     });
@@ -40,7 +40,7 @@ protected:
     about.reset();
     navigation.reset();
     driver.reset();
-    AboutUsViewController::setWechatOpener({});
+    AboutUsViewController::setWechatOpenerForTesting({});
     Routing::sharedInstance().resetForTesting();
     QCoreApplication::setApplicationVersion(previousVersion_);
   }
@@ -203,12 +203,12 @@ TEST_F(AboutTest, WechatOpensOrSaysItIsNotInstalled) {
     systemOpens = c.systemOpens;
     int asked = 0;
     if (c.connector) {
-      AboutUsViewController::setWechatOpener([&asked, result = *c.connector] {
+      AboutUsViewController::setWechatOpenerForTesting([&asked, result = *c.connector] {
         ++asked;
         return result;
       });
     } else {
-      AboutUsViewController::setWechatOpener({});
+      AboutUsViewController::setWechatOpenerForTesting({});
     }
     driver.reset();
     show();

@@ -303,13 +303,13 @@ TEST_F(WebViewScreenTest, FunctionsActOnTheApp) {
   ASSERT_TRUE(run(QStringLiteral("vqz.openWx()")));
   EXPECT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("打开失败，请确定已安装微信")) == 1; }));
   QStringList opened;
-  Routing::sharedInstance().setExternalOpener([&](const QUrl& url) {
+  Routing::sharedInstance().setExternalOpenerForTesting([&](const QUrl& url) {
     opened << url.toString();
     return true;
   });
-  AboutUsViewController::setWechatOpener([] { return true; });
+  AboutUsViewController::setWechatOpenerForTesting([] { return true; });
   ASSERT_TRUE(run(QStringLiteral("vqz.openWx()")));
-  AboutUsViewController::setWechatOpener({});
+  AboutUsViewController::setWechatOpenerForTesting({});
   EXPECT_EQ(opened, QStringList{QStringLiteral("weixin://")});
   EXPECT_EQ(log.errorToasts(QStringLiteral("打开失败，请确定已安装微信")), 1);
 }

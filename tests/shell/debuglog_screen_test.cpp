@@ -20,7 +20,7 @@ namespace {
 class DebugLogScreenTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     Routing::sharedInstance().resetForTesting();
     logger_ = CustomSQKVDDLogger::initWithLogDirectory(home_.path() + QStringLiteral("/SQLiteLogger"));
     ShowDebugViewController::setItemSourceForTesting([logger = logger_] { return logger->getItemsFromSQKV(); });

@@ -21,10 +21,10 @@ TEST_F(HomeGateTest, ReturningUserRenewsSilentlyWithTheStoredSecretThenLoadsHome
   const QString secret = UserProfile::sharedInstance().userInfo()->secret;
   ASSERT_FALSE(secret.isEmpty());
   int binds = 0;
-  Home_ViewController::setPushBinder([&] { ++binds; });
+  Home_ViewController::setPushBinderForTesting([&] { ++binds; });
   int lefts = 0;
   int rights = 0;
-  Home_ViewController::setDrawerFactories(
+  Home_ViewController::setDrawerFactoriesForTesting(
       [&] {
         ++lefts;
         return std::make_shared<DrawerProbe>(QStringLiteral("left"));
@@ -142,7 +142,7 @@ TEST_F(HomeGateTest, ExpiredSessionDuringRenewalPresentsOneSignInScreen) {
 
 TEST_F(HomeGateTest, FirstLaunchSignsInOnThePresentedScreenThenLoadsHome) {
   int binds = 0;
-  Home_ViewController::setPushBinder([&] { ++binds; });
+  Home_ViewController::setPushBinderForTesting([&] { ++binds; });
   launch();
   driver->settle();
   auto ui = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared());

@@ -110,8 +110,8 @@ class HomeTest : public flowtest::ScreenTest {
 protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    Home_ViewController::setDrawerFactories({}, {});
-    Home_ViewController::setPushBinder({});
+    Home_ViewController::setDrawerFactoriesForTesting({}, {});
+    Home_ViewController::setPushBinderForTesting({});
     // The first-run guide would cover the window; it has its own tests.
     kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
   }
@@ -124,8 +124,8 @@ protected:
     app.reset();
     driver.reset();
     SessionUI::registerShared(nullptr);
-    Home_ViewController::setDrawerFactories({}, {});
-    Home_ViewController::setPushBinder({});
+    Home_ViewController::setDrawerFactoriesForTesting({}, {});
+    Home_ViewController::setPushBinderForTesting({});
     ScreenTest::TearDown();
   }
 

@@ -21,7 +21,7 @@ protected:
     answer(QStringLiteral("Home"), 0, homePayload(QStringLiteral("1"), QStringLiteral("2")));
     // No push binding here: its reply carries the server's unread count, which would overwrite the
     // counts the badge cases set (the binding has its own tests).
-    Home_ViewController::setPushBinder([] {});
+    Home_ViewController::setPushBinderForTesting([] {});
   }
 
   void launchHome() {
@@ -142,8 +142,9 @@ TEST_F(HomeNavigationTest, DrawerGesturesOnlyWhileHomeIsOnTop) {
 }
 
 TEST_F(HomeNavigationTest, MenuButtonTogglesTheLeftDrawer) {
-  Home_ViewController::setDrawerFactories([] { return std::make_shared<DrawerProbe>(QStringLiteral("left")); },
-                                          [] { return std::make_shared<DrawerProbe>(QStringLiteral("right")); });
+  Home_ViewController::setDrawerFactoriesForTesting(
+      [] { return std::make_shared<DrawerProbe>(QStringLiteral("left")); },
+      [] { return std::make_shared<DrawerProbe>(QStringLiteral("right")); });
   launchHome();
   auto menu = homeScreen()->navigationItem()->leftBarButtonItem();
   ASSERT_NE(menu, nullptr);

@@ -382,7 +382,7 @@ TEST_F(HomeSessionTest, TheDrawersWorkWhileTheRenewalWaitsAndStayOpenWhenItEnds)
   storeSession(0);
   int lefts = 0;
   int rights = 0;
-  Home_ViewController::setDrawerFactories(
+  Home_ViewController::setDrawerFactoriesForTesting(
       [&] {
         ++lefts;
         return std::make_shared<DrawerProbe>(QStringLiteral("left"));

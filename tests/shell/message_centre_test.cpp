@@ -63,7 +63,7 @@ protected:
     registerRoutedScreens({Routing::Route::WebPage, Routing::Route::PackageDetail, Routing::Route::ExchangeDetail,
                            Routing::Route::PlayRecords});
     MsgViewController::registerWithRouting();
-    Routing::sharedInstance().setExternalOpener([this](const QUrl& url) {
+    Routing::sharedInstance().setExternalOpenerForTesting([this](const QUrl& url) {
       opened << url.toString();
       return true;
     });

@@ -45,11 +45,11 @@ class QRAnswerTest : public WebViewScreenTest {
 protected:
   void SetUp() override {
     WebViewScreenTest::SetUp();
-    kit::SystemSound::setAudioOutputEnabled(false);
+    kit::SystemSound::setAudioOutputEnabledForTesting(false);
     QRCodeHelper::registerWithRouting();
   }
   void TearDown() override {
-    kit::CaptureDevice::setDefaultVideoDeviceProvider(nullptr);
+    kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting(nullptr);
     WebViewScreenTest::TearDown();
   }
 
@@ -62,7 +62,8 @@ protected:
     QImage blank(360, 360, QImage::Format_RGB32);
     blank.fill(Qt::white);
     EXPECT_TRUE(blank.save(folder + QStringLiteral("/blank.png")));
-    kit::CaptureDevice::setDefaultVideoDeviceProvider([folder] { return kit::ImageFileFrameSource::make(folder); });
+    kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting(
+        [folder] { return kit::ImageFileFrameSource::make(folder); });
     screen->webView()->evaluateJavaScript(QStringLiteral("vqz.openQR(record)"));
     if (!waitFor([&] {
           return std::dynamic_pointer_cast<QRCodeViewController>(navigation->topViewController()) != nullptr;

@@ -34,7 +34,7 @@ protected:
   void SetUp() override {
     HomeTest::SetUp();
     kit::RemoteNotifications::shared().resetForTesting();
-    Routing::sharedInstance().setExternalOpener([this](const QUrl& url) {
+    Routing::sharedInstance().setExternalOpenerForTesting([this](const QUrl& url) {
       opened << url.toString();
       return systemOpens;
     });

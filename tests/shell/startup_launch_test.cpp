@@ -44,15 +44,15 @@ protected:
     kit::RemoteNotifications::shared().resetForTesting();
     kit::PushService::shared().resetForTesting();
     AppDelegate::connectors() = {};
-    Home_ViewController::setDrawerFactories({}, {});
-    Home_ViewController::setPushBinder({});
-    previousSink_ = kit::setLogSink([this](const QString& line) { lines << line; });
+    Home_ViewController::setDrawerFactoriesForTesting({}, {});
+    Home_ViewController::setPushBinderForTesting({});
+    previousSink_ = kit::setLogSinkForTesting([this](const QString& line) { lines << line; });
   }
   void TearDown() override {
     kit::RunLoop::main().runUntilIdle();
     app.reset();
     driver.reset();
-    kit::setLogSink(previousSink_);
+    kit::setLogSinkForTesting(previousSink_);
     SessionUI::registerShared(nullptr);
     Tip::setApplicationWindowProvider({});
     AppDelegate::connectors() = {};

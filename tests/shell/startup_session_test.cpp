@@ -47,15 +47,15 @@ protected:
     SessionRenewal::sharedInstance().resetForTesting();
     Routing::sharedInstance().resetForTesting();
     AppDelegate::connectors() = {};
-    Home_ViewController::setDrawerFactories({}, {});
+    Home_ViewController::setDrawerFactoriesForTesting({}, {});
     // No push binding: its report, answered after an expiry, would be one more expired reply.
-    Home_ViewController::setPushBinder([] {});
+    Home_ViewController::setPushBinderForTesting([] {});
     server = std::make_unique<InterfaceServer>(InterfaceServer::Options{});
     QString error;
     ASSERT_TRUE(server->start(&error)) << error.toStdString();
     WebService::sharedInstance().setServerAddress(server->baseUrl());
     kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
-    previousSink_ = kit::setLogSink([this](const QString& line) {
+    previousSink_ = kit::setLogSinkForTesting([this](const QString& line) {
       {
         std::lock_guard lock(linesMutex_);
         lines << line;
@@ -67,11 +67,11 @@ protected:
     kit::RunLoop::main().runUntilIdle();
     app.reset();
     driver.reset();
-    kit::setLogSink(previousSink_);
+    kit::setLogSinkForTesting(previousSink_);
     SessionUI::registerShared(nullptr);
     Tip::setApplicationWindowProvider({});
     Routing::sharedInstance().resetForTesting();
-    Home_ViewController::setPushBinder({});
+    Home_ViewController::setPushBinderForTesting({});
     kit::PushService::shared().resetForTesting();
     kit::RunLoop::main().discardPending();
     HttpTransport::closeIdleConnections();

@@ -20,11 +20,11 @@ protected:
     UserProfile::resetForTesting();
     previousServer_ = WebService::sharedInstance().serverAddress();
     WebService::sharedInstance().setServerAddress(QStringLiteral("http://act.example.com:8081"));
-    WebViewBridge::setOperatorOrigins(std::nullopt);
+    WebViewBridge::setOperatorOriginsForTesting(std::nullopt);
     setMobile(kMobile);
   }
   void TearDown() override {
-    WebViewBridge::setOperatorOrigins(std::nullopt);
+    WebViewBridge::setOperatorOriginsForTesting(std::nullopt);
     WebService::sharedInstance().setServerAddress(previousServer_);
     UserProfile::resetForTesting();
   }
@@ -116,7 +116,7 @@ TEST_F(AddressTest, TheOperatorsOriginsComeFromTheSettingOrTheServerAddress) {
   EXPECT_EQ(WebViewBridge::operatorOrigins(), QStringList{QStringLiteral("http://act.example.com:8081")});
   EXPECT_TRUE(WebViewBridge::isOperatorAddress(QStringLiteral("http://act.example.com:8081/x")));
 
-  WebViewBridge::setOperatorOrigins(QStringList{
+  WebViewBridge::setOperatorOriginsForTesting(QStringList{
       QStringLiteral("http://a.example"), QStringLiteral("https://B.example:8443/"), QStringLiteral("b.example")});
   EXPECT_EQ(WebViewBridge::operatorOrigins(),
             (QStringList{QStringLiteral("http://a.example:80"), QStringLiteral("https://b.example:8443")}));

@@ -77,7 +77,7 @@ class WebViewScreenTest : public flowtest::ScreenTest {
 protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    WebViewBridge::setOperatorOrigins(std::nullopt);
+    WebViewBridge::setOperatorOriginsForTesting(std::nullopt);
     signIn();
     showNavigation();
     // Screens the page-id routing opens.
@@ -88,14 +88,14 @@ protected:
   }
 
   void TearDown() override {
-    if (screen) screen->setOnJSCall({});
+    if (screen) screen->setOnJSCallForTesting({});
     if (navigation) navigation->setViewControllers({root});
     // The disclaimer banner's timer holds its screen until its sixth tick; let it end there
     // rather than be dropped with the screen inside it.
     if (driver) driver->advance(7);
     kit::RunLoop::main().runUntilIdle();
     screen.reset();
-    WebViewBridge::setOperatorOrigins(std::nullopt);
+    WebViewBridge::setOperatorOriginsForTesting(std::nullopt);
     ScreenTest::TearDown();
   }
 
@@ -124,7 +124,7 @@ protected:
     screen->setUrlString(url);
     if (configure) configure(*screen);
     std::weak_ptr<RecordingWebViewController> weak = screen;
-    screen->setOnJSCall([this](const QString& name, const QStringList& nameArgArray) {
+    screen->setOnJSCallForTesting([this](const QString& name, const QStringList& nameArgArray) {
       jsCalls << nameArgArray.join(QStringLiteral("|"));
       return name.startsWith(QStringLiteral("__sync")) || name == QStringLiteral("creatorFunction");
     });

@@ -47,7 +47,7 @@ TEST_F(WebViewScreenTest, PagesOfOtherHostsGetNoSessionAndNoBridge) {
   EXPECT_EQ(web->url(), foreign);
 
   // With the operator's origin set to that name, the same address is the operator's.
-  WebViewBridge::setOperatorOrigins(QStringList{foreign});
+  WebViewBridge::setOperatorOriginsForTesting(QStringList{foreign});
   screen->reloadWeb();
   ASSERT_TRUE(waitFor([&] {
     return web->stringByEvaluatingJavaScript(QStringLiteral("document.getElementById('nick').textContent")) ==

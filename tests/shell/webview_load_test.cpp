@@ -141,11 +141,11 @@ TEST_F(WebViewScreenTest, FailuresShowTheErrorPageOnceAndACapitalisedSchemeLoads
   // Without an error page in the bundle: one line, no loop.
   QDir bare(home_.path() + QStringLiteral("/bare-bundle"));
   ASSERT_TRUE(bare.mkpath(QStringLiteral(".")));
-  kit::Bundle::setResourcesPath(bare.path());
+  kit::Bundle::setResourcesPathForTesting(bare.path());
   screen->reloadWeb();
   const bool logged = waitFor([&] { return log.count(QStringLiteral("the bundle has no error page")) == 1; });
   const bool barrier = engineBarrier(*web);
-  kit::Bundle::setResourcesPath(QString());
+  kit::Bundle::setResourcesPathForTesting(QString());
   ASSERT_TRUE(logged) << log.lines().join(QLatin1Char('\n')).toStdString();
   ASSERT_TRUE(barrier);
   EXPECT_EQ(log.count(QStringLiteral("the bundle has no error page")), 1);

@@ -11,7 +11,7 @@ namespace flowtest {
 class ClockRestore {
 public:
   ClockRestore() : wasVirtual_(kit::RunLoop::main().usesVirtualClock()) {}
-  ~ClockRestore() { kit::RunLoop::main().setVirtualClock(wasVirtual_); }
+  ~ClockRestore() { kit::RunLoop::main().setVirtualClockForTesting(wasVirtual_); }
   ClockRestore(const ClockRestore&) = delete;
   ClockRestore& operator=(const ClockRestore&) = delete;
 

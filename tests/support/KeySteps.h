@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/Pasteboard.h"
 #include "platform/host/Driver.h"
-#include "platform/services/Pasteboard.h"
 
 namespace flowtest {
 

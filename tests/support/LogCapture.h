@@ -15,12 +15,12 @@ class LogCapture {
 public:
   // beforeReading runs before every read (for a writer that queues its lines, its flush).
   explicit LogCapture(std::function<void()> beforeReading = {}) : beforeReading_(std::move(beforeReading)) {
-    previous_ = kit::setLogSink([this](const QString& line) {
+    previous_ = kit::setLogSinkForTesting([this](const QString& line) {
       std::lock_guard lock(mutex_);
       lines_ << line;
     });
   }
-  ~LogCapture() { kit::setLogSink(previous_); }
+  ~LogCapture() { kit::setLogSinkForTesting(previous_); }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 

@@ -21,8 +21,10 @@ namespace flowtest {
 // Sets the request time limit for the life of a test and puts the default back afterwards.
 class ShortRequestTimeLimit {
 public:
-  explicit ShortRequestTimeLimit(std::chrono::milliseconds limit) { kit::transport::setRequestTimeLimit(limit); }
-  ~ShortRequestTimeLimit() { kit::transport::setRequestTimeLimit(kit::transport::kRequestTimeLimit); }
+  explicit ShortRequestTimeLimit(std::chrono::milliseconds limit) {
+    kit::transport::setRequestTimeLimitForTesting(limit);
+  }
+  ~ShortRequestTimeLimit() { kit::transport::setRequestTimeLimitForTesting(kit::transport::kRequestTimeLimit); }
   ShortRequestTimeLimit(const ShortRequestTimeLimit&) = delete;
   ShortRequestTimeLimit& operator=(const ShortRequestTimeLimit&) = delete;
 };

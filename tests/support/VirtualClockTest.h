@@ -11,7 +11,7 @@ namespace flowtest {
 class VirtualClockTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     kit::RunLoop::main().discardPending();
   }
   void TearDown() override { kit::RunLoop::main().discardPending(); }

@@ -312,10 +312,10 @@ TEST(LytConstraintInstallers, PlaceViewsWhereTheySay) {
 
 TEST(LytConstraintInstallers, WithoutAParentInstallNothing) {
   QStringList lines;
-  const auto previous = kit::setLogSink([&](const QString& line) { lines << line; });
+  const auto previous = kit::setLogSinkForTesting([&](const QString& line) { lines << line; });
   auto lonely = makeView(kit::Rect(1, 2, 3, 4));
   const Constraints made = lyt_alignToParent(lonely);
-  kit::setLogSink(previous);
+  kit::setLogSinkForTesting(previous);
   ASSERT_EQ(made.size(), 4u);
   for (const auto& c : made) {
     EXPECT_EQ(c->holder(), nullptr);

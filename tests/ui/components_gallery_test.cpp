@@ -100,7 +100,7 @@ kit::Image gradientPicture(kit::Size size) {
 class ComponentsGallery : public flowtest::VirtualClockTest {
 protected:
   void TearDown() override {
-    PopupAdView::setPictureLoader(nullptr);
+    PopupAdView::setPictureLoaderForTesting(nullptr);
     PopupAdView::sharedInstance().close();
     PopViewTip::shareInstance().close();
     VirtualClockTest::TearDown();
@@ -233,7 +233,7 @@ TEST_F(ComponentsGallery, PictureAdAndTimedTip) {
   };
   auto adScreen = screenWithRows();
   const kit::Image picture = gradientPicture(kit::Size(600, 800));
-  PopupAdView::setPictureLoader(
+  PopupAdView::setPictureLoaderForTesting(
       [picture](const QString&, std::function<void(const kit::Image&)> done) { done(picture); });
   PopupAdView::sharedInstance().popupInView(adScreen, QStringLiteral("http://127.0.0.1/ad.png"), nullptr, nullptr);
   idle();

@@ -20,10 +20,10 @@ protected:
     host->addSubview(content);
     root->addSubview(host);
     touches = std::make_unique<kit::TouchDispatcher>(root);
-    NetworkReachability::setAvailabilityTest([this] { return networkUp; });
+    NetworkReachability::setAvailabilityTestForTesting([this] { return networkUp; });
   }
   void TearDown() override {
-    NetworkReachability::setAvailabilityTest(nullptr);
+    NetworkReachability::setAvailabilityTestForTesting(nullptr);
     VirtualClockTest::TearDown();
   }
 
@@ -235,11 +235,11 @@ TEST_F(ErrorTipsTest, SharedPanelIsOneForTheProcess) {
 }
 
 TEST(NetworkReachabilityTest, OverrideAnswersAndClearingItRestoresTheInterfaceCheck) {
-  NetworkReachability::setAvailabilityTest([] { return false; });
+  NetworkReachability::setAvailabilityTestForTesting([] { return false; });
   EXPECT_FALSE(NetworkReachability::isNetworkAvailable());
-  NetworkReachability::setAvailabilityTest([] { return true; });
+  NetworkReachability::setAvailabilityTestForTesting([] { return true; });
   EXPECT_TRUE(NetworkReachability::isNetworkAvailable());
-  NetworkReachability::setAvailabilityTest(nullptr);
+  NetworkReachability::setAvailabilityTestForTesting(nullptr);
   // The real answer depends on the machine; it must simply answer.
   (void)NetworkReachability::isNetworkAvailable();
 }

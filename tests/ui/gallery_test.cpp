@@ -90,7 +90,7 @@ kit::Rect inWindow(const kit::View& view) { return view.convertRect(view.bounds(
 class Gallery : public flowtest::VirtualClockTest {
 protected:
   void TearDown() override {
-    NetworkReachability::setAvailabilityTest(nullptr);
+    NetworkReachability::setAvailabilityTestForTesting(nullptr);
     VirtualClockTest::TearDown();
   }
 };
@@ -141,9 +141,9 @@ TEST_F(Gallery, ErrorTipsForms) {
     hosts.push_back(host);
   }
   ErrorTipsView::show_errorView_when_nodata_onView(hosts[0]);
-  NetworkReachability::setAvailabilityTest([] { return true; });
+  NetworkReachability::setAvailabilityTestForTesting([] { return true; });
   ErrorTipsView::show_errorView_when_netbug_onView(hosts[1], [] {});
-  NetworkReachability::setAvailabilityTest([] { return false; });
+  NetworkReachability::setAvailabilityTestForTesting([] { return false; });
   ErrorTipsView::show_errorView_when_netbug_onView(hosts[2], [] {});
   ErrorTipsView::showError_tips_when_shopcartnogoods_onViewTipMessage(
       hosts[3], QStringLiteral("购物车还是空的\n快去挑选喜欢的流量包吧"));

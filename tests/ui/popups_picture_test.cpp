@@ -28,14 +28,15 @@ kit::Image picture(kit::Size size) {
 class PopupAdTest : public ::testing::Test {
 public:
   void SetUp() override {
-    PopupAdView::setPictureLoader([this](const QString& address, std::function<void(const kit::Image&)> done) {
-      requested << address;
-      pending.push_back(std::move(done));
-    });
+    PopupAdView::setPictureLoaderForTesting(
+        [this](const QString& address, std::function<void(const kit::Image&)> done) {
+          requested << address;
+          pending.push_back(std::move(done));
+        });
   }
   void TearDown() override {
     PopupAdView::sharedInstance().close();
-    PopupAdView::setPictureLoader(nullptr);
+    PopupAdView::setPictureLoaderForTesting(nullptr);
   }
   // Answers the oldest request from a worker thread, as a download would.
   void answer(const kit::Image& image) {
@@ -162,7 +163,7 @@ TEST_F(PopupAdTest, ThePictureTakesTheWidthLessTheMarginKeepingItsProportions) {
 TEST(PopupAdLoader, AnAddressThePlatformCannotLoadShowsNothing) {
   // The platform's loader refuses what is not http(s) and answers on the main queue.
   componenttest::Stage stage;
-  PopupAdView::setPictureLoader(nullptr);
+  PopupAdView::setPictureLoaderForTesting(nullptr);
   bool displayed = false;
   for (const QString& address : {QStringLiteral("file:///etc/hostname"), QString()}) {
     PopupAdView::sharedInstance().popupInView(

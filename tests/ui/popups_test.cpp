@@ -93,10 +93,10 @@ TEST_F(PopupTest, InputCardButtonTitlesComeFromTheStringTable) {
   table.write(QStringLiteral("\"取消\" = \"以后再说\";\n\"确定\" = \"好的\";\n").toUtf8());
   table.close();
   const QString previous = kit::Bundle::resourcesPath();
-  kit::Bundle::setResourcesPath(bundle.path());
+  kit::Bundle::setResourcesPathForTesting(bundle.path());
   kit::StringTable::clearCache();
   auto popup = input(0);
-  kit::Bundle::setResourcesPath(previous);
+  kit::Bundle::setResourcesPathForTesting(previous);
   kit::StringTable::clearCache();
   EXPECT_EQ(popup->leftBtn()->currentTitle(), QStringLiteral("以后再说"));
   EXPECT_EQ(popup->rightBtn()->currentTitle(), QStringLiteral("好的"));

@@ -199,7 +199,7 @@ TEST_F(SelectPopTest, DoneAndCancelAreReportedBeforeThePopupCloses) {
 }
 
 TEST(SelectCollectionViewCell, MeasuresItselfAndSpringsWhenPressed) {
-  kit::RunLoop::main().setVirtualClock(true);
+  kit::RunLoop::main().setVirtualClockForTesting(true);
   auto cell = SelectCollectionViewCell::fromInterfaceFile();
   EXPECT_EQ(cell->titleLB()->textColor(), SelectCollectionViewCell::grey());
   EXPECT_EQ(cell->titleLB()->font().pointSize(), 16);

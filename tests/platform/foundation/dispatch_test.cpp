@@ -26,7 +26,7 @@ class DispatchTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RunLoop::main().discardPending();
-    RunLoop::main().setVirtualClock(true);
+    RunLoop::main().setVirtualClockForTesting(true);
   }
   void TearDown() override { RunLoop::main().discardPending(); }
 

@@ -16,11 +16,11 @@ namespace {
 
 TEST(LogTest, FormatsWithObjectsAndNumbers) {
   QStringList lines;
-  auto previous = kit::setLogSink([&](const QString& line) { lines << line; });
+  auto previous = kit::setLogSinkForTesting([&](const QString& line) { lines << line; });
   kit::log("request parameter: %@", QVariantMap{{"cmd", "Home"}});
   kit::log("failed with error: %@ (%ld)", QString("timeout"), 28L);
   kit::log("plain %@ stays when no arguments follow");
-  kit::setLogSink(previous);
+  kit::setLogSinkForTesting(previous);
   ASSERT_EQ(lines.size(), 3);
   EXPECT_EQ(lines[0], "request parameter: {\n    cmd = Home;\n}");
   EXPECT_EQ(lines[1], "failed with error: timeout (28)");

@@ -27,7 +27,7 @@ class VirtualClockTest : public ::testing::Test {
 protected:
   void SetUp() override {
     loop().discardPending();
-    loop().setVirtualClock(true);
+    loop().setVirtualClockForTesting(true);
     start_ = loop().now();
   }
   void TearDown() override {
@@ -265,9 +265,9 @@ TEST_F(VirtualClockTest, ClockStaysMonotonicAcrossSwitches) {
   const double before = loop().now();
   loop().advance(100.0);
   EXPECT_NEAR(loop().now() - before, 100.0, 1e-9);
-  loop().setVirtualClock(false);
+  loop().setVirtualClockForTesting(false);
   EXPECT_GE(loop().now(), before + 100.0);
-  loop().setVirtualClock(true);
+  loop().setVirtualClockForTesting(true);
   EXPECT_GE(loop().now(), before + 100.0);
 }
 
@@ -285,13 +285,13 @@ TEST_F(VirtualClockTest, DiscardPendingDropsBlocksDelaysAndTimers) {
 
 TEST_F(VirtualClockTest, AThrowingBlockIsReportedAndTheLoopGoesOn) {
   QStringList lines;
-  auto previous = kit::setLogSink([&](const QString& line) { lines << line; });
+  auto previous = kit::setLogSinkForTesting([&](const QString& line) { lines << line; });
   bool after = false;
   kit::mainQueue().async([] { throw std::runtime_error("boom"); });
   kit::mainQueue().async([&] { after = true; });
   auto timer = Timer::scheduled(1.0, false, [](Timer&) { throw std::runtime_error("tick"); });
   loop().advance(1.0);
-  kit::setLogSink(previous);
+  kit::setLogSinkForTesting(previous);
   EXPECT_TRUE(after);
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[0].contains("boom"));
@@ -346,7 +346,7 @@ class RealClockTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RunLoop::main().discardPending();
-    RunLoop::main().setVirtualClock(false);
+    RunLoop::main().setVirtualClockForTesting(false);
   }
   void TearDown() override { RunLoop::main().discardPending(); }
 

@@ -13,8 +13,8 @@ namespace {
 
 // Restores the bundle's own search after a test that points it elsewhere.
 struct BundleOverride {
-  explicit BundleOverride(const QString& path) { kit::Bundle::setResourcesPath(path); }
-  ~BundleOverride() { kit::Bundle::setResourcesPath(QString()); }
+  explicit BundleOverride(const QString& path) { kit::Bundle::setResourcesPathForTesting(path); }
+  ~BundleOverride() { kit::Bundle::setResourcesPathForTesting(QString()); }
 };
 
 void writeFile(const QString& path, const QByteArray& data) {
@@ -28,11 +28,11 @@ void writeFile(const QString& path, const QByteArray& data) {
 struct SourceDirOverride {
   explicit SourceDirOverride(const QString& path) : saved_(qgetenv("FLOW_SOURCE_DIR")) {
     qputenv("FLOW_SOURCE_DIR", path.toUtf8());
-    kit::Bundle::setResourcesPath(QString());
+    kit::Bundle::setResourcesPathForTesting(QString());
   }
   ~SourceDirOverride() {
     qputenv("FLOW_SOURCE_DIR", saved_);
-    kit::Bundle::setResourcesPath(QString());
+    kit::Bundle::setResourcesPathForTesting(QString());
   }
   QByteArray saved_;
 };

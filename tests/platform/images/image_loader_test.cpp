@@ -40,7 +40,7 @@ const Settings& serverSettings() {
 class ImageLoaderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     kit::RunLoop::main().discardPending();
     InterfaceServer::Options options;
     options.settings = serverSettings();
@@ -235,7 +235,7 @@ TEST_F(ImageLoaderTest, CountsAndClearsItsBytes) {
 // the host until all wait for it, so the worker is still handing out deliveries when the first
 // arrives and the loader goes; its memory is then scribbled over, as a later allocation would.
 TEST(ImageLoaderLifetime, ALoaderMayGoOnceItsPictureWasDelivered) {
-  kit::RunLoop::main().setVirtualClock(true);
+  kit::RunLoop::main().setVirtualClockForTesting(true);
   flowtest::TestHome home;
   imagetest::PictureHost host;
   flowtest::LogCapture log;

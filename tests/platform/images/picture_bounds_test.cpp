@@ -158,7 +158,7 @@ void expectShownSize(const Image& image, QSize source, double scale, QSize expec
 class PictureBoundsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     kit::RunLoop::main().discardPending();
     kit::Screen::main().setSize(kit::Size(375, 667));
     kit::Screen::main().setScale(2);

@@ -51,7 +51,7 @@ QImage noise(int width, int height) {
 class PictureFormatsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     kit::RunLoop::main().discardPending();
     kit::Screen::main().setSize(kit::Size(375, 667));
     kit::Screen::main().setScale(2);

@@ -243,7 +243,7 @@ class PushServiceTest : public ::testing::Test {
 protected:
   void SetUp() override {
     service().resetForTesting();
-    service().setPayloadHandler([this](const QVariantMap& payload) {
+    service().setPayloadHandlerForTesting([this](const QVariantMap& payload) {
       EXPECT_TRUE(kit::RunLoop::isMainThread());
       payloads.push_back(payload);
     });

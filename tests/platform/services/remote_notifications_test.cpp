@@ -77,7 +77,7 @@ protected:
   void TearDown() override {
     kit::ApplicationState::shared().setActive(true);
     kit::DesktopNotifications::shared().waitUntilSent();
-    kit::DesktopNotifications::shared().setBusAddress(QString());
+    kit::DesktopNotifications::shared().setBusAddressForTesting(QString());
     kit::DesktopNotifications::shared().clearHistory();
     notifications().resetForTesting();
     kit::RunLoop::main().discardPending();
@@ -183,7 +183,7 @@ TEST_F(RemoteNotificationsTest, OnlyAPushWhileTheAppIsNotActiveGoesToTheDesktopL
   const QString address = startBus();
   ASSERT_FALSE(address.isEmpty());
   startService(address);
-  kit::DesktopNotifications::shared().setBusAddress(address);
+  kit::DesktopNotifications::shared().setBusAddressForTesting(address);
 
   // In front: the app shows it itself.
   kit::ApplicationState::shared().setActive(true);
@@ -227,7 +227,7 @@ TEST_F(RemoteNotificationsTest, WithoutANotificationServiceThePushStillReachesTh
   registerForPushes();
   const QString address = startBus();
   ASSERT_FALSE(address.isEmpty());
-  kit::DesktopNotifications::shared().setBusAddress(address);
+  kit::DesktopNotifications::shared().setBusAddressForTesting(address);
   flowtest::LogCapture log;
   kit::ApplicationState::shared().setActive(false);
   notifications().receiveRemoteNotification(push(QStringLiteral("无人接收"), 2));
@@ -247,7 +247,7 @@ TEST_F(RemoteNotificationsTest, WithoutARegistrationAPushChangesNothing) {
   const QString address = startBus();
   ASSERT_FALSE(address.isEmpty());
   startService(address);
-  kit::DesktopNotifications::shared().setBusAddress(address);
+  kit::DesktopNotifications::shared().setBusAddressForTesting(address);
   kit::ApplicationState::shared().setActive(false);
   for (const bool before : {true, false}) {
     SCOPED_TRACE(before ? "never registered" : "unregistered");

@@ -29,7 +29,7 @@ Image solid(Size size, Color color, double scale = 1) {
 // Runs a test on the virtual clock and puts back the clock it found.
 class ControlClock : public ::testing::Test {
 protected:
-  void SetUp() override { kit::RunLoop::main().setVirtualClock(true); }
+  void SetUp() override { kit::RunLoop::main().setVirtualClockForTesting(true); }
   static void advance(double seconds) { kit::RunLoop::main().advance(seconds); }
 
 private:

@@ -30,9 +30,9 @@ protected:
   void SetUp() override {
     driver.setRootViewController(nav);
     journal->take();
-    oldSink = kit::setLogSink([this](const QString& line) { logged << line; });
+    oldSink = kit::setLogSinkForTesting([this](const QString& line) { logged << line; });
   }
-  void TearDown() override { kit::setLogSink(oldSink); }
+  void TearDown() override { kit::setLogSinkForTesting(oldSink); }
   std::shared_ptr<Screen> screen(const QString& name) { return std::make_shared<Screen>(name, journal); }
 };
 

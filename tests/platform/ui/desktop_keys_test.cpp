@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Pasteboard.h"
 #include "platform/host/Driver.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"

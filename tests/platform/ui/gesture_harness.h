@@ -40,7 +40,7 @@ public:
 class UiTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     window = std::make_shared<TestWindow>(kit::Rect(0, 0, 375, 667));
     fingers = std::make_unique<kit::TouchDispatcher>(window);
   }

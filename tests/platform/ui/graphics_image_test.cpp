@@ -43,14 +43,14 @@ protected:
         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
         "<rect x='0' y='0' width='10' height='20' fill='#00ff00'/></svg>");
     svg.close();
-    kit::Bundle::setResourcesPath(dir_.path());
+    kit::Bundle::setResourcesPathForTesting(dir_.path());
     Image::clearNamedCache();
     kit::Screen::main().setScale(2);
-    previousSink_ = kit::setLogSink([this](const QString& line) { logged_ << line; });
+    previousSink_ = kit::setLogSinkForTesting([this](const QString& line) { logged_ << line; });
   }
   void TearDown() override {
-    kit::setLogSink(previousSink_);
-    kit::Bundle::setResourcesPath(previous_);
+    kit::setLogSinkForTesting(previousSink_);
+    kit::Bundle::setResourcesPathForTesting(previous_);
     Image::setDrawnPicturesFolder(QString());
     Image::clearNamedCache();
   }

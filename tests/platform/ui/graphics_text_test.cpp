@@ -67,10 +67,10 @@ TEST(GraphicsFont, UnknownNameFallsBackToTheSystemFontAndIsLoggedOnce) {
   static int run = 0;
   const QString name = QStringLiteral("NoSuchFace%1-Bold").arg(++run);
   QStringList lines;
-  const auto previous = kit::setLogSink([&](const QString& line) { lines << line; });
+  const auto previous = kit::setLogSinkForTesting([&](const QString& line) { lines << line; });
   const Font a = Font::named(name, 12);
   const Font b = Font::named(name, 14);
-  kit::setLogSink(previous);
+  kit::setLogSinkForTesting(previous);
   EXPECT_FALSE(Font::isKnownName(name));
   EXPECT_EQ(a.familyName(), QStringLiteral("DejaVu Sans"));
   EXPECT_EQ(b.pointSize(), 14);

@@ -269,7 +269,7 @@ TEST(LayoutEngine, ConstraintsMoveWithTheirViewsBetweenTrees) {
 
 TEST(LayoutEngine, LeavesOutConstraintsItCannotUse) {
   QStringList lines;
-  const auto previous = kit::setLogSink([&](const QString& line) { lines << line; });
+  const auto previous = kit::setLogSinkForTesting([&](const QString& line) { lines << line; });
   auto root = makeView(Rect(0, 0, 100, 100));
   auto a = placed(root);
   auto b = placed(root);
@@ -280,7 +280,7 @@ TEST(LayoutEngine, LeavesOutConstraintsItCannotUse) {
   // A required conflict: one of the two is left out, the layout goes on.
   root->addConstraint(eq(a, A::Left, root, A::Left, 1, 7));
   root->layoutIfNeeded();
-  kit::setLogSink(previous);
+  kit::setLogSinkForTesting(previous);
   EXPECT_EQ(a->frame().x(), 5);
   EXPECT_EQ(b->frame().x(), 50);
   EXPECT_EQ(lines.filter(QStringLiteral("outside the view that holds it")).size(), 1);

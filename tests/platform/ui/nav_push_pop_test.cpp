@@ -116,12 +116,12 @@ TEST_F(NavigationTest, PopToAndPopToRoot) {
 
 TEST_F(NavigationTest, PushingAShownControllerIsRefused) {
   QStringList lines;
-  const auto old = kit::setLogSink([&](const QString& line) { lines << line; });
+  const auto old = kit::setLogSinkForTesting([&](const QString& line) { lines << line; });
   nav->pushViewController(root, true);
   auto b = screen("B");
   nav->pushViewController(b, false);
   nav->pushViewController(b, false);
-  kit::setLogSink(old);
+  kit::setLogSinkForTesting(old);
   EXPECT_EQ(nav->viewControllers().size(), 2u);
   EXPECT_EQ(lines.size(), 2);
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/graphics/Pasteboard.h"
 #include "platform/host/Application.h"
 #include "platform/host/Driver.h"
 #include "platform/services/CodeReader.h"
@@ -20,7 +21,6 @@
 #include "platform/services/DesktopSmsHandoff.h"
 #include "platform/services/MessageComposeViewController.h"
 #include "platform/services/MetadataObject.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/services/RecordingShareConnector.h"
 #include "platform/services/RecordingSmsHandoff.h"
 #include "platform/services/ShareQrPanel.h"

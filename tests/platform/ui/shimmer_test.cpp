@@ -22,7 +22,7 @@ int alphaAt(View& root, int x) {
 }  // namespace
 
 TEST(Shimmer, ABandSweepsAcrossTheContentWhileShimmering) {
-  RunLoop::main().setVirtualClock(true);
+  RunLoop::main().setVirtualClockForTesting(true);
   RunLoop::main().discardPending();
   auto root = std::make_shared<View>(Rect(0, 0, 200, 20));
   auto shimmer = std::make_shared<ShimmerView>(root->bounds());

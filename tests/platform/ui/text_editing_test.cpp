@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/Pasteboard.h"
 #include "platform/host/Driver.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/ui/KeyboardManager.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"

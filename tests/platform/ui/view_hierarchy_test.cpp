@@ -105,14 +105,14 @@ TEST(ViewHierarchy, MovingAViewTakesItFromItsOldSuperview) {
 
 TEST(ViewHierarchy, CyclesAreRefusedAndLogged) {
   QStringList lines;
-  const auto previous = kit::setLogSink([&](const QString& line) { lines << line; });
+  const auto previous = kit::setLogSinkForTesting([&](const QString& line) { lines << line; });
   auto top = std::make_shared<View>(), middle = std::make_shared<View>(), bottom = std::make_shared<View>();
   top->addSubview(middle);
   middle->addSubview(bottom);
   bottom->addSubview(top);
   middle->addSubview(middle);
   bottom->layer()->addSublayer(top->layer());
-  kit::setLogSink(previous);
+  kit::setLogSinkForTesting(previous);
   EXPECT_EQ(top->superview(), nullptr);
   EXPECT_TRUE(bottom->subviews().empty());
   EXPECT_EQ(middle->superview(), top);

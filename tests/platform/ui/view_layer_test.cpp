@@ -136,7 +136,7 @@ TEST(ViewLayer, InterpolateBetweenValues) {
 TEST(ViewLayer, AnimationSlotsByKeyAndTheirEnds) {
   auto& loop = kit::RunLoop::main();
   const flowtest::ClockRestore restore;
-  loop.setVirtualClock(true);
+  loop.setVirtualClockForTesting(true);
   QStringList log;
   auto layer = std::make_shared<Layer>();
   layer->setOpacity(1);
@@ -169,7 +169,7 @@ TEST(ViewLayer, AnimationSlotsByKeyAndTheirEnds) {
 TEST(ViewLayer, ChangesAreCountedSoAWindowKnowsToDraw) {
   auto& loop = kit::RunLoop::main();
   const flowtest::ClockRestore restore;
-  loop.setVirtualClock(true);
+  loop.setVirtualClockForTesting(true);
   auto view = std::make_shared<kit::View>(Rect(0, 0, 10, 10));
   kit::LayerRenderer::renderToImage(*view, 1);
   const auto before = Layer::changeCount();

@@ -336,7 +336,7 @@ TEST(ViewRender, AnimationsAreReadAtTheRunLoopClock) {
   };
   auto& loop = kit::RunLoop::main();
   const flowtest::ClockRestore restore;
-  loop.setVirtualClock(true);
+  loop.setVirtualClockForTesting(true);
   auto root = box(Rect(0, 0, 10, 10), Color::whiteColor());
   auto dot = box(Rect(0, 0, 10, 10), Color::blackColor());
   root->addSubview(dot);

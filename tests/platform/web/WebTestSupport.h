@@ -69,7 +69,7 @@ class WebViewTest : public ::testing::Test {
 protected:
   void SetUp() override {
     kit::UserDefaults::resetForTesting();
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     kit::RunLoop::main().discardPending();
     ASSERT_TRUE(server.isListening());
     webView = std::make_shared<kit::WebView>(kit::Rect(0, 0, 320, 480));

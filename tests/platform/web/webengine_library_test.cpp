@@ -29,7 +29,7 @@ TEST(WebEngineLibraryDeathTest, WithoutTheLibraryLoadsFailPlainly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto loadWithoutLibrary = [] {
     qputenv("FLOW_WEB_ENGINE_MODULE", "/nonexistent/libflow_webengine.so");
-    kit::RunLoop::main().setVirtualClock(true);
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     auto webView = std::make_shared<kit::WebView>(kit::Rect(0, 0, 320, 480));
     auto delegate = std::make_shared<webtest::RecordingDelegate>();
     webView->setDelegate(delegate);

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/Pasteboard.h"
 #include "platform/graphics/Screen.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/ui/KeyCommand.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/web/WebTestSupport.h"

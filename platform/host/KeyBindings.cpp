@@ -1,4 +1,4 @@
-#include "platform/host/KeyCommands.h"
+#include "platform/host/KeyBindings.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "platform/services/Pasteboard.h"
+#include "platform/graphics/Pasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -8,7 +8,8 @@ namespace kit {
 
 // The general pasteboard: the desktop clipboard's text, as the user pastes it into any program.
 // Without a window system (no application object yet) the text is kept in the process. Main
-// thread.
+// thread. It needs Qt Gui but no views, so it sits below platform/ui, whose window copies and
+// pastes through it.
 class Pasteboard {
 public:
   static Pasteboard& generalPasteboard();

@@ -1,4 +1,4 @@
-#include "server/RequestPool.h"
+#include "server/ConnectionThreads.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,21 +10,21 @@ constexpr auto kIdleEnd = std::chrono::seconds(10);
 
 }  // namespace
 
-RequestPool::RequestPool(size_t kept, size_t maxConnections)
+ConnectionThreads::ConnectionThreads(size_t kept, size_t maxConnections)
     : kept_(std::max<size_t>(1, kept)), maxConnections_(std::max(kept_, maxConnections)) {
   std::lock_guard lock(mutex_);
   for (size_t i = 0; i < kept_; ++i) startThreadLocked();
 }
 
-RequestPool::~RequestPool() { shutdown(); }
+ConnectionThreads::~ConnectionThreads() { shutdown(); }
 
-void RequestPool::startThreadLocked() {
+void ConnectionThreads::startThreadLocked() {
   std::thread thread([this] { work(); });
   const std::thread::id id = thread.get_id();
   threads_.emplace(id, std::move(thread));
 }
 
-void RequestPool::enqueue(std::function<void()> task) {
+void ConnectionThreads::enqueue(std::function<void()> task) {
   std::vector<std::thread> finished;
   {
     std::lock_guard lock(mutex_);
@@ -38,7 +38,7 @@ void RequestPool::enqueue(std::function<void()> task) {
   for (std::thread& thread : finished) thread.join();
 }
 
-void RequestPool::work() {
+void ConnectionThreads::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_;
@@ -56,7 +56,7 @@ void RequestPool::work() {
   if (!shutdown_) ended_.push_back(std::this_thread::get_id());
 }
 
-void RequestPool::reapLocked(std::vector<std::thread>& out) {
+void ConnectionThreads::reapLocked(std::vector<std::thread>& out) {
   for (const std::thread::id id : ended_) {
     auto found = threads_.find(id);
     if (found == threads_.end()) continue;
@@ -66,9 +66,9 @@ void RequestPool::reapLocked(std::vector<std::thread>& out) {
   ended_.clear();
 }
 
-size_t RequestPool::liveLocked() const { return threads_.size() - ended_.size(); }
+size_t ConnectionThreads::liveLocked() const { return threads_.size() - ended_.size(); }
 
-void RequestPool::shutdown() {
+void ConnectionThreads::shutdown() {
   std::map<std::thread::id, std::thread> threads;
   {
     std::lock_guard lock(mutex_);

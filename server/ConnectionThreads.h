@@ -15,12 +15,12 @@
 // their turn), so that a request slow to arrive, a connection kept open between requests or an open
 // push stream holds up no other connection. How many answer at once is bounded elsewhere
 // (HttpServer's workers); threads beyond `kept` end once idle for a while.
-class RequestPool : public httplib::TaskQueue {
+class ConnectionThreads : public httplib::TaskQueue {
 public:
-  RequestPool(size_t kept, size_t maxConnections);
-  ~RequestPool() override;
-  RequestPool(const RequestPool&) = delete;
-  RequestPool& operator=(const RequestPool&) = delete;
+  ConnectionThreads(size_t kept, size_t maxConnections);
+  ~ConnectionThreads() override;
+  ConnectionThreads(const ConnectionThreads&) = delete;
+  ConnectionThreads& operator=(const ConnectionThreads&) = delete;
 
   void enqueue(std::function<void()> task) override;
   // Lets the queued tasks run, then waits for every thread, streams included (the caller ends

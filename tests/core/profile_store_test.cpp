@@ -406,7 +406,7 @@ TEST_F(ProfileStore, InPlaceEditsOfTheRecordStayInMemoryUntilSave) {
 // Screens that show the record hear of each change on the main thread, whichever thread made
 // it (a reply's beans are added on the request's thread).
 TEST_F(ProfileStore, EveryChangeOfTheRecordIsToldOnTheMainThread) {
-  kit::RunLoop::main().setVirtualClock(true);
+  kit::RunLoop::main().setVirtualClockForTesting(true);
   kit::RunLoop::main().discardPending();
   std::vector<bool> told;  // one entry a notification: whether it came on the main thread
   const kit::ObserverHandle observer = kit::NotificationCenter::defaultCenter().observe(

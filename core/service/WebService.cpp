@@ -19,6 +19,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/TransportFailure.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ std::optional<kit::Error> WebService::httpStatusError(long status) {
 
 kit::Error WebService::unreadableReplyError() {
   return kit::Error(kResponseErrorDomain, kUnreadableReplyCode, kUnreadableReplyText);
+}
+
+kit::Error WebService::replyModelError(const ModelError& error) {
+  QString why = error.description;
+  if (!error.detail.isEmpty()) why += QStringLiteral(" (%1)").arg(error.detail);
+  if (!error.keyPath.isEmpty()) why += QStringLiteral(" at %1").arg(error.keyPath);
+  ConsoleLine::write(QStringLiteral("the reply does not fit its model: %@"), why);
+  return kit::Error(error.domain, error.code, kUnreadableReplyText);
 }
 
 std::optional<qint64> WebService::resultCode(const QVariantMap& reply) {
@@ -154,18 +163,22 @@ std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, c
 std::optional<QByteArray> WebService::syncPost(const QString& url, const QVariantMap& parameters,
                                                const std::optional<QString>& token, kit::Error* error) {
   kit::Error failure;
+  // A request that cannot be written or enciphered keeps its domain and code; the user reads the
+  // words for an unknown failure, and the writer's or the cipher's own text goes to the log.
+  auto unsendable = [error](const kit::Error& why) {
+    ConsoleLine::write(QStringLiteral("failed with error: %@"), why.description);
+    if (error) *error = kit::Error(why.domain, why.code, kit::transport::userText(kit::transport::Failure::Other));
+  };
   const std::optional<QByteArray> json = kit::json::write(parameters, kit::json::Style::Pretty, &failure);
   if (!json) {
-    ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
-    if (error) *error = failure;
+    unsendable(failure);
     return std::nullopt;
   }
   // The writer's UTF-8 goes into the envelope as it is.
   const std::optional<QByteArray> envelope =
       EncrypteWrapper::sharedInstance().encryptContentUtf8(*json, token, &failure);
   if (!envelope) {
-    ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
-    if (error) *error = failure;
+    unsendable(failure);
     return std::nullopt;
   }
   std::optional<HttpTransport::Response> response = HttpTransport::post(url, *envelope, &failure);

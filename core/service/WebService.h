@@ -66,6 +66,10 @@ public:
   [[nodiscard]] static std::optional<kit::Error> httpStatusError(long status);
   // The error of a reply that cannot be read (kUnreadableReplyCode).
   [[nodiscard]] static kit::Error unreadableReplyError();
+  // What a caller gets for a reply whose payload does not fit the model it expects: the mapper's
+  // domain and code, and kUnreadableReplyText for the user to read. The mapper's own text, what it
+  // expected and where go to the log, here.
+  [[nodiscard]] static kit::Error replyModelError(const ModelError& error);
   // The reply's result code ("respCode"): a number, or a text that starts with one. None when it
   // is missing or holds anything else: such a body is not the server's reply.
   [[nodiscard]] static std::optional<qint64> resultCode(const QVariantMap& reply);

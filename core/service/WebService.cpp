@@ -210,7 +210,13 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
 
   // One session for the whole exchange: its token goes into the parameters and the envelope, and
   // the reply is sealed with it, whatever the profile holds by the time the reply is read.
-  const std::optional<QString> token = UserProfile::sharedInstance().accessToken();
+  // Which session that is, read with it: an expiry ends that session only, not one after it.
+  std::optional<QString> token;
+  quint64 session = 0;
+  UserProfile::sharedInstance().performAtomically([&](UserProfile& profile) {
+    token = profile.accessToken();
+    session = profile.sessionSerial();
+  });
 
   // 1. The merged parameter set: the caller's members win, "cmd" included.
   QVariantMap merged = commonParam(token);
@@ -281,15 +287,15 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
     const QString command = merged.value(QStringLiteral("cmd")).toString();
     if (expired && mayRenew && command != kSignInCommand &&
         SessionRenewal::sharedInstance().awaitRenewal(
-            token.value_or(QString()),
-            [this, cmd, parameters, success, failure, refused](SessionRenewal::Event outcome, const kit::Error& why) {
-              afterRenewal(outcome, why, cmd, parameters, success, failure, refused);
+            token.value_or(QString()), [this, cmd, parameters, success, failure, refused, session](
+                                           SessionRenewal::Event outcome, const kit::Error& why) {
+              afterRenewal(outcome, why, cmd, parameters, success, failure, refused, session);
             })) {
       return;
     }
     fail(refused);
     // Each expired reply queues a handler of its own; nothing merges them.
-    if (expired) kit::mainQueue().async([this] { sessionExpiredHandler(); });
+    if (expired) kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
     return;
   }
   if (success) success(data);
@@ -302,7 +308,7 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
 
 void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
                               const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
-                              const kit::Error& refused) {
+                              const kit::Error& refused, quint64 session) {
   switch (outcome) {
     case SessionRenewal::Event::Renewed:
       kit::globalQueue().async(
@@ -314,7 +320,7 @@ void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& w
       return;
     case SessionRenewal::Event::Refused:
       if (failure) failure(refused);
-      kit::mainQueue().async([this] { sessionExpiredHandler(); });
+      kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
       return;
     case SessionRenewal::Event::Started:
     case SessionRenewal::Event::NoSession:
@@ -324,8 +330,9 @@ void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& w
   }
 }
 
-void WebService::sessionExpiredHandler() {
-  UseLoginManagerd::setToLogoutWithoutRequest();
+void WebService::sessionExpiredHandler(quint64 session) {
+  // The expiry of a session that a newer one has replaced since says nothing about the newer one.
+  if (!UseLoginManagerd::setToLogoutWithoutRequest(session) && UseLoginManagerd::isLogin()) return;
   const std::shared_ptr<SessionUI> ui = SessionUI::shared();
   if (!ui) {
     ConsoleLine::write(QStringLiteral("session expired; no sign-in screen is registered"));

@@ -3,6 +3,7 @@
 #include "Categories/UIColor_Common.h"
 #include "base/Routing.h"
 #include "core/config/Settings.h"
+#include "core/profile/UserProfile.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonUtil.h"
@@ -340,10 +341,11 @@ void SettingViewController::signOutConfirmed() {
   navigationItem()->setHidesBackButton(true);
   Tip::tipProgress(QString(), view());
   std::weak_ptr<SettingViewController> weak = sharedSettings();
+  const quint64 session = UserProfile::sharedInstance().sessionSerial();
   WebService::sharedInstance().loginoutSuccess(
-      [weak] {
-        // On the request queue, as the session manager clears it.
-        UseLoginManagerd::setToLogoutWithoutRequest();
+      [weak, session] {
+        // On the request queue, as the session manager clears it: only the session signed out.
+        UseLoginManagerd::setToLogoutWithoutRequest(session);
         MainThread::post(weak, [](SettingViewController& self) { self.signedOut(); });
       },
       MainThread::bind(weak, [](SettingViewController& self, const kit::Error& error) { self.signOutFailed(error); }));

@@ -255,11 +255,10 @@ void WebViewController::navSetRightBarItem(const QStringList& args) {
 void WebViewController::asyncRequest(const QStringList& args) {
   kit::Error error;
   const QVariant parsed = kit::json::parse(args[0].toUtf8(), &error, kit::json::ReadOptions{true, 512});
-  if (!parsed.isValid()) {
-    Tip::tipError(error.description, view());
-  } else if (parsed.typeId() != QMetaType::QVariantMap) {
-    Tip::tipError(kNotADictionary, view());
-  }
+  // Text that is no JSON is no dictionary either: the user reads the same words, the log the
+  // reader's own.
+  if (!parsed.isValid()) kit::log(QStringLiteral("asyncRequest: %1").arg(error.description));
+  if (parsed.typeId() != QMetaType::QVariantMap) Tip::tipError(kNotADictionary, view());
   // A dictionary asks for nothing further: no request is sent.
 }
 

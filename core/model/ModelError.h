@@ -6,9 +6,11 @@
 #include "platform/foundation/Error.h"
 
 // The failure of filling a reply model: a kit::Error in the mapper's own domain, plus the details that
-// say where the payload went wrong. It slices to kit::Error when handed to a failure callback.
+// say where the payload went wrong.
 struct ModelError : kit::Error {
-  // The mapper's error domain and codes; screens show the descriptions, so they are fixed texts.
+  // The mapper's error domain and codes. The descriptions are fixed texts for logs and tests: a
+  // failure callback of the server client gets the reply error's text in their place
+  // (WebService::replyModelError).
   static inline const QString kDomain = QStringLiteral("ReplyModelMapper");
   static constexpr long kInvalidData = 1;
   static constexpr long kNoInput = 5;

@@ -90,6 +90,8 @@ void UserProfile::resetForTesting() {
   store.requests_.clear();
   store.loader_.reset();
   store.loadLocked();
+  // As in a new process: an answer still on its way from before belongs to no session held now.
+  ++store.sessionSerial_;
 }
 
 UserProfile::UserProfile() {
@@ -100,6 +102,23 @@ UserProfile::UserProfile() {
 void UserProfile::performAtomically(const std::function<void(UserProfile&)>& steps) {
   std::lock_guard lock(mutex_);
   steps(*this);
+}
+
+quint64 UserProfile::sessionSerial() const {
+  std::lock_guard lock(mutex_);
+  return sessionSerial_;
+}
+
+void UserProfile::beginSession() {
+  std::lock_guard lock(mutex_);
+  ++sessionSerial_;
+}
+
+bool UserProfile::performForSession(quint64 serial, const std::function<void(UserProfile&)>& steps) {
+  std::lock_guard lock(mutex_);
+  if (serial != sessionSerial_) return false;
+  steps(*this);
+  return true;
 }
 
 QString UserProfile::filePath() const {

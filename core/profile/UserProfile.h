@@ -53,6 +53,18 @@ public:
   // The file this store writes.
   [[nodiscard]] QString filePath() const;
 
+  // ---- Which session ----
+  // Which session the store holds, as a number that moves on whenever a sign-in stores a new
+  // session or the session is cleared (never with a renewal of the one held); in memory only. An
+  // answer meant for one session takes this when its request goes out and writes through
+  // performForSession, so that it never lands on a session that came after.
+  [[nodiscard]] quint64 sessionSerial() const;
+  // A new session, or none: called in the same performAtomically as the setters that store it.
+  void beginSession();
+  // Runs `steps` as performAtomically does, but only while the store still holds the session
+  // `serial`; false, with nothing run, once another session (or none) took its place.
+  bool performForSession(quint64 serial, const std::function<void(UserProfile&)>& steps);
+
   // ---- The user record ----
   // Posted on the main queue, with no object, after the held record changed (set, edited, or beans
   // added): a screen that shows any of it reads it again. A reply's beans are added on the
@@ -158,6 +170,7 @@ private:
   mutable std::recursive_mutex mutex_;
   kit::StoredDictionary store_{QStringLiteral("user profile")};  // mirrors the file, written whole
 
+  quint64 sessionSerial_ = 0;
   std::shared_ptr<const UserInfo> userInfo_;
   std::optional<QString> accessToken_;
   std::optional<QString> mobile_;

@@ -24,9 +24,15 @@ SessionRenewal::State SessionRenewal::state() const {
 }
 
 void SessionRenewal::renew() {
-  UserProfile& profile = UserProfile::sharedInstance();
-  const std::optional<QString> token = profile.accessToken();
-  const std::shared_ptr<const UserInfo> user = profile.userInfo();
+  // The token, the secret and which session they are, read as one.
+  std::optional<QString> token;
+  std::shared_ptr<const UserInfo> user;
+  quint64 session = 0;
+  UserProfile::sharedInstance().performAtomically([&](UserProfile& profile) {
+    token = profile.accessToken();
+    user = profile.userInfo();
+    session = profile.sessionSerial();
+  });
   const bool stored = token && user;
   unsigned serial = 0;
   std::vector<Waiter> waiters;
@@ -37,6 +43,7 @@ void SessionRenewal::renew() {
     if (stored) {
       state_ = State::Running;
       token_ = *token;
+      session_ = session;
     } else {
       state_ = State::None;
       waiters.swap(waiters_);
@@ -48,8 +55,8 @@ void SessionRenewal::renew() {
     return;
   }
   post(Change{Event::Started, kit::Error()});
-  WebService::sharedInstance().asyncLoginWithvcode(
-      QString(), user->secret,
+  WebService::sharedInstance().asyncRenewSession(
+      user->secret, session,
       [serial](const LoginResponse&) { sharedInstance().finished(serial, Event::Renewed, kit::Error()); },
       [serial](const kit::Error& error) {
         const bool keeps = UseLoginManagerd::renewalFailureKeepsSession(error);
@@ -58,25 +65,43 @@ void SessionRenewal::renew() {
 }
 
 void SessionRenewal::finished(unsigned serial, Event outcome, const kit::Error& error) {
+  UserProfile& profile = UserProfile::sharedInstance();
   // After a renewal the profile holds the session it gave.
-  const std::optional<QString> renewed =
-      outcome == Event::Renewed ? UserProfile::sharedInstance().accessToken() : std::nullopt;
+  const std::optional<QString> renewed = outcome == Event::Renewed ? profile.accessToken() : std::nullopt;
+  const quint64 held = profile.sessionSerial();
   std::vector<Waiter> waiters;
+  quint64 session = 0;
   {
     std::lock_guard lock(mutex_);
     if (serial != serial_) return;
-    state_ = outcome == Event::Kept ? State::Owed : State::None;
-    if (renewed) {
-      renewedFrom_ = token_;
-      renewedTo_ = renewed;
+    if (held != session_) {
+      // Signed out or replaced just now, before sessionReplaced was told: whatever the answer
+      // says is about a session that is gone.
+      state_ = State::None;
+      waiters.swap(waiters_);
+      outcome = Event::NoSession;
+    } else {
+      state_ = outcome == Event::Kept ? State::Owed : State::None;
     }
-    waiters.swap(waiters_);
+    session = session_;
+    if (outcome != Event::NoSession) {
+      if (renewed) {
+        renewedFrom_ = token_;
+        renewedTo_ = renewed;
+      }
+      waiters.swap(waiters_);
+    }
+  }
+  if (outcome == Event::NoSession) {
+    for (const Waiter& waiter : waiters) waiter(Event::NoSession, kit::Error());
+    return;
   }
   const Change change{outcome, error};
   if (outcome == Event::Refused) {
-    // Cleared before the screens hear of it, on the main thread as they are.
-    kit::mainQueue().async([change] {
-      UseLoginManagerd::setToLogoutWithoutRequest();
+    // Cleared before the screens hear of it, on the main thread as they are; a session signed in
+    // since is not the one refused, and neither it nor the screens hear of the refusal.
+    kit::mainQueue().async([change, session] {
+      if (!UseLoginManagerd::setToLogoutWithoutRequest(session)) return;
       kit::NotificationCenter::defaultCenter().post(kChangedNotification, change);
     });
   } else {

@@ -64,8 +64,9 @@ public:
   // what it gave (the reply was on its way meanwhile), the waiter hears Renewed at once. Otherwise
   // false: the expiry takes its usual course.
   bool awaitRenewal(const QString& token, Waiter waiter);
-  // A sign-in with a code made a new session: a renewal under way belongs to the one before, and
-  // its answer is dropped; nothing is owed any more.
+  // A sign-in with a code stored a new session, or the session was cleared: a renewal under way
+  // belongs to the one before, and its answer is dropped; nothing is owed any more, and the
+  // requests waiting for it hear NoSession.
   void sessionReplaced();
 
   // Forgets the state and drops the answer of a renewal still under way (a test's leftovers).
@@ -89,8 +90,10 @@ private:
   State state_ = State::None;
   // Moves on with every renewal and every new session.
   unsigned serial_ = 0;
-  // The access token of the session being renewed or owed a renewal.
+  // The access token of the session being renewed or owed a renewal, and which session of the
+  // profile it is (UserProfile::sessionSerial).
   QString token_;
+  quint64 session_ = 0;
   // The last renewal: the token it replaced and the one it gave.
   std::optional<QString> renewedFrom_;
   std::optional<QString> renewedTo_;

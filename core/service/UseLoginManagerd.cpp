@@ -2,6 +2,7 @@
 
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
+#include "core/service/SessionRenewal.h"
 #include "core/service/SessionUI.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/Dispatch.h"
@@ -13,31 +14,50 @@ bool UseLoginManagerd::isLogin() { return UserProfile::sharedInstance().accessTo
 bool UseLoginManagerd::renewalFailureKeepsSession(const kit::Error& error) {
   const QString domain = error.domainText();
   if (domain == HttpTransport::kErrorDomain || domain == WebService::kHttpErrorDomain) return true;
-  if (domain == WebService::kResponseErrorDomain && error.code == WebService::kUnreadableReplyCode) return true;
+  if (domain == WebService::kResponseErrorDomain &&
+      (error.code == WebService::kUnreadableReplyCode || error.code == WebService::kSessionChangedCode))
+    return true;
   return error.code == kTooManyTriesCode;
 }
 
-void UseLoginManagerd::setToLogoutWithoutRequest() {
+namespace {
+
+// The local session's keys and fields; the caller holds the profile's lock.
+void clearSession(UserProfile& profile) {
   kit::UserDefaults& defaults = kit::UserDefaults::standard();
-  for (const QString& key : kSessionDefaultsKeys) {
+  for (const QString& key : UseLoginManagerd::kSessionDefaultsKeys) {
     defaults.removeObjectForKey(key);
   }
-  UserProfile::sharedInstance().performAtomically([](UserProfile& profile) {
-    profile.setUserInfo(nullptr);
-    profile.setAccessToken(std::nullopt);
-    profile.setUnReadMessageCount(0);
-    profile.setMobile(std::nullopt);
-  });
+  profile.setUserInfo(nullptr);
+  profile.setAccessToken(std::nullopt);
+  profile.setUnReadMessageCount(0);
+  profile.setMobile(std::nullopt);
+  profile.beginSession();
 }
 
-void UseLoginManagerd::loginOutrequest() {
-  WebService::sharedInstance().loginoutSuccess([] { setToLogoutWithoutRequest(); }, [](const kit::Error&) {});
+}  // namespace
+
+void UseLoginManagerd::setToLogoutWithoutRequest() {
+  UserProfile::sharedInstance().performAtomically(clearSession);
+  SessionRenewal::sharedInstance().sessionReplaced();
 }
+
+bool UseLoginManagerd::setToLogoutWithoutRequest(quint64 session) {
+  if (!UserProfile::sharedInstance().performForSession(session, clearSession)) {
+    kit::log(QStringLiteral("the answer came for a session that is no longer held: nothing cleared"));
+    return false;
+  }
+  SessionRenewal::sharedInstance().sessionReplaced();
+  return true;
+}
+
+void UseLoginManagerd::loginOutrequest() { loginOutrequestWithBlock(nullptr); }
 
 void UseLoginManagerd::loginOutrequestWithBlock(Finish finish) {
+  const quint64 session = UserProfile::sharedInstance().sessionSerial();
   WebService::sharedInstance().loginoutSuccess(
-      [finish = std::move(finish)] {
-        setToLogoutWithoutRequest();
+      [session, finish = std::move(finish)] {
+        setToLogoutWithoutRequest(session);
         if (finish) finish();
       },
       [](const kit::Error&) {});

@@ -30,8 +30,8 @@ public:
   // Whether a failed renewal of the stored session leaves it standing: a request that got no reply
   // from the server (no network, refused, unknown host, timed out, connection lost, any other
   // transport failure), an HTTP error page or a body that is no reply of the server (a proxy's or
-  // a portal's page), or a "too many tries" answer says nothing about the session. A reply with
-  // any other result code refuses it.
+  // a portal's page), a "too many tries" answer, or a reply that came for a session no longer
+  // held says nothing about the session. A reply with any other result code refuses it.
   [[nodiscard]] static bool renewalFailureKeepsSession(const kit::Error& error);
 
   // Clears the local session without asking the server: removes the session's user-defaults keys,
@@ -40,6 +40,11 @@ public:
   // gift address and ios_status stay. The profile steps run as one, so a sign-in on another thread
   // never interleaves with them.
   static void setToLogoutWithoutRequest();
+  // The same for an answer about the session `session` (UserProfile::sessionSerial when its
+  // request went out): it clears only while the profile still holds that session, so an answer
+  // that comes after a sign-out or another sign-in leaves the newer state alone. False when it
+  // did nothing.
+  static bool setToLogoutWithoutRequest(quint64 session);
 
   // ---- Signing out with the server, and the sign-in screen ----
 
@@ -48,8 +53,9 @@ public:
   using LoginFailure = std::function<void(const kit::Error& error)>;
   using Finish = std::function<void()>;
 
-  // Sends "Logout"; on success clears the local session (on the request's worker). A failure
-  // leaves the session as it is and reports nothing.
+  // Sends "Logout"; on success clears the local session it was sent for (on the request's
+  // worker), unless another took its place meanwhile. A failure leaves the session as it is and
+  // reports nothing.
   static void loginOutrequest();
   // The same, then calls finish after clearing; finish is not called on failure.
   static void loginOutrequestWithBlock(Finish finish);

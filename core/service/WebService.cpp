@@ -19,6 +19,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/TransportFailure.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ std::optional<kit::Error> WebService::httpStatusError(long status) {
 
 kit::Error WebService::unreadableReplyError() {
   return kit::Error(kResponseErrorDomain, kUnreadableReplyCode, kUnreadableReplyText);
+}
+
+kit::Error WebService::replyModelError(const ModelError& error) {
+  QString why = error.description;
+  if (!error.detail.isEmpty()) why += QStringLiteral(" (%1)").arg(error.detail);
+  if (!error.keyPath.isEmpty()) why += QStringLiteral(" at %1").arg(error.keyPath);
+  ConsoleLine::write(QStringLiteral("the reply does not fit its model: %@"), why);
+  return kit::Error(error.domain, error.code, kUnreadableReplyText);
 }
 
 std::optional<qint64> WebService::resultCode(const QVariantMap& reply) {
@@ -154,18 +163,22 @@ std::optional<QByteArray> WebService::syncPostBodyToUrlStr(const QString& url, c
 std::optional<QByteArray> WebService::syncPost(const QString& url, const QVariantMap& parameters,
                                                const std::optional<QString>& token, kit::Error* error) {
   kit::Error failure;
+  // A request that cannot be written or enciphered keeps its domain and code; the user reads the
+  // words for an unknown failure, and the writer's or the cipher's own text goes to the log.
+  auto unsendable = [error](const kit::Error& why) {
+    ConsoleLine::write(QStringLiteral("failed with error: %@"), why.description);
+    if (error) *error = kit::Error(why.domain, why.code, kit::transport::userText(kit::transport::Failure::Other));
+  };
   const std::optional<QByteArray> json = kit::json::write(parameters, kit::json::Style::Pretty, &failure);
   if (!json) {
-    ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
-    if (error) *error = failure;
+    unsendable(failure);
     return std::nullopt;
   }
   // The writer's UTF-8 goes into the envelope as it is.
   const std::optional<QByteArray> envelope =
       EncrypteWrapper::sharedInstance().encryptContentUtf8(*json, token, &failure);
   if (!envelope) {
-    ConsoleLine::write(QStringLiteral("failed with error: %@"), failure.description);
-    if (error) *error = failure;
+    unsendable(failure);
     return std::nullopt;
   }
   std::optional<HttpTransport::Response> response = HttpTransport::post(url, *envelope, &failure);
@@ -197,7 +210,13 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
 
   // One session for the whole exchange: its token goes into the parameters and the envelope, and
   // the reply is sealed with it, whatever the profile holds by the time the reply is read.
-  const std::optional<QString> token = UserProfile::sharedInstance().accessToken();
+  // Which session that is, read with it: an expiry ends that session only, not one after it.
+  std::optional<QString> token;
+  quint64 session = 0;
+  UserProfile::sharedInstance().performAtomically([&](UserProfile& profile) {
+    token = profile.accessToken();
+    session = profile.sessionSerial();
+  });
 
   // 1. The merged parameter set: the caller's members win, "cmd" included.
   QVariantMap merged = commonParam(token);
@@ -268,15 +287,15 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
     const QString command = merged.value(QStringLiteral("cmd")).toString();
     if (expired && mayRenew && command != kSignInCommand &&
         SessionRenewal::sharedInstance().awaitRenewal(
-            token.value_or(QString()),
-            [this, cmd, parameters, success, failure, refused](SessionRenewal::Event outcome, const kit::Error& why) {
-              afterRenewal(outcome, why, cmd, parameters, success, failure, refused);
+            token.value_or(QString()), [this, cmd, parameters, success, failure, refused, session](
+                                           SessionRenewal::Event outcome, const kit::Error& why) {
+              afterRenewal(outcome, why, cmd, parameters, success, failure, refused, session);
             })) {
       return;
     }
     fail(refused);
     // Each expired reply queues a handler of its own; nothing merges them.
-    if (expired) kit::mainQueue().async([this] { sessionExpiredHandler(); });
+    if (expired) kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
     return;
   }
   if (success) success(data);
@@ -289,7 +308,7 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
 
 void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
                               const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
-                              const kit::Error& refused) {
+                              const kit::Error& refused, quint64 session) {
   switch (outcome) {
     case SessionRenewal::Event::Renewed:
       kit::globalQueue().async(
@@ -301,7 +320,7 @@ void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& w
       return;
     case SessionRenewal::Event::Refused:
       if (failure) failure(refused);
-      kit::mainQueue().async([this] { sessionExpiredHandler(); });
+      kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
       return;
     case SessionRenewal::Event::Started:
     case SessionRenewal::Event::NoSession:
@@ -311,8 +330,9 @@ void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& w
   }
 }
 
-void WebService::sessionExpiredHandler() {
-  UseLoginManagerd::setToLogoutWithoutRequest();
+void WebService::sessionExpiredHandler(quint64 session) {
+  // The expiry of a session that a newer one has replaced since says nothing about the newer one.
+  if (!UseLoginManagerd::setToLogoutWithoutRequest(session) && UseLoginManagerd::isLogin()) return;
   const std::shared_ptr<SessionUI> ui = SessionUI::shared();
   if (!ui) {
     ConsoleLine::write(QStringLiteral("session expired; no sign-in screen is registered"));

@@ -66,6 +66,10 @@ public:
   [[nodiscard]] static std::optional<kit::Error> httpStatusError(long status);
   // The error of a reply that cannot be read (kUnreadableReplyCode).
   [[nodiscard]] static kit::Error unreadableReplyError();
+  // What a caller gets for a reply whose payload does not fit the model it expects: the mapper's
+  // domain and code, and kUnreadableReplyText for the user to read. The mapper's own text, what it
+  // expected and where go to the log, here.
+  [[nodiscard]] static kit::Error replyModelError(const ModelError& error);
   // The reply's result code ("respCode"): a number, or a text that starts with one. None when it
   // is missing or holds anything else: such a body is not the server's reply.
   [[nodiscard]] static std::optional<qint64> resultCode(const QVariantMap& reply);
@@ -113,9 +117,18 @@ public:
   void asyncGetVcode(const QString& mobile, int sendNum, PayloadSuccess success, Failure failure);
   // "Authc": fills the profile from the reply, then hands the reply on. A reply that holds no
   // session (an access token and the user's secret) fails as an unreadable reply and leaves the
-  // profile as it was.
+  // profile as it was. With a code it is a sign-in, whose session takes the place of any other;
+  // without one, a renewal of the session the profile holds now (asyncRenewSession).
   void asyncLoginWithvcode(const QString& vcode, const QString& secret, ModelSuccess<LoginResponse> success,
                            Failure failure);
+  // "Authc" with the user's secret and no code: renews the session the profile held at `session`
+  // (UserProfile::sessionSerial). Its reply is stored only while the profile still holds that
+  // session; after a sign-out or another sign-in meanwhile nothing is written and failure hears
+  // kSessionChangedCode.
+  void asyncRenewSession(const QString& secret, quint64 session, ModelSuccess<LoginResponse> success, Failure failure);
+  // The code of kResponseErrorDomain for a renewal whose session was no longer held when its reply
+  // came: the reply says nothing about the session held now.
+  static constexpr long kSessionChangedCode = -4;
   void asyncHomePageWithisNew(qint64 isNew, ModelSuccess<homeModel> success, Failure failure);
   void asyncRequestCustomerInfoPostWithName(const QString& nickName, const QString& realName, qint64 sex,
                                             const QString& birthday, const QString& qq, const QString& email,
@@ -249,9 +262,14 @@ private:
   // failed otherwise (with the renewal's error when the session stands).
   void afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
                     const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
-                    const kit::Error& refused);
-  // On the main queue: clears the session, shows the expiry text and presents the sign-in screen.
-  void sessionExpiredHandler();
+                    const kit::Error& refused, quint64 session);
+  // On the main queue: clears the session the expired request was sent with
+  // (UserProfile::sessionSerial), shows the expiry text and presents the sign-in screen; nothing
+  // when a session signed in after that one is held.
+  void sessionExpiredHandler(quint64 session);
+  // "Authc" with a code (a sign-in) or renewing the given session.
+  void signIn(const QString& vcode, const QString& secret, std::optional<quint64> renewing,
+              ModelSuccess<LoginResponse> success, Failure failure);
 
   mutable std::mutex mutex_;
   QString serverAddress_;

@@ -14,19 +14,32 @@ namespace {
 
 // The session fields of a sign-in reply, stored in the order the profile expects them: the number
 // first, the token in the middle (from then on new requests carry it), the in-memory status last.
-void fillProfile(const LoginResponse& response) {
-  UserProfile::sharedInstance().performAtomically([&response](UserProfile& profile) {
-    profile.setMobile(response.userInfo.mobile);
-    profile.setUserInfo(std::make_shared<const UserInfo>(response.userInfo));
-    profile.setAccessToken(response.accessToken);
-    profile.setInviteCode(response.inviteCode);
-    profile.setMobiPrefix(response.mobiPrefix);
-    profile.setUnicPrefix(response.unicPrefix);
-    profile.setCdmaPrefix(response.cdmaPrefix);
-    profile.setIpPrefix(response.ipPrefix);
-    profile.setIsNewUser(response.isNew);
-    profile.setIos_status(response.sysConfigList.ios_status);
+void fillProfile(UserProfile& profile, const LoginResponse& response) {
+  profile.setMobile(response.userInfo.mobile);
+  profile.setUserInfo(std::make_shared<const UserInfo>(response.userInfo));
+  profile.setAccessToken(response.accessToken);
+  profile.setInviteCode(response.inviteCode);
+  profile.setMobiPrefix(response.mobiPrefix);
+  profile.setUnicPrefix(response.unicPrefix);
+  profile.setCdmaPrefix(response.cdmaPrefix);
+  profile.setIpPrefix(response.ipPrefix);
+  profile.setIsNewUser(response.isNew);
+  profile.setIos_status(response.sysConfigList.ios_status);
+}
+
+// Stores the reply's session. A sign-in (no session renewed) starts a new one in place of any
+// other; a renewal writes only while the session it renews is still held. False when nothing
+// was written.
+bool storeSession(const LoginResponse& response, std::optional<quint64> renewing) {
+  UserProfile& profile = UserProfile::sharedInstance();
+  if (renewing) return profile.performForSession(*renewing, [&](UserProfile& p) { fillProfile(p, response); });
+  profile.performAtomically([&](UserProfile& p) {
+    fillProfile(p, response);
+    p.beginSession();
   });
+  // Whatever renewal was under way renewed the old session.
+  SessionRenewal::sharedInstance().sessionReplaced();
+  return true;
 }
 
 // A session is its access token (what requests carry) and the user's secret (what renews it).
@@ -48,8 +61,22 @@ void WebService::asyncGetVcode(const QString& mobile, int sendNum, PayloadSucces
 
 void WebService::asyncLoginWithvcode(const QString& vcode, const QString& secret, ModelSuccess<LoginResponse> success,
                                      Failure failure) {
+  if (vcode.isEmpty()) {
+    asyncRenewSession(secret, UserProfile::sharedInstance().sessionSerial(), std::move(success), std::move(failure));
+    return;
+  }
+  signIn(vcode, secret, std::nullopt, std::move(success), std::move(failure));
+}
+
+void WebService::asyncRenewSession(const QString& secret, quint64 session, ModelSuccess<LoginResponse> success,
+                                   Failure failure) {
+  signIn(QString(), secret, session, std::move(success), std::move(failure));
+}
+
+void WebService::signIn(const QString& vcode, const QString& secret, std::optional<quint64> renewing,
+                        ModelSuccess<LoginResponse> success, Failure failure) {
   const QVariantMap parameters{{QStringLiteral("vcode"), vcode}, {QStringLiteral("secret"), secret}};
-  auto signedIn = [success = std::move(success), failure, signingIn = !vcode.isEmpty()](const QVariant& payload) {
+  auto signedIn = [success = std::move(success), failure, renewing](const QVariant& payload) {
     // Only a reply that holds a session replaces the stored one: anything else says nothing
     // about it (a gateway's or a broken server's answer) and must not sign the user out.
     ModelResult<LoginResponse> filled = ModelMapper::fill<LoginResponse>(payload);
@@ -59,9 +86,11 @@ void WebService::asyncLoginWithvcode(const QString& vcode, const QString& secret
       report(failure, unreadableReplyError());
       return;
     }
-    fillProfile(filled.value());
-    // A sign-in with a code, not a renewal: whatever renewal was under way renewed the old session.
-    if (signingIn) SessionRenewal::sharedInstance().sessionReplaced();
+    if (!storeSession(filled.value(), renewing)) {
+      ConsoleLine::write(QStringLiteral("the renewal's reply came after its session was signed out or replaced"));
+      report(failure, kit::Error(kResponseErrorDomain, kSessionChangedCode, QString()));
+      return;
+    }
     if (success) success(filled.value());
   };
   commonAsyncRequestCmd(kSignInCommand, parameters, std::move(signedIn), failure);

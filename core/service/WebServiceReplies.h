@@ -42,6 +42,10 @@ inline qint64 integerMember(const QVariant& payload, const QString& key) {
 inline void report(const WebService::Failure& failure, const kit::Error& error) {
   if (failure) failure(error);
 }
+// A payload that does not fit its model: the caller reads the reply error, the log why.
+inline void report(const WebService::Failure& failure, const ModelError& error) {
+  report(failure, WebService::replyModelError(error));
+}
 
 // ---- Success wrappers ----
 

@@ -1,6 +1,8 @@
 // The error values of the server client, row by row, and the side effects every readable reply
 // has on the profile: the message count, the last description and the bean score.
+#include "core/crypto/EnvelopeCipher.h"
 #include "core/model/ModelError.h"
+#include "core/service/EncrypteWrapper.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/client/ClientHarness.h"
@@ -140,15 +142,17 @@ TEST_F(ClientTest, DecipheredReplyThatIsNotJsonIsAnUnreadableReplyAndTheLogKeeps
   EXPECT_EQ(log.count(QStringLiteral("failed with error: 返回数据错误")), 0) << "the reader's own text is logged";
 }
 
-TEST_F(ClientTest, PayloadThatDoesNotFitItsModelFailsWithTheMappersError) {
+TEST_F(ClientTest, PayloadThatDoesNotFitItsModelFailsWithTheMappersCodeAndTheReplyErrorText) {
   QVariantMap home = modelFixture("homeModel");
   home.remove("giftUrl");
   answer("Home", 0, home);
+  LogCapture log;
   const Probe::Event outcome = homeOutcome();
   EXPECT_EQ(outcome.name, QStringLiteral("failure"));
   EXPECT_EQ(outcome.error.domain.toString(), ModelError::kDomain);
   EXPECT_EQ(outcome.error.code, ModelError::kInvalidData);
-  EXPECT_TRUE(outcome.error.description.contains(QStringLiteral("Required JSON keys are missing")));
+  EXPECT_EQ(outcome.error.description, WebService::kUnreadableReplyText);
+  EXPECT_EQ(log.count(QStringLiteral("Required JSON keys are missing")), 1) << log.all().toStdString();
 }
 
 TEST_F(ClientTest, PlainJsonRepliesAreReadAsThey) {
@@ -230,6 +234,121 @@ TEST_F(RawReplyTest, AnUnreadableReplyReadsInChineseAndTheLogKeepsWhy) {
     EXPECT_EQ(outcome.error.description, QStringLiteral("返回数据错误"));
     EXPECT_GE(log.count(QString::fromUtf8(logged)), 1) << log.all().toStdString();
   }
+}
+
+// A payload that does not fit the model a screen expects is a reply error to the user, who reads it
+// in Chinese; what the mapper found (its text, what it expected and where) goes to the log. The
+// mapper's domain and code stay, so callers can still tell it from the server's result codes.
+TEST_F(RawReplyTest, APayloadThatDoesNotFitItsModelReadsInChineseAndTheLogKeepsWhatTheMapperFound) {
+  const QVariantMap valid = modelFixture("homeModel");
+  QVariantMap noGift = valid;
+  noGift.remove("giftUrl");
+  QVariantMap bottomAnObject = valid;
+  bottomAnObject.insert("bottomAd", QVariantMap{{"id", 1}});
+  QVariantMap usageAText = valid;
+  usageAText.insert("realFlowInfo", "700M");
+  QVariantMap tickerWithoutTitle = valid;
+  {
+    QVariantMap adInfo = tickerWithoutTitle.value("adInfo").toMap();
+    QVariantList list = adInfo.value("adInfoList").toList();
+    QVariantMap second = list.at(1).toMap();
+    second.remove("title");
+    list[1] = second;
+    adInfo.insert("adInfoList", list);
+    tickerWithoutTitle.insert("adInfo", adInfo);
+  }
+  struct Case {
+    const char* name;
+    std::optional<QVariant> data;  // none: the reply has no "data" at all
+    long code;
+    QStringList logged;  // the mapper's words, each somewhere in one log line
+  };
+  const Case cases[] = {
+      {"no payload", std::nullopt, ModelError::kNoInput, {"Initializing model with nil input object."}},
+      {"a null payload",
+       QVariant::fromValue(nullptr),
+       ModelError::kInvalidData,
+       {"Invalid JSON data", "Expected a JSON object but got null"}},
+      {"a list where an object belongs",
+       QVariantList{valid},
+       ModelError::kInvalidData,
+       {"Invalid JSON data", "Expected a JSON object but got an array"}},
+      {"a required key missing",
+       noGift,
+       ModelError::kInvalidData,
+       {"Required JSON keys are missing", "missing: giftUrl"}},
+      {"a list member that is an object",
+       bottomAnObject,
+       ModelError::kInvalidData,
+       {"The JSON type mismatches the expected type", "expected an array, got an object", "bottomAd"}},
+      {"a record that is a text",
+       usageAText,
+       ModelError::kInvalidData,
+       {"Expected a JSON object but got a text", "realFlowInfo"}},
+      {"a nested record missing a key",
+       tickerWithoutTitle,
+       ModelError::kInvalidData,
+       {"Required JSON keys are missing", "missing: title", "adInfo.adInfoList[1]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject reply{{"respCode", 0}};
+    if (c.data) reply.insert("data", QJsonValue::fromVariant(*c.data));
+    raw.reply(200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    LogCapture log;
+    Probe probe;
+    WebService::sharedInstance().asyncHomePageWithisNew(
+        0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
+    ASSERT_TRUE(probe.waitFor(1));
+    const Probe::Event outcome = probe.at(0);
+    EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+    EXPECT_EQ(outcome.error.description, WebService::kUnreadableReplyText);
+    EXPECT_EQ(outcome.error.domainText(), ModelError::kDomain);
+    EXPECT_EQ(outcome.error.code, c.code);
+    const QStringList lines = log.lines();
+    const bool oneLineSaysAll = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+      return std::all_of(c.logged.begin(), c.logged.end(), [&](const QString& part) { return line.contains(part); });
+    });
+    EXPECT_TRUE(oneLineSaysAll) << log.all().toStdString();
+  }
+}
+
+// The records of a list that do not fit are each reported the same way, with where they sit.
+TEST_F(RawReplyTest, AListRecordThatDoesNotFitReadsInChineseAndTheLogSaysWhichOne) {
+  const QVariantMap good = modelFixture("FlowTradingHistoryModel");
+  const QVariantMap bad{{"mobile", QVariantMap{{"n", "138"}}}};
+  const QJsonObject data{{"elements", QJsonValue::fromVariant(QVariantList{good, bad})}, {"pageNo", 1}};
+  raw.reply(200, QJsonDocument(QJsonObject{{"respCode", 0}, {"data", data}}).toJson(QJsonDocument::Compact));
+  LogCapture log;
+  Probe probe;
+  WebService::sharedInstance().asyncRequetFlowTradingHistoryListWithId(
+      9, 1, 1,
+      [&](const std::vector<FlowTradingHistoryModel>& list, qint64, qint64, qint64) {
+        probe.add("success", qlonglong(list.size()));
+      },
+      probe.failure());
+  ASSERT_TRUE(probe.waitFor(2));
+  EXPECT_EQ(probe.names(), (QStringList{"failure", "success"}));
+  EXPECT_EQ(probe.at(0).error.description, WebService::kUnreadableReplyText);
+  EXPECT_EQ(probe.at(0).error.domainText(), ModelError::kDomain);
+  EXPECT_EQ(probe.at(1).value.toLongLong(), 1);
+  const QStringList mapperLines = log.lines().filter(QStringLiteral("Invalid JSON data"));
+  ASSERT_EQ(mapperLines.size(), 1) << log.all().toStdString();
+  EXPECT_TRUE(mapperLines.front().contains(QStringLiteral("[1]"))) << mapperLines.front().toStdString();
+}
+
+// A request that cannot be enciphered (a stored token too long for the envelope) never leaves: the
+// user reads the words for an unknown failure, the log the cipher's reason.
+TEST_F(RawReplyTest, ARequestThatCannotBeEncipheredReadsInChineseAndTheLogKeepsWhy) {
+  UserProfile::sharedInstance().setAccessToken(QString(kMaxEnvelopeTokenLength + 1, QLatin1Char('t')));
+  LogCapture log;
+  const Probe::Event outcome = outcomeOf(R"({"respCode":0})");
+  EXPECT_EQ(outcome.name, QStringLiteral("failure"));
+  EXPECT_EQ(outcome.error.domainText(), EncrypteWrapper::kErrorDomain);
+  EXPECT_EQ(outcome.error.code, EncrypteWrapper::kEncipherErrorCode);
+  EXPECT_EQ(outcome.error.description, QStringLiteral("发生了未知错误。"));
+  EXPECT_EQ(log.count(QStringLiteral("Request can't be enciphered")), 1) << log.all().toStdString();
+  EXPECT_TRUE(raw.received().empty());
 }
 
 // A proxy or gateway between the app and the server answers for it: whatever its body, a status

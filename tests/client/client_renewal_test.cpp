@@ -4,6 +4,7 @@
 #include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
 #include "server/ServerStore.h"
 #include "tests/client/ClientHarness.h"
 #include "tests/support/AnswerGate.h"
@@ -162,6 +163,88 @@ TEST_F(RenewalTest, ASignInWithACodeDropsTheAnswerOfTheRenewalUnderWay) {
   flowtest::settleReplies();
   EXPECT_EQ(changes.probe.names(), QStringList{"started"}) << "the old renewal's answer is not heard";
   EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+}
+
+// ---- A renewal whose answer comes after the session changed ----
+
+// What the profile holds of a session, in memory and in its file.
+struct StoredSession {
+  std::optional<QString> token;
+  std::optional<QString> mobile;
+  QString secret;
+  QString fileToken;
+  QString fileSecret;
+
+  static StoredSession now() {
+    UserProfile& profile = UserProfile::sharedInstance();
+    const QVariantMap file = kit::PropertyList::readFile(profile.filePath()).value_or(QVariant()).toMap();
+    const auto user = profile.userInfo();
+    return StoredSession{profile.accessToken(), profile.mobile(), user ? user->secret : QString(),
+                         file.value("accessToken").toString(),
+                         file.value("userInfo").toMap().value("secret").toString()};
+  }
+  friend bool operator==(const StoredSession&, const StoredSession&) = default;
+  friend void PrintTo(const StoredSession& s, std::ostream* os) {
+    *os << "token " << s.token.value_or("(none)").toStdString() << ", number "
+        << s.mobile.value_or("(none)").toStdString() << ", secret " << s.secret.toStdString() << ", file token "
+        << s.fileToken.toStdString();
+  }
+};
+
+// Whatever the held renewal's answer says (a renewed session or a refusal), the session that the
+// user's sign-out or sign-in left meanwhile is what the profile keeps, and the screens hear nothing
+// of the old renewal.
+TEST_F(RenewalTest, AnAnswerThatComesAfterASignOutOrAnotherSignInChangesNothing) {
+  enum class Then { Nothing, SameNumber, AnotherNumber };
+  struct Case {
+    const char* name;
+    bool signOut;
+    Then signIn;  // a sign-in with a code after it
+  };
+  const Case cases[] = {
+      {"signed out", true, Then::Nothing},
+      {"signed in with another number", false, Then::AnotherNumber},
+      {"signed out, then in again with the same number", true, Then::SameNumber},
+      {"signed out, then in with another number", true, Then::AnotherNumber},
+  };
+  // Numbers of their own for every round: the stand-in limits the codes sent to one number.
+  int round = 0;
+  auto number = [&round](int which) {
+    return QStringLiteral("1380000%1%2").arg(round, 2, 10, QLatin1Char('0')).arg(which, 2, 10, QLatin1Char('0'));
+  };
+  for (const bool refused : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (refused ? ", then the renewal is refused" : ", then the renewal renews"));
+      ++round;
+      UseLoginManagerd::setToLogoutWithoutRequest();
+      SessionRenewal::sharedInstance().resetForTesting();
+      signIn(number(1));
+      gates_.push_back(std::make_unique<flowtest::AnswerGate>());
+      flowtest::AnswerGate& gate = *gates_.back();
+      TestControl::Override held = refused ? flowtest::answering(1005, QStringLiteral("登录信息已失效"), QVariant(), 1)
+                                           : flowtest::heldBy(gate, 1);
+      held.hold = gate.hold();
+      server->control().setOverride("Authc", held);
+      Changes changes;
+      SessionRenewal::sharedInstance().renew();
+      ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }));
+
+      if (c.signOut) {
+        Probe out;
+        UseLoginManagerd::loginOutrequestWithBlock([&] { out.add("signed out"); });
+        ASSERT_TRUE(out.waitFor(1));
+      }
+      if (c.signIn != Then::Nothing) signIn(number(c.signIn == Then::SameNumber ? 1 : 2));
+      const StoredSession before = StoredSession::now();
+      ASSERT_EQ(before.token.has_value(), c.signIn != Then::Nothing);
+
+      gate.open();
+      flowtest::settleReplies();
+      EXPECT_EQ(StoredSession::now(), before);
+      EXPECT_EQ(changes.probe.names(), QStringList{"started"}) << "the old renewal's answer is not heard";
+      EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+    }
+  }
 }
 
 // ---- A request the server turns away as expired while a renewal is owed ----

@@ -8,8 +8,11 @@
 #include "platform/foundation/PropertyList.h"
 #include "server/ServerStore.h"
 #include "tests/client/ClientHarness.h"
+#include "tests/support/AnswerGate.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/DroppingPort.h"
+#include "tests/support/ServerOverrides.h"
+#include "tests/support/Settle.h"
 #include "tests/support/Wait.h"
 
 using namespace clienttest;
@@ -243,6 +246,40 @@ TEST_F(ClientTest, SessionManagerSignsOutAndClearsTheLocalSession) {
   EXPECT_FALSE(kit::UserDefaults::standard().objectForKey("MsgReadArray").isValid());
   // The server ended the session too.
   EXPECT_EQ(server->control().requests("Logout").size(), 1u);
+}
+
+// The sign-out's answer is late: meanwhile the session ended otherwise and the user signed in again
+// (with another number, or the same one). That newer session, its record and its lists stay.
+TEST_F(ClientTest, ALateSignOutAnswerLeavesTheSessionSignedInAfterIt) {
+  const std::pair<QString, QString> rounds[] = {{QStringLiteral("13800138000"), QStringLiteral("13900139000")},
+                                                {QStringLiteral("13700137000"), QStringLiteral("13700137000")}};
+  for (const auto& [first, again] : rounds) {
+    SCOPED_TRACE(again.toStdString());
+    signIn(first);
+    flowtest::AnswerGate gate;
+    server->control().setOverride("Logout", flowtest::heldBy(gate, 1));
+    UseLoginManagerd::logoutWithFinish(nullptr);
+    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }));
+
+    // The answer the sign-out gets (a success, or for the number signed in again an expired
+    // session) is about the session before.
+    UseLoginManagerd::setToLogoutWithoutRequest();
+    const LoginResponse second = signIn(again);
+    kit::UserDefaults::standard().setObject(QVariantList{1, 2}, "MsgReadArray");
+    gate.open();
+    flowtest::settleReplies();
+
+    UserProfile& profile = UserProfile::sharedInstance();
+    EXPECT_EQ(profile.accessToken(), second.accessToken);
+    EXPECT_EQ(profile.mobile(), again);
+    ASSERT_TRUE(profile.userInfo());
+    EXPECT_EQ(profile.userInfo()->secret, second.userInfo.secret);
+    EXPECT_EQ(storedProfile().value("accessToken").toString(), second.accessToken.value_or(QString()));
+    EXPECT_EQ(kit::UserDefaults::standard().objectForKey("MsgReadArray").toList(), (QVariantList{1, 2}));
+    EXPECT_TRUE(ui->overlays.empty());
+    EXPECT_TRUE(ui->presentations.empty());
+    UseLoginManagerd::setToLogoutWithoutRequest();
+  }
 }
 
 // ---- The expired session (1006 and 1008) ----

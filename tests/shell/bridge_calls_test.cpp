@@ -217,8 +217,9 @@ TEST_F(WebViewScreenTest, FunctionsActOnTheApp) {
   ASSERT_TRUE(run(QStringLiteral("vqz.call('asyncRequest', '{\"a\":', '', '')")));
   ASSERT_TRUE(run(QStringLiteral("vqz.asyncRequest('[1, 2]')")));
   ASSERT_TRUE(run(QStringLiteral("vqz.asyncRequest({cmd: 'Home'})")));
-  EXPECT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("参数必须是字典！")) == 1; }));
+  EXPECT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("参数必须是字典！")) == 2; }));
   EXPECT_EQ(log.allErrorToasts(), 2);
+  EXPECT_EQ(log.count(QStringLiteral("asyncRequest: ")), 1) << "the reader's own text is for the log";
 
   // SocialShare: the base screen's share entry with the page's values in their places.
   ASSERT_TRUE(run(QStringLiteral("vqz.SocialShare(12, 208, '标题', '内容 a+b', 'http://x/y?z=1', 'http://x/i.png')")));

@@ -386,6 +386,9 @@ TEST_F(ClientTest, PresentInCtrlHandsTheScreenItsCallbacks) {
 TEST_F(ClientTest, CheckToLoginWhileSignedInAnswersFromTheStoreOnALaterTurn) {
   const LoginResponse signedIn = signIn();
   UserProfile::sharedInstance().setInviteCode(QStringLiteral("INV2"));
+  // The sign-in's changes of the user record are told on a turn of their own: let them go first.
+  kit::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(kit::RunLoop::main().pendingCount(), 0u);
 
   UseLoginManagerd::checkToLoginWithBaseController(nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(kit::RunLoop::main().pendingCount(), 0u);

@@ -12,8 +12,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/graphics/PictureBudget.h"
 #include "tests/support/OrientationMark.h"
 
 namespace benchphotos {
@@ -69,6 +73,28 @@ inline bool makeFolder(const QString& folder, int count, qint64* photoBytes) {
     }
   }
   return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+inline double peakRssMib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+// What a run over the folder held: the photos, the process's peak and the picture budget's peak
+// (the larger of the run's and what it started from).
+inline void countMemory(benchmark::State& state, int count, qint64 photoBytes, qint64 budgetBefore) {
+  state.counters["photos"] = count;
+  state.counters["photo_mib"] = double(photoBytes) / (1024.0 * 1024.0);
+  state.counters["peak_rss_mib"] = peakRssMib();
+  state.counters["budget_peak_mib"] =
+      double(std::max(budgetBefore, kit::PictureBudget::shared().peakBytes())) / (1024.0 * 1024.0);
 }
 
 }  // namespace benchphotos

@@ -46,7 +46,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchphotos::Clock;
+using benchphotos::msSince;
 
 constexpr double kWidth = 375;
 constexpr double kHeight = 667;
@@ -54,16 +55,6 @@ constexpr double kScale = 2;
 constexpr double kFrameSeconds = 1.0 / 60;
 // Points a frame: a quick flick.
 constexpr double kScrollStep = 60;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double peakRssMib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;
-}
 
 // A bitmap of the device screen, reused by every frame the way a window's backing store is.
 class Frame {
@@ -194,11 +185,7 @@ void BM_OpenAndScrollTheAlbum(benchmark::State& state) {
     picker.reset();
     kit::RunLoop::main().runUntilIdle();
   }
-  state.counters["photos"] = count;
-  state.counters["photo_mib"] = double(photoBytes) / (1024.0 * 1024.0);
-  state.counters["peak_rss_mib"] = peakRssMib();
-  state.counters["budget_peak_mib"] =
-      double(std::max(budgetBefore, kit::PictureBudget::shared().peakBytes())) / (1024.0 * 1024.0);
+  benchphotos::countMemory(state, count, photoBytes, budgetBefore);
   qunsetenv("FLOWAPP_PICTURES");
 }
 BENCHMARK(BM_OpenAndScrollTheAlbum)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -29,19 +29,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchphotos::Clock;
+using benchphotos::msSince;
 
 constexpr double kFrameSeconds = 1.0 / 60;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double peakRssMib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;
-}
 
 void BM_ScannerShowsAFolderOfPhotos(benchmark::State& state) {
   const int count =
@@ -89,11 +80,7 @@ void BM_ScannerShowsAFolderOfPhotos(benchmark::State& state) {
     state.counters["frames"] = frames;
     state.counters["pictures"] = double(shown.size());
   }
-  state.counters["photos"] = count;
-  state.counters["photo_mib"] = double(photoBytes) / (1024.0 * 1024.0);
-  state.counters["peak_rss_mib"] = peakRssMib();
-  state.counters["budget_peak_mib"] =
-      double(std::max(budgetBefore, kit::PictureBudget::shared().peakBytes())) / (1024.0 * 1024.0);
+  benchphotos::countMemory(state, count, photoBytes, budgetBefore);
 }
 BENCHMARK(BM_ScannerShowsAFolderOfPhotos)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -26,16 +26,16 @@ inline constexpr int kDistinctPhotos = 10;
 
 // A camera-like photo: a sky and a ground of colour gradients with sensor noise, which is what
 // makes a 12-megapixel JPEG weigh its 3 MB and more.
-inline QByteArray photo(int seed) {
+inline QByteArray photo(int which) {
   QImage pixels(4000, 3000, QImage::Format_RGB32);
-  quint32 random = 2654435761u * quint32(seed + 1);
+  quint32 random = 2654435761u * quint32(which + 1);
   for (int y = 0; y < pixels.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-    const bool sky = y < 1400 + seed * 40;
+    const bool sky = y < 1400 + which * 40;
     for (int x = 0; x < pixels.width(); ++x) {
       random = random * 1664525u + 1013904223u;
       const int noise = int((random >> 27) * 5 / 8) - 10;
-      const int r = sky ? 90 + y / 30 : 70 + x / 60 + seed * 8;
+      const int r = sky ? 90 + y / 30 : 70 + x / 60 + which * 8;
       const int g = sky ? 140 + y / 40 : 110 + y / 50;
       const int b = sky ? 220 - y / 25 : 40 + x / 100;
       row[x] = qRgb(std::clamp(r + noise, 0, 255), std::clamp(g + noise, 0, 255), std::clamp(b + noise, 0, 255));
@@ -43,13 +43,13 @@ inline QByteArray photo(int seed) {
   }
   QPainter painter(&pixels);
   painter.setBrush(QColor(240, 200, 60));
-  painter.drawEllipse(QPoint(600 + seed * 250, 700), 260, 260);
+  painter.drawEllipse(QPoint(600 + which * 250, 700), 260, 260);
   painter.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   pixels.save(&buffer, "JPEG", 92);
-  return seed % 5 == 4 ? flowtest::withQuarterTurnMark(bytes) : bytes;
+  return which % 5 == 4 ? flowtest::withQuarterTurnMark(bytes) : bytes;
 }
 
 // The folder: a few distinct photos, each under many names (links to one file, so that the run

@@ -8,6 +8,8 @@
 #include "core/service/UseLoginManagerd.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "products/ProductScreens.h"
+#include "shell/HomePopupContainer.h"
 #include "shell/Left_ViewController.h"
 #include "shell/Message_ViewController.h"
 #include "shell/MyInfo_ViewController.h"
@@ -237,6 +239,92 @@ TEST_P(SignInSwitchTest, AfterSigningOutAndInAgainTheDrawerClosesByATapOrADragOn
     driver->settle();
     EXPECT_EQ(drawer()->openSide(), kit::DrawerSide::None);
     EXPECT_DOUBLE_EQ(drawer()->centerOffset(), 0);
+  }
+}
+
+// A touch while the sign-in screen slides away, over the home screen's 福利 button at the bottom left
+// (where the gift pop-up's shade lies once it shows), at the start, in the middle and at the end of
+// the slide, and one held past its end: the home screen's figures and the pop-up's picture have
+// come meanwhile. Afterwards what the touch opened is on top and shown whole; back from it, home has
+// appeared, the pop-up that waited for it shows and closes by its shade, and the drawer opens from
+// the menu button and closes by a tap on home.
+TEST_P(SignInSwitchTest, ATapWhileTheSignInScreenSlidesAwayLeavesHomeWhole) {
+  ProductScreens::registerWithRouting();
+  ASSERT_NO_FATAL_FAILURE(launchWithTwoAccounts(kOtherMobile));
+  // The gift pop-up of every new session, its picture ready while the sign-in screen still slides.
+  answer(QStringLiteral("Home"), 0,
+         homePayload(QStringLiteral("250"), QStringLiteral("1000"), {},
+                     adEntry(9, QStringLiteral("新春红包"), 2, 0, server->baseUrl() + "/images/popup_gift.png",
+                             QStringLiteral("http://x/p"))));
+  LogCapture log;
+  const QString waiting = QStringLiteral("pop-up advertisement waits for the home screen to be on top");
+  // When the finger comes down, and how long it stays (past the slide's end for some).
+  struct Touch {
+    double moment;
+    double held;
+  };
+  // Four rounds: the stand-in server sends a number no more codes than that in a while.
+  const Touch touches[] = {{0.01, 0}, {0.2, 0}, {kit::ViewController::PresentationDuration - 0.02, 0}, {0.3, 0.2}};
+  for (const auto [moment, held] : touches) {
+    SCOPED_TRACE(testing::Message() << "a touch " << moment << " s into the slide, held " << held << " s");
+    openMenu();
+    ASSERT_TRUE(driver->tapText(QStringLiteral("系统设置")));
+    driver->settle();
+    ASSERT_TRUE(driver->tapText(QStringLiteral("退出登录")));
+    driver->settle();
+    ASSERT_TRUE(driver->tapText(QStringLiteral("确定")));
+    ASSERT_TRUE(waitUntil([&] { return !UseLoginManagerd::isLogin(); }));
+    settleReplies();
+    driver->advance(SettingViewController::kSignInDelaySeconds + 0.1);
+    driver->settle();
+    auto ui = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared());
+    const std::shared_ptr<LoginViewController> login = ui->presentedLoginScreen();
+    ASSERT_TRUE(login);
+    // Shown once per picture: the next round's session shows it again.
+    kit::UserDefaults::standard().removeObjectForKey(Home_ViewController::kPopAdAddressKey);
+    const int homeReplies = homeScreen()->homeRequestsFinished();
+    const int waitedBefore = log.count(waiting);
+    signInOnScreen(next());
+    ASSERT_TRUE(waitUntil([&] { return login->isBeingDismissed(); }));
+    // The home screen's figures come while the screen slides (the clock stands still meanwhile).
+    ASSERT_TRUE(waitForHome(homeReplies + 1));
+    ASSERT_TRUE(waitUntil([&] { return log.count(waiting) > waitedBefore; }));
+    driver->idle();
+    driver->advance(moment);
+    ASSERT_TRUE(login->isBeingDismissed());
+    if (held > 0) {
+      driver->press(kit::Point(8, 655), held);
+    } else {
+      driver->tapAt(kit::Point(8, 655));
+    }
+    driver->settle();
+    MyBaiduPush::sharedInstance().waitForReports();
+    settleReplies();
+    driver->settle();
+    ASSERT_FALSE(signInPresented());
+    EXPECT_EQ(driver->presentedViewController(), nullptr);
+
+    // What the tap opened is on top and shown, whole; back from it comes home.
+    if (topScreen() != homeScreen()) {
+      EXPECT_EQ(driver->visibleViewController(), topScreen());
+      EXPECT_TRUE(topScreen()->isVisible());
+      EXPECT_FALSE(homeScreen()->isAppearingOrVisible());
+      centreNavigation()->popViewController(true);
+      driver->settle();
+    }
+    ASSERT_EQ(topScreen(), homeScreen());
+    EXPECT_TRUE(homeScreen()->isVisible());
+    // The pop-up that waited comes, and its shade closes it.
+    ASSERT_TRUE(
+        waitUntil([&] { return homeScreen()->popupContainer() && homeScreen()->popupContainer()->isShowing(); }));
+    driver->settle();
+    driver->tapAt(kit::Point(8, 655));
+    driver->settle();
+    ASSERT_FALSE(homeScreen()->popupContainer()->isShowing());
+    openMenu();
+    ASSERT_TRUE(driver->tapAt(kit::Point(340, 400)));
+    driver->settle();
+    EXPECT_EQ(drawer()->openSide(), kit::DrawerSide::None);
   }
 }
 

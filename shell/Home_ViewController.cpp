@@ -140,6 +140,13 @@ void Home_ViewController::viewDidLoad() {
         if (self && change && gateHome().lock() == self) self->renewalChanged(*change);
       });
 
+  // Beans earned while home shows (a push claimed from its banner, a reply's score added after
+  // its success) reach the label without waiting for home's next appearance.
+  beansObserver_ = center.observe(UserProfile::kUserInfoChangedNotification, [weak](const kit::Notification&) {
+    const auto self = weak.lock();
+    if (self && self->doudouLab_) placeBeanLabel(*self->doudouLab_, beanText(), kit::Screen::main().size().width);
+  });
+
   setTitle(kTitle);
   view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));
 

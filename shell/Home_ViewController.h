@@ -227,6 +227,7 @@ private:
   kit::ObserverHandle remoteObserver_;
   kit::ObserverHandle loginObserver_;
   kit::ObserverHandle renewalObserver_;
+  kit::ObserverHandle beansObserver_;
   std::shared_ptr<HomeSessionBar> sessionBar_;
   // Moves on with every step of a renewal, so that the reason held back for a retry's progress
   // does not come after a newer step.

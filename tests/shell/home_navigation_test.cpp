@@ -2,6 +2,8 @@
 // (probe screens stand in for those of later parts), the drawer gesture masks follow the home
 // screen, and the message badge and bean label follow the stored counts on every appearance.
 
+#include <thread>
+
 #include "core/service/UseLoginManagerd.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -199,6 +201,21 @@ TEST_F(HomeNavigationTest, MessageButtonTakesTheBadgeWhenItIsMade) {
   ASSERT_NE(messages, nullptr);
   EXPECT_EQ(messages->imageForState(kit::Normal)->name(), QStringLiteral("Home_msg_3"));
   EXPECT_EQ(messages->imageForState(kit::Highlighted)->name(), QStringLiteral("Home_msg_4"));
+}
+
+TEST_F(HomeNavigationTest, BeansEarnedWhileHomeShowsReachTheLabel) {
+  launchHome();
+  // As a reply's score is added: on a worker, after home has shown.
+  std::thread worker([] { UserProfile::sharedInstance().addToScore(25); });
+  worker.join();
+  const qint64 score = UserProfile::sharedInstance().userInfo()->score;
+  const QString text = QStringLiteral("智慧豆:%1").arg(score);
+  ASSERT_TRUE(waitFor([&] { return homeScreen()->doudouLab()->text() == text; }))
+      << homeScreen()->doudouLab()->text().toStdString() << " instead of " << text.toStdString();
+  EXPECT_TRUE(driver->isShowing(text));
+  // Spent beans too, and a record replaced whole.
+  UserProfile::sharedInstance().editUserInfo([](UserInfo& user) { user.score = 7; });
+  ASSERT_TRUE(waitFor([&] { return homeScreen()->doudouLab()->text() == QStringLiteral("智慧豆:7"); }));
 }
 
 TEST_F(HomeNavigationTest, ComingBackRefreshesTheBadgeAndTheBeanLabel) {

@@ -344,9 +344,18 @@ void SettingViewController::signOutConfirmed() {
   const quint64 session = UserProfile::sharedInstance().sessionSerial();
   WebService::sharedInstance().loginoutSuccess(
       [weak, session] {
-        // On the request queue, as the session manager clears it: only the session signed out.
-        UseLoginManagerd::setToLogoutWithoutRequest(session);
-        MainThread::post(weak, [](SettingViewController& self) { self.signedOut(); });
+        // On the request queue, as the session manager clears it: only the session signed out. A
+        // newer one (signed in meanwhile, through an expiry's sign-in screen) stays, and so does
+        // this screen.
+        const bool signedOut = UseLoginManagerd::setToLogoutWithoutRequest(session);
+        MainThread::post(weak, [signedOut](SettingViewController& self) {
+          if (signedOut) {
+            self.signedOut();
+          } else {
+            Tip::tipHideOnView(self.view());
+            self.giveTheWayBack();
+          }
+        });
       },
       MainThread::bind(weak, [](SettingViewController& self, const kit::Error& error) { self.signOutFailed(error); }));
 }
@@ -362,6 +371,10 @@ void SettingViewController::signedOut() {
 void SettingViewController::signOutFailed(const kit::Error& error) {
   // Still signed in: say why, and give the way back again.
   Tip::tipError(error.description, view());
+  giveTheWayBack();
+}
+
+void SettingViewController::giveTheWayBack() {
   navigationItem()->setHidesBackButton(false);
   initBaseNav();
 }

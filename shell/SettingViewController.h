@@ -100,6 +100,8 @@ private:
   void signOutConfirmed();
   void signedOut();
   void signOutFailed(const kit::Error& error);
+  // The back button again, after a sign-out that did not end this screen's session.
+  void giveTheWayBack();
   void presentSignIn();
   // A new sign-in: the one home screen (which loads the new user's data on any sign-in) comes back
   // on top.

@@ -293,6 +293,27 @@ TEST_F(SettingsTest, ARefusedLogoutShowsTheErrorAndStaysSignedIn) {
   EXPECT_EQ(topScreen(), settings);
 }
 
+TEST_F(SettingsTest, ALogoutAnsweredAfterANewerSignInLeavesThatSessionAndThisScreen) {
+  openSettings();
+  auto& held = holdAnswers(QStringLiteral("Logout"), 1, flowtest::answering(0, QStringLiteral("退出成功")));
+  flowtest::ToastLog log;
+  answerSignOut(QStringLiteral("确定"));
+  ASSERT_TRUE(waitUntil([&] { return held.waiting() == 1; }));
+  // Meanwhile a new session began (an expiry's sign-in screen over this one).
+  storeSession(0);
+  const std::optional<QString> token = UserProfile::sharedInstance().accessToken();
+  ASSERT_TRUE(token.has_value());
+  held.open();
+  ASSERT_TRUE(waitUntil([&] { return hasBackButton(); }));
+  // No sign-out is told and no sign-in is asked for, then or later.
+  driver->advance(3);
+  driver->settle();
+  EXPECT_FALSE(log.contains(QStringLiteral("成功退出")));
+  EXPECT_EQ(driver->presentedViewController(), nullptr);
+  EXPECT_EQ(topScreen(), settings);
+  EXPECT_EQ(UserProfile::sharedInstance().accessToken(), token);
+}
+
 TEST_F(SettingsTest, SigningOutAndInAgainReturnsToTheOneHomeScreen) {
   openSettings();
   // The push binding's report of the sign-in is answered first: sent with the old session after

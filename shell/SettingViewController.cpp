@@ -3,9 +3,7 @@
 #include "Categories/UIColor_Common.h"
 #include "base/Routing.h"
 #include "core/config/Settings.h"
-#include "core/profile/UserProfile.h"
 #include "core/service/UseLoginManagerd.h"
-#include "core/service/WebService.h"
 #include "core/util/CommonUtil.h"
 #include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
@@ -341,13 +339,10 @@ void SettingViewController::signOutConfirmed() {
   navigationItem()->setHidesBackButton(true);
   Tip::tipProgress(QString(), view());
   std::weak_ptr<SettingViewController> weak = sharedSettings();
-  const quint64 session = UserProfile::sharedInstance().sessionSerial();
-  WebService::sharedInstance().loginoutSuccess(
-      [weak, session] {
-        // On the request queue, as the session manager clears it: only the session signed out. A
-        // newer one (signed in meanwhile, through an expiry's sign-in screen) stays, and so does
-        // this screen.
-        const bool signedOut = UseLoginManagerd::setToLogoutWithoutRequest(session);
+  UseLoginManagerd::signOut(
+      [weak](bool signedOut) {
+        // A newer session (signed in meanwhile, through an expiry's sign-in screen) stays, and so
+        // does this screen.
         MainThread::post(weak, [signedOut](SettingViewController& self) {
           if (signedOut) {
             self.signedOut();

@@ -54,13 +54,21 @@ bool UseLoginManagerd::setToLogoutWithoutRequest(quint64 session) {
 void UseLoginManagerd::loginOutrequest() { loginOutrequestWithBlock(nullptr); }
 
 void UseLoginManagerd::loginOutrequestWithBlock(Finish finish) {
-  const quint64 session = UserProfile::sharedInstance().sessionSerial();
-  WebService::sharedInstance().loginoutSuccess(
-      [session, finish = std::move(finish)] {
-        setToLogoutWithoutRequest(session);
+  signOut(
+      [finish = std::move(finish)](bool) {
         if (finish) finish();
       },
       [](const kit::Error&) {});
+}
+
+void UseLoginManagerd::signOut(SignedOut signedOut, LoginFailure failure) {
+  const quint64 session = UserProfile::sharedInstance().sessionSerial();
+  WebService::sharedInstance().loginoutSuccess(
+      [session, signedOut = std::move(signedOut)] {
+        const bool cleared = setToLogoutWithoutRequest(session);
+        if (signedOut) signedOut(cleared);
+      },
+      std::move(failure));
 }
 
 void UseLoginManagerd::logoutWithFinish(Finish finish) {

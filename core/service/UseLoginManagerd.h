@@ -60,6 +60,11 @@ public:
   // The same, then calls finish after clearing; finish is not called on failure.
   static void loginOutrequestWithBlock(Finish finish);
   static void logoutWithFinish(Finish finish);
+  // Sends "Logout" for the session held now. On success, on the request's worker, clears that
+  // session unless another took its place meanwhile, then tells signedOut whether it cleared it;
+  // a failure goes to failure, with the session as it is.
+  using SignedOut = std::function<void(bool cleared)>;
+  static void signOut(SignedOut signedOut, LoginFailure failure);
 
   // Signed in: hands success, on a later turn of the main queue, a sign-in reply made from the
   // stored user record and token (nothing happens without a success callback). Signed out:

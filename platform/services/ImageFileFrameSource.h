@@ -22,7 +22,8 @@ class Timer;
 //
 // The folder is read, and its pictures decoded and drawn into frames, on a serial queue of the
 // source's own: the main thread only hands on the newest frame made. A picture is decoded no
-// larger than the frame shows it at the largest zoom, and few are kept. Until the first frame of
+// larger than the frame shows it at the current zoom (a larger zoom decodes it again), and few
+// are kept. Until the first frame of
 // a start is made, none is handed on; while the next picture is being made, the one before shows.
 //
 // A file that cannot be read, or a folder without pictures, is reported once per start through

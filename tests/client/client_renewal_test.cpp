@@ -507,6 +507,121 @@ TEST_F(ExpiredWhileOwedTest, AnExpiredReplyThatArrivesAfterTheRenewalUsesTheRene
   EXPECT_TRUE(ui->presentations.empty());
 }
 
+// A sign-in is no request of the session that is owed a renewal: turned away as expired, it fails
+// at once and ends that session as any expiry does, however the renewal would have gone.
+TEST_F(ExpiredWhileOwedTest, ASignInTurnedAwayAsExpiredFailsAtOnceWithoutARenewal) {
+  owe();
+  answer("Authc", ResultCode::SessionInvalid, QVariant(), QStringLiteral("登录信息已失效"), 1);
+  Probe probe;
+  WebService::sharedInstance().asyncLoginWithvcode(
+      QStringLiteral("123456"), QString(), [&](const LoginResponse&) { probe.add("success"); }, probe.failure());
+  ASSERT_TRUE(probe.runMainUntil(1));
+  flowtest::settleReplies();
+  EXPECT_EQ(probe.names(), QStringList{"failure"});
+  EXPECT_EQ(probe.at(0).error.code, ResultCode::SessionInvalid);
+  const auto authc = server->control().requests("Authc");
+  ASSERT_EQ(authc.size(), 1u) << "a renewal went out";
+  EXPECT_EQ(authc[0].params.value("vcode").toString(), QStringLiteral("123456"));
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+  EXPECT_EQ(ui->presentations.size(), 1u);
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept"}));
+}
+
+// The requests waiting for the renewal belong to the session it renews: when that session ends
+// (signed out, or another signed in), they fail at once, before the renewal's answer comes, and
+// are not sent again; the session after it stays.
+TEST_F(ExpiredWhileOwedTest, ARequestWaitingForTheRenewalFailsAsSoonAsTheSessionEnds) {
+  struct Case {
+    const char* name;
+    bool signInAgain;
+  };
+  const Case cases[] = {{"signed out", false}, {"another number signed in", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseLoginManagerd::setToLogoutWithoutRequest();
+    SessionRenewal::sharedInstance().resetForTesting();
+    owe();
+    flowtest::AnswerGate& gate = holdAuthc();
+    Probe list;
+    WebService::sharedInstance().asyncReqeutMessageListPageNo(
+        1, [&](const MessageListModel&, qint64, qint64, qint64) { list.add("success"); }, list.failure());
+    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1 || list.size() > 0; }));
+    ASSERT_EQ(list.size(), 0u) << "did not wait for the renewal";
+    ASSERT_EQ(server->control().requests("MessageList").size(), 1u);
+    server->control().clearRequests();
+
+    if (c.signInAgain) {
+      signIn(QStringLiteral("13900139000"));
+    } else {
+      UseLoginManagerd::setToLogoutWithoutRequest();
+    }
+    const std::optional<QString> after = UserProfile::sharedInstance().accessToken();
+    // The renewal's answer is still held.
+    ASSERT_TRUE(list.runMainUntil(1)) << "still waiting for the renewal of a session that ended";
+    EXPECT_EQ(gate.waiting(), 1);
+    EXPECT_EQ(list.names(), QStringList{"failure"});
+    EXPECT_EQ(list.at(0).error.code, ResultCode::SessionInvalid);
+
+    gate.open();
+    flowtest::settleReplies();
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_TRUE(server->control().requests("MessageList").empty()) << "sent again";
+    EXPECT_EQ(UserProfile::sharedInstance().accessToken(), after);
+    EXPECT_TRUE(ui->presentations.empty());
+    EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+  }
+}
+
+// A sign-in takes the place of the session that was owed a renewal, even when the server hands it
+// the same token again: nothing is owed any more, and the next request that succeeds renews nothing.
+TEST_F(RenewalTest, ASignInWithTheSameTokenLeavesNoRenewalOwed) {
+  const LoginResponse first = signIn();
+  flowtest::ClosedPort closed;
+  ASSERT_NE(closed.port(), 0);
+  WebService::sharedInstance().setServerAddress(closed.baseUrl());
+  Changes changes;
+  SessionRenewal::sharedInstance().renew();
+  ASSERT_TRUE(changes.waitFor(2));
+  ASSERT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Owed);
+  WebService::sharedInstance().setServerAddress(server->baseUrl());
+
+  QVariantMap reply = modelFixture("LoginResponse");
+  reply.insert("accessToken", *first.accessToken);
+  QVariantMap user = reply.value("userInfo").toMap();
+  user.insert("mobile", first.userInfo.mobile);
+  user.insert("secret", first.userInfo.secret);
+  reply.insert("userInfo", user);
+  answer("Authc", ResultCode::Ok, reply, QStringLiteral("ok"), 1);
+  Probe probe;
+  WebService::sharedInstance().asyncLoginWithvcode(
+      QStringLiteral("123456"), QString(), [&](const LoginResponse&) { probe.add("success"); }, probe.failure());
+  ASSERT_TRUE(probe.runMainUntil(1));
+  ASSERT_EQ(probe.names(), QStringList{"success"}) << probe.at(0).error.description.toStdString();
+  ASSERT_EQ(UserProfile::sharedInstance().accessToken(), first.accessToken);
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+
+  EXPECT_EQ(home().name, QStringLiteral("success"));
+  flowtest::settleReplies();
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u) << "the sign-in's session was renewed";
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept"}));
+}
+
+// A renewal answered with a success that holds no session is a sign-in reply that failed: the
+// renewal stays owed, and that reply does not count as the request that pays it.
+TEST_F(RenewalTest, ARenewalReplyWithoutASessionDoesNotStartAnotherRenewal) {
+  const LoginResponse first = signIn();
+  answer("Authc", ResultCode::Ok, QVariantMap(), QStringLiteral("ok"), 1);
+  Changes changes;
+  SessionRenewal::sharedInstance().renew();
+  ASSERT_TRUE(changes.waitFor(2));
+  flowtest::settleReplies();
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept"}));
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u);
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Owed);
+  EXPECT_EQ(UserProfile::sharedInstance().accessToken(), first.accessToken);
+}
+
 // Without a renewal owed, an expired reply ends the session at once, as it always did.
 TEST_F(RenewalTest, WithNothingOwedAnExpiredReplyEndsTheSession) {
   signIn();

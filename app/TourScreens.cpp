@@ -2,6 +2,7 @@
 // right drawer with the usage tree, and the screens no entry of the app opens (the spare pages,
 // the second agreement page, the older first-launch guide, the debug log), built directly.
 #include "app/Tour.h"
+#include "app/TourWait.h"
 #include "base/Routing.h"
 #include "core/log/CustomSQKVDDLogger.h"
 #include "core/log/Logwright.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
+#include "products/FlowDetail_ViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommonProViewController.h"
 #include "shell/FirstLaunchPageView.h"
@@ -20,6 +22,24 @@
 #include "shell/WebViewController.h"
 #include "shell/Welfare_ViewController.h"
 #include "shell/XieYiViewController.h"
+
+namespace {
+
+// Asked of a web page until it says "drawn": once the page has loaded with its pictures and fonts,
+// it asks for two frames in turn; the second begins after the first drawn with all of it was made.
+const QString kDrawnScript = QStringLiteral(R"((function () {
+  if (window.tourDrawn) return 'drawn';
+  var ready = document.readyState === 'complete' &&
+      Array.prototype.every.call(document.images, function (image) { return image.complete; }) &&
+      (!document.fonts || document.fonts.status === 'loaded');
+  if (ready && !window.tourDrawing) {
+    window.tourDrawing = true;
+    requestAnimationFrame(function () { requestAnimationFrame(function () { window.tourDrawn = true; }); });
+  }
+  return 'waiting';
+})())");
+
+}  // namespace
 
 bool Tour::waitForWebPage(const std::shared_ptr<kit::WebView>& view) {
   if (!view) return false;
@@ -35,13 +55,23 @@ bool Tour::waitForWebPage(const std::shared_ptr<kit::WebView>& view) {
     }
     return false;
   };
+  // The page is asked, one question at a time, whether all of it has been drawn; the answers come
+  // back through the event loop.
+  auto answer = std::make_shared<QString>();
+  auto asking = std::make_shared<bool>(false);
   const bool drawn = waitFor(
       [&] {
         driver_->idle();
-        return !view->isLoading() && showsSomething(view->snapshot());
+        if (*answer != QLatin1String("drawn") && !*asking) {
+          *asking = true;
+          view->evaluateJavaScript(kDrawnScript, [answer, asking](const QVariant& result) {
+            *answer = kit::WebView::scriptResultText(result);
+            *asking = false;
+          });
+        }
+        return *answer == QLatin1String("drawn") && !view->isLoading() && showsSomething(view->snapshot());
       },
-      20);
-  waitFor([] { return false; }, 0.8);  // the page's text and pictures settle into the frame
+      TourWait::kSeconds);
   driver_->settle();
   return drawn;
 }
@@ -81,7 +111,10 @@ QString Tour::visitMoreScreens() {
   auto right =
       rightNavigation ? std::dynamic_pointer_cast<Right_ViewController>(rightNavigation->topViewController()) : nullptr;
   if (!right || !right->usageScreen()) return QStringLiteral("right drawer: no usage tree in it");
-  waitFor([] { return false; }, 1.5);  // the usage replies arrive in real time
+  auto usage = std::dynamic_pointer_cast<FlowDetail_ViewController>(right->usageScreen());
+  if (!usage || !waitFor([&] { return usage->repliesHandled() >= 1; }, TourWait::kSeconds)) {
+    return QStringLiteral("right drawer: the usage did not come");
+  }
   rest(2.5);
   shot(QStringLiteral("right-drawer"));
   drawer->closeDrawer(false);

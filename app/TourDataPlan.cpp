@@ -25,6 +25,7 @@
 #include "products/FlowDetail_ViewController.h"
 #include "products/FlowPackagePageController.h"
 #include "products/FlowTicket_ViewController.h"
+#include "products/FlowTradingHistoryController.h"
 #include "products/SureAddFlowViewController.h"
 #include "products/TaoFlowViewController.h"
 #include "products/TicketDetail_ViewController.h"
@@ -118,7 +119,11 @@ QString Tour::visitDataPlanScreens() {
   if (!detailPage || !waitFor([&] { return detailPage->repliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("package-detail"));
+  step = QStringLiteral("package orders tab");
   detail->pagesView()->selectPage(1, false);
+  driver_->settle();
+  auto orders = std::dynamic_pointer_cast<FlowTradingHistoryController>(detail->pagesView()->selectedController());
+  if (!orders || !waitFor([&] { return !orders->dataArray().empty(); }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("package-orders"));
   detail->pagesView()->selectPage(0, false);

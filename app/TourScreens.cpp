@@ -1,6 +1,10 @@
 // The tour's visit of the screens outside the main walks: an activity page in the web view, the
 // right drawer with the usage tree, and the screens no entry of the app opens (the spare pages,
 // the second agreement page, the older first-launch guide, the debug log), built directly.
+#include <QImage>
+
+#include <algorithm>
+
 #include "app/Tour.h"
 #include "app/TourWait.h"
 #include "base/Routing.h"
@@ -26,18 +30,59 @@
 namespace {
 
 // Asked of a web page until it says "drawn": once the page has loaded with its pictures and fonts,
-// it asks for two frames in turn; the second begins after the first drawn with all of it was made.
+// it asks for two frames in turn (the second begins after the first drawn with all of it was made),
+// then answers with the viewport's width and where its last element in sight that shows text or a
+// picture lies, which the frame handed on must show. A new size or zoom asks again.
 const QString kDrawnScript = QStringLiteral(R"((function () {
-  if (window.tourDrawn) return 'drawn';
+  var key = innerWidth + 'x' + innerHeight + '@' + devicePixelRatio;
+  if (window.tourDrawnFor !== key) {
+    window.tourDrawnFor = key;
+    window.tourDrawing = false;
+    window.tourDrawn = false;
+  }
   var ready = document.readyState === 'complete' &&
       Array.prototype.every.call(document.images, function (image) { return image.complete; }) &&
       (!document.fonts || document.fonts.status === 'loaded');
-  if (ready && !window.tourDrawing) {
+  if (!ready) return 'waiting';
+  if (!window.tourDrawing) {
     window.tourDrawing = true;
     requestAnimationFrame(function () { requestAnimationFrame(function () { window.tourDrawn = true; }); });
   }
-  return 'waiting';
+  if (!window.tourDrawn) return 'waiting';
+  var last = null;
+  var all = document.body ? document.body.getElementsByTagName('*') : [];
+  for (var i = 0; i < all.length; ++i) {
+    var r = all[i].getBoundingClientRect();
+    if (r.width < 1 || r.height < 1 || r.top >= innerHeight || r.bottom <= 0) continue;
+    var shows = all[i].tagName === 'IMG' || Array.prototype.some.call(all[i].childNodes, function (n) {
+      return n.nodeType === 3 && n.textContent.trim() !== '';
+    });
+    if (shows && (!last || r.bottom >= last.bottom)) last = r;
+  }
+  if (!last) return 'drawn ' + innerWidth;
+  return ['drawn', innerWidth, Math.max(0, last.left), Math.max(0, last.top), Math.min(innerWidth, last.right),
+          Math.min(innerHeight, last.bottom)].join(' ');
 })())");
+
+// Whether the frame shows something in the answer's rectangle (in the page's points): more than one
+// colour there. An answer without a rectangle asks for nothing.
+bool showsAnswer(const QImage& frame, const QString& answer) {
+  const QStringList parts = answer.split(u' ');
+  if (parts.value(0) != QLatin1String("drawn")) return false;
+  if (parts.size() < 6) return true;
+  const double scale = frame.width() / std::max(1.0, parts[1].toDouble());
+  const QRect area = QRect(QPoint(int(parts[2].toDouble() * scale), int(parts[3].toDouble() * scale)),
+                           QPoint(int(parts[4].toDouble() * scale) - 1, int(parts[5].toDouble() * scale) - 1))
+                         .intersected(frame.rect());
+  if (area.isEmpty()) return true;
+  const QRgb first = frame.pixel(area.topLeft());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (frame.pixel(x, y) != first) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -62,14 +107,17 @@ bool Tour::waitForWebPage(const std::shared_ptr<kit::WebView>& view) {
   const bool drawn = waitFor(
       [&] {
         driver_->idle();
-        if (*answer != QLatin1String("drawn") && !*asking) {
+        // The snapshot first: it sets the page's size and zoom, which the answer must be of.
+        const QImage frame = view->snapshot();
+        const bool done = !view->isLoading() && showsSomething(frame) && showsAnswer(frame, *answer);
+        if (!done && !*asking) {
           *asking = true;
           view->evaluateJavaScript(kDrawnScript, [answer, asking](const QVariant& result) {
             *answer = kit::WebView::scriptResultText(result);
             *asking = false;
           });
         }
-        return *answer == QLatin1String("drawn") && !view->isLoading() && showsSomething(view->snapshot());
+        return done;
       },
       TourWait::kSeconds);
   driver_->settle();

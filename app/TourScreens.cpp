@@ -1,7 +1,6 @@
 // The tour's visit of the screens outside the main walks: an activity page in the web view, the
 // right drawer with the usage tree, and the screens no entry of the app opens (the spare pages,
 // the second agreement page, the older first-launch guide, the debug log), built directly.
-#include <QImage>
 
 #include <algorithm>
 
@@ -12,6 +11,7 @@
 #include "core/log/Logwright.h"
 #include "core/log/LogwrightHelper.h"
 #include "core/service/WebService.h"
+#include "platform/graphics/Image.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/DrawerController.h"
 #include "platform/ui/NavigationController.h"
@@ -66,19 +66,20 @@ const QString kDrawnScript = QStringLiteral(R"((function () {
 
 // Whether the frame shows something in the answer's rectangle (in the page's points): more than one
 // colour there. An answer without a rectangle asks for nothing.
-bool showsAnswer(const QImage& frame, const QString& answer) {
+bool showsAnswer(const kit::Image& frame, const QString& answer) {
   const QStringList parts = answer.split(u' ');
   if (parts.value(0) != QLatin1String("drawn")) return false;
   if (parts.size() < 6) return true;
-  const double scale = frame.width() / std::max(1.0, parts[1].toDouble());
-  const QRect area = QRect(QPoint(int(parts[2].toDouble() * scale), int(parts[3].toDouble() * scale)),
-                           QPoint(int(parts[4].toDouble() * scale) - 1, int(parts[5].toDouble() * scale) - 1))
-                         .intersected(frame.rect());
-  if (area.isEmpty()) return true;
-  const QRgb first = frame.pixel(area.topLeft());
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (frame.pixel(x, y) != first) return true;
+  const double scale = frame.pixelWidth() / std::max(1.0, parts[1].toDouble());
+  const int left = std::max(0, int(parts[2].toDouble() * scale));
+  const int top = std::max(0, int(parts[3].toDouble() * scale));
+  const int right = std::min(frame.pixelWidth(), int(parts[4].toDouble() * scale));
+  const int bottom = std::min(frame.pixelHeight(), int(parts[5].toDouble() * scale));
+  if (left >= right || top >= bottom) return true;
+  const auto first = frame.pixelAt(left, top);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (frame.pixelAt(x, y) != first) return true;
     }
   }
   return false;
@@ -90,12 +91,12 @@ bool Tour::waitForWebPage(const std::shared_ptr<kit::WebView>& view) {
   if (!view) return false;
   // The engine loads and draws on its own, in real time: first the load, then frames of it. The
   // first frame may still be the empty page (one colour), however long a loaded machine takes.
-  const auto showsSomething = [](const QImage& frame) {
+  const auto showsSomething = [](const kit::Image& frame) {
     if (frame.isNull()) return false;
-    const QRgb first = frame.pixel(0, 0);
-    for (int y = 0; y < frame.height(); y += 4) {
-      for (int x = 0; x < frame.width(); x += 4) {
-        if (frame.pixel(x, y) != first) return true;
+    const auto first = frame.pixelAt(0, 0);
+    for (int y = 0; y < frame.pixelHeight(); y += 4) {
+      for (int x = 0; x < frame.pixelWidth(); x += 4) {
+        if (frame.pixelAt(x, y) != first) return true;
       }
     }
     return false;
@@ -108,7 +109,7 @@ bool Tour::waitForWebPage(const std::shared_ptr<kit::WebView>& view) {
       [&] {
         driver_->idle();
         // The snapshot first: it sets the page's size and zoom, which the answer must be of.
-        const QImage frame = view->snapshot();
+        const kit::Image frame(view->snapshot(), 1.0);
         const bool done = !view->isLoading() && showsSomething(frame) && showsAnswer(frame, *answer);
         if (!done && !*asking) {
           *asking = true;

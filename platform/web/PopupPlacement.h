@@ -9,8 +9,8 @@ namespace kit {
 // Where a page's pop-up (a <select>'s list, a date field's chooser) shows inside its web view, in
 // the view's points. The engine places a pop-up against the desktop's screen, which has nothing to
 // do with the view: this follows the engine's own rule with the view standing in for the screen.
-// Below the field, unless it does not fit there and there is more room above; across, where the
-// engine put it (at the field's left edge), moved left as far as it must to end inside the view.
+// Below the field, unless it does not fit there and there is more room above; across, at the
+// field's left edge, moved left as far as it must to end inside the view.
 // Whatever still does not fit keeps its top and left edges inside the view, so that a chooser's
 // header (its month and the arrows that change it) can always be reached.
 //

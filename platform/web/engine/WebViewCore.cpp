@@ -446,13 +446,14 @@ void WebViewCore::popupOpened() {
   page->runJavaScript(QString::fromUtf8(kFocusedFieldScript), QWebEngineScript::ApplicationWorld,
                       [weak, serial](const QVariant& value) {
                         auto core = weak.lock();
-                        log(QStringLiteral("DEBUG field answer %1").arg(QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact))));
                         if (!core || !core->popup || core->popupSerial != serial) return;
                         core->popup->setField(fieldRect(value));
                       });
   QTimer::singleShot(kFieldAnswerMs, context.get(), [weak, serial] {
     auto core = weak.lock();
-    if (!core || !core->popup || core->popupSerial != serial || core->popup->isPlaced()) return;
+    if (!core || !core->popup || core->popupSerial != serial || !core->popup->isOpen() || core->popup->isPlaced()) {
+      return;
+    }
     log(QStringLiteral("web view: the page did not say where its pop-up's field is; shown where the engine put it"));
     core->popup->setField(std::nullopt);
   });

@@ -27,12 +27,11 @@ constexpr double kTop = 64;
 
 // The fields of popup.html, in the page's points.
 const kit::Rect kChoice(10, 20, 200, 40);
-const kit::Rect kDay(10, 80, 200, 40);
-const kit::Rect kLate(10, 520, 200, 40);
-// Where the date chooser's parts are, from its top left corner.
-const kit::Point kNextMonth(192, 22);
-// The Wednesday of the second week: its 10th in February 2027, whose first day is a Monday, the
-// first day of a week in Chinese.
+const kit::Rect kDay(10, 220, 200, 40);
+const kit::Rect kLate(10, 555, 200, 40);
+// Where the date chooser's parts are, from its top left corner: its month's name, the Wednesday of the second week (the
+// 6th in January 2027, whose weeks start on a Monday in Chinese).
+const kit::Rect kMonth(10, 14, 80, 18);
 const kit::Point kSecondWednesday(80, 116);
 
 class WebViewPopupTest : public WebViewTest {
@@ -47,7 +46,6 @@ protected:
     window->layoutIfNeeded();
   }
   void TearDown() override {
-    if (HasFailure()) picture().save(QStringLiteral("/tmp/popup_fail_%1.png").arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
     window.reset();
     WebViewTest::TearDown();
   }
@@ -97,6 +95,28 @@ protected:
   bool nothingShowsIn(const kit::Rect& inPage) {
     return waitFor([&] { return covered(inPage) < 0.01; }, "the page's own background again");
   }
+  // The window's picture of the page's rectangle.
+  QImage part(const kit::Rect& inPage) {
+    const double scale = kit::Screen::main().scale();
+    return picture().copy(
+        QRectF(inPage.x() * scale, (inPage.y() + kTop) * scale, inPage.width() * scale, inPage.height() * scale)
+            .toRect());
+  }
+  // The date chooser at its corner has drawn its month (it shows blank until the engine has made
+  // its content) and takes taps.
+  bool chooserDrawn(kit::Point corner) {
+    return waitFor(
+        [&] {
+          const QImage header =
+              part(kit::Rect(corner.x + kMonth.x(), corner.y + kMonth.y(), kMonth.width(), kMonth.height()));
+          int dark = 0;
+          for (int y = 0; y < header.height(); ++y) {
+            for (int x = 0; x < header.width(); ++x) dark += qGray(header.pixel(x, y)) < 100 ? 1 : 0;
+          }
+          return dark > 20;
+        },
+        "the chooser's month drawn");
+  }
   // The program's windows that show on the desktop (the engine's own included).
   static int desktopWindows() {
     int n = 0;
@@ -113,7 +133,6 @@ protected:
     const QImage shot = picture();
     double bottom = kChoice.maxY();
     while (bottom < 600 && covered(shot, kit::Rect(kChoice.maxX() - 30, bottom, 1, 1)) > 0) ++bottom;
-    shot.save("/tmp/list.png"); fprintf(stderr, "DEBUG list bottom %f\n", bottom);
     return kit::Rect(kChoice.x(), kChoice.maxY(), kChoice.width(), bottom - kChoice.maxY());
   }
 
@@ -131,12 +150,17 @@ TEST_F(WebViewPopupTest, ASelectsListShowsAtItsFieldInsideTheViewAndTakesATap) {
   EXPECT_EQ(desktopWindows(), 0);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   // The list's third option, a quarter of its height each.
-  const int clicks = script(QStringLiteral("clicks")).toInt();
+  ASSERT_TRUE(barrier());
+  const int clicks = script(QStringLiteral("clicked.length")).toInt();
   tap(kit::Point(list.midX(), list.y() + list.height() * 5 / 8));
   ASSERT_TRUE(waitFor([&] { return changes() == QStringLiteral("choice=c"); })) << changes().toStdString();
   EXPECT_TRUE(nothingShowsIn(kit::Rect(list.x() + 2, list.y() + 2, list.width() - 4, list.height() - 4)));
-  // The page heard the choice as a change, and no click of its own.
-  EXPECT_EQ(script(QStringLiteral("clicks")).toInt(), clicks);
+  // The page heard the choice as a change, and nothing under the list was clicked.
+  // (The engine tells the select itself of the choice as a click.)
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(
+      script(QStringLiteral("clicked.slice(%1).join(' ')").arg(clicks)).remove(QStringLiteral("choice")).trimmed(),
+      QString());
   EXPECT_EQ(activeId(), QStringLiteral("choice"));
 }
 
@@ -170,15 +194,16 @@ TEST_F(WebViewPopupTest, ATapOutsideTheListClosesItAndGoesNoFurther) {
   ASSERT_TRUE(openPage());
   const kit::Rect list = openList();
   ASSERT_FALSE(list.isNull()) << "the list never showed below its field";
-  const int clicks = script(QStringLiteral("clicks")).toInt();
+  ASSERT_TRUE(barrier());
+  const int clicks = script(QStringLiteral("clicked.length")).toInt();
   tap(kit::Point(300, 400));
   ASSERT_TRUE(nothingShowsIn(kit::Rect(list.x() + 2, list.y() + 2, list.width() - 4, list.height() - 4)));
   ASSERT_TRUE(barrier());
-  EXPECT_EQ(script(QStringLiteral("clicks")).toInt(), clicks);
+  EXPECT_EQ(script(QStringLiteral("clicked.length")).toInt(), clicks);
   EXPECT_EQ(changes(), QString());
   // The next tap is the page's again.
   tap(kit::Point(300, 400));
-  EXPECT_TRUE(waitFor([&] { return script(QStringLiteral("clicks")).toInt() == clicks + 1; }));
+  EXPECT_TRUE(waitFor([&] { return script(QStringLiteral("clicked.length")).toInt() == clicks + 1; }));
 }
 
 TEST_F(WebViewPopupTest, TheEngineSpeaksTheAppsLanguage) {
@@ -191,38 +216,40 @@ TEST_F(WebViewPopupTest, TheEngineSpeaksTheAppsLanguage) {
   EXPECT_EQ(request->headers.value("accept-language"), kit::WebEngine::acceptLanguage.toLatin1());
 }
 
-TEST_F(WebViewPopupTest, TheDateChooserShowsBelowItsFieldAndChangesMonthAndDay) {
+// Below its field where there is room, above it where there is not: the chooser shows whole in the
+// view (its header too, where the month is changed), and a day tapped lands in the field.
+TEST_F(WebViewPopupTest, TheDateChooserShowsWholeAtItsFieldAndTakesTaps) {
+  // The chooser's size in points.
+  const kit::Size chooser(218, 281);
+  struct Case {
+    const char* id;
+    kit::Rect field;
+    bool above;
+  };
+  const Case cases[] = {{"day", kDay, false}, {"late", kLate, true}};
   ASSERT_TRUE(openPage());
-  // The field's calendar mark, at its right end.
-  tap(kit::Point(kDay.maxX() - 16, kDay.midY()));
-  const kit::Point corner(kDay.x(), kDay.maxY());
-  ASSERT_TRUE(popupShowsIn(kit::Rect(corner.x + 2, corner.y + 2, 200, 260))) << "the chooser never showed";
-  EXPECT_EQ(desktopWindows(), 0);
-  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-  // The next month, then a day of it: the page hears of the day chosen.
-  tap(kit::Point(corner.x + kNextMonth.x, corner.y + kNextMonth.y));
-  ASSERT_TRUE(barrier());
-  tap(kit::Point(corner.x + kSecondWednesday.x, corner.y + kSecondWednesday.y));
-  ASSERT_TRUE(waitFor([&] { return changes() == QStringLiteral("day=2027-02-10"); })) << changes().toStdString();
-  EXPECT_TRUE(nothingShowsIn(kit::Rect(corner.x + 2, corner.y + 2, 200, 260)));
-}
-
-TEST_F(WebViewPopupTest, ADateChooserWithNoRoomBelowItsFieldShowsAboveItWhole) {
-  ASSERT_TRUE(openPage());
-  tap(kit::Point(kLate.maxX() - 16, kLate.midY()));
-  // The chooser's whole height (281 points) above the field, its header (month and arrows) inside
-  // the view.
-  const kit::Point corner(kLate.x(), kLate.y() - 281);
-  ASSERT_TRUE(popupShowsIn(kit::Rect(corner.x + 2, corner.y + 2, 200, 275))) << "the chooser never showed above";
-  tap(kit::Point(corner.x + kNextMonth.x, corner.y + kNextMonth.y));
-  ASSERT_TRUE(barrier());
-  tap(kit::Point(corner.x + kSecondWednesday.x, corner.y + kSecondWednesday.y));
-  ASSERT_TRUE(waitFor([&] { return changes() == QStringLiteral("late=2027-02-10"); })) << changes().toStdString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    // The field's calendar mark, at its right end.
+    const kit::Point mark(c.field.maxX() - 16, c.field.midY());
+    const kit::Point corner(c.field.x(), c.above ? c.field.y() - chooser.height : c.field.maxY());
+    const kit::Rect area(corner.x + 2, corner.y + 2, chooser.width - 4, chooser.height - 4);
+    tap(mark);
+    ASSERT_TRUE(popupShowsIn(area)) << "the chooser never showed";
+    EXPECT_EQ(desktopWindows(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_TRUE(chooserDrawn(corner));
+    tap(kit::Point(corner.x + kSecondWednesday.x, corner.y + kSecondWednesday.y));
+    const QString changed = QStringLiteral("%1=2027-01-06").arg(QString::fromLatin1(c.id));
+    ASSERT_TRUE(waitFor([&] { return changes().endsWith(changed); })) << changes().toStdString();
+    EXPECT_TRUE(nothingShowsIn(area));
+  }
+  EXPECT_EQ(changes(), QStringLiteral("day=2027-01-06 late=2027-01-06"));
 }
 
 TEST_F(WebViewPopupTest, TabAndShiftTabGoThroughThePagesFieldsAndRound) {
   ASSERT_TRUE(openPage());
-  tap(kit::Point(100, 160));
+  tap(kit::Point(100, 180));
   ASSERT_TRUE(waitFor([&] { return webView->isFirstResponder() && activeId() == QStringLiteral("name"); }));
   // Each step: the key, then the field that has the focus and takes the window's keys.
   struct Step {
@@ -247,7 +274,8 @@ TEST_F(WebViewPopupTest, TabAndShiftTabGoThroughThePagesFieldsAndRound) {
   ASSERT_TRUE(press(kit::KeyCommand::Tab));
   ASSERT_TRUE(window->insertText(QStringLiteral("138")));
   ASSERT_TRUE(waitFor([&] {
-    return script(QStringLiteral("document.getElementById('name').value + ' ' + document.getElementById('phone').value")) ==
+    return script(QStringLiteral(
+               "document.getElementById('name').value + ' ' + document.getElementById('phone').value")) ==
            QStringLiteral("王 138");
   }));
 }

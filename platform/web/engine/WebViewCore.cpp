@@ -459,7 +459,7 @@ void WebViewCore::popupOpened() {
   });
   // The keys go to the page, which hands them to its pop-up.
   post([this, serial] {
-    if (popup && popupSerial == serial && popup->isOpen()) owner->becomeFirstResponder();
+    if (owner && popup && popupSerial == serial && popup->isOpen()) owner->becomeFirstResponder();
   });
 }
 

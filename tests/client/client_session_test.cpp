@@ -151,7 +151,8 @@ TEST_F(ClientTest, FailedLogoutPostsNothingAndKeepsTheSession) {
       WebService::kLogoutNotification, [&](const kit::Notification&) { probe.add("notification"); });
   LogCapture log;
   UseLoginManagerd::loginOutrequestWithBlock([&] { probe.add("finished"); });
-  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("responseData: ") == 1; }));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("responseData: ") >= 1; }));
+  EXPECT_EQ(log.count("responseData: "), 1);
   kit::RunLoop::main().runUntilIdle();
   EXPECT_EQ(probe.size(), 0u);
   EXPECT_TRUE(UseLoginManagerd::isLogin());
@@ -164,7 +165,8 @@ TEST_F(ClientTest, LogoutWithoutNetworkKeepsTheSession) {
   server->stop();
   LogCapture log;
   UseLoginManagerd::loginOutrequest();
-  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("failed with error: ") == 2; }));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("failed with error: ") >= 2; }));
+  EXPECT_EQ(log.count("failed with error: "), 2);
   EXPECT_TRUE(UseLoginManagerd::isLogin());
   Q_UNUSED(address);
 }
@@ -194,7 +196,8 @@ TEST_F(ClientTest, ALateSignOutAnswerLeavesTheSessionSignedInAfterIt) {
     flowtest::AnswerGate gate;
     server->control().setOverride("Logout", flowtest::heldBy(gate, 1));
     UseLoginManagerd::logoutWithFinish(nullptr);
-    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }));
+    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() >= 1; }));
+    ASSERT_EQ(gate.waiting(), 1);
 
     // The answer the sign-out gets (a success, or for the number signed in again an expired
     // session) is about the session before.

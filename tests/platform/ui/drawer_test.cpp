@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "AppearanceLedger.h"
 #include "ScreenTestSupport.h"
@@ -321,6 +322,7 @@ struct UnderCover {
   bool coverRising;  // the drawer moves while the cover still rises
   bool slides;       // the drawer moves with its animation
 };
+void PrintTo(const UnderCover& c, std::ostream* os) { *os << c.name; }
 
 using DrawerUnderCoverTest = DrawerCoverTest<UnderCover>;
 

@@ -1,6 +1,12 @@
 // Pushes in a real window around a sign-out: while signed in a push shows in the banner at the top;
 // once the user has signed out in the settings, the app has closed its push stream, and a message
 // for the number or a push to the device shows nothing over the sign-in screen.
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <httplib.h>
+
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -54,12 +60,21 @@ TEST_F(PushWindowTest, AfterSigningOutNoPushOfTheAccountShowsOverTheSignInScreen
   // The app has let go of the channel, and the server no longer sends the number's messages there.
   EXPECT_TRUE(pollUntil([&] { return server->pushStreams(channel) == 0; })) << "the push stream stayed open";
   EXPECT_TRUE(server->pushBinding(kMobile).first.isEmpty()) << "the channel still serves the number";
-  InterfaceServer::NewMessage message;
-  message.mobile = kMobile;
-  message.title = QStringLiteral("B的私人消息");
-  bool pushed = true;
-  ASSERT_TRUE(server->addMessage(message, &pushed).has_value());
-  EXPECT_FALSE(pushed);
+  // The message for the number, through the test route a tester would use.
+  httplib::Client http("127.0.0.1", server->port());
+  http.set_connection_timeout(60, 0);
+  http.set_read_timeout(60, 0);
+  QFile secret(server->testControlSecretPath());
+  ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+  http.set_default_headers({{InterfaceServer::kTestControlHeader, secret.readAll().trimmed().toStdString()}});
+  const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("mobile"), kMobile},
+                                                    {QStringLiteral("title"), QStringLiteral("B的私人消息")}})
+                              .toJson(QJsonDocument::Compact);
+  const auto added = http.Post("/__test/message", body.toStdString(), "application/json");
+  ASSERT_TRUE(added) << "the test route did not answer";
+  ASSERT_EQ(added->status, 200);
+  const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(added->body)).object();
+  EXPECT_FALSE(answer.value(QStringLiteral("pushed")).toBool()) << "the message was pushed to the channel";
   ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("B的私人消息"))));
   // With no stream open nothing can reach the app; the sign-in screen shows as it was.
   const QImage shot = screen();

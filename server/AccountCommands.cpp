@@ -2,10 +2,12 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <vector>
 
 #include "server/AttemptLimits.h"
 #include "server/CommandRegistry.h"
 #include "server/ParameterRefusal.h"
+#include "server/PushHub.h"
 #include "server/ServerStore.h"
 #include "server/TestControl.h"
 
@@ -137,7 +139,24 @@ CommandReply authc(CommandContext& ctx) {
       QStringLiteral("登录成功"));
 }
 
+// The user no longer takes pushes on the channel: none is sent there for them any more, and those
+// waiting for it are withdrawn.
+void releaseChannel(CommandContext& ctx, qint64 userId, const QString& channel) {
+  if (channel.isEmpty()) return;
+  ctx.store.db().run("UPDATE users SET push_channel = '', push_machine = '' WHERE id = ? AND push_channel = ?",
+                     {userId, channel});
+  if (ctx.push) ctx.push->withdraw(channel, userId);
+}
+
+QString reportedChannel(CommandContext& ctx, qint64 userId) {
+  auto row = ctx.store.db().prepare("SELECT push_channel FROM users WHERE id = ?");
+  row->bind(1, userId);
+  return row->step() ? row->text(0) : QString();
+}
+
 CommandReply logout(CommandContext& ctx) {
+  // The device signing out hears nothing more of this user.
+  releaseChannel(ctx, ctx.user(), reportedChannel(ctx, ctx.user()));
   ctx.store.closeSession(*ctx.token);
   return CommandReply::ok(QVariant(), QStringLiteral("退出成功"));
 }
@@ -191,7 +210,8 @@ CommandReply customerInfoPost(CommandContext& ctx) {
 
 // The caller's push channel. Only a channel that a device bound, reported with the push user id
 // that the same binding handed out (so by the device that holds the channel), is taken; the empty
-// pair forgets the user's channel. A channel serves one user: whoever had it before loses it.
+// pair forgets the user's channel. A channel serves one user: whoever had it before loses it, and
+// with it the pushes sent for them that still wait there.
 CommandReply pushAccountPost(CommandContext& ctx) {
   const QString channel = ctx.text(QStringLiteral("channel"));
   const QString machine = ctx.text(QStringLiteral("machine"));
@@ -203,9 +223,15 @@ CommandReply pushAccountPost(CommandContext& ctx) {
     if (channel.isEmpty() || !bound) {
       throw CommandFailure(ResultCode::BadParameter, QStringLiteral("推送通道无效"));
     }
-    db.run("UPDATE users SET push_channel = '', push_machine = '' WHERE push_channel = ? AND id <> ?",
-           {channel, ctx.user()});
+    auto holders = db.prepare("SELECT id FROM users WHERE push_channel = ? AND id <> ?");
+    holders->bind(1, channel).bind(2, ctx.user());
+    std::vector<qint64> others;
+    while (holders->step()) others.push_back(holders->integer(0));
+    for (const qint64 other : others) releaseChannel(ctx, other, channel);
   }
+  // The channel the user had before (another device's) takes nothing more of theirs.
+  const QString before = reportedChannel(ctx, ctx.user());
+  if (before != channel) releaseChannel(ctx, ctx.user(), before);
   db.run("UPDATE users SET push_channel = ?, push_machine = ? WHERE id = ?", {channel, machine, ctx.user()});
   return CommandReply::ok();
 }

@@ -10,6 +10,7 @@
 #include "server/CommandReply.h"
 
 class AttemptLimits;
+class PushHub;
 class ServerStore;
 class TestControl;
 
@@ -28,6 +29,8 @@ struct CommandContext {
   // Where the request came from (the peer's address) and the server's limits on tries.
   QString source;
   AttemptLimits* limits = nullptr;
+  // The push service's payloads waiting for their channels.
+  PushHub* push = nullptr;
 
   // The signed-in user; only commands registered as needing a session call it.
   [[nodiscard]] qint64 user() const;

@@ -106,7 +106,8 @@ void InterfaceServer::handleCommand(const httplib::Request& request, httplib::Re
                            control_,
                            options_.revealCodes,
                            QString::fromStdString(request.remote_addr),
-                           &attempts_};
+                           &attempts_,
+                           push_.get()};
     if (!document.isObject()) {
       reply = CommandReply::fail(ResultCode::BadParameter, QStringLiteral("请求参数格式错误"));
     } else if (override && override->respCode) {

@@ -102,10 +102,12 @@ void InterfaceServer::handlePushBind(const httplib::Request& request, httplib::R
           "VALUES(?, ?, ?, ?, ?, ?, ?)",
           {channel, apiKey, deviceToken, user, app, token, store.clock().stamp()});
     }
+    // What was sent to the channel so far: an app starting afresh (after a sign-out) skips it.
     answer = QVariantMap{{QStringLiteral("channelId"), channel},
                          {QStringLiteral("userId"), user},
                          {QStringLiteral("appId"), app},
-                         {QStringLiteral("streamToken"), token}};
+                         {QStringLiteral("streamToken"), token},
+                         {QStringLiteral("lastEventId"), push_->lastPublished(channel)}};
   });
   sendJson(response, answer);
 }
@@ -189,36 +191,43 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
       [hub, subscription](bool) { hub->close(*subscription); });
 }
 
-bool InterfaceServer::sendPush(const QString& channelId, const QVariantMap& payload, QString* error) {
-  kit::Error writeError;
-  const auto data = kit::json::write(payload, kit::json::Style::Compact, &writeError);
-  bool known = false;
-  withStore([&](ServerStore& store) {
-    known = store.db().scalar("SELECT 1 FROM push_channels WHERE channel_id = ?", {channelId}).has_value();
-    if (!known || !data) return;
-    // The number is kept with the state, so that a later run of the server numbers on from it.
-    const qint64 id = push_->publish(channelId, *data);
-    store.db().run(
-        "INSERT INTO meta(key, value) VALUES('push_last_id', ?) ON CONFLICT(key) DO UPDATE SET value = "
-        "MAX(CAST(value AS INTEGER), CAST(excluded.value AS INTEGER))",
-        {QString::number(id)});
-  });
-  if (!known) {
+namespace {
+
+// Queues the payload for a bound channel, on the addressee's behalf (0: the channel's own), under
+// the store's lock: a sign-out, which withdraws the addressee's payloads under the same lock,
+// comes wholly before or after it.
+bool publishLocked(ServerStore& store, PushHub& hub, const QString& channelId, const QVariantMap& payload,
+                   qint64 addressee, QString* error) {
+  if (!store.db().scalar("SELECT 1 FROM push_channels WHERE channel_id = ?", {channelId}).has_value()) {
     if (error) *error = QStringLiteral("no such channel: %1").arg(channelId);
     return false;
   }
+  kit::Error writeError;
+  const auto data = kit::json::write(payload, kit::json::Style::Compact, &writeError);
   if (!data) {
     if (error) *error = writeError.description;
     return false;
   }
+  // The number is kept with the state, so that a later run of the server numbers on from it.
+  const qint64 id = hub.publish(channelId, *data, addressee);
+  store.db().run(
+      "INSERT INTO meta(key, value) VALUES('push_last_id', ?) ON CONFLICT(key) DO UPDATE SET value = "
+      "MAX(CAST(value AS INTEGER), CAST(excluded.value AS INTEGER))",
+      {QString::number(id)});
   return true;
+}
+
+}  // namespace
+
+bool InterfaceServer::sendPush(const QString& channelId, const QVariantMap& payload, QString* error) {
+  bool sent = false;
+  withStore([&](ServerStore& store) { sent = publishLocked(store, *push_, channelId, payload, 0, error); });
+  return sent;
 }
 
 std::optional<qint64> InterfaceServer::addMessage(const NewMessage& message, bool* pushed, QString* error) {
   if (pushed) *pushed = false;
   std::optional<qint64> messageId;
-  QString channel;
-  qint64 unread = 0;
   withStore([&](ServerStore& store) {
     const auto user = store.userByMobile(message.mobile);
     if (!user) return;
@@ -228,24 +237,25 @@ std::optional<qint64> InterfaceServer::addMessage(const NewMessage& message, boo
         {user->id, message.redirectType, message.title, message.content, message.msg, message.objId, message.url,
          store.clock().stamp(), message.score});
     messageId = store.db().lastInsertId();
-    unread = store.unreadSingleMessages(user->id);
+    const qint64 unread = store.unreadSingleMessages(user->id);
+    // The channel the user's app reported, none once they signed out.
+    QString channel;
     auto row = store.db().prepare("SELECT push_channel FROM users WHERE id = ?");
     row->bind(1, user->id);
     if (row->step()) channel = row->text(0);
-  });
-  if (!messageId) {
-    if (error) *error = QStringLiteral("no user with the number %1").arg(message.mobile);
-    return std::nullopt;
-  }
-  if (!channel.isEmpty()) {
+    if (channel.isEmpty()) return;
     const QVariantMap payload{
         {QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), message.title},
                                             {QStringLiteral("badge"), unread},
                                             {QStringLiteral("sound"), QStringLiteral("default")}}},
         {QStringLiteral("msgId"), *messageId},
     };
-    const bool sent = sendPush(channel, payload, error);
+    const bool sent = publishLocked(store, *push_, channel, payload, user->id, error);
     if (pushed) *pushed = sent;
+  });
+  if (!messageId) {
+    if (error) *error = QStringLiteral("no user with the number %1").arg(message.mobile);
+    return std::nullopt;
   }
   return messageId;
 }

@@ -8,17 +8,25 @@ PushHub::Channel& PushHub::channelLocked(const QString& channelId) {
   return found->second;
 }
 
-qint64 PushHub::publish(const QString& channelId, const QByteArray& data) {
+qint64 PushHub::publish(const QString& channelId, const QByteArray& data, qint64 addressee) {
   qint64 id = 0;
   {
     std::lock_guard lock(mutex_);
     Channel& channel = channelLocked(channelId);
     id = channel.nextId++;
-    channel.backlog.push_back(Event{id, data});
+    channel.backlog.push_back(Event{id, data, addressee});
     while (channel.backlog.size() > kBacklog) channel.backlog.pop_front();
   }
   changed_.notify_all();
   return id;
+}
+
+void PushHub::withdraw(const QString& channelId, qint64 addressee) {
+  if (addressee == 0) return;
+  std::lock_guard lock(mutex_);
+  const auto found = channels_.find(channelId);
+  if (found == channels_.end()) return;
+  std::erase_if(found->second.backlog, [addressee](const Event& event) { return event.addressee == addressee; });
 }
 
 std::optional<PushHub::Subscription> PushHub::open(const QString& channelId, std::optional<qint64> lastEventId) {

@@ -23,6 +23,8 @@ public:
   struct Event {
     qint64 id = 0;
     QByteArray data;
+    // The user it was sent for (a message of theirs); 0 for one sent to the channel itself.
+    qint64 addressee = 0;
   };
   // Why waitForEvents returned without events.
   enum class Wait { Events, Timeout, Dropped, Replaced, Shutdown };
@@ -34,7 +36,11 @@ public:
       : maxStreams_(maxStreams), firstId_(std::max<qint64>(1, firstId)) {}
 
   // Queues a payload (JSON text) for the channel and wakes its stream; the payload's number.
-  qint64 publish(const QString& channelId, const QByteArray& data);
+  qint64 publish(const QString& channelId, const QByteArray& data, qint64 addressee = 0);
+  // The channel no longer serves the user (signed out, or the channel went to another): the
+  // payloads sent for them that wait in its backlog go, so that no later stream of the channel,
+  // whoever's app opens it, gets them. One a stream has taken already is on its way.
+  void withdraw(const QString& channelId, qint64 addressee);
 
   // A stream opens: the number after which it wants payloads (its last one, or, for a stream
   // without one, the last payload any stream of the channel took) and its place in line.

@@ -48,6 +48,18 @@ void HomePushBanner::dismiss(const std::shared_ptr<HomePushBanner>& banner) {
   if (banner) banner->slideOut();
 }
 
+void HomePushBanner::withdraw() {
+  const auto banner = state().current.lock();
+  state().current.reset();
+  if (!banner) return;
+  banner->leaving_ = true;
+  if (banner->hideTimer_) {
+    banner->hideTimer_->invalidate();
+    banner->hideTimer_.reset();
+  }
+  banner->removeFromSuperview();
+}
+
 std::shared_ptr<HomePushBanner> HomePushBanner::current() {
   auto banner = state().current.lock();
   return banner && !banner->leaving_ ? banner : nullptr;

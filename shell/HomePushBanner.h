@@ -29,6 +29,9 @@ public:
   static void setTapHandler(TapHandler handler);
   // Slides the banner out and removes it.
   static void dismiss(const std::shared_ptr<HomePushBanner>& banner);
+  // Takes the banner away at once, also one sliding out, so that nothing of it shows or takes a
+  // tap any more (the user it was for signed out).
+  static void withdraw();
   // The banner up now, if any.
   [[nodiscard]] static std::shared_ptr<HomePushBanner> current();
 

@@ -3,12 +3,16 @@
 #include <QDir>
 
 #include "core/config/Settings.h"
+#include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonUtil.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/services/PushService.h"
+#include "shell/HomePushBanner.h"
 
 namespace {
 
@@ -28,8 +32,18 @@ MyBaiduPush& MyBaiduPush::sharedInstance() {
 }
 
 MyBaiduPush::MyBaiduPush(Key) {
-  std::lock_guard lock(mutex_);
-  loadLocked();
+  {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+  }
+  // On the thread that cleared the session, before the sign-in screen or a late payload can show:
+  // the stream was the signed-out user's. The banner goes after the binding, so that no payload of
+  // theirs reaches the main queue behind it.
+  signedOut_ = kit::NotificationCenter::defaultCenter().observe(UseLoginManagerd::kSignedOutNotification,
+                                                                [](const kit::Notification&) {
+                                                                  kit::PushService::shared().unbindChannel();
+                                                                  kit::mainQueue().async(HomePushBanner::withdraw);
+                                                                });
 }
 
 void MyBaiduPush::followHomeLocked() {

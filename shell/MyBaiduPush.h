@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/foundation/ObserverHandle.h"
 #include "platform/foundation/StoredDictionary.h"
 
 // The app's one point of contact with the push service: starts it at launch (when the user allows
@@ -15,7 +16,9 @@
 // server can address pushes to this subscriber. Both ids are kept in "baiduPush.plist" in the
 // documents folder, written whole after every change; only "channelId" is read back at start.
 // Any thread: the service's bind report and the server's answer come on workers, and one lock
-// serialises the file's changes.
+// serialises the file's changes. A sign-out, however it comes, gives up the binding at once (the
+// connection closes, the banner goes and nothing more of the account shows) until the next sign-in
+// binds again.
 class MyBaiduPush {
 public:
   static inline const QString kFileName = QStringLiteral("baiduPush.plist");
@@ -81,4 +84,5 @@ private:
   QString userId_;
   int reportsUnderWay_ = 0;
   std::condition_variable reportsDone_;
+  kit::ObserverHandle signedOut_;
 };

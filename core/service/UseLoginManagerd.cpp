@@ -6,6 +6,7 @@
 #include "core/service/WebService.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 
 bool UseLoginManagerd::isLogin() { return UserProfile::sharedInstance().accessToken().has_value(); }
@@ -25,11 +26,15 @@ void clearSession(UserProfile& profile) {
   profile.beginSession();
 }
 
+// After the profile's lock is let go: the observers may take locks of their own.
+void announceSignOut() { kit::NotificationCenter::defaultCenter().post(UseLoginManagerd::kSignedOutNotification); }
+
 }  // namespace
 
 void UseLoginManagerd::setToLogoutWithoutRequest() {
   UserProfile::sharedInstance().performAtomically(clearSession);
   SessionRenewal::sharedInstance().sessionReplaced();
+  announceSignOut();
 }
 
 bool UseLoginManagerd::setToLogoutWithoutRequest(quint64 session) {
@@ -38,6 +43,7 @@ bool UseLoginManagerd::setToLogoutWithoutRequest(quint64 session) {
     return false;
   }
   SessionRenewal::sharedInstance().sessionReplaced();
+  announceSignOut();
   return true;
 }
 

@@ -22,6 +22,11 @@ public:
   static inline const QStringList kSessionDefaultsKeys{QStringLiteral("MsgDeleArray"), QStringLiteral("MsgReadArray"),
                                                        QStringLiteral("PopAdAddress")};
 
+  // Posted once a local session has been cleared (whatever cleared it: the settings' sign-out, an
+  // expired session, a refused renewal), on the thread that cleared it and before anything else
+  // hears of it: what belongs to the session (the push stream) ends with it.
+  static inline const QString kSignedOutNotification = QStringLiteral("UseLoginManagerdSignedOutNotification");
+
   // Signed in: the profile holds an access token (an empty one counts).
   [[nodiscard]] static bool isLogin();
 

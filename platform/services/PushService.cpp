@@ -81,6 +81,28 @@ void PushService::unregisterChannel() {
   }
 }
 
+void PushService::unbindChannel() {
+  // As disconnect(): a stream being set up is either in place to be stopped here or sees the new
+  // generation and does not start.
+  std::lock_guard setUp(streamMutex_);
+  std::shared_ptr<PushStream> old;
+  std::vector<BindCompletion> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    startAfterBind_ = true;
+    binding_ = {};
+    waiting.swap(waitingForToken_);
+    old = std::move(stream_);
+  }
+  // Once stopped, the stream hands over nothing more; what it handed over before carries the old
+  // generation and is dropped.
+  if (old) old->stop();
+  for (auto& completion : waiting) {
+    if (completion) completion(Error(kErrorDomain, Unbound, QStringLiteral("the binding was given up")));
+  }
+}
+
 void PushService::registerDeviceToken(const QByteArray& deviceToken) {
   std::vector<BindCompletion> waiting;
   {
@@ -127,6 +149,7 @@ void PushService::setPayloadHandlerForTesting(PayloadHandler handler) {
 }
 
 void PushService::bindChannel(BindCompletion completion) {
+  quint64 generation = 0;
   {
     std::lock_guard lock(mutex_);
     if (registered_ && deviceToken_.isEmpty()) {
@@ -134,18 +157,22 @@ void PushService::bindChannel(BindCompletion completion) {
       return;
     }
     ++bindsUnderWay_;
+    generation = generation_;
   }
-  globalQueue().async([this, completion = std::move(completion)] {
-    bindNow(completion);
+  globalQueue().async([this, generation, completion = std::move(completion)] {
+    bindNow(completion, generation);
     std::lock_guard lock(mutex_);
     --bindsUnderWay_;
     bindsDone_.notify_all();
   });
 }
 
-void PushService::bindNow(const BindCompletion& completion) {
+void PushService::bindNow(const BindCompletion& completion, quint64 generation) {
   auto finish = [&completion](const std::optional<Error>& error) {
     if (completion) completion(error);
+  };
+  const auto givenUp = [] {
+    return Error(kErrorDomain, Unbound, QStringLiteral("the binding was given up meanwhile"));
   };
   QString address, apiKey;
   QByteArray token;
@@ -202,20 +229,40 @@ void PushService::bindNow(const BindCompletion& completion) {
     finish(Error(kErrorDomain, BadReply, QStringLiteral("the push service gave an id that is not plain text")));
     return;
   }
+  // A number, or nothing (another service may not say); it travels in a header line.
+  const QVariant last = answer.value(QStringLiteral("lastEventId"));
+  if (last.isValid() && !last.isNull()) {
+    const bool number = last.typeId() == QMetaType::LongLong || last.typeId() == QMetaType::Int;
+    const qlonglong value = number ? last.toLongLong() : -1;
+    if (value < 0) {
+      finish(
+          Error(kErrorDomain, BadReply, QStringLiteral("the push service gave a last event id that is not a number")));
+      return;
+    }
+    binding.lastEventId = QString::number(value);
+  }
   // The token travels in the stream request's header line.
   if (!HttpClient::isSafeHeaderLine(binding.streamToken)) {
     finish(Error(kErrorDomain, BadReply, QStringLiteral("the push service gave a token that holds a line break")));
     return;
   }
-  if (!binding.channelId.isEmpty()) startStream(address, binding);
+  if (!binding.channelId.isEmpty() && !startStream(address, binding, generation)) {
+    finish(givenUp());
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
+    // Given up after its stream started: unbindChannel has stopped that stream.
+    if (generation != generation_) {
+      finish(givenUp());
+      return;
+    }
     binding_ = binding;
   }
   finish(std::nullopt);
 }
 
-void PushService::startStream(const QString& address, const Binding& binding) {
+bool PushService::startStream(const QString& address, const Binding& binding, quint64 generation) {
   const QString url = address + QStringLiteral("/push/stream?channel=") + url::percentEncode(binding.channelId);
   // One stream at a time is set up, so that two binds in quick succession make one connection. The
   // stream being replaced stops outside mutex_: its thread may be waiting for mutex_ in deliver().
@@ -223,16 +270,20 @@ void PushService::startStream(const QString& address, const Binding& binding) {
   std::shared_ptr<PushStream> old;
   {
     std::lock_guard lock(mutex_);
-    // The same channel with the same credential: the running connection serves on.
+    if (generation != generation_) return false;
+    // The same channel with the same credential: the running connection serves on (it is of this
+    // generation: unbindChannel takes the stream away).
     if (stream_ && !stream_->hasEnded() && stream_->url() == url && stream_->bearerToken() == binding.streamToken) {
-      return;
+      return true;
     }
     old = std::move(stream_);
   }
   if (old) old->stop();
   PushStream::Callbacks callbacks;
-  callbacks.event = [this, channel = binding.channelId](const ServerSentEvents::Event& event) {
-    if (event.type == QLatin1String("push")) deliver(channel, event.ownId ? event.id : QString(), event.data);
+  callbacks.event = [this, generation, channel = binding.channelId](const ServerSentEvents::Event& event) {
+    if (event.type == QLatin1String("push")) {
+      deliver(generation, channel, event.ownId ? event.id : QString(), event.data);
+    }
   };
   callbacks.failed = [](const Error& error, bool fatal, double retryInSeconds) {
     log(QStringLiteral("push service: %1 (%2)")
@@ -242,11 +293,15 @@ void PushService::startStream(const QString& address, const Binding& binding) {
   auto stream = std::make_shared<PushStream>(url, binding.streamToken, std::move(callbacks), &backoffSeconds);
   {
     std::lock_guard lock(mutex_);
-    // Stopped while this bind was on its way: no connection.
-    if (!registered_) return;
+    // Stopped or given up while this bind was on its way: no connection.
+    if (!registered_) return true;
+    if (generation != generation_) return false;
+    if (startAfterBind_) stream->resumeAfter(binding.lastEventId);
+    startAfterBind_ = false;
     stream_ = stream;
   }
   stream->start();
+  return true;
 }
 
 bool PushService::Delivered::contains(const QString& id) const {
@@ -258,7 +313,7 @@ void PushService::Delivered::add(const QString& id) {
   while (ids.size() > kRememberedPushIds) ids.pop_front();
 }
 
-void PushService::deliver(const QString& channel, const QString& id, const QByteArray& data) {
+void PushService::deliver(quint64 generation, const QString& channel, const QString& id, const QByteArray& data) {
   Error error;
   const QVariant payload = json::parse(data, &error);
   if (payload.typeId() != QMetaType::QVariantMap) {
@@ -270,6 +325,8 @@ void PushService::deliver(const QString& channel, const QString& id, const QByte
   std::shared_ptr<std::atomic<int>> pending;
   {
     std::lock_guard lock(mutex_);
+    // Read while the binding was given up, before its stream stopped.
+    if (generation != generation_) return;
     if (delivered_.channel != channel) delivered_ = Delivered{channel, {}};
     // Heard already: a server that sends it again (one that ignores the resume point, or a new
     // connection's) must not show it to the user twice.
@@ -290,8 +347,13 @@ void PushService::deliver(const QString& channel, const QString& id, const QByte
     return;
   }
   if (debug) log(QStringLiteral("push service: payload %1").arg(QString::fromUtf8(data)));
-  mainQueue().async([handler, map = payload.toMap(), pending] {
+  mainQueue().async([this, generation, handler, map = payload.toMap(), pending] {
     pending->fetch_sub(1);
+    {
+      // The binding was given up while the payload waited for the main queue.
+      std::lock_guard lock(mutex_);
+      if (generation != generation_) return;
+    }
     if (handler) {
       handler(map);
     } else {
@@ -328,6 +390,9 @@ void PushService::resetForTesting() {
     registered_ = false;
     deviceToken_.clear();
     binding_ = {};
+    // What a test left on the main queue reaches no later test.
+    ++generation_;
+    startAfterBind_ = false;
     delivered_ = {};
     handler_ = {};
   }

@@ -25,17 +25,27 @@ class PushStream;
 // push endpoint brings the payloads sent to that channel, reconnecting with back-off when it
 // drops, and each payload reaches RemoteNotifications as a received push (on the main queue),
 // once: a payload whose event id was handed over already (one of the channel's latest kRememberedPushIds,
-// for as long as the process runs) is not handed over again. Any thread.
+// for as long as the process runs) is not handed over again, and none is handed over once the
+// binding it came on has been given up (unbindChannel). Any thread.
 //
 // The service speaks JSON over HTTP: POST <address>/push/bind with {"apiKey", "deviceToken"
-// (hex), "mode"} answers {"channelId", "userId", "appId", "streamToken"}; GET
+// (hex), "mode"} answers {"channelId", "userId", "appId", "streamToken"} and, optionally,
+// "lastEventId" (the number of the newest payload sent to the channel so far); GET
 // <address>/push/stream?channel=<id> with "Authorization: Bearer <streamToken>" is the event
 // stream whose "push" events carry the payloads as JSON.
 class PushService {
 public:
   static inline const QString kErrorDomain = QStringLiteral("kit.push");
   // Failures of our own; an HTTP status from the service is its own code.
-  enum ErrorCode : long { NotRegistered = 1, NoDeviceToken = 2, BadReply = 3, Transport = 4, NoAddress = 5 };
+  enum ErrorCode : long {
+    NotRegistered = 1,
+    NoDeviceToken = 2,
+    BadReply = 3,
+    Transport = 4,
+    NoAddress = 5,
+    // The binding was given up (unbindChannel) while the bind was on its way.
+    Unbound = 6
+  };
   using BindCompletion = std::function<void(const std::optional<Error>& error)>;
   using PayloadHandler = std::function<void(const QVariantMap& payload)>;
 
@@ -60,10 +70,17 @@ public:
   // error once channelId(), userId() and appId() hold the binding and the connection has started
   // (or moved to the new channel). Without a registration it fails at once; before the device
   // token has come it waits for it (the platform hands the token over a moment after launch).
+  // The first connection after unbindChannel starts after the answer's "lastEventId": what waited
+  // for the channel then was sent for the user who signed out.
   void bindChannel(BindCompletion completion);
   [[nodiscard]] QString channelId() const;
   [[nodiscard]] QString userId() const;
   [[nodiscard]] QString appId() const;
+  // The user the binding was for has gone (signed out): the connection closes at once, and
+  // nothing that came on it reaches the app any more, also a payload read just now or waiting
+  // for the main queue. A bind under way fails (Unbound) and opens no connection; the ids are
+  // forgotten. The registration stays: the next bind opens the connection again.
+  void unbindChannel();
 
   // --- The connection ---
   [[nodiscard]] bool isConnected() const;
@@ -99,10 +116,14 @@ private:
   struct Binding {
     QString channelId, userId, appId;
     QByteArray streamToken;
+    // The newest payload's number when the service answered; empty when it did not say.
+    QString lastEventId;
   };
-  void bindNow(const BindCompletion& completion);
-  void startStream(const QString& address, const Binding& binding);
-  void deliver(const QString& channel, const QString& id, const QByteArray& data);
+  void bindNow(const BindCompletion& completion, quint64 generation);
+  // False when the binding of `generation` was given up meanwhile: no connection.
+  bool startStream(const QString& address, const Binding& binding, quint64 generation);
+  // A payload from the stream of the binding of `generation`.
+  void deliver(quint64 generation, const QString& channel, const QString& id, const QByteArray& data);
 
   // The ids of the latest payloads handed to the app, for one channel (the one bound last).
   struct Delivered {
@@ -125,6 +146,12 @@ private:
   bool registered_ = false;
   QByteArray deviceToken_;
   Binding binding_;
+  // Counts the bindings given up (unbindChannel, a reset): binds, streams and payloads carry the
+  // one they began under and end where it is no longer the current one.
+  quint64 generation_ = 0;
+  // Set by unbindChannel until a bind starts a connection: that one starts after the bind's
+  // lastEventId.
+  bool startAfterBind_ = false;
   Delivered delivered_;
   PayloadHandler handler_;
   std::shared_ptr<PushStream> stream_;

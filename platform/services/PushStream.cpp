@@ -54,6 +54,10 @@ PushStream::PushStream(QString url, QByteArray bearerToken, Callbacks callbacks,
 
 PushStream::~PushStream() { stop(); }
 
+void PushStream::resumeAfter(const QString& eventId) {
+  if (!thread_.joinable()) resumeAfter_ = eventId;
+}
+
 void PushStream::start() {
   if (thread_.joinable() || stopping_) return;
   thread_ = std::thread([this] { run(); });
@@ -120,9 +124,9 @@ PushStream::Outcome PushStream::connectOnce(Error* error, bool* fatal) {
   headers = lib->slist_append(headers, "Accept: text/event-stream");
   headers = lib->slist_append(headers, "Cache-Control: no-cache");
   if (!bearer_.isEmpty()) headers = lib->slist_append(headers, ("Authorization: Bearer " + bearer_).constData());
-  if (!parser_.lastEventId().isEmpty()) {
-    headers = lib->slist_append(headers, ("Last-Event-ID: " + parser_.lastEventId().toUtf8()).constData());
-  }
+  // The last event read wins over the point the stream was started at.
+  const QString resume = parser_.lastEventId().isEmpty() ? resumeAfter_ : parser_.lastEventId();
+  if (!resume.isEmpty()) headers = lib->slist_append(headers, ("Last-Event-ID: " + resume.toUtf8()).constData());
   std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, lib->slist_free_all);
 
   const QByteArray url = url_.toUtf8();

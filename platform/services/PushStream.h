@@ -53,6 +53,9 @@ public:
   PushStream(const PushStream&) = delete;
   PushStream& operator=(const PushStream&) = delete;
 
+  // Before start: the first connection asks for the events after this id (sent as the last event
+  // id), instead of what the server keeps for a new client. Empty: none.
+  void resumeAfter(const QString& eventId);
   void start();
   // Closes the connection and joins the thread; no callback runs after it returns. Not from a callback.
   void stop();
@@ -83,6 +86,7 @@ private:
   const Backoff backoff_;
   const double resetAfterSeconds_;
   ServerSentEvents parser_;
+  QString resumeAfter_;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -1,6 +1,7 @@
 // The stand-in push service: binding a device to a channel, the stream's credential, delivery of
 // what is sent (also while no stream is open, and after a reconnect from the last event read),
-// messages added on the server pushed to the channel the user's app reported, and the test routes.
+// messages added on the server pushed to the channel the user's app reported and to no channel
+// that no longer serves the user, and the test routes.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -470,6 +472,91 @@ TEST_F(PushServerTest, AUserReportsOnlyAChannelItsDeviceBound) {
   // The empty pair forgets the channel.
   EXPECT_EQ(report(QString(), QString()), 0);
   EXPECT_EQ(server->pushBinding(QStringLiteral("13900005555")), std::make_pair(QString(), QString()));
+}
+
+// Once the channel no longer serves the user (they signed out on it, another user took it, or they
+// moved to another device), nothing more of theirs goes there: neither a new message nor one that
+// waited for the channel's next stream, which gets only what was sent to the device itself.
+TEST_F(PushServerTest, AChannelThatNoLongerServesAUserGetsNothingMoreOfTheirs) {
+  struct Case {
+    const char* name;
+    // Ends the user's hold on the channel; the user who signed in last is the one it was for.
+    std::function<void(const Bound& channel)> release;
+    // Where the user's messages go afterwards (a channel), if anywhere.
+    bool pushedAfter;
+  };
+  auto report = [this](const Bound& bound) {
+    return call(QStringLiteral("CustomerPushAccountPost"), {{QStringLiteral("channel"), field(bound, "channelId")},
+                                                            {QStringLiteral("machine"), field(bound, "userId")}})
+        .code();
+  };
+  int devices = 40;
+  const Case cases[] = {
+      {"signed out", [&](const Bound&) { EXPECT_EQ(call(QStringLiteral("Logout")).code(), 0); }, false},
+      {"another user took the channel",
+       [&](const Bound& channel) {
+         signIn(QStringLiteral("13900007000"));
+         EXPECT_EQ(report(channel), 0);
+       },
+       false},
+      {"the user moved to another device",
+       [&](const Bound&) { EXPECT_EQ(report(bindDevice(deviceNumber(devices++))), 0); }, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString mobile = QStringLiteral("1390000710%1").arg(n++);
+    signIn(mobile);
+    const Bound bound = bindDevice(deviceNumber(devices++));
+    const QString channel = field(bound, "channelId");
+    ASSERT_EQ(report(bound), 0);
+    // Sent while the app's stream is away: the user's message waits, and so does one for the device.
+    InterfaceServer::NewMessage message;
+    message.mobile = mobile;
+    message.title = QStringLiteral("等着的私人消息");
+    bool pushed = false;
+    ASSERT_TRUE(server->addMessage(message, &pushed).has_value());
+    ASSERT_TRUE(pushed);
+    ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("给设备的"))));
+
+    c.release(bound);
+    EXPECT_NE(server->pushBinding(mobile).first, channel);
+    message.title = QStringLiteral("之后的私人消息");
+    ASSERT_TRUE(server->addMessage(message, &pushed).has_value());
+    EXPECT_EQ(pushed, c.pushedAfter);
+
+    // The payloads go in order: the user's would come first.
+    StreamReader reader(server->port(), channel, field(bound, "streamToken"));
+    ASSERT_TRUE(reader.waitFor([](const auto& events) { return !events.empty(); }));
+    const auto events = reader.events();
+    EXPECT_EQ(payload(events.front()), alert(QStringLiteral("给设备的")));
+    EXPECT_EQ(events.size(), 1u);
+    server->dropPushStreams(channel);
+    reader.join();
+  }
+}
+
+// The bind's answer says how far the channel's payloads are numbered, so that an app starting
+// afresh there (after a sign-out) can skip what waited for the user before.
+TEST_F(PushServerTest, TheBindSaysTheNumberOfTheChannelsNewestPayload) {
+  const Bound first = bindDevice();
+  const QString channel = field(first, "channelId");
+  EXPECT_EQ(first.reply.value(QStringLiteral("lastEventId")).toLongLong(), 0);
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("one"))));
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("two"))));
+  const Bound again = bindDevice();
+  ASSERT_TRUE(again.reply.contains(QStringLiteral("lastEventId")));
+  const QString last = again.reply.value(QStringLiteral("lastEventId")).toString();
+  // A stream resuming there gets what is sent from then on only.
+  StreamReader reader(server->port(), channel, field(again, "streamToken"), last);
+  ASSERT_TRUE(reader.waitUntilOpen());
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("three"))));
+  ASSERT_TRUE(reader.waitFor([](const auto& events) { return !events.empty(); }));
+  const auto events = reader.events();
+  EXPECT_EQ(payload(events.front()), alert(QStringLiteral("three")));
+  EXPECT_EQ(events.size(), 1u);
+  server->dropPushStreams(channel);
+  reader.join();
 }
 
 TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {

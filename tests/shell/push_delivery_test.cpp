@@ -3,7 +3,10 @@
 // adds for the user) shows as the home screen's banner and sets the badge; while the window is not
 // active it also goes to the desktop's list; a dropped connection comes back without losing or
 // repeating a push; with push switched off nothing is bound, and the settings' switch closes and
-// opens the connection.
+// opens the connection; after any sign-out nothing more of the account shows until a sign-in binds
+// again.
+#include "core/service/SessionRenewal.h"
+#include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/ApplicationState.h"
 #include "platform/services/DesktopNotifications.h"
@@ -175,6 +178,106 @@ TEST_F(PushDeliveryTest, ThePushSwitchClosesTheConnectionAndOpensItAgain) {
   EXPECT_EQ(posted[0], alert(QStringLiteral("打开后"), 2));
   EXPECT_EQ(kit::RemoteNotifications::shared().applicationIconBadgeNumber(), 2);
 }
+
+// ---- Sign-outs ----
+
+class PushSignOutTest;
+
+struct SignOut {
+  const char* name;
+  // Up to the last step, and the step that signs out.
+  void (*prepare)(PushSignOutTest& test);
+  void (*signOut)(PushSignOutTest& test);
+  // Whether the server hears of it ("Logout").
+  bool serverHears;
+};
+
+class PushSignOutTest : public PushDeliveryTest, public ::testing::WithParamInterface<SignOut> {
+public:
+  using PushDeliveryTest::answer;
+  using PushDeliveryTest::centreNavigation;
+  using PushDeliveryTest::driver;
+  using PushDeliveryTest::homeScreen;
+  using PushDeliveryTest::server;
+  using PushDeliveryTest::waitUntil;
+};
+
+// The previous user's private message must not reach the next person at the computer: the banner
+// up at the sign-out goes with it, the stream closes, and what is sent for the account meanwhile
+// shows neither then nor after the next sign-in, whose binding shows what is sent from then on.
+TEST_P(PushSignOutTest, AfterASignOutNothingOfTheAccountShowsUntilASignInBindsAgain) {
+  const SignOut& way = GetParam();
+  launchBound();
+  way.prepare(*this);
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("B的私人消息"))));
+  ASSERT_TRUE(waitForBanner(QStringLiteral("B的私人消息")));
+  const size_t shownBefore = posted.size();
+
+  way.signOut(*this);
+  ASSERT_TRUE(waitUntil([&] { return signInPresented(); }));
+  ASSERT_FALSE(UseLoginManagerd::isLogin());
+  driver->idle();
+  EXPECT_EQ(HomePushBanner::current(), nullptr);
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("B的私人消息"))) << "the banner stayed over the sign-in screen";
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+  EXPECT_EQ(kit::PushService::shared().connectionCount(), 0);
+  EXPECT_EQ(server->pushBinding(kMobile).first.isEmpty(), way.serverHears);
+
+  // Sent while signed out: to the device's channel, and a message for the account.
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("退出后发往设备的"))));
+  InterfaceServer::NewMessage message;
+  message.mobile = kMobile;
+  message.title = QStringLiteral("退出后的私人消息");
+  bool pushed = false;
+  ASSERT_TRUE(server->addMessage(message, &pushed).has_value());
+  EXPECT_EQ(pushed, !way.serverHears);
+
+  // Signed in again (the expiry's text over the window goes by itself first): bound anew.
+  const size_t reports = requests(QStringLiteral("CustomerPushAccountPost")).size();
+  driver->advance(3);
+  driver->settle();
+  signInOnScreen(kMobile);
+  ASSERT_TRUE(waitUntil([&] {
+    return requests(QStringLiteral("CustomerPushAccountPost")).size() > reports &&
+           kit::PushService::shared().isConnected();
+  }));
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("重新登录后的推送"))));
+  ASSERT_TRUE(waitForBanner(QStringLiteral("重新登录后的推送")));
+  // Payloads come in order: what was sent before would have come first.
+  ASSERT_GT(posted.size(), shownBefore);
+  EXPECT_EQ(std::vector<QVariantMap>(posted.begin() + std::ptrdiff_t(shownBefore), posted.end()),
+            std::vector<QVariantMap>{alert(QStringLiteral("重新登录后的推送"))});
+}
+
+// The ways a session ends: the settings' sign-out, which the server hears, and two it never hears.
+void openSignOutQuestion(PushSignOutTest& test) {
+  Routing::sharedInstance().push(test.centreNavigation(), Routing::Target{Routing::Route::Settings, {}}, false);
+  test.driver->settle();
+  ASSERT_TRUE(test.driver->tapText(QStringLiteral("退出登录")));
+  test.driver->settle();
+}
+void confirmSignOut(PushSignOutTest& test) {
+  ASSERT_TRUE(test.driver->tapText(QStringLiteral("确定")));
+  ASSERT_TRUE(test.waitUntil([] { return !UseLoginManagerd::isLogin(); }));
+  flowtest::settleReplies();
+  test.driver->advance(SettingViewController::kSignInDelaySeconds + 0.1);
+}
+void expireAtServer(PushSignOutTest& test) {
+  test.server->withStore([](ServerStore& store) { store.expireAllSessions(); });
+  // The home page's own reply, which then hears so.
+  test.server->control().clearOverride(QStringLiteral("Home"));
+}
+void requestHome(PushSignOutTest& test) { test.homeScreen()->request(); }
+void refuseTheNextRenewal(PushSignOutTest& test) {
+  test.answer(QStringLiteral("Authc"), 1006, QVariant(), QStringLiteral("登录信息已失效"), 1);
+}
+void renew(PushSignOutTest&) { SessionRenewal::sharedInstance().renew(); }
+
+INSTANTIATE_TEST_SUITE_P(Ways, PushSignOutTest,
+                         ::testing::Values(SignOut{"settings", openSignOutQuestion, confirmSignOut, true},
+                                           SignOut{"expired_session", expireAtServer, requestHome, false},
+                                           SignOut{"refused_renewal", refuseTheNextRenewal, renew, false}),
+                         [](const ::testing::TestParamInfo<SignOut>& info) { return std::string(info.param.name); });
 
 TEST_F(PushDeliveryTest, WithPushSwitchedOffNothingIsBoundOrReported) {
   kit::UserDefaults::standard().setBool(false, SystemSetting::kIsAllowPushNotify);

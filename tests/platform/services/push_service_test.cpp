@@ -1,6 +1,7 @@
 // The push service client against a push endpoint of the test's own (so that every answer can be
 // scripted): binding, the stream's credential and resumption, reconnecting with back-off after
-// drops and failures, giving up on a refusal, and payloads reaching the main queue.
+// drops and failures, giving up on a refusal, payloads reaching the main queue, and nothing more of
+// a binding given up.
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +47,8 @@ public:
         changed_.notify_all();
         changed_.wait_for(lock, flowtest::kThreadWaitLimit, [this] { return bindBodies.size() % 2 == 0 || stopping; });
       }
+      changed_.notify_all();
+      changed_.wait_for(lock, flowtest::kThreadWaitLimit, [this] { return !holdBinds || stopping; });
       response.status = bindStatus;
       response.set_content(bindReply.toStdString(), "application/json");
     });
@@ -134,6 +137,18 @@ public:
     }
     changed_.notify_all();
   }
+  // Lets the binds held by holdBinds answer.
+  void answerBinds() {
+    {
+      std::lock_guard lock(mutex_);
+      holdBinds = false;
+    }
+    changed_.notify_all();
+  }
+  [[nodiscard]] size_t bindCount() {
+    std::lock_guard lock(mutex_);
+    return bindBodies.size();
+  }
   // Ends the open stream, as a dropped network would.
   void drop() {
     {
@@ -154,6 +169,8 @@ public:
   std::condition_variable changed_;
   int bindStatus = 200;
   bool bindsInPairs = false;
+  // Binds wait for answerBinds() before they are answered.
+  bool holdBinds = false;
   QByteArray bindReply = R"({"channelId":"3851","userId":"77","appId":"1001","streamToken":"tok-1"})";
   std::vector<QByteArray> bindBodies;
   std::vector<QString> bindTypes;
@@ -362,6 +379,12 @@ TEST_F(PushServiceTest, BindFailuresReportAndChangeNothing) {
       {"server error without text", true, true, 500, "oops", 500, "HTTP 500"},
       {"an id that is not plain", true, true, 200, R"({"channelId":"3851<script>","userId":"77","streamToken":"t"})",
        kit::PushService::BadReply, "not plain"},
+      {"a last event id that is not a number", true, true, 200,
+       R"({"channelId":"3851","userId":"77","streamToken":"t","lastEventId":"7\r\nX-Injected: yes"})",
+       kit::PushService::BadReply, "not a number"},
+      {"a negative last event id", true, true, 200,
+       R"({"channelId":"3851","userId":"77","streamToken":"t","lastEventId":-1})", kit::PushService::BadReply,
+       "not a number"},
       // The token goes into the stream request's header: a line break would add lines of its own.
       {"a token with a line break", true, true, 200,
        R"({"channelId":"3851","userId":"77","streamToken":"t\r\nX-Injected: yes"})", kit::PushService::BadReply,
@@ -846,6 +869,111 @@ TEST_F(PushServiceTest, OnlyTheChannelsLatestIdsAreRemembered) {
   for (size_t i = size_t(count); i < payloads.size(); ++i)
     after.push_back(payloads[i].value(QStringLiteral("n")).toInt());
   EXPECT_EQ(after, (std::vector<int>{-1, -3}));
+}
+
+// The user signs out: the connection closes, and a payload read before, still waiting for the main
+// queue, is not handed over. The next bind's connection starts after what the service had sent to
+// the channel when it answered (which waited there for the user before); a bind that did not
+// follow a sign-out takes what waited.
+TEST_F(PushServiceTest, UnbindingClosesTheConnectionAndHandsOverNothingThatCameOnIt) {
+  FakePushEndpoint endpoint;
+  endpoint.bindReply = R"({"channelId":"3851","userId":"77","appId":"1001","streamToken":"tok-1","lastEventId":4})";
+  start(endpoint.address());
+  // Debug: each payload is logged as it goes to the main queue.
+  service().registerChannel({}, QStringLiteral("key-24-letters-and-digits"), 1, true);
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  ASSERT_EQ(endpoint.streamRequestCount(), 1u);
+  EXPECT_TRUE(endpoint.streamRequests[0].lastEventId.isEmpty());
+
+  flowtest::LogCapture log;
+  endpoint.send("id: 5\nevent: push\ndata: {\"n\":5}\n\n");
+  // (Without serving the main queue: polled from here.)
+  const auto deadline = std::chrono::steady_clock::now() + flowtest::kThreadWaitLimit;
+  while (!log.contains(QStringLiteral("push service: payload")) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(log.contains(QStringLiteral("push service: payload")));
+  service().unbindChannel();
+  EXPECT_FALSE(service().isConnected());
+  EXPECT_EQ(service().connectionCount(), 0);
+  EXPECT_TRUE(service().channelId().isEmpty());
+  EXPECT_TRUE(service().userId().isEmpty());
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(payloads.empty()) << "a payload of the binding given up was handed over";
+
+  // Bound again (the next sign-in): the connection resumes after the answer's last event id.
+  {
+    std::lock_guard lock(endpoint.mutex_);
+    endpoint.bindReply = R"({"channelId":"3851","userId":"77","appId":"1001","streamToken":"tok-1","lastEventId":7})";
+  }
+  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  EXPECT_EQ(service().channelId(), QStringLiteral("3851"));
+  {
+    std::lock_guard lock(endpoint.mutex_);
+    ASSERT_EQ(endpoint.streamRequests.size(), 2u);
+    EXPECT_EQ(endpoint.streamRequests[1].lastEventId, QStringLiteral("7"));
+  }
+  // (The first connection's handler may take what is sent before it notices its client has gone,
+  // so the payload goes again every tenth of a second until it arrives.)
+  auto lastSent = std::chrono::steady_clock::time_point();
+  ASSERT_TRUE(waitFor([&] {
+    if (!payloads.empty()) return true;
+    if (std::chrono::steady_clock::now() - lastSent > std::chrono::milliseconds(100)) {
+      endpoint.send("id: 8\nevent: push\ndata: {\"n\":8}\n\n");
+      lastSent = std::chrono::steady_clock::now();
+    }
+    return false;
+  }));
+  EXPECT_EQ(payloads.front().value(QStringLiteral("n")).toInt(), 8);
+}
+
+// A bind on its way when the user signs out opens no connection and keeps no ids; nor does one
+// that waited for the device token.
+TEST_F(PushServiceTest, ABindUnderWayWhenTheBindingIsGivenUpOpensNoConnection) {
+  FakePushEndpoint endpoint;
+  endpoint.holdBinds = true;
+  start(endpoint.address());
+  std::mutex m;
+  std::optional<std::optional<kit::Error>> result;
+  service().bindChannel([&](const std::optional<kit::Error>& error) {
+    std::lock_guard lock(m);
+    result = error;
+  });
+  ASSERT_TRUE(waitFor([&] { return endpoint.bindCount() == 1; }));
+  service().unbindChannel();
+  endpoint.answerBinds();
+  ASSERT_TRUE(waitFor([&] {
+    std::lock_guard lock(m);
+    return result.has_value();
+  }));
+  {
+    std::lock_guard lock(m);
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->code, kit::PushService::Unbound);
+  }
+  // The completion runs once the bind has decided: no connection is made after it.
+  EXPECT_EQ(endpoint.streamRequestCount(), 0u);
+  EXPECT_FALSE(service().isConnected());
+  EXPECT_TRUE(service().channelId().isEmpty());
+
+  // Waiting for the device token.
+  service().resetForTesting();
+  service().setServiceAddress(endpoint.address());
+  service().registerChannel({}, QStringLiteral("key"), 1, false);
+  std::optional<kit::Error> failure;
+  int completions = 0;
+  service().bindChannel([&](const std::optional<kit::Error>& error) {
+    failure = error;
+    ++completions;
+  });
+  service().unbindChannel();
+  ASSERT_EQ(completions, 1);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->code, kit::PushService::Unbound);
+  service().registerDeviceToken(kToken);
+  EXPECT_EQ(endpoint.bindCount(), 1u) << "the bind that was given up went out after all";
 }
 
 TEST(PushServiceBackoff, PausesDoubleFromAQuarterSecondUpToHalfAMinute) {

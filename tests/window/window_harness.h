@@ -35,8 +35,12 @@
 
 namespace windowtest {
 
-// How long any one thing the user waits for may take on a loaded machine: the test's own time.
-inline constexpr double kBound = flowtest::kTestTimeLimit;
+// How long any one thing the user waits for may take on a loaded machine: the test's own time,
+// the limit CTest gives each of these tests (tests/CMakeLists.txt).
+#ifndef FLOW_WINDOW_TEST_LIMIT
+#error "FLOW_WINDOW_TEST_LIMIT: the seconds CTest gives a real-window test"
+#endif
+inline constexpr double kBound = FLOW_WINDOW_TEST_LIMIT;
 inline const QString kMobile = QStringLiteral("13800138000");
 
 // Where things are on the default device (375 x 667 points, one window pixel a point).
@@ -88,7 +92,16 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
   qint64 nextReport = kReportEveryMs;
   while (!done()) {
     // After a failed assertion in a helper (the app did not start) nothing awaited can come.
-    if (clock.elapsed() > bound * 1000 || ::testing::Test::HasFatalFailure()) return false;
+    if (::testing::Test::HasFatalFailure()) return false;
+    if (clock.elapsed() > bound * 1000) {
+      // A wait cut short by the test's own clock fails whatever it waited for: say so, as the
+      // failure's message names only the awaited thing.
+      if (bound < seconds) {
+        std::fprintf(stderr, "[ gave up  ] after %lld s: the test's own %d s are used up (%s)\n",
+                     testClock().elapsed() / 1000, int(kBound), flowtest::detail::placeOf(where).c_str());
+      }
+      return false;
+    }
     if (clock.elapsed() > nextReport) {
       std::fprintf(stderr, "[ waiting  ] %lld s (%s)\n", clock.elapsed() / 1000,
                    flowtest::detail::placeOf(where).c_str());

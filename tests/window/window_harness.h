@@ -306,22 +306,18 @@ protected:
   // the selection to the display, where it is read; End then leaves the caret at the end, as typing
   // does. The field must hold some text (an empty one offers nothing); empty when nothing came.
   QString fieldText() {
-    // The selection is emptied first, so that what is read is the field's.
-    const QString empty = home.filePath(QStringLiteral("empty-selection.txt"));
-    QFile out(empty);
-    if (!out.open(QIODevice::WriteOnly)) return {};
-    out.close();
-    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-i"), empty},
-        display.name());
+    // The selection holds a text of the test's first, so that what is read after Ctrl+A is the
+    // field's.
+    const QString before = QStringLiteral("(the selection before Ctrl+A)");
+    if (!offerSelection(QStringLiteral("primary"), before)) return {};
     key(QStringLiteral("ctrl+a"));
     QString text;
     pollUntil([&] {
-      text = run(QStringLiteral("xclip"),
-                 {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-o")}, display.name());
-      return !text.isEmpty();
+      text = readSelection(QStringLiteral("primary"));
+      return !text.isEmpty() && text != before;
     });
     key(QStringLiteral("End"));
-    return text;
+    return text == before ? QString() : text;
   }
   void key(const QString& name) { xdotool({QStringLiteral("key"), name}); }
   // The left button held down from one point to another over several moves.
@@ -443,16 +439,26 @@ protected:
   }
   // Puts text on the display's clipboard, as copying it in another program does (xclip keeps
   // serving it until the display ends).
-  bool setClipboard(const QString& text) {
-    const QString file = home.filePath(QStringLiteral("clipboard.txt"));
+  bool setClipboard(const QString& text) { return offerSelection(QStringLiteral("clipboard"), text); }
+  // What a selection of the display ("primary", "clipboard") holds.
+  QString readSelection(const QString& selection) {
+    return run(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection, QStringLiteral("-o")},
+               display.name());
+  }
+  // Puts text on a selection of the display, served by xclip until another program takes it, once
+  // the display says the selection holds it: xclip's command ends before its claim has reached the
+  // display, and a claim that lands late takes the selection from whoever took it meanwhile (the
+  // app, on Ctrl+A).
+  bool offerSelection(const QString& selection, const QString& text) {
+    const QString file = home.filePath(QStringLiteral("selection.txt"));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.write(text.toUtf8());
     out.close();
     int code = -1;
-    run(QStringLiteral("xclip"),
-        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), file}, display.name(), &code);
-    return code == 0;
+    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection, QStringLiteral("-i"), file}, display.name(),
+        &code);
+    return code == 0 && pollUntil([&] { return readSelection(selection) == text; });
   }
 
   // A signed-in user, with nothing over the home screen (its pop-up seen already), before the app

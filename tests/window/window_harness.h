@@ -35,8 +35,12 @@
 
 namespace windowtest {
 
-// How long any one thing the user waits for may take on a loaded machine: the test's own time.
-inline constexpr double kBound = flowtest::kTestTimeLimit;
+// How long any one thing the user waits for may take on a loaded machine: the test's own time,
+// the limit CTest gives each of these tests (tests/CMakeLists.txt).
+#ifndef FLOW_WINDOW_TEST_LIMIT
+#error "FLOW_WINDOW_TEST_LIMIT: the seconds CTest gives a real-window test"
+#endif
+inline constexpr double kBound = FLOW_WINDOW_TEST_LIMIT;
 inline const QString kMobile = QStringLiteral("13800138000");
 
 // Where things are on the default device (375 x 667 points, one window pixel a point).
@@ -88,7 +92,16 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
   qint64 nextReport = kReportEveryMs;
   while (!done()) {
     // After a failed assertion in a helper (the app did not start) nothing awaited can come.
-    if (clock.elapsed() > bound * 1000 || ::testing::Test::HasFatalFailure()) return false;
+    if (::testing::Test::HasFatalFailure()) return false;
+    if (clock.elapsed() > bound * 1000) {
+      // A wait cut short by the test's own clock fails whatever it waited for: say so, as the
+      // failure's message names only the awaited thing.
+      if (bound < seconds) {
+        std::fprintf(stderr, "[ gave up  ] after %lld s: the test's own %d s are used up (%s)\n",
+                     testClock().elapsed() / 1000, int(kBound), flowtest::detail::placeOf(where).c_str());
+      }
+      return false;
+    }
     if (clock.elapsed() > nextReport) {
       std::fprintf(stderr, "[ waiting  ] %lld s (%s)\n", clock.elapsed() / 1000,
                    flowtest::detail::placeOf(where).c_str());
@@ -293,22 +306,18 @@ protected:
   // the selection to the display, where it is read; End then leaves the caret at the end, as typing
   // does. The field must hold some text (an empty one offers nothing); empty when nothing came.
   QString fieldText() {
-    // The selection is emptied first, so that what is read is the field's.
-    const QString empty = home.filePath(QStringLiteral("empty-selection.txt"));
-    QFile out(empty);
-    if (!out.open(QIODevice::WriteOnly)) return {};
-    out.close();
-    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-i"), empty},
-        display.name());
+    // The selection holds a text of the test's first, so that what is read after Ctrl+A is the
+    // field's.
+    const QString before = QStringLiteral("(the selection before Ctrl+A)");
+    if (!offerSelection(QStringLiteral("primary"), before)) return {};
     key(QStringLiteral("ctrl+a"));
     QString text;
     pollUntil([&] {
-      text = run(QStringLiteral("xclip"),
-                 {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-o")}, display.name());
-      return !text.isEmpty();
+      text = readSelection(QStringLiteral("primary"));
+      return !text.isEmpty() && text != before;
     });
     key(QStringLiteral("End"));
-    return text;
+    return text == before ? QString() : text;
   }
   void key(const QString& name) { xdotool({QStringLiteral("key"), name}); }
   // The left button held down from one point to another over several moves.
@@ -430,16 +439,26 @@ protected:
   }
   // Puts text on the display's clipboard, as copying it in another program does (xclip keeps
   // serving it until the display ends).
-  bool setClipboard(const QString& text) {
-    const QString file = home.filePath(QStringLiteral("clipboard.txt"));
+  bool setClipboard(const QString& text) { return offerSelection(QStringLiteral("clipboard"), text); }
+  // What a selection of the display ("primary", "clipboard") holds.
+  QString readSelection(const QString& selection) {
+    return run(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection, QStringLiteral("-o")},
+               display.name());
+  }
+  // Puts text on a selection of the display, served by xclip until another program takes it, once
+  // the display says the selection holds it: xclip's command ends before its claim has reached the
+  // display, and a claim that lands late takes the selection from whoever took it meanwhile (the
+  // app, on Ctrl+A).
+  bool offerSelection(const QString& selection, const QString& text) {
+    const QString file = home.filePath(QStringLiteral("selection.txt"));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.write(text.toUtf8());
     out.close();
     int code = -1;
-    run(QStringLiteral("xclip"),
-        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), file}, display.name(), &code);
-    return code == 0;
+    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection, QStringLiteral("-i"), file}, display.name(),
+        &code);
+    return code == 0 && pollUntil([&] { return readSelection(selection) == text; });
   }
 
   // A signed-in user, with nothing over the home screen (its pop-up seen already), before the app

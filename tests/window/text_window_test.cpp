@@ -1,6 +1,7 @@
 // Text typed into the app's real window with the desktop's keyboard: the nickname's card edited
 // the way a user does (a deletion in the middle, a digit into a long name, a paste, an emoji with
-// its skin tone), then saved; what the server receives is exactly what the card showed.
+// its skin tone, one Backspace after an emoji), then saved; what the server receives is exactly
+// what the card showed.
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -128,6 +129,37 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
     // The row shows the new name.
     EXPECT_TRUE(pollUntil([&] { return screen().copy(kNicknameValue) != before; })) << "the row did not change";
     EXPECT_GT(darkPixels(screen(), kNicknameValue), 20);
+  }
+  EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
+}
+
+// One Backspace after an emoji takes all of it, whatever it is made of: "ab", the emoji, Backspace,
+// "c" saves "abc".
+TEST_F(NicknameWindowTest, OneBackspaceTakesAWholeEmoji) {
+  if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
+  openProfile();
+  if (HasFatalFailure()) return;
+  struct Round {
+    const char* name;
+    QString emoji;
+  };
+  const Round rounds[] = {
+      {"a thumb with a skin tone", QStringLiteral("\U0001F44D\U0001F3FD")},
+      {"a flag", QStringLiteral("\U0001F1E8\U0001F1F3")},
+      {"a family joined by joiners", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467")},
+      {"a keycap", QStringLiteral("1\uFE0F\u20E3")},
+  };
+  size_t saves = 0;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.name);
+    ASSERT_TRUE(setClipboard(round.emoji));
+    ASSERT_TRUE(openCard()) << "the card did not open";
+    type(QStringLiteral("ab"));
+    key(QStringLiteral("ctrl+v"));
+    key(QStringLiteral("BackSpace"));
+    type(QStringLiteral("c"));
+    key(QStringLiteral("Return"));
+    EXPECT_EQ(save(++saves).toStdString(), "abc");
   }
   EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
 }

@@ -1,7 +1,9 @@
 // Text typed into the app's real window with the desktop's keyboard: the nickname's card edited
 // the way a user does (a deletion in the middle, a digit into a long name, a paste, an emoji with
 // its skin tone, one Backspace after an emoji), then saved; what the server receives is exactly
-// what the card showed.
+// what the card showed. Keys typed while the app is held up reach it whole.
+#include <csignal>
+
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -73,7 +75,8 @@ protected:
 };
 
 // Each round opens the card, edits its field with no click into it first, confirms with Return
-// and saves; the name sent is the one the user made.
+// and saves; the name sent is the one the user made. What the field holds is read back after the
+// typing and again before Return, so that a key lost on its way shows where it was lost.
 TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
   if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
   openProfile();
@@ -83,10 +86,15 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
     std::function<void()> edit;
     QString saved;
   };
+  // Types the text and reads back what the field holds then.
+  const auto typed = [&](const QString& text, const QString& held) {
+    type(text);
+    ASSERT_EQ(fieldText().toStdString(), held.toStdString()) << "typing " << text.toStdString();
+  };
   const Round rounds[] = {
       {"a deletion in the middle",
        [&] {
-         type(QStringLiteral("Hello World Foo"));
+         typed(QStringLiteral("Hello World Foo"), QStringLiteral("Hello World Foo"));
          key(QStringLiteral("Home"));
          key(QStringLiteral("Right"));
          key(QStringLiteral("Right"));
@@ -95,21 +103,21 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
        QStringLiteral("Hllo World Foo")},
       {"a digit into a long name",
        [&] {
-         type(QStringLiteral("Alexander Smith"));
-         type(QStringLiteral("5"));
+         typed(QStringLiteral("Alexander Smith"), QStringLiteral("Alexander Smith"));
+         typed(QStringLiteral("5"), QStringLiteral("Alexander Smith"));
        },
        QStringLiteral("Alexander Smith")},
       {"a paste of digits cut to fit",
        [&] {
          ASSERT_TRUE(setClipboard(QStringLiteral("0000000000")));
-         type(QStringLiteral("138"));
+         typed(QStringLiteral("138"), QStringLiteral("138"));
          key(QStringLiteral("Home"));
          key(QStringLiteral("ctrl+v"));
        },
        QStringLiteral("00000000138")},
       {"an emoji with its skin tone",
        [&] {
-         type(QStringLiteral("A😀B مرحبا C👍🏽D"));
+         typed(QStringLiteral("A😀B مرحبا C👍🏽D"), QStringLiteral("A😀B مرحبا C👍🏽D"));
          key(QStringLiteral("Home"));
          key(QStringLiteral("Right"));
          key(QStringLiteral("Right"));
@@ -124,6 +132,7 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
     ASSERT_TRUE(openCard()) << "the card did not open";
     round.edit();
     if (HasFatalFailure()) return;
+    ASSERT_EQ(fieldText().toStdString(), round.saved.toStdString()) << "the field before Return";
     key(QStringLiteral("Return"));
     EXPECT_EQ(save(++saves).toStdString(), round.saved.toStdString());
     // The row shows the new name.
@@ -133,8 +142,28 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
   EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
 }
 
-// One Backspace after an emoji takes all of it, whatever it is made of: "ab", the emoji, Backspace,
-// "c" saves "abc".
+// Keys typed while the app is held up (a loaded machine gives it no time) reach it whole when it
+// runs again: characters the keymap lacks included, whose keys were bound before typing and stay.
+TEST_F(NicknameWindowTest, TextTypedWhileTheAppIsHeldUpArrivesWhole) {
+  if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
+  openProfile();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(openCard()) << "the card did not open";
+  const QString text = QStringLiteral("ok مرحبا 👍🏽");
+  {
+    // The app stops until the keys have all been sent, and runs again whatever happens meanwhile.
+    struct Resume {
+      pid_t pid;
+      ~Resume() { ::kill(pid, SIGCONT); }
+    } held{pid_t(app->processId())};
+    ASSERT_EQ(::kill(held.pid, SIGSTOP), 0);
+    type(text);
+  }
+  EXPECT_EQ(fieldText().toStdString(), text.toStdString());
+}
+
+// One Backspace after an emoji takes all of it, whatever it is made of: "ab", the emoji (typed, as
+// the thumb, or pasted), Backspace, "c" saves "abc". The field is read back after each step.
 TEST_F(NicknameWindowTest, OneBackspaceTakesAWholeEmoji) {
   if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
   openProfile();
@@ -142,22 +171,29 @@ TEST_F(NicknameWindowTest, OneBackspaceTakesAWholeEmoji) {
   struct Round {
     const char* name;
     QString emoji;
+    bool typed;
   };
   const Round rounds[] = {
-      {"a thumb with a skin tone", QStringLiteral("\U0001F44D\U0001F3FD")},
-      {"a flag", QStringLiteral("\U0001F1E8\U0001F1F3")},
-      {"a family joined by joiners", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467")},
-      {"a keycap", QStringLiteral("1\uFE0F\u20E3")},
+      {"a thumb with a skin tone", QStringLiteral("\U0001F44D\U0001F3FD"), true},
+      {"a flag", QStringLiteral("\U0001F1E8\U0001F1F3"), false},
+      {"a family joined by joiners", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), false},
+      {"a keycap", QStringLiteral("1\uFE0F\u20E3"), false},
   };
   size_t saves = 0;
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.name);
-    ASSERT_TRUE(setClipboard(round.emoji));
     ASSERT_TRUE(openCard()) << "the card did not open";
     type(QStringLiteral("ab"));
-    key(QStringLiteral("ctrl+v"));
+    if (round.typed) {
+      type(round.emoji);
+    } else {
+      ASSERT_TRUE(setClipboard(round.emoji));
+      key(QStringLiteral("ctrl+v"));
+    }
+    ASSERT_EQ(fieldText().toStdString(), (QStringLiteral("ab") + round.emoji).toStdString());
     key(QStringLiteral("BackSpace"));
     type(QStringLiteral("c"));
+    ASSERT_EQ(fieldText().toStdString(), "abc") << "one Backspace after the emoji";
     key(QStringLiteral("Return"));
     EXPECT_EQ(save(++saves).toStdString(), "abc");
   }

@@ -227,8 +227,8 @@ TEST_F(TextEditingTest, HalfACharacterNeverGoesIn) {
 }
 
 // One Backspace takes an emoji as the user sees it, with its skin tone, a flag's two letters, a
-// family's joined members or a keycap's parts, as Delete does; of a letter with an accent only
-// the accent goes, as on a desktop. Alike in a field and a text view.
+// family's joined members or a keycap's parts, as Delete does; of a letter with an accent or a
+// vowel sign only that mark goes, as on a desktop. Alike in a field and a text view.
 TEST_F(TextEditingTest, BackspaceTakesAWholeEmojiAndOfAnAccentedLetterTheAccent) {
   struct Case {
     const char* name;
@@ -262,6 +262,7 @@ TEST_F(TextEditingTest, BackspaceTakesAWholeEmojiAndOfAnAccentedLetterTheAccent)
       {"Delete takes the same whole", "a" + family + "b", {"Home", "Right", "Delete"}, "ab", 1},
       {"an accent, then its letter", QStringLiteral("abe\u0301"), {"Backspace"}, "abe", 3},
       {"an accent and its letter", QStringLiteral("abe\u0301"), {"Backspace", "Backspace"}, "ab", 2},
+      {"a vowel sign, then its letter", QStringLiteral("ab\u0915\u093F"), {"Backspace"}, QStringLiteral("ab\u0915"), 3},
       {"a letter of the basic plane", QStringLiteral("ab\u4E2D"), {"Backspace"}, "ab", 2},
   };
   for (const Case& c : cases) {

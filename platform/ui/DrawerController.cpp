@@ -224,7 +224,7 @@ void DrawerController::loadView() {
   for (const auto& c : {leftContainer_, rightContainer_}) {
     c->setHidden(true);
     c->setClipsToBounds(true);
-    // c->setDialogKeys(keys);
+    c->setDialogKeys(keys);
     root->addSubview(c);
   }
   root->addSubview(centerContainer_);

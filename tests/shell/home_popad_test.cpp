@@ -411,7 +411,8 @@ TEST_P(HomePopAdCoverTest, APopupReadyWhileAnotherScreenIsUpWaitsForTheHomeScree
   if (HasFatalFailure()) return;
   settleReplies();
   driver->settle();
-  EXPECT_FALSE(popupShowing());
+  // A pop-up over the cover would take the taps that uncover home: stop here.
+  ASSERT_FALSE(popupShowing());
   GetParam().uncover(*this);
   ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
   EXPECT_EQ(topScreen(), homeScreen());
@@ -465,7 +466,7 @@ TEST_P(HomePopAdSlideTest, APopupWaitsForTheMenuOpenedWhileTheSignInScreenSlides
   ASSERT_FALSE(signInPresented());
   ASSERT_EQ(drawer()->openSide(), kit::DrawerSide::Left);
   EXPECT_TRUE(homeScreen()->isVisible());
-  EXPECT_FALSE(popupShowing()) << "not over the open drawer";
+  ASSERT_FALSE(popupShowing()) << "not over the open drawer";
 
   driver->tapAt(kit::Point(340, 400));
   driver->settle();

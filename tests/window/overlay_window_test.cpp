@@ -137,7 +137,7 @@ TEST_F(OverlayWindowTest, EscapeClosesEitherDrawer) {
     ASSERT_TRUE(pollUntil([&] { return standingStill([&](const QImage& shot) { return !barIsHome(shot); }); }))
         << "the drawer did not open";
     key(QStringLiteral("Escape"));
-    EXPECT_TRUE(pollUntil([&] { return standingStill(barIsHome); })) << "Escape left the drawer open";
+    ASSERT_TRUE(pollUntil([&] { return standingStill(barIsHome); })) << "Escape left the drawer open";
   }
 }
 

@@ -162,8 +162,8 @@ TEST_F(NicknameWindowTest, TextTypedWhileTheAppIsHeldUpArrivesWhole) {
   EXPECT_EQ(fieldText().toStdString(), text.toStdString());
 }
 
-// One Backspace after an emoji takes all of it, whatever it is made of: "ab", the emoji (typed, as
-// the thumb, or pasted), Backspace, "c" saves "abc". The field is read back after each step.
+// One Backspace after an emoji takes all of it, whatever it is made of: "ab", the emoji, Backspace,
+// "c" saves "abc". The field is read back after each step.
 TEST_F(NicknameWindowTest, OneBackspaceTakesAWholeEmoji) {
   if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
   openProfile();
@@ -171,11 +171,12 @@ TEST_F(NicknameWindowTest, OneBackspaceTakesAWholeEmoji) {
   struct Round {
     const char* name;
     QString emoji;
+    // Typed, else pasted: the keyboard brings no joiner or keycap frame of its own.
     bool typed;
   };
   const Round rounds[] = {
       {"a thumb with a skin tone", QStringLiteral("\U0001F44D\U0001F3FD"), true},
-      {"a flag", QStringLiteral("\U0001F1E8\U0001F1F3"), false},
+      {"a flag", QStringLiteral("\U0001F1E8\U0001F1F3"), true},
       {"a family joined by joiners", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), false},
       {"a keycap", QStringLiteral("1\uFE0F\u20E3"), false},
   };

@@ -439,7 +439,14 @@ protected:
     int code = -1;
     run(QStringLiteral("xclip"),
         {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), file}, display.name(), &code);
-    return code == 0;
+    if (code != 0) return false;
+    // xclip serves the text from a process of its own, which may not own the clipboard yet when
+    // the command returns: until the display hands out the new text, a paste would get the old.
+    return pollUntil([&] {
+      return run(QStringLiteral("xclip"),
+                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")},
+                 display.name()) == text;
+    });
   }
 
   // A signed-in user, with nothing over the home screen (its pop-up seen already), before the app

@@ -146,6 +146,13 @@ void Home_ViewController::viewDidLoad() {
     const auto self = weak.lock();
     if (self && self->doudouLab_) placeBeanLabel(*self->doudouLab_, beanText(), kit::Screen::main().size().width);
   });
+  // A pop-up held back while a drawer showed comes once this home's drawer has closed.
+  drawerObserver_ = center.observe(kit::DrawerControllerDidCloseNotification, [weak](const kit::Notification& n) {
+    const auto self = weak.lock();
+    const auto* drawer = std::any_cast<std::shared_ptr<kit::DrawerController>>(&n.object);
+    if (!self || !drawer || *drawer != self->drawerController()) return;
+    MainThread::post(self, [](Home_ViewController& home) { home.showPopAdIfUncovered(); });
+  });
 
   setTitle(kTitle);
   view()->setBackgroundColor(UIColor_Common::colorFromHexString(QStringLiteral("#FBFBFB")));

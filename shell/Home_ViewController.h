@@ -194,7 +194,7 @@ private:
   // Shows the ready pop-up, if any, when popAdMayShow().
   void showPopAdIfUncovered();
   // Whether the pop-up may cover the window now: this screen is the top one, seen, with nothing
-  // presented over it.
+  // presented over it and no drawer showing beside it.
   [[nodiscard]] bool popAdMayShow() const;
   // Stops the pop-up that is loading or waiting to show, if any.
   void dropPopAd();
@@ -228,6 +228,7 @@ private:
   kit::ObserverHandle loginObserver_;
   kit::ObserverHandle renewalObserver_;
   kit::ObserverHandle beansObserver_;
+  kit::ObserverHandle drawerObserver_;
   std::shared_ptr<HomeSessionBar> sessionBar_;
   // Moves on with every step of a renewal, so that the reason held back for a retry's progress
   // does not come after a newer step.

@@ -13,6 +13,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DrawerController.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -203,7 +204,9 @@ void Home_ViewController::popAdImageLoaded() {
 }
 
 bool Home_ViewController::popAdMayShow() const {
-  return isVisible() && isTopScreen(*this) && !presentedViewController();
+  if (!isVisible() || !isTopScreen(*this) || presentedViewController()) return false;
+  const auto drawer = drawerController();
+  return !drawer || drawer->shownSide() == kit::DrawerSide::None;
 }
 
 void Home_ViewController::showPopAdIfUncovered() {

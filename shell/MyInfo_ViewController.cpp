@@ -5,6 +5,7 @@
 
 #include "Categories/UIColor_Common.h"
 #include "base/Routing.h"
+#include "base/TopScreen.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonHelper.h"
@@ -277,24 +278,33 @@ void MyInfo_ViewController::SaveUserInfo() {
   const UserMsgInfoModel& model = *tempUserMsgInfoModel_;
   const QString nickName = model.nickName.value_or(QString());
   std::weak_ptr<MyInfo_ViewController> weak = sharedSelf();
-  auto screenPart = MainThread::bind(weak, [](MyInfo_ViewController& self) {
-    self.isload_ = false;
-    Tip::tipSuccess(kSavedText, self.view());
-    self.isChanged_ = false;
-  });
+  // The outcome shows on this screen while it is in front; once it has gone (the leave prompt does
+  // not wait for the reply) on the window over the screen in front, so the user learns it anyway.
+  const auto outcome = [weak](bool saved, const QString& error) {
+    kit::mainQueue().async([weak, saved, error] {
+      const auto self = weak.lock();
+      if (self) {
+        self->isload_ = false;
+        if (saved) self->isChanged_ = false;
+      }
+      const std::shared_ptr<kit::View> host = self && isTopScreen(*self) ? self->view() : nullptr;
+      if (saved) {
+        Tip::tipSuccess(kSavedText, host);
+      } else {
+        Tip::tipError(error, host);
+      }
+    });
+  };
   WebService::sharedInstance().asyncRequestCustomerInfoPostWithName(
       nickName, QString(), model.sex, model.birthday.value_or(QString()), QString(), QString(), QString(), QString(), 0,
       0, 0, model.provinceId, model.cityId, QString(), QString(),
-      [screenPart, nickName] {
-        // Also when the screen has gone meanwhile (the leave prompt does not wait): later readers
-        // of the user record see the new name. In memory only; the file is not rewritten.
+      [outcome, nickName] {
+        // Also when the screen has gone meanwhile: later readers of the user record see the new
+        // name. In memory only; the file is not rewritten.
         UserProfile::sharedInstance().editUserInfo([&nickName](UserInfo& user) { user.nickName = nickName; });
-        screenPart();
+        outcome(true, QString());
       },
-      MainThread::bind(weak, [](MyInfo_ViewController& self, const kit::Error& error) {
-        self.isload_ = false;
-        Tip::tipError(error.description, self.view());
-      }));
+      [outcome](const kit::Error& error) { outcome(false, error.description); });
 }
 
 void MyInfo_ViewController::back() {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -214,9 +216,15 @@ void DrawerController::loadView() {
     return self && self->openSide_ != DrawerSide::None;
   };
   centerContainer_ = center;
+  // Shown only while their drawer does: Escape then closes it, as a tap on the centre does.
+  DialogKeys keys;
+  keys.close = [weak] {
+    if (const auto self = weak.lock()) self->closeDrawer(true);
+  };
   for (const auto& c : {leftContainer_, rightContainer_}) {
     c->setHidden(true);
     c->setClipsToBounds(true);
+    c->setDialogKeys(keys);
     root->addSubview(c);
   }
   root->addSubview(centerContainer_);
@@ -243,8 +251,10 @@ void DrawerController::loadView() {
 void DrawerController::layoutDrawers() {
   if (!isViewLoaded()) return;
   const Rect b = view()->bounds();
-  leftContainer_->setFrame(b);
-  rightContainer_->setFrame(b);
+  // Each container covers its drawer's place at the screen's edge (what a key for the drawer
+  // looks for there is the drawer, not the centre beside it).
+  leftContainer_->setFrame(Rect(0, 0, leftWidth_, b.height()));
+  rightContainer_->setFrame(Rect(b.width() - rightWidth_, 0, rightWidth_, b.height()));
   const auto& layer = centerContainer_->layer();
   layer->setShadowColor(Color::blackColor());
   layer->setShadowOpacity(showsShadow_ ? 0.8 : 0);
@@ -271,7 +281,7 @@ void DrawerController::setOffset(double offset) {
     if (side == DrawerSide::Left) {
       drawer->view()->setFrame(Rect(-trail, 0, width, b.height()));
     } else {
-      drawer->view()->setFrame(Rect(b.width() - width + trail, 0, width, b.height()));
+      drawer->view()->setFrame(Rect(trail, 0, width, b.height()));
     }
   };
   place(left_, DrawerSide::Left);
@@ -336,6 +346,12 @@ void DrawerController::sideDidHide(DrawerSide side) {
   if (const auto& c = controllerOf(side)) alignChildAppearance(*c, false, false);
 }
 
+void DrawerController::postClosedIfCovered() {
+  if (shownSide() != DrawerSide::None) return;
+  NotificationCenter::defaultCenter().post(DrawerControllerDidCloseNotification,
+                                           std::static_pointer_cast<DrawerController>(sharedController()));
+}
+
 // --- Opening and closing ---
 
 void DrawerController::toggleDrawerSide(DrawerSide side, bool animated, Completion completion) {
@@ -378,7 +394,10 @@ void DrawerController::closeDrawer(bool animated, Completion completion) {
   sideWillHide(side, animated);
   std::weak_ptr<DrawerController> weak = std::static_pointer_cast<DrawerController>(sharedController());
   animateTo(0, animated, [weak, side, completion](bool finished) {
-    if (auto self = weak.lock()) self->sideDidHide(side);
+    if (auto self = weak.lock()) {
+      self->sideDidHide(side);
+      self->postClosedIfCovered();
+    }
     if (completion) completion(finished);
   });
 }
@@ -474,7 +493,10 @@ void DrawerController::handlePan(PanGestureRecognizer& recognizer) {
       } else if (side != DrawerSide::None) {
         sideWillHide(side, true);
         animateTo(0, true, [weak, side](bool) {
-          if (auto self = weak.lock()) self->sideDidHide(side);
+          if (auto self = weak.lock()) {
+            self->sideDidHide(side);
+            self->postClosedIfCovered();
+          }
         });
       }
       break;

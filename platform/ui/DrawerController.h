@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -13,6 +15,10 @@ class PanGestureRecognizer;
 class TapGestureRecognizer;
 
 enum class DrawerSide { None, Left, Right };
+
+// Posted with the DrawerController as its object when the drawers no longer show: the one that
+// showed has slid away, whether closed by a call, a key, a tap or a drag.
+inline const QString DrawerControllerDidCloseNotification = QStringLiteral("DrawerControllerDidCloseNotification");
 
 // Gestures that open a drawer (bit mask).
 enum OpenDrawerGesture : unsigned {
@@ -43,7 +49,8 @@ enum CloseDrawerGesture : unsigned {
 // width divided by the factor times the share still hidden. Drawers open and close by toggle()
 // and closeDrawer(), and by the gestures the two masks allow (mask 0: none). While a drawer is
 // open the centre takes no touches of its own: they close the drawer when the close mask says
-// so. Drawers appear and disappear as they open and close.
+// so. Drawers appear and disappear as they open and close. On a computer's keyboard an open
+// drawer is a dialog (DialogKeys): Escape closes it.
 class DrawerController : public ViewController, public GestureRecognizerDelegate {
 public:
   using Completion = std::function<void(bool finished)>;
@@ -89,6 +96,9 @@ public:
 
   // --- Opening and closing ---
   [[nodiscard]] DrawerSide openSide() const { return openSide_; }
+  // The side that shows, wholly or in part: open, or sliding or dragged in or out. None while the
+  // centre covers the screen.
+  [[nodiscard]] DrawerSide shownSide() const { return showing_ != DrawerSide::None ? showing_ : openSide_; }
   // Opens the side, or closes it when it is the open one.
   void toggleDrawerSide(DrawerSide side, bool animated, Completion completion = {});
   void openDrawerSide(DrawerSide side, bool animated, Completion completion = {});
@@ -123,6 +133,8 @@ private:
   void sideDidShow(DrawerSide side);
   void sideWillHide(DrawerSide side, bool animated);
   void sideDidHide(DrawerSide side);
+  // Says so once the last drawer that showed has slid away.
+  void postClosedIfCovered();
   [[nodiscard]] const std::shared_ptr<ViewController>& controllerOf(DrawerSide side) const;
   [[nodiscard]] double widthOf(DrawerSide side) const;
   [[nodiscard]] Rect navigationBarFrame() const;

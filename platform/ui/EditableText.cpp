@@ -30,6 +30,19 @@ QString asLines(const QString& text) {
   return lines;
 }
 
+// A mark set on the character before it (an accent, a vowel sign) and meant to be taken back on
+// its own; an emoji's presentation selector and a keycap's frame belong to the emoji.
+bool isAccent(QStringView codePoint) {
+  const char32_t c = codePoint.toUcs4().value(0);
+  if ((c >= 0xFE00 && c <= 0xFE0F) || c == 0x20E3) return false;
+  switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 // --- The value ---
@@ -89,7 +102,11 @@ std::optional<EditableText::Edit> EditableText::backwardDeletion() const {
   const int at = selected.location;
   if (at <= 0) return std::nullopt;
   const bool pair = at >= 2 && text_[at - 1].isLowSurrogate() && text_[at - 2].isHighSurrogate();
-  const int length = pair ? 2 : 1;
+  const int last = pair ? 2 : 1;
+  // The character as the user sees it, unless it ends in an accent: then only the accent goes.
+  const int start = previousCaretPosition(text_, at);
+  const bool accent = at - start > last && isAccent(QStringView(text_).mid(at - last, last));
+  const int length = accent ? last : at - start;
   return Edit{TextRange{at - length, length}, QString()};
 }
 

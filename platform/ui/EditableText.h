@@ -49,7 +49,9 @@ public:
   // --- What the keys ask for (none when the key would change nothing) ---
   // Typed or pasted text in place of the selection, as the rules let it in.
   [[nodiscard]] std::optional<Edit> insertion(const QString& text, Rules rules) const;
-  // Backspace: the selection, else the character before the caret (a pair as a whole).
+  // Backspace: the selection, else the character before the caret as the user sees it (an emoji
+  // with its skin tone, a flag, a family joined by joiners, a keycap), but of a letter with an
+  // accent or a vowel sign only that mark, as on a desktop.
   [[nodiscard]] std::optional<Edit> backwardDeletion() const;
   // Delete: the selection, else the character after the caret (with its marks and modifiers).
   [[nodiscard]] std::optional<Edit> forwardDeletion() const;

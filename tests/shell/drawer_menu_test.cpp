@@ -327,6 +327,23 @@ TEST_F(DrawerTest, TheRightDrawerHostsTheUsageScreenAndItsBackButtonClosesIt) {
   EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
+// On a computer's keyboard each drawer closes by Escape, as every overlay does, back to home.
+TEST_F(DrawerTest, EscapeClosesEitherDrawer) {
+  registerRoutedScreens({Routing::Route::UsageDetail});
+  launchHome();
+  for (const kit::DrawerSide side : {kit::DrawerSide::Left, kit::DrawerSide::Right}) {
+    SCOPED_TRACE(side == kit::DrawerSide::Left ? "the menu" : "the usage drawer");
+    drawer()->openDrawerSide(side, true);
+    driver->settle();
+    ASSERT_EQ(drawer()->openSide(), side);
+    EXPECT_TRUE(driver->pressKey(QStringLiteral("Escape")));
+    driver->settle();
+    EXPECT_EQ(drawer()->shownSide(), kit::DrawerSide::None);
+    EXPECT_EQ(driver->visibleViewController(), homeScreen());
+    EXPECT_TRUE(homeScreen()->isVisible());
+  }
+}
+
 TEST_F(DrawerTest, WithoutAUsageScreenTheRightDrawerIsEmptyAndStillCloses) {
   LogCapture log;
   launchHome();

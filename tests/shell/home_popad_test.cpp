@@ -358,6 +358,26 @@ public:
     drawer()->dismissViewController(true);
     driver->settle();
   }
+  // The menu from its button, closed by a tap on the strip of home beside it.
+  void openMenu() {
+    ASSERT_TRUE(driver->tap(*menuButton()));
+    driver->settle();
+    ASSERT_EQ(drawer()->openSide(), kit::DrawerSide::Left);
+  }
+  void closeMenu() {
+    driver->tapAt(kit::Point(340, 400));
+    driver->settle();
+  }
+  // The usage drawer, closed as its back button does.
+  void openUsage() {
+    drawer()->openDrawerSide(kit::DrawerSide::Right, true);
+    driver->settle();
+    ASSERT_EQ(drawer()->openSide(), kit::DrawerSide::Right);
+  }
+  void closeUsage() {
+    drawer()->closeDrawer(true);
+    driver->settle();
+  }
 
 protected:
   // Launches with a pop-up of the picture, covers the home screen while the pop-up's size is on
@@ -392,7 +412,8 @@ TEST_P(HomePopAdCoverTest, APopupReadyWhileAnotherScreenIsUpWaitsForTheHomeScree
   if (HasFatalFailure()) return;
   settleReplies();
   driver->settle();
-  EXPECT_FALSE(popupShowing());
+  // A pop-up over the cover would take the taps that uncover home: stop here.
+  ASSERT_FALSE(popupShowing());
   GetParam().uncover(*this);
   ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
   EXPECT_EQ(topScreen(), homeScreen());
@@ -401,8 +422,69 @@ TEST_P(HomePopAdCoverTest, APopupReadyWhileAnotherScreenIsUpWaitsForTheHomeScree
 INSTANTIATE_TEST_SUITE_P(
     Covers, HomePopAdCoverTest,
     ::testing::Values(Cover{"PushedScreen", &HomePopAdCoverFixture::openShareList, &HomePopAdCoverFixture::goBack},
-                      Cover{"PresentedScreen", &HomePopAdCoverFixture::present, &HomePopAdCoverFixture::dismiss}),
+                      Cover{"PresentedScreen", &HomePopAdCoverFixture::present, &HomePopAdCoverFixture::dismiss},
+                      Cover{"Menu", &HomePopAdCoverFixture::openMenu, &HomePopAdCoverFixture::closeMenu},
+                      Cover{"UsageDrawer", &HomePopAdCoverFixture::openUsage, &HomePopAdCoverFixture::closeUsage}),
     [](const ::testing::TestParamInfo<Cover>& info) { return std::string(info.param.name); });
+
+// How the user opens the menu while the sign-in screen slides away.
+struct Opening {
+  const char* name;
+  // Given the window's driver and the menu button.
+  std::function<void(kit::testing::Driver&, const kit::View&)> open;
+};
+
+class HomePopAdSlideTest : public HomePopAdTest, public ::testing::WithParamInterface<Opening> {};
+
+// The menu opened while the sign-in screen slides away, the home screen's figures and the
+// pop-up's picture come meanwhile: the pop-up does not come over the open drawer when home
+// appears, but once the drawer has closed.
+TEST_P(HomePopAdSlideTest, APopupWaitsForTheMenuOpenedWhileTheSignInScreenSlidesAway) {
+  registerHomeRoutes();
+  answer(QStringLiteral("Home"), 0,
+         homePayload(QStringLiteral("1"), QStringLiteral("2"), {},
+                     adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_slide.png")))));
+  LogCapture log;
+  launch();
+  ASSERT_TRUE(waitUntil([&] { return signInPresented(); }));
+  driver->settle();
+  const auto login = std::dynamic_pointer_cast<SessionUIImpl>(SessionUI::shared())->presentedLoginScreen();
+  ASSERT_TRUE(login);
+  signInOnScreen(kMobile);
+  ASSERT_TRUE(waitUntil([&] { return login->isBeingDismissed(); }));
+  // The figures and the picture come while the screen slides (the clock stands still meanwhile).
+  ASSERT_TRUE(waitForHome());
+  ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("pop-up advertisement waits")) == 1; }));
+  driver->idle();
+  driver->advance(0.1);
+  ASSERT_TRUE(login->isBeingDismissed());
+  ASSERT_TRUE(menuButton());
+  GetParam().open(*driver, *menuButton());
+  driver->settle();
+  MyBaiduPush::sharedInstance().waitForReports();
+  settleReplies();
+  driver->settle();
+  ASSERT_FALSE(signInPresented());
+  ASSERT_EQ(drawer()->openSide(), kit::DrawerSide::Left);
+  EXPECT_TRUE(homeScreen()->isVisible());
+  ASSERT_FALSE(popupShowing()) << "not over the open drawer";
+
+  driver->tapAt(kit::Point(340, 400));
+  driver->settle();
+  EXPECT_EQ(drawer()->shownSide(), kit::DrawerSide::None);
+  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, HomePopAdSlideTest,
+                         ::testing::Values(Opening{"ByTheMenuButton",
+                                                   [](kit::testing::Driver& driver, const kit::View& button) {
+                                                     ASSERT_TRUE(driver.tap(button)) << "the button took no tap";
+                                                   }},
+                                           Opening{"ByADragFromTheEdge",
+                                                   [](kit::testing::Driver& driver, const kit::View&) {
+                                                     driver.swipe(kit::Point(5, 400), kit::Point(300, 400), 0.2);
+                                                   }}),
+                         [](const ::testing::TestParamInfo<Opening>& info) { return std::string(info.param.name); });
 
 TEST_F(HomePopAdCoverFixture, AWaitingPopupGoesWithAHomeReplyThatHasNone) {
   readyWhileCovered(QStringLiteral("popup_gone.png"), [&] { openShareList(); });

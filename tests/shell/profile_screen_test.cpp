@@ -300,6 +300,48 @@ TEST_F(ProfileScreen, LeavingAsksWhenThereAreEdits) {
   EXPECT_NE(navigation->topViewController(), screen);
 }
 
+// Saved by the leave prompt, whose screen goes before the reply comes: the outcome, the server's
+// refusal with its reason or the success, still shows, on the window over the screen the user
+// went back to. Saved by "完成" it shows on the profile screen itself.
+TEST_F(ProfileScreen, TheOutcomeOfASaveAnsweredAfterTheScreenWentShowsOnTheWindow) {
+  struct Case {
+    const char* name;
+    QString nickname;
+    QString shown;
+    bool error;
+  };
+  const Case cases[] = {
+      {"a refusal", QString(205, QLatin1Char('a')), QStringLiteral("昵称不能超过200个字(收到205个字)"), true},
+      {"a success", QStringLiteral("n8"), QStringLiteral("保存成功"), false},
+  };
+  const std::shared_ptr<kit::View> window = driver->windowPointer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    editNickname(c.nickname);
+    screen->back();
+    driver->settle();
+    ASSERT_TRUE(driver->isShowing(QStringLiteral("是否保存修改信息？")));
+    auto& reply = holdAnswers(QStringLiteral("CustomerInfoPost"));
+    ASSERT_TRUE(driver->tapText(QStringLiteral("确定")));
+    ASSERT_TRUE(waitFor([&] { return reply.waiting() == 1; }));
+    driver->settle();
+    ASSERT_EQ(navigation->topViewController(), root) << "the screen has gone";
+    const std::weak_ptr<MyInfo_ViewController> gone = screen;
+    screen.reset();
+    reply.open();
+    settleReplies();
+    driver->settle();
+    ASSERT_EQ(overlayText(window), c.shown);
+    EXPECT_EQ(log.errorToasts(c.shown), c.error ? 1 : 0);
+    EXPECT_TRUE(gone.expired()) << "the reply does not keep the screen";
+    // The toast goes in its time, leaving the window to the next round.
+    driver->advance(Tip::kMessageSeconds + 1);
+    driver->settle();
+    ASSERT_FALSE(overlayShowing(window));
+  }
+}
+
 TEST_F(ProfileScreen, AnAvatarThatCannotLoadFallsBackToTheKeptCopyOrTheEmptyHead) {
   // A red picture kept from an earlier upload, as Base64 lines.
   QImage red(8, 8, QImage::Format_ARGB32);

@@ -1,6 +1,7 @@
 // Return and Escape in the app's overlays in a real X window, typed with xdotool as a desktop user
-// types them: the QR share panel (the phone-only messengers' only way from a desktop) and the
-// profile's residence sheet; and what the app's log says of the desktop's program for texts.
+// types them: the QR share panel (the phone-only messengers' only way from a desktop), the
+// profile's residence sheet and the drawers; and what the app's log says of the desktop's program
+// for texts.
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -111,6 +112,33 @@ TEST_F(OverlayWindowTest, EscapeClosesTheResidenceSheetAndReturnTakesTheTurnedWh
   ASSERT_EQ(requestCount(QStringLiteral("CustomerInfoPost")), 1u);
   const QVariantMap sent = server->control().requests(QStringLiteral("CustomerInfoPost"))[0].params;
   EXPECT_EQ(sent.value(QStringLiteral("provinceId")).toString(), QStringLiteral("450000"));
+}
+
+// Escape closes either drawer, the menu opened by its button and the usage drawer dragged in from
+// the right, as it closes every overlay: home's bar comes back as it was.
+TEST_F(OverlayWindowTest, EscapeClosesEitherDrawer) {
+  const QRect bar(0, 0, 375, 64);
+  startOnHome();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitUntilStill());
+  const QImage home = screen().copy(bar);
+  const auto barIsHome = [&](const QImage& shot) { return shot.copy(bar) == home; };
+  struct Side {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Side sides[] = {
+      {"the menu", [&] { click(kDrawerButton); }},
+      {"the usage drawer", [&] { drag(QPoint(330, 30), QPoint(30, 30)); }},
+  };
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.name);
+    side.open();
+    ASSERT_TRUE(pollUntil([&] { return standingStill([&](const QImage& shot) { return !barIsHome(shot); }); }))
+        << "the drawer did not open";
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(pollUntil([&] { return standingStill(barIsHome); })) << "Escape left the drawer open";
+  }
 }
 
 // At start the app asks whether texts can leave this desktop (a program for "sms:" addresses) and

@@ -1,7 +1,7 @@
 // Text typed into the app's real window with the desktop's keyboard: the nickname's card edited
 // the way a user does (a deletion in the middle, a digit into a long name, a paste, an emoji with
-// its skin tone), then saved; what the server receives is exactly what the card showed. Keys typed
-// while the app is held up reach it whole.
+// its skin tone, one Backspace after an emoji), then saved; what the server receives is exactly
+// what the card showed. Keys typed while the app is held up reach it whole.
 #include <csignal>
 
 #include "tests/window/window_harness.h"
@@ -160,6 +160,45 @@ TEST_F(NicknameWindowTest, TextTypedWhileTheAppIsHeldUpArrivesWhole) {
     type(text);
   }
   EXPECT_EQ(fieldText().toStdString(), text.toStdString());
+}
+
+// One Backspace after an emoji takes all of it, whatever it is made of: "ab", the emoji, Backspace,
+// "c" saves "abc". The field is read back after each step.
+TEST_F(NicknameWindowTest, OneBackspaceTakesAWholeEmoji) {
+  if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
+  openProfile();
+  if (HasFatalFailure()) return;
+  struct Round {
+    const char* name;
+    QString emoji;
+    // Typed, else pasted: the keyboard brings no joiner or keycap frame of its own.
+    bool typed;
+  };
+  const Round rounds[] = {
+      {"a thumb with a skin tone", QStringLiteral("\U0001F44D\U0001F3FD"), true},
+      {"a flag", QStringLiteral("\U0001F1E8\U0001F1F3"), true},
+      {"a family joined by joiners", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), false},
+      {"a keycap", QStringLiteral("1\uFE0F\u20E3"), false},
+  };
+  size_t saves = 0;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.name);
+    ASSERT_TRUE(openCard()) << "the card did not open";
+    type(QStringLiteral("ab"));
+    if (round.typed) {
+      type(round.emoji);
+    } else {
+      ASSERT_TRUE(setClipboard(round.emoji));
+      key(QStringLiteral("ctrl+v"));
+    }
+    ASSERT_EQ(fieldText().toStdString(), (QStringLiteral("ab") + round.emoji).toStdString());
+    key(QStringLiteral("BackSpace"));
+    type(QStringLiteral("c"));
+    ASSERT_EQ(fieldText().toStdString(), "abc") << "one Backspace after the emoji";
+    key(QStringLiteral("Return"));
+    EXPECT_EQ(save(++saves).toStdString(), "abc");
+  }
+  EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include "AppearanceLedger.h"
 #include "ScreenTestSupport.h"
 #include "UiTestSupport.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DrawerController.h"
+#include "platform/ui/ModalShadeContainer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -253,6 +255,76 @@ TEST_F(DrawerTest, PushedScreensAndTheMasksTheHomeSets) {
   driver.settle();
   EXPECT_EQ(nav->topViewController(), home);
   EXPECT_EQ(drawer->openSide(), DrawerSide::None);
+}
+
+// On a computer's keyboard an open drawer is a dialog with nothing to confirm: Escape closes it as
+// a tap on the centre does, Return presses nothing, and an overlay in front of the drawer takes
+// Escape first.
+TEST_F(DrawerTest, EscapeClosesTheOpenDrawer) {
+  for (const DrawerSide side : {DrawerSide::Left, DrawerSide::Right}) {
+    SCOPED_TRACE(side == DrawerSide::Left ? "left" : "right");
+    drawer->openDrawerSide(side, true);
+    driver.settle();
+    EXPECT_FALSE(driver.pressKey(QStringLiteral("Return")));
+    EXPECT_EQ(drawer->openSide(), side);
+    EXPECT_TRUE(driver.pressKey(QStringLiteral("Escape")));
+    driver.settle();
+    EXPECT_EQ(drawer->shownSide(), DrawerSide::None);
+    EXPECT_EQ(driver.visibleViewController(), home);
+  }
+  EXPECT_FALSE(driver.pressKey(QStringLiteral("Escape"))) << "no drawer shows";
+
+  drawer->openDrawerSide(DrawerSide::Left, false);
+  auto card = std::make_shared<kit::View>(kit::Rect(0, 0, 200, 200));
+  auto shade = std::make_shared<kit::ModalShadeContainer>(card);
+  shade->show();
+  driver.settle();
+  EXPECT_TRUE(driver.pressKey(QStringLiteral("Escape")));
+  driver.settle();
+  EXPECT_FALSE(shade->isShowing());
+  EXPECT_EQ(drawer->openSide(), DrawerSide::Left) << "the overlay in front took the key";
+  EXPECT_TRUE(driver.pressKey(QStringLiteral("Escape")));
+  driver.settle();
+  EXPECT_EQ(drawer->openSide(), DrawerSide::None);
+}
+
+// The drawers say when they no longer show, however they went (a call, a tap, a drag), and not
+// while a drag passes from one side to the other.
+TEST_F(DrawerTest, TheDrawersSayWhenNoneShowsAnyMore) {
+  QStringList told;
+  const kit::ObserverHandle observer = kit::NotificationCenter::defaultCenter().observe(
+      kit::DrawerControllerDidCloseNotification, [&](const kit::Notification& notification) {
+        const auto* from = std::any_cast<std::shared_ptr<DrawerController>>(&notification.object);
+        told << ((from && *from == drawer) ? QStringLiteral("closed, %1 shown").arg(int(drawer->shownSide()))
+                                           : QStringLiteral("another's"));
+      });
+  const double left = W - 70;
+  drawer->openDrawerSide(DrawerSide::Left, true);
+  driver.settle();
+  EXPECT_TRUE(told.isEmpty());
+  drawer->closeDrawer(true);
+  driver.settle();
+  EXPECT_EQ(told, QStringList{"closed, 0 shown"});
+
+  drawer->openDrawerSide(DrawerSide::Left, false);
+  driver.tapAt(Point(left + 30, 400));
+  driver.settle();
+  EXPECT_EQ(told.size(), 2);
+
+  // From the left drawer a fast drag across the screen opens the right one: no moment between
+  // counts as closed.
+  drawer->openDrawerSide(DrawerSide::Left, false);
+  driver.swipe(Point(370, 400), Point(0, 400), 0.1, 6);
+  driver.settle();
+  EXPECT_EQ(drawer->openSide(), DrawerSide::Right);
+  EXPECT_EQ(told.size(), 2);
+  // A drag that snaps back: the drawer showed a little and went again.
+  drawer->closeDrawer(false);
+  driver.swipe(Point(150, 400), Point(200, 400), 1.0, 30);
+  driver.settle();
+  EXPECT_EQ(drawer->shownSide(), DrawerSide::None);
+  EXPECT_EQ(told.size(), 4);
+  EXPECT_FALSE(told.contains(QStringLiteral("another's")));
 }
 
 // The structure with a left drawer, its screens' appearance calls in a ledger, for tests that

@@ -1,6 +1,6 @@
 // Editing text with a computer's keyboard, alike in a one-line field and a text view: Up and Down
-// by lines, typed and pasted text under one rule, no half characters, and a text view that may
-// be selected but not edited keeping its text.
+// by lines, typed and pasted text under one rule, no half characters, Backspace over a whole emoji,
+// and a text view that may be selected but not edited keeping its text.
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -223,6 +223,60 @@ TEST_F(TextEditingTest, HalfACharacterNeverGoesIn) {
     }
     ASSERT_TRUE(driver.type(QStringLiteral("x")));
     EXPECT_EQ((inView ? view->text() : field->text()).toStdString(), "ax😀b");
+  }
+}
+
+// One Backspace takes an emoji as the user sees it, with its skin tone, a flag's two letters, a
+// family's joined members or a keycap's parts, as Delete does; of a letter with an accent or a
+// vowel sign only that mark goes, as on a desktop. Alike in a field and a text view.
+TEST_F(TextEditingTest, BackspaceTakesAWholeEmojiAndOfAnAccentedLetterTheAccent) {
+  struct Case {
+    const char* name;
+    QString text;
+    QStringList steps;
+    QString after;
+    int caret;
+  };
+  const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+  const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");
+  const Case cases[] = {
+      {"a thumb with a skin tone", "ab" + thumb, {"Backspace"}, "ab", 2},
+      {"a flag", QStringLiteral("ab\U0001F1E8\U0001F1F3"), {"Backspace"}, "ab", 2},
+      {"the second of two flags",
+       QStringLiteral("ab\U0001F1E8\U0001F1F3\U0001F1FA\U0001F1F8"),
+       {"Backspace"},
+       QStringLiteral("ab\U0001F1E8\U0001F1F3"),
+       6},
+      {"a family joined by joiners", "ab" + family, {"Backspace"}, "ab", 2},
+      {"a keycap", QStringLiteral("ab1\uFE0F\u20E3"), {"Backspace"}, "ab", 2},
+      {"a heart drawn as an emoji", QStringLiteral("ab\u2764\uFE0F"), {"Backspace"}, "ab", 2},
+      {"a worker with a skin tone", QStringLiteral("ab\U0001F469\U0001F3FD\u200D\U0001F4BB"), {"Backspace"}, "ab", 2},
+      {"a subdivision's flag of tags",
+       QStringLiteral("ab\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"),
+       {"Backspace"},
+       "ab",
+       2},
+      {"an emoji of one code point", QStringLiteral("ab\U0001F600"), {"Backspace"}, "ab", 2},
+      {"an emoji before the caret in the middle", "a" + thumb + "b", {"Left", "Backspace"}, "ab", 1},
+      {"typed, then a letter after it", "ab", {"type:" + thumb, "Backspace", "type:c"}, "abc", 3},
+      {"Delete takes the same whole", "a" + family + "b", {"Home", "Right", "Delete"}, "ab", 1},
+      {"an accent, then its letter", QStringLiteral("abe\u0301"), {"Backspace"}, "abe", 3},
+      {"an accent and its letter", QStringLiteral("abe\u0301"), {"Backspace", "Backspace"}, "ab", 2},
+      {"a vowel sign, then its letter", QStringLiteral("ab\u0915\u093F"), {"Backspace"}, QStringLiteral("ab\u0915"), 3},
+      {"a letter of the basic plane", QStringLiteral("ab\u4E2D"), {"Backspace"}, "ab", 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool inView : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inView ? " in a view" : " in a field"));
+      if (inView) {
+        edit(*view, c.text);
+      } else {
+        edit(*field, c.text);
+      }
+      for (const QString& step : c.steps) press(step);
+      EXPECT_EQ((inView ? view->text() : field->text()).toStdString(), c.after.toStdString());
+      EXPECT_EQ(ends(inView ? view->selectedRange() : field->selectedRange()), ends(TextRange{c.caret, 0}));
+    }
   }
 }
 

@@ -62,6 +62,10 @@ public:
     // the place of its connection that waited longest for a request, or is refused when all of
     // them are being answered (HttpServer). Generous: the app and the tests share the loopback address.
     int connectionsPerSource = 128;
+    // Connections that may wait for a request at once (new, idle between requests, or with one
+    // arriving), all sources together; beyond, the one that waited longest of the source with the
+    // most waiting is closed (HttpServer).
+    int waitingConnections = 256;
     // Each new user starts with a month of use (sign-ins, bean history, play records), as the
     // demo shows it; off, new users start fresh (most tests).
     bool userHistory = false;
@@ -125,8 +129,9 @@ public:
   // Ends the channel's open streams, as a dropped network would; their clients come back.
   void dropPushStreams(const QString& channelId);
 
-  // Connections from the source ("127.0.0.1") open now.
+  // Connections from the source ("127.0.0.1") open now, and those of them waiting for a request.
   [[nodiscard]] int openConnections(const QString& source) const;
+  [[nodiscard]] int waitingConnections(const QString& source) const;
 
 private:
   void installRoutes();

@@ -294,9 +294,7 @@ void InterfaceServer::handleAvatar(const httplib::Request& request, httplib::Res
   QByteArray png;
   {
     std::lock_guard lock(stateMutex_);
-    auto row = store_->db().prepare("SELECT png FROM avatars WHERE id = ?");
-    row->bind(1, id);
-    if (row->step()) png = QByteArray::fromBase64(row->text(0).toLatin1());
+    png = store_->avatar(id);
   }
   if (png.isEmpty()) {
     response.status = 404;

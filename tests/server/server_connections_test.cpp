@@ -376,22 +376,30 @@ TEST_F(ConnectionsTest, TheDefaultsHold128ConnectionsOfASourceAnd256WaitingInAll
     const QString address = QString::fromLatin1(source);
     for (int i = 0; i < count; ++i) {
       clients.push_back(arriving(server->port(), source));
-      // Taken in one after another: the first has waited longest.
-      EXPECT_TRUE(flowtest::waitUntil([&] { return server->openConnections(address) == i + 1; },
-                                      [&] { return std::to_string(server->openConnections(address)) + " open"; }));
+      // Taken in one after another, so that the first has waited longest; none closed meanwhile.
+      const bool counted = flowtest::waitUntil(
+          [&] { return server->openConnections(address) == i + 1 || clients.front()->heardFromServer(); },
+          [&] { return std::to_string(server->openConnections(address)) + " open"; });
+      if (!counted || clients.front()->heardFromServer()) {
+        ADD_FAILURE() << source << ": " << server->openConnections(address) << " open of " << i + 1;
+        break;
+      }
     }
     return clients;
   };
+  // A source's 129th takes its first one's place; 129 wait in all, far below their bound.
   auto third = openFrom("127.0.0.3", 128);
-  auto fourth = openFrom("127.0.0.4", 128);
-  for (const auto& client : third) EXPECT_FALSE(client->heardFromServer());
-
   auto oneMore = arriving(server->port(), "127.0.0.3");
   EXPECT_TRUE(third[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
   EXPECT_EQ(statusLines(third[0]->received()), 0) << third[0]->received();
   EXPECT_TRUE(flowtest::waitUntil([&] { return server->waitingConnections(QStringLiteral("127.0.0.3")) == 128; },
                                   "the newest of 127.0.0.3 counted"));
+  for (size_t i = 1; i < third.size(); ++i) EXPECT_FALSE(third[i]->heardFromServer()) << i;
 
+  // 256 waiting in all, then the 257th: the two busiest sources have as many each, and of those
+  // the connection that has waited longest makes room.
+  auto fourth = openFrom("127.0.0.4", 128);
+  for (size_t i = 1; i < third.size(); ++i) EXPECT_FALSE(third[i]->heardFromServer()) << i;
   auto another = arriving(server->port(), "127.0.0.5");
   EXPECT_TRUE(third[1]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
   EXPECT_EQ(statusLines(third[1]->received()), 0) << third[1]->received();
@@ -436,7 +444,8 @@ TEST(HttpServerConnections, AtItsCapAnIdleKeptAliveConnectionMakesRoom) {
 
 // A connection whose request is being answered, in its handler or while its reply is written, is
 // never the one to make room: at its source's cap a new connection is refused, and a waiting one of
-// another source beyond the waiting bound does not cut it off either.
+// another source beyond the waiting bound does not cut it off either. Each request comes after its
+// connection waited for it (one whole on arrival: HttpServerSources below).
 TEST(HttpServerConnections, AConnectionBeingAnsweredIsNeverCutOff) {
   enum class Phase { Handler, KeptAliveHandler, Writing };
   struct Case {
@@ -444,9 +453,9 @@ TEST(HttpServerConnections, AConnectionBeingAnsweredIsNeverCutOff) {
     Phase phase;
   };
   const Case cases[] = {
-      {"in its handler", Phase::Handler},
+      {"in its handler, its request having come in parts", Phase::Handler},
       {"in its handler, the next request of a kept-alive connection", Phase::KeptAliveHandler},
-      {"while its reply is written", Phase::Writing},
+      {"while its reply is written, its request having come in parts", Phase::Writing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -486,7 +495,9 @@ TEST(HttpServerConnections, AConnectionBeingAnsweredIsNeverCutOff) {
       ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.1") == 1; }, "idle"));
     }
     ASSERT_TRUE(answered.send(std::string("GET ") + (c.phase == Phase::Writing ? "/written" : "/held") +
-                              " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.1") == 1; }, "the request arriving"));
+    ASSERT_TRUE(answered.send("\r\n"));
     ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the answer held"));
 
     RawClient refused(port);

@@ -25,15 +25,6 @@ public:
   // Signed in: the profile holds an access token (an empty one counts).
   [[nodiscard]] static bool isLogin();
 
-  // The result code of a server that turns a request away for too many tries in a short time.
-  static constexpr long kTooManyTriesCode = 1104;
-  // Whether a failed renewal of the stored session leaves it standing: a request that got no reply
-  // from the server (no network, refused, unknown host, timed out, connection lost, any other
-  // transport failure), an HTTP error page or a body that is no reply of the server (a proxy's or
-  // a portal's page), a "too many tries" answer, or a reply that came for a session no longer
-  // held says nothing about the session. A reply with any other result code refuses it.
-  [[nodiscard]] static bool renewalFailureKeepsSession(const kit::Error& error);
-
   // Clears the local session without asking the server: removes the session's user-defaults keys,
   // then sets the profile's user record, access token and phone number to none and its unread
   // count to 0, each written through. The new-user flag, message counts, invitation code, prefixes,

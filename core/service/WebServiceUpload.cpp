@@ -1,5 +1,6 @@
 // WebService's avatar upload: a plain text body of the token and the image, not enciphered, to the
 // second interface URL. None of the command path's reply side effects apply here.
+#include "core/model/ResultCode.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/WebService.h"
@@ -76,7 +77,7 @@ void WebService::submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess 
   const QByteArray body = avatarUploadBody(UserProfile::sharedInstance().accessToken(), pngData);
   auto judged = [success = std::move(success), failure](const QVariantMap& reply) {
     const qint64 code = resultCode(reply).value_or(kUnreadableReplyCode);
-    if (code == 0 || code == 10) {
+    if (code == ResultCode::Ok || code == ResultCode::UploadAccepted) {
       if (success) success(reply.value(QStringLiteral("data")));
       return;
     }
@@ -122,7 +123,7 @@ void WebService::asyncUpdateImageWithImageType(qint64 /*imageType*/, const QByte
       report(failure, error);
       return;
     }
-    if (reply->code != 0) {
+    if (reply->code != ResultCode::Ok) {
       report(failure, kit::Error(kResponseErrorDomain, long(reply->code),
                                  replyText(reply->members, QStringLiteral("respDesc"))));
       return;

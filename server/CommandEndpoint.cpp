@@ -164,14 +164,15 @@ void InterfaceServer::handleUpload(const httplib::Request& request, httplib::Res
     return;
   }
 
-  // The session the body is for, looked up under the state lock; the picture is decoded outside
-  // it, as a large one takes long and commands go on meanwhile.
+  // The session the body is for, looked up under the state lock; the body is split and the picture
+  // decoded outside it, as a large one takes long and commands go on meanwhile.
+  const std::vector<AvatarBody> candidates = avatarBodyCandidates(raw);
   std::optional<qint64> userId;
   QString token;
   QByteArray image;
   {
     std::lock_guard lock(stateMutex_);
-    for (const AvatarBody& candidate : avatarBodyCandidates(raw)) {
+    for (const AvatarBody& candidate : candidates) {
       if (candidate.token.isEmpty()) continue;
       if (const auto user = store_->sessionUser(QString::fromUtf8(candidate.token))) {
         userId = user;

@@ -67,10 +67,18 @@ public:
   LocalHttp& operator=(const LocalHttp&) = delete;
 
   int start() {
+    bind();
+    serve();
+    return port;
+  }
+  // Listening, connections wait in its queue until serve(): a test may connect and send first.
+  int bind() {
     port = http.bind_to_any_port("127.0.0.1");
+    return port;
+  }
+  void serve() {
     serving_ = std::thread([this] { http.listenAfterBind(); });
     flowtest::requireServing(http, "the HTTP server");
-    return port;
   }
 
   HttpServer http;
@@ -589,39 +597,34 @@ TEST(HttpServerConnections, AConnectionWaitingForAThreadCountsAndCanMakeRoom) {
 // A connection whose request was whole when it came is being answered from then on, before its
 // handler runs: at its source's cap it is not the one to make room, though it came first.
 TEST(HttpServerSources, AConnectionWhoseRequestCameWholeDoesNotMakeRoom) {
-  HttpServer http(
+  flowtest::AnswerGate gate;
+  LocalHttp local(
       {.workers = 4, .arrivalSeconds = 60, .connectionsPerSource = 2, .waitingConnections = 16, .threads = 16});
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool early = false;
-  bool released = false;
+  // Whatever happens, the held request goes on before the server stops.
+  struct Opening {
+    flowtest::AnswerGate& gate;
+    ~Opening() { gate.open(); }
+  } opening{gate};
   // The held request waits after it has been read and before its handler runs.
-  http.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response&) {
-    if (request.path == "/held") {
-      std::unique_lock lock(mutex);
-      early = true;
-      changed.notify_all();
-      changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return released; });
-    }
+  local.http.set_pre_routing_handler([hold = gate.hold()](const httplib::Request& request, httplib::Response&) {
+    if (request.path == "/held") hold();
     return httplib::Server::HandlerResponse::Unhandled;
   });
   auto answer = [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); };
-  http.Get("/held", answer);
-  http.Get("/page", answer);
-  const int port = http.bind_to_any_port("127.0.0.1");
+  local.http.Get("/held", answer);
+  local.http.Get("/page", answer);
+  const int port = local.bind();
   ASSERT_GT(port, 0);
-  std::thread serving([&] { http.listenAfterBind(); });
-
+  // The request is whole in the listening socket's queue before the server accepts anything: on a
+  // busy machine a connection accepted at once could be looked at before its request came.
   RawClient held(port);
   ASSERT_TRUE(held.send("GET /held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-  {
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return early; }));
-  }
+  local.serve();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the request held"));
   // A later connection whose request is still arriving.
   RawClient arriving(port);
   ASSERT_TRUE(arriving.send("GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: a"));
-  ASSERT_TRUE(waitUntil([&] { return http.connectionsFrom("127.0.0.1") == 2; }));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.connectionsFrom("127.0.0.1") == 2; }, "two open"));
   // The third makes room: the one still arriving goes, the held one stays.
   RawClient third(port);
   ASSERT_TRUE(third.send("GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
@@ -629,15 +632,9 @@ TEST(HttpServerSources, AConnectionWhoseRequestCameWholeDoesNotMakeRoom) {
   EXPECT_EQ(third.received().rfind("HTTP/1.1 200", 0), 0u) << third.received();
   EXPECT_TRUE(arriving.readUntilClosed(Clock::now() + std::chrono::seconds(60)));
   EXPECT_EQ(statusLines(arriving.received()), 0) << arriving.received();
-  {
-    std::lock_guard lock(mutex);
-    released = true;
-  }
-  changed.notify_all();
+  gate.open();
   ASSERT_TRUE(held.readReply(60));
   EXPECT_EQ(held.received().rfind("HTTP/1.1 200", 0), 0u) << held.received();
-  http.stop();
-  serving.join();
 }
 
 // The server's own HTTP layer: however many requests have arrived, at most `workers` handlers run at

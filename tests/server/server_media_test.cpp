@@ -293,9 +293,9 @@ TEST_F(AvatarTest, ADatabaseWithEveryEarlierUploadKeepsEachUsersNewestOnStart) {
   signIn(QStringLiteral("13800001111"));
   const auto insert = [&](qint64 id, quint32 seed) {
     server->withStore([&](ServerStore& store) {
-      store.db().run("INSERT INTO avatars(id, user_id, png) VALUES(?, ?, ?)",
-                     {id, store.userByMobile(QStringLiteral("13800001111"))->id,
-                      QString::fromLatin1(noisePng(seed).toBase64())});
+      store.db().run(
+          "INSERT INTO avatars(id, user_id, png) VALUES(?, ?, ?)",
+          {id, store.userByMobile(QStringLiteral("13800001111"))->id, QString::fromLatin1(noisePng(seed).toBase64())});
     });
   };
   // The upload takes an id above the one there; two earlier uploads are then put back under it, as

@@ -83,6 +83,7 @@ bool InterfaceServer::start(QString* error) {
   http_ = std::make_unique<HttpServer>(HttpServer::Limits{
       workers, options_.requestArrivalSeconds, size_t(std::max(1, options_.connectionsPerSource)), waiting, threads});
   http_->set_payload_max_length(16 * 1024 * 1024);
+  http_->set_read_timeout(std::max(1, options_.requestPauseSeconds), 0);
   // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
   http_->set_tcp_nodelay(true);
   // Browsers keep idle connections open; a short keep-alive lets stop() return promptly.

@@ -58,6 +58,8 @@ public:
     // A request must arrive whole (headers and body) within this long of its first byte, or its
     // connection is closed; one arriving slowly holds no worker meanwhile.
     double requestArrivalSeconds = 10;
+    // A request whose bytes stop coming for this long ends its connection before its deadline.
+    int requestPauseSeconds = 5;
     // Connections one source (an address) may hold open at once; at the cap its new connection takes
     // the place of its connection that waited longest for a request, or is refused when all of
     // them are being answered (HttpServer). Generous: the app and the tests share the loopback address.

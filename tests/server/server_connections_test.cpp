@@ -55,8 +55,9 @@ class ConnectionsTest : public ServerFixture {};
 class LocalHttp {
 public:
   explicit LocalHttp(const HttpServer::Limits& limits) : http(limits) {
-    // Kept-alive connections stay for the whole test.
+    // Kept-alive connections, and requests that wait for their rest, stay for the whole test.
     http.set_keep_alive_timeout(300);
+    http.set_read_timeout(300, 0);
   }
   ~LocalHttp() {
     if (!serving_.joinable()) return;
@@ -332,8 +333,9 @@ TEST_F(ConnectionsTest, SlowConnectionsFromManyAddressesLeaveRoomForACommand) {
   // Few threads beyond the waiting connections' own.
   options.maxPushStreams = 1;
   options.workers = 1;
-  // No request's own deadline passes during the test.
+  // No request's own deadline passes during the test, nor does a pause in one end it.
   options.requestArrivalSeconds = 120;
+  options.requestPauseSeconds = 120;
   startServer(options);
   ASSERT_EQ(options.waitingConnections, 256);
 
@@ -370,13 +372,15 @@ TEST_F(ConnectionsTest, SlowConnectionsFromManyAddressesLeaveRoomForACommand) {
   }
 }
 
-// With the defaults (only the requests' deadline set far off), one source holds 128 connections
-// and all sources together 256 waiting: the 129th of a source takes its first one's place, and the
-// 257th waiting, from another source, that of the longest waiting of the busiest sources.
+// With the defaults (only the requests' deadline and pause set far off), one source holds 128
+// connections and all sources together 256 waiting: the 129th of a source takes its first one's
+// place, and the 257th waiting, from another source, that of the longest waiting of the busiest
+// sources.
 TEST_F(ConnectionsTest, TheDefaultsHold128ConnectionsOfASourceAnd256WaitingInAll) {
   server->stop();
   InterfaceServer::Options options;
   options.requestArrivalSeconds = 120;
+  options.requestPauseSeconds = 120;
   startServer(options);
 
   auto openFrom = [&](const char* source, int count) {

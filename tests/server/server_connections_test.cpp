@@ -401,6 +401,7 @@ TEST_F(ConnectionsTest, TheDefaultsHold128ConnectionsOfASourceAnd256WaitingInAll
   };
   // A source's 129th takes its first one's place; 129 wait in all, far below their bound.
   auto third = openFrom("127.0.0.3", 128);
+  ASSERT_FALSE(HasFailure());
   auto oneMore = arriving(server->port(), "127.0.0.3");
   EXPECT_TRUE(third[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
   EXPECT_EQ(statusLines(third[0]->received()), 0) << third[0]->received();
@@ -411,6 +412,7 @@ TEST_F(ConnectionsTest, TheDefaultsHold128ConnectionsOfASourceAnd256WaitingInAll
   // 256 waiting in all, then the 257th: the two busiest sources have as many each, and of those
   // the connection that has waited longest makes room.
   auto fourth = openFrom("127.0.0.4", 128);
+  ASSERT_FALSE(HasFailure());
   for (size_t i = 1; i < third.size(); ++i) EXPECT_FALSE(third[i]->heardFromServer()) << i;
   auto another = arriving(server->port(), "127.0.0.5");
   EXPECT_TRUE(third[1]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));

@@ -44,6 +44,9 @@ public:
   // web page's): true when it took the key. Otherwise the window copies copyableText, cuts with
   // deleteBackward and pastes the clipboard's text through paste.
   virtual bool takeClipboardKey(KeyCommand command) { return false; }
+  // Tab (forward) and Shift+Tab for an input that moves between fields of its own (a web page's):
+  // true when it took the key. Otherwise the window moves to its next or previous text input.
+  virtual bool takeTabKey(bool forward) { return false; }
   // Puts the caret nearest a point of the input's own space.
   virtual void placeCaretAt(Point point) {}
 };

@@ -386,6 +386,12 @@ std::shared_ptr<View> Window::frontOverlay() {
 }
 
 bool Window::moveFocus(bool forward) {
+  // An input with fields of its own goes through them first, when it stands in front.
+  if (const auto responder = firstResponder()) {
+    auto* input = dynamic_cast<KeyInput*>(responder.get());
+    const auto* view = dynamic_cast<const View*>(responder.get());
+    if (input && (!view || reaches(*view)) && input->takeTabKey(forward)) return true;
+  }
   // The text inputs in reading order: top to bottom, then left to right.
   std::vector<std::shared_ptr<View>> inputs;
   std::function<void(const std::shared_ptr<View>&)> collect = [&](const std::shared_ptr<View>& view) {

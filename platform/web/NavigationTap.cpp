@@ -61,8 +61,12 @@ const char kScript[] = R"JS(
     window.addEventListener('load', function () { send('loaded', location.href); });
   }
   function takesText(e) { return !!e && (e.isContentEditable || /^(input|textarea)$/i.test(e.localName || '')); }
+  // A field that Tab leaves hands the keys on to the next one, which is no blur of the page.
+  var tabbing = false;
+  window.addEventListener('keydown', function (e) { tabbing = e.key === 'Tab'; }, true);
+  window.addEventListener('keyup', function () { tabbing = false; }, true);
   window.addEventListener('focusin', function (e) { if (takesText(e.target)) send('focus', ''); }, true);
-  window.addEventListener('focusout', function (e) { if (takesText(e.target)) send('blur', ''); }, true);
+  window.addEventListener('focusout', function (e) { if (takesText(e.target) && !tabbing) send('blur', ''); }, true);
   if (events) {
     window.navigation.addEventListener('navigate', function (e) {
       var url = e.destination.url;

@@ -31,7 +31,7 @@ public:
   // What a prompt of the script reports: a navigation from one of the sources (still to come
   // from the engine), a bridge call the script took over, that the main frame's document has
   // loaded (its load event; the engine does not always say so itself), or that a field that
-  // takes text got or lost the focus.
+  // takes text got or lost the focus (not when Tab takes it on to the page's next field).
   enum class Report { Link, Frame, Navigate, Call, DocumentLoaded, FieldFocused, FieldBlurred };
   struct PromptReport {
     Report kind;

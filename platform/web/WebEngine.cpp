@@ -46,6 +46,13 @@ void WebEngine::prepareEnvironment() {
   // application object is made: on a desktop without a graphics card that held the first window
   // back by a second or more. The engine still finds a shared context, one that draws nothing.
   if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+  // The engine's language is the desktop's unless it is told; once these flags are set it no longer
+  // reads the program's own arguments, which are the app's and not the engine's anyway.
+  const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains("--lang=")) {
+    const QByteArray lang = "--lang=" + language.toLatin1();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed().isEmpty() ? lang : flags.trimmed() + ' ' + lang);
+  }
 }
 
 QString WebEngine::userAgentFromVersions() {

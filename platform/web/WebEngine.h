@@ -16,10 +16,11 @@ class WebViewEngine;
 class WebEngine {
 public:
   // What the engine needs in place before the application object is made: running as root needs
-  // QTWEBENGINE_DISABLE_SANDBOX=1 (set when unset), and its drawing contexts are shared, with no
-  // graphics driver set up for them (QT_XCB_GL_INTEGRATION=none when unset). Loads nothing; call
-  // in main(). The engine's "jscall" scheme is registered when the library loads,
-  // before any engine object exists.
+  // QTWEBENGINE_DISABLE_SANDBOX=1 (set when unset), its drawing contexts are shared, with no
+  // graphics driver set up for them (QT_XCB_GL_INTEGRATION=none when unset), and it speaks the
+  // app's language (`language`, as "--lang" among QTWEBENGINE_CHROMIUM_FLAGS unless they name one).
+  // Loads nothing; call in main(), and it is called again before the engine starts. The
+  // engine's "jscall" scheme is registered when the library loads, before any engine object exists.
   static void prepareEnvironment();
 
   // The engine's user agent made from its version numbers, without loading it.
@@ -37,6 +38,11 @@ public:
 
   // The scheme of bridge calls.
   static inline const QString bridgeScheme = QStringLiteral("jscall");
+  // The app's language, which the engine's own texts (a date field's chooser and placeholder), the
+  // pages' formats of dates and numbers and their navigator.language follow, whatever the desktop's.
+  static inline const QString language = QStringLiteral("zh-CN");
+  // What the pages' requests send as Accept-Language: the app's language, then Chinese at large.
+  static inline const QString acceptLanguage = QStringLiteral("zh-CN,zh;q=0.9");
 };
 
 // What the engine library hands over when it is loaded: its exported C function

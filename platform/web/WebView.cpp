@@ -201,4 +201,10 @@ bool WebView::takeClipboardKey(KeyCommand command) {
   return true;
 }
 
+bool WebView::takeTabKey(bool forward) {
+  if (!engine_) return false;
+  engine_->pressKey(forward ? KeyCommand::Tab : KeyCommand::Backtab);
+  return true;
+}
+
 }  // namespace kit

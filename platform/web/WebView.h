@@ -26,7 +26,9 @@ class WebViewEngine;
 // device scale, wherever the view tree is drawn (a window or a PNG), and passes touches, the wheel
 // and typed text on to the page: a tap clicks, a drag or the wheel scrolls, and a tap that puts
 // the page's focus in a text field makes the web view the window's first responder, so the
-// window's keys reach it.
+// window's keys reach it. The page's own pop-ups (a select's list, a date field's chooser) show
+// inside the view at their field, never as windows of their own: while one is open it takes the
+// taps on it, a tap elsewhere closes it, the keys go to it through the page, and Escape closes it.
 class WebView : public View, public KeyInput {
 public:
   explicit WebView(const Rect& frame = Rect());
@@ -126,6 +128,8 @@ public:
   void moveCaret(CaretMove move, bool extend) override;
   void selectAll() override;
   bool takeClipboardKey(KeyCommand command) override;
+  // Tab and Shift+Tab move between the page's fields; past the last (or first) they go round.
+  bool takeTabKey(bool forward) override;
 
 private:
   // Null when the engine cannot be loaded.

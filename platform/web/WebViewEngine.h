@@ -56,7 +56,8 @@ public:
   // The web view stopped being the first responder: the page's field lets the focus go.
   virtual void blurPage() = 0;
   virtual void insertText(const QString& text) = 0;
-  // An editing key, pressed and released as the desktop's own key.
+  // An editing key, Tab, Shift+Tab (Backtab) or Escape, pressed and released as the desktop's own
+  // key.
   virtual void pressKey(KeyCommand command) = 0;
 };
 

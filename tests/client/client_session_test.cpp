@@ -151,7 +151,8 @@ TEST_F(ClientTest, FailedLogoutPostsNothingAndKeepsTheSession) {
       WebService::kLogoutNotification, [&](const kit::Notification&) { probe.add("notification"); });
   LogCapture log;
   UseLoginManagerd::loginOutrequestWithBlock([&] { probe.add("finished"); });
-  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("responseData: ") == 1; }));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("responseData: ") >= 1; }));
+  EXPECT_EQ(log.count("responseData: "), 1);
   kit::RunLoop::main().runUntilIdle();
   EXPECT_EQ(probe.size(), 0u);
   EXPECT_TRUE(UseLoginManagerd::isLogin());
@@ -164,7 +165,8 @@ TEST_F(ClientTest, LogoutWithoutNetworkKeepsTheSession) {
   server->stop();
   LogCapture log;
   UseLoginManagerd::loginOutrequest();
-  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("failed with error: ") == 2; }));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("failed with error: ") >= 2; }));
+  EXPECT_EQ(log.count("failed with error: "), 2);
   EXPECT_TRUE(UseLoginManagerd::isLogin());
   Q_UNUSED(address);
 }
@@ -194,7 +196,8 @@ TEST_F(ClientTest, ALateSignOutAnswerLeavesTheSessionSignedInAfterIt) {
     flowtest::AnswerGate gate;
     server->control().setOverride("Logout", flowtest::heldBy(gate, 1));
     UseLoginManagerd::logoutWithFinish(nullptr);
-    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }));
+    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() >= 1; }));
+    ASSERT_EQ(gate.waiting(), 1);
 
     // The answer the sign-out gets (a success, or for the number signed in again an expired
     // session) is about the session before.
@@ -228,7 +231,8 @@ TEST_F(ClientTest, ExpiredSessionFailsFirstThenClearsAndPresentsOnTheMainQueue) 
   Probe probe;
   WebService::sharedInstance().asyncHomePageWithisNew(
       0, [&](const homeModel&) { probe.add("success"); },
-      [&](const kit::Error& error) {
+      // Holds the probe's token, so that waitUntilReleased waits for this request too.
+      [&, token = probe.failure()](const kit::Error& error) {
         // The handler has not run yet: it is queued after us.
         probe.add("failure", UseLoginManagerd::isLogin(), error);
       });
@@ -240,8 +244,11 @@ TEST_F(ClientTest, ExpiredSessionFailsFirstThenClearsAndPresentsOnTheMainQueue) 
   EXPECT_TRUE(failure.value.toBool());
   EXPECT_TRUE(ui->presentations.empty());
 
-  ASSERT_TRUE(flowtest::waitUntil([&] { return !ui->presentations.empty(); }));
+  // The handler is queued before the request lets its callbacks go: then one turn runs it.
+  ASSERT_TRUE(probe.waitUntilReleased());
+  kit::RunLoop::main().runUntilIdle();
   EXPECT_EQ(ui->order, (std::vector<QString>{"overlay", "present"}));
+  ASSERT_EQ(ui->presentations.size(), 1u);
   EXPECT_EQ(ui->overlays, std::vector<QString>{QStringLiteral("您的账号可能在其它设备上登录或超时")});
   EXPECT_FALSE(ui->presentations[0].presenter);  // over the window's root screen
   EXPECT_FALSE(ui->presentations[0].callbacks.success);
@@ -262,6 +269,8 @@ TEST_F(ClientTest, EachExpiredReplyRunsAHandlerOfItsOwn) {
   // The main loop does not run while the replies come in, so every handler is pending at once.
   ASSERT_TRUE(probe.waitFor(kRequests));
   for (const auto& event : probe.events()) EXPECT_EQ(event.error.code, 1008);
+  // Each handler is queued before its request lets its callbacks go.
+  ASSERT_TRUE(probe.waitUntilReleased());
   kit::RunLoop::main().runUntilIdle();
   // Nothing merges them: each shows the text and asks for the sign-in screen (the platform
   // refuses a second one over the first, see the shell's test).
@@ -280,7 +289,9 @@ TEST_F(ClientTest, EachExpiredReplyRunsAHandlerOfItsOwn) {
   WebService::sharedInstance().asyncHomePageWithisNew(
       0, [&](const homeModel&) { later.add("success"); }, later.failure());
   ASSERT_TRUE(later.waitFor(1));
-  ASSERT_TRUE(flowtest::waitUntil([&] { return ui->overlays.size() == kRequests + 1; }));
+  ASSERT_TRUE(later.waitUntilReleased());
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(ui->overlays.size(), size_t(kRequests + 1));
   EXPECT_EQ(ui->presentations.size(), size_t(kRequests + 1));
   EXPECT_FALSE(UseLoginManagerd::isLogin());
 }
@@ -293,7 +304,9 @@ TEST_F(ClientTest, ExpiryWithoutARegisteredShellStillClearsTheSession) {
   WebService::sharedInstance().asyncHomePageWithisNew(
       0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
   ASSERT_TRUE(probe.waitFor(1));
-  ASSERT_TRUE(flowtest::waitUntil([] { return !UseLoginManagerd::isLogin(); }));
+  ASSERT_TRUE(probe.waitUntilReleased());
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
 }
 
 // ---- Presenting the sign-in screen ----

@@ -261,10 +261,12 @@ TEST_F(ProfileStore, AFileThatCannotBeReadNowKeepsTheSessionForWhenItReadsAgain)
   EXPECT_EQ(profile().giftUrl(), QStringLiteral("http://gift"));
 }
 
-// What the user changed while the file could not be read wins over what the file holds.
+// What the user changed while the file could not be read wins over what the file holds; the rest
+// of it stays.
 TEST_F(ProfileStore, ChangesMadeWhileTheFileCannotBeReadGoOverIt) {
   profile().setAccessToken(QStringLiteral("old"));
   profile().setMobile(QStringLiteral("13800138000"));
+  profile().setGiftUrl(QStringLiteral("http://gift"));
   flowtest::UnreadableFile file(path());
   restart();
   // Signed in anew meanwhile, as another number.
@@ -278,6 +280,7 @@ TEST_F(ProfileStore, ChangesMadeWhileTheFileCannotBeReadGoOverIt) {
   EXPECT_EQ(disk.value("mobile"), QVariant("13900139000"));
   EXPECT_EQ(disk.value("isNewUser"), QVariant(1LL));
   EXPECT_EQ(disk.value("expValue"), QVariant(7LL));
+  EXPECT_EQ(disk.value("giftUrl"), QVariant("http://gift"));
   EXPECT_EQ(profile().accessToken(), QStringLiteral("new"));
 }
 

@@ -102,7 +102,8 @@ TEST_F(BeanHistory, AFailedNextPageSaysWhyAndLeavesTheFooterLoading) {
   auto screen = open();
   answer(QStringLiteral("CustomerScoreHistory"), 9999, QVariant(), QStringLiteral("记录查询失败"));
   dragPastTheEnd(*screen->tableView());
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("记录查询失败")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("记录查询失败")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("记录查询失败")), 1);
   ASSERT_NE(screen->tableView()->refreshFooter(), nullptr);
   EXPECT_TRUE(screen->tableView()->refreshFooter()->isRefreshing());
   EXPECT_EQ(screen->dataArray().size(), 10u);
@@ -119,7 +120,8 @@ TEST_F(BeanHistory, AFailedFirstPageSaysWhyOffersARetryAndIsAskedAgainWhenShown)
   signIn(earntest::kMobile, true);
   answer(QStringLiteral("CustomerScoreHistory"), 9999, QVariant(), QStringLiteral("系统繁忙"), 1);
   auto screen = open();
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("系统繁忙")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("系统繁忙")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("系统繁忙")), 1);
   driver->idle();
   const auto panel = ErrorTipsView::panelOnView(screen->view());
   ASSERT_NE(panel, nullptr) << "the network-error panel, not an empty list";

@@ -178,7 +178,8 @@ TEST_F(DailySignIn, SigningInOnceADay) {
   driver->advance(2.5);
   driver->tap(*screen->ETBtn());
   driver->tap(*screen->ETBtn());
-  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("DailySignInfo")).size() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("DailySignInfo")).size() >= 2; }));
+  EXPECT_EQ(requests(QStringLiteral("DailySignInfo")).size(), 2u);
   ASSERT_TRUE(waitFor([&] { return screen->ETBtn()->isSelected(); }));
   settleReplies();
   EXPECT_EQ(requests(QStringLiteral("DailySignPost")).size(), 1u) << "one sign-in at a time";

@@ -121,7 +121,8 @@ TEST_F(Gift, TheNumberCardTypesDigitsOnlyFromTheStart) {
   EXPECT_TRUE(popup->tfContent()->isFirstResponder());
   ASSERT_TRUE(popup->tfContent()->becomeFirstResponder());
   driver->type(QStringLiteral("abc") + kFriend);
-  EXPECT_EQ(popup->tfContent()->text().toStdString(), kFriend.toStdString());
+  // Anything else is no number, and nothing would be sent to wait for.
+  ASSERT_EQ(popup->tfContent()->text().toStdString(), kFriend.toStdString());
   driver->tap(*popup->rightBtn());
   ASSERT_TRUE(waitForRequests(QStringLiteral("PlayBind"), 1));
   EXPECT_EQ(lastParams(QStringLiteral("PlayBind")).value(QStringLiteral("toMobile")).toString(), kFriend);
@@ -129,7 +130,7 @@ TEST_F(Gift, TheNumberCardTypesDigitsOnlyFromTheStart) {
 
 TEST_F(Gift, ABoundFriendGetsTheServersInvitationAndTheGiftMakesWayForIt) {
   auto gift = open(false);
-  give(*gift, kFriend);
+  ASSERT_NO_FATAL_FAILURE(give(*gift, kFriend));
   // A second confirmation while the first is under way sends nothing.
   gift->RequestPlayBindFriend(kFriend);
   ASSERT_TRUE(waitForRequests(QStringLiteral("PlayBind"), 1));
@@ -170,9 +171,9 @@ TEST_F(Gift, AFriendInvitedBeforeGetsTheServersTextOrTheBuiltInOne) {
     answer(QStringLiteral("PlayBind"), 3001, c.serverText, QStringLiteral("该用户已被邀请"));
     const int before = log.errorToasts(QStringLiteral("该用户已被邀请，本次邀请无奖励"));
     auto gift = open(false);
-    give(*gift, kFriend);
-    ASSERT_TRUE(
-        waitFor([&] { return log.errorToasts(QStringLiteral("该用户已被邀请，本次邀请无奖励")) == before + 1; }));
+    ASSERT_NO_FATAL_FAILURE(give(*gift, kFriend));
+    ASSERT_TRUE(waitFor([&] { return !gift->isLoading(); }));
+    ASSERT_EQ(log.errorToasts(QStringLiteral("该用户已被邀请，本次邀请无奖励")), before + 1);
     driver->advance(1.0);
     driver->settle();
     auto invite = invitation();
@@ -193,8 +194,9 @@ TEST_F(Gift, AFriendInvitedBeforeGetsTheServersTextOrTheBuiltInOne) {
 TEST_F(Gift, ABindingWhoseReplyCarriesNoTextInvitesWithTheBuiltInText) {
   answer(QStringLiteral("PlayBind"), 0, QVariantMap{{QStringLiteral("desc"), QStringLiteral("ok")}});
   auto gift = open(false);
-  give(*gift, kFriend);
-  ASSERT_TRUE(waitFor([&] { return !requests(QStringLiteral("PlayBind")).empty() && !gift->isLoading(); }));
+  ASSERT_NO_FATAL_FAILURE(give(*gift, kFriend));
+  ASSERT_TRUE(waitFor([&] { return !gift->isLoading(); }));
+  ASSERT_EQ(requests(QStringLiteral("PlayBind")).size(), 1u);
   driver->idle();
   driver->advance(1.0);
   driver->settle();
@@ -206,8 +208,9 @@ TEST_F(Gift, ABindingWhoseReplyCarriesNoTextInvitesWithTheBuiltInText) {
 TEST_F(Gift, OtherRefusalsSayWhyAndThePageStays) {
   answer(QStringLiteral("PlayBind"), 3002, QStringLiteral("邀请"), QStringLiteral("该好友还未注册"));
   auto gift = open(false);
-  give(*gift, kFriend);
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("该好友还未注册")) == 1; }));
+  ASSERT_NO_FATAL_FAILURE(give(*gift, kFriend));
+  ASSERT_TRUE(waitFor([&] { return !gift->isLoading(); }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("该好友还未注册")), 1);
   driver->advance(1.5);
   driver->settle();
   EXPECT_EQ(navigation->topViewController(), gift);
@@ -215,7 +218,7 @@ TEST_F(Gift, OtherRefusalsSayWhyAndThePageStays) {
 
 TEST_F(Gift, LeavingDuringTheDelayOpensNothing) {
   auto gift = open(false);
-  give(*gift, kFriend);
+  ASSERT_NO_FATAL_FAILURE(give(*gift, kFriend));
   ASSERT_TRUE(waitFor([&] { return !gift->isLoading(); }));
   driver->idle();
   navigation->popViewController(false);
@@ -227,7 +230,7 @@ TEST_F(Gift, LeavingDuringTheDelayOpensNothing) {
 
 TEST_F(Gift, AScreenOpenedOverItDuringTheDelayStaysOnTop) {
   auto gift = open(false);
-  give(*gift, kFriend);
+  ASSERT_NO_FATAL_FAILURE(give(*gift, kFriend));
   ASSERT_TRUE(waitFor([&] { return !gift->isLoading(); }));
   driver->idle();
   auto other = std::make_shared<BaseViewController>();
@@ -267,7 +270,8 @@ TEST_F(Gift, TheInvitationSendsOneSmsAtATimeAndCopiesTheText) {
 
   answer(QStringLiteral("PlaySmsSend"), 9999, QVariant(), QStringLiteral("短信通道忙"));
   invite->clickMessage();
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("短信发送失败，请重试")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return !invite->isLoading(); }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("短信发送失败，请重试")), 1);
   EXPECT_EQ(log.errorToasts(QStringLiteral("短信通道忙")), 0);
 
   kit::Pasteboard::generalPasteboard().setString(QString());

@@ -371,7 +371,8 @@ TEST_F(TaskList, ARowBindsItsTaskAndTheBarButtonOpensTheRecords) {
 TEST_F(TaskList, AFailedFirstPageSaysWhyOffersARetryAndAsksAgainWhenShown) {
   answer(QStringLiteral("PlayList"), 9999, QVariant(), QStringLiteral("任务加载失败"), 1);
   auto screen = open(4);
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("任务加载失败")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("任务加载失败")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("任务加载失败")), 1);
   driver->idle();
   const auto panel = ErrorTipsView::panelOnView(screen->view());
   ASSERT_NE(panel, nullptr) << "the network-error panel, not a blank list";

@@ -183,7 +183,8 @@ TEST_F(PlayHome, BeforeTheReplyTheHeadersAndRulesStillWork) {
 TEST_F(PlayHome, AFailedRequestCoversTheListWithARetryAndSaysWhy) {
   answer(QStringLiteral("PlayHome"), 9999, QVariant(), QStringLiteral("活动维护中"), 1);
   auto screen = open();
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("活动维护中")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("活动维护中")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("活动维护中")), 1);
   driver->idle();
   const auto panel = ErrorTipsView::panelOnView(screen->view());
   ASSERT_NE(panel, nullptr);

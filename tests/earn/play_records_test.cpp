@@ -202,7 +202,8 @@ TEST_F(PlayRecords, LaterPagesAddRowsButKeepTheFirstPagesTotals) {
 TEST_F(PlayRecords, AFailedFirstPageSaysWhyAndOffersARetryNotAnEmptyList) {
   answer(QStringLiteral("PlayFromList"), 2001, QVariant(), QStringLiteral("查询失败"));
   auto screen = open<PalyFollowHistoryController>(4);
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("查询失败")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("查询失败")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("查询失败")), 1);
   driver->idle();
   EXPECT_FALSE(driver->isShowing(QStringLiteral("这里什么都没有,去别的地方看看吧")));
   const auto panel = ErrorTipsView::panelOnView(screen->view());

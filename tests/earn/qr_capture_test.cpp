@@ -436,7 +436,8 @@ TEST_F(QrCapture, StillPicturesWithoutACodeAreReportedOncePerRun) {
   rig.session->stopRunning();
   rig.session->startRunning();
   device->push(qrtest::landscapePicture(), QStringLiteral("hills.png"));
-  ASSERT_TRUE(waitFor([&] { return rig.errors.size() == 3; }));
+  ASSERT_TRUE(waitFor([&] { return rig.errors.size() >= 3; }));
+  EXPECT_EQ(rig.errors.size(), 3u);
 }
 
 TEST_F(QrCapture, PreviewConvertsBetweenLayerAndFrame) {

@@ -242,7 +242,8 @@ TEST_F(ShareRoad, TheSheetTitleAnnouncesTheBeansOfOneOrMore) {
 TEST_F(ShareRoad, AFailedWayListShowsItsReasonAndNoSheet) {
   answer(QStringLiteral("ShareWayList"), 7001, QVariant(), QStringLiteral("活动已结束"));
   screen->shareWithSourceId(201, 1, QStringLiteral("x"), QString(), QString(), QString(), QString());
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("活动已结束")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("活动已结束")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("活动已结束")), 1);
   EXPECT_EQ(QxShare::sharedInstance().currentSheet(), nullptr);
 }
 

@@ -129,7 +129,8 @@ TEST_F(ShareList, TheLastPageTakesTheFooterAwayAndEmptyRepliesAddNothing) {
 TEST_F(ShareList, FailuresSayWhy) {
   answer(QStringLiteral("ShareList410"), 9999, QVariant(), QStringLiteral("系统繁忙"), 1);
   auto screen = open();
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("系统繁忙")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("系统繁忙")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("系统繁忙")), 1);
   EXPECT_NE(ErrorTipsView::panelOnView(screen->view()), nullptr);
   EXPECT_FALSE(screen->isloading());
   // A failed next page says why and keeps what was there.
@@ -139,7 +140,8 @@ TEST_F(ShareList, FailuresSayWhy) {
   EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()), nullptr);
   answer(QStringLiteral("ShareList410"), 9999, QVariant(), QStringLiteral("下一页失败"));
   screen->DragTableViewrequestNextPage(*screen->tableView(), 2);
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("下一页失败")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("下一页失败")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("下一页失败")), 1);
   EXPECT_EQ(screen->dataArray().size(), 10u);
   EXPECT_EQ(screen->tableView()->curentPage(), 1);
 }

@@ -165,7 +165,7 @@ TEST_F(OrderConfirmTest, TheCodeFieldTakesTheKeysAndReturnOrders) {
   ASSERT_TRUE(screen->cell2TxtYan()->becomeFirstResponder());
   ASSERT_TRUE(driver->type(code));
   EXPECT_EQ(screen->cell2TxtYan()->text(), code);
-  EXPECT_TRUE(driver->pressKey(QStringLiteral("Return")));
+  ASSERT_TRUE(driver->pressKey(QStringLiteral("Return")));
   ASSERT_TRUE(waitUntil([&] { return screen->orderRepliesHandled() >= 1; }));
   EXPECT_EQ(sent(QStringLiteral("FlowOrderPost")), 1);
   EXPECT_EQ(lastParams(QStringLiteral("FlowOrderPost")).value(QStringLiteral("authCode")), code);
@@ -340,7 +340,8 @@ TEST_F(OrderConfirmTest, TheImageRefreshIsGuardedAndAFailedOneKeepsTheOldPicture
   const QString second = screen->DisplayYanImageData();
   answer(QStringLiteral("FlowOrderValidate"), 9999, QVariant(), QStringLiteral("图片获取失败"));
   ASSERT_TRUE(driver->tap(*screen->refreshImageButton()));
-  ASSERT_TRUE(waitUntil([&] { return toasts.errorToasts(QStringLiteral("图片获取失败")) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return toasts.errorToasts(QStringLiteral("图片获取失败")) >= 1; }));
+  EXPECT_EQ(toasts.errorToasts(QStringLiteral("图片获取失败")), 1);
   EXPECT_EQ(screen->DisplayYanImageData(), second);
 }
 

@@ -265,7 +265,8 @@ TEST_F(PackageDetailTest, AFailedFirstPageOffersARetryAndAFailedNextPageOnlyAToa
   answer(QStringLiteral("FlowTradingHistory"), 9999, QVariant(), QStringLiteral("服务繁忙"), 1);
   auto container = open(2);
   auto records = recordsPage(container);
-  ASSERT_TRUE(waitUntil([&] { return toasts.errorToasts(QStringLiteral("服务繁忙")) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return toasts.errorToasts(QStringLiteral("服务繁忙")) >= 1; }));
+  EXPECT_EQ(toasts.errorToasts(QStringLiteral("服务繁忙")), 1);
   auto panel = ErrorTipsView::panelOnView(records->view());
   ASSERT_TRUE(panel && panel->refreshBlock());
   panel->refreshBlock()();
@@ -274,7 +275,8 @@ TEST_F(PackageDetailTest, AFailedFirstPageOffersARetryAndAFailedNextPageOnlyAToa
 
   answer(QStringLiteral("FlowTradingHistory"), 9999, QVariant(), QStringLiteral("下一页失败"), 1);
   records->DragTableViewrequestNextPage(*records->tableView(), 2);
-  ASSERT_TRUE(waitUntil([&] { return toasts.errorToasts(QStringLiteral("下一页失败")) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return toasts.errorToasts(QStringLiteral("下一页失败")) >= 1; }));
+  EXPECT_EQ(toasts.errorToasts(QStringLiteral("下一页失败")), 1);
   EXPECT_EQ(records->dataArray().size(), 10u);
   EXPECT_FALSE(records->isLoadingNextPage());
   records->DragTableViewrequestNextPage(*records->tableView(), 2);

@@ -116,7 +116,7 @@ TEST_F(ProductRoutingTest, PageIdsAndAdvertisementsOpenTheirScreens) {
     auto from = push(std::make_shared<BaseViewController>());
     c.open(*from);
     driver->settle();
-    EXPECT_TRUE(c.expect(top())) << c.what;
+    ASSERT_TRUE(c.expect(top())) << c.what;
     EXPECT_TRUE(waitForLoaded(top())) << c.what;
     navigation->popToRootViewController(false);
     driver->settle();

@@ -87,7 +87,7 @@ TEST_F(TopUpEntryTest, WithBannersTheMonthlyRowOpensTheCentreAndTheTopUpRowItsPa
   EXPECT_EQ(webPagesOpened()[1], server->baseUrl() + QStringLiteral("/pages/activity/pay.html"));
   navigation->popToViewController(entry.get(), false);
   ASSERT_TRUE(tapRow(*entry->tableView(), kit::IndexPath(0, 1)));
-  EXPECT_TRUE(topAs<AddFlowCenterViewController>());
+  ASSERT_TRUE(topAs<AddFlowCenterViewController>());
   EXPECT_TRUE(waitForLoaded(top()));
 }
 
@@ -115,7 +115,7 @@ TEST_F(TopUpEntryTest, WithoutBannersTheRowsMoveUpAndAnEmptyTopUpAddressOpensNot
     EXPECT_EQ(webPagesOpened().size(), c.opensPage ? 1u : 0u) << c.what;
     navigation->popToViewController(entry.get(), false);
     ASSERT_TRUE(tapRow(*entry->tableView(), kit::IndexPath(0, 0))) << c.what;
-    EXPECT_TRUE(topAs<AddFlowCenterViewController>()) << c.what;
+    ASSERT_TRUE(topAs<AddFlowCenterViewController>()) << c.what;
     EXPECT_TRUE(waitForLoaded(top())) << c.what;
     navigation->popToRootViewController(false);
     driver->settle();
@@ -352,7 +352,8 @@ TEST_F(TopUpCentreTest, AFailedClaimKeepsItsValue) {
   answer(QStringLiteral("OrderFlowScorePost"), 4001, QVariant(), QStringLiteral("暂时无法领取"));
   auto screen = openPage(std::make_shared<AddFlowMainViewController>());
   screen->ClickLingBtn();
-  ASSERT_TRUE(waitUntil([&] { return toasts.errorToasts(QStringLiteral("暂时无法领取")) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return toasts.errorToasts(QStringLiteral("暂时无法领取")) >= 1; }));
+  EXPECT_EQ(toasts.errorToasts(QStringLiteral("暂时无法领取")), 1);
   EXPECT_EQ(screen->OrderScoreNumber(), 30);
   EXPECT_EQ(screen->lingLabe()->text(), QStringLiteral("订购可领：30"));
 }

@@ -265,7 +265,7 @@ TEST_F(PushServerTest, AMessageAddedOnTheServerIsPushedToTheChannelTheAppReporte
   ASSERT_TRUE(reader.waitUntilOpen());
   const auto second = server->addMessage(message, &pushed);
   ASSERT_TRUE(second.has_value());
-  EXPECT_TRUE(pushed);
+  ASSERT_TRUE(pushed);
   ASSERT_TRUE(reader.waitFor([](const auto& events) { return !events.empty(); }));
   const QVariantMap received = payload(reader.events()[0]);
   const QVariantMap aps = received.value(QStringLiteral("aps")).toMap();
@@ -504,7 +504,7 @@ TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {
       http2.Post("/__test/message", R"({"mobile":"13900003333","title":"新消息标题"})", "application/json");
   ASSERT_EQ(added->status, 200);
   const QVariantMap answer = kit::json::parse(QByteArray::fromStdString(added->body)).toMap();
-  EXPECT_TRUE(answer.value(QStringLiteral("pushed")).toBool());
+  ASSERT_TRUE(answer.value(QStringLiteral("pushed")).toBool());
   ASSERT_TRUE(reader.waitFor([](const auto& events) { return events.size() == 2; }));
   EXPECT_EQ(payload(reader.events()[1]).value(QStringLiteral("msgId")), answer.value(QStringLiteral("id")));
   EXPECT_EQ(http2.Post("/__test/message", R"({"mobile":"13900003333"})", "application/json")->status, 400);

@@ -208,7 +208,7 @@ TEST_F(AgreementTest, TheWheelOverThePageScrollsTheAgreementBetweenItsEnds) {
   EXPECT_FALSE(driver->wheel(driver->visibleRect(*agreement->closeButton()).center(), kit::Point(0, 120)));
   EXPECT_EQ(scrollY(), 0);
   // Over the page it scrolls about as far as the wheel turned.
-  EXPECT_TRUE(driver->wheel(page, kit::Point(0, 120)));
+  ASSERT_TRUE(driver->wheel(page, kit::Point(0, 120)));
   ASSERT_TRUE(flowtest::waitUntil([&] { return scrollY() >= 90; }, "the page scrolled by the wheel")) << scrollY();
   EXPECT_LE(scrollY(), 150);
   // To its end and no further, then back to its top.

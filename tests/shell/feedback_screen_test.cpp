@@ -111,7 +111,8 @@ TEST_F(FeedbackScreen, AFailedPageTakesTheOverlayDownAndAsksForThatPageAgain) {
   open();
   answer(QStringLiteral("CustomerFeedbackList"), 1001, QVariant(), QStringLiteral("参数错误:pageNo"), 1);
   pull();
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("参数错误:pageNo")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("参数错误:pageNo")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("参数错误:pageNo")), 1);
   driver->idle();
   EXPECT_EQ(overlayText(screen->view()), QStringLiteral("参数错误:pageNo")) << "the error, not the spinner";
   EXPECT_FALSE(screen->footer()->isRefreshing());
@@ -168,7 +169,8 @@ TEST_F(FeedbackScreen, AFailedFirstPageShowsTheNetworkErrorPanelWhoseTapRetries)
   // A later page that fails keeps the rows: a toast, no panel.
   serverDown();
   pull();
-  ASSERT_TRUE(waitFor([&] { return log.allErrorToasts() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return log.allErrorToasts() >= 2; }));
+  EXPECT_EQ(log.allErrorToasts(), 2);
   driver->settle();
   EXPECT_EQ(ErrorTipsView::panelOnView(screen->view()), nullptr);
   EXPECT_EQ(screen->dataArray().size(), 10u);

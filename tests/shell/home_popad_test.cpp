@@ -290,7 +290,8 @@ TEST_F(HomePopAdTest, EscapeClosesThePopupAndReturnTakesThePicture) {
 TEST_F(HomePopAdTest, PictureWithoutSizeShowsNoPopupAndLeavesNoOverlay) {
   LogCapture log;
   launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, server->baseUrl() + "/images/missing.bmp"));
-  ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("pop-up image has no size")) == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("pop-up image has no size")) >= 1; }));
+  EXPECT_EQ(log.count(QStringLiteral("pop-up image has no size")), 1);
   driver->idle();
   EXPECT_EQ(homeOverlay(), nullptr);
   EXPECT_FALSE(popupShowing());

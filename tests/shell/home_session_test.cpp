@@ -504,7 +504,7 @@ TEST_P(HomeResignTest, ASignInAfterTheSessionExpiredReloadsHomeAndBindsPushForTh
   mine.title = QStringLiteral("给现在登录的号码");
   bool pushed = false;
   ASSERT_TRUE(server->addMessage(mine, &pushed).has_value());
-  EXPECT_TRUE(pushed);
+  ASSERT_TRUE(pushed);
   ASSERT_TRUE(waitUntil([&] {
     return HomePushBanner::current() && HomePushBanner::current()->text() == QStringLiteral("给现在登录的号码");
   }));

@@ -336,7 +336,8 @@ TEST_F(MessageCentre, AFailedSingleDeleteKeepsTheRow) {
   open();
   answer(QStringLiteral("MessageDelete"), 9001, QVariant(), QStringLiteral("消息不存在或已删除"));
   screen->DragTableViewcommitEditingStyleforRowAtIndexPath(table(), 1, kit::IndexPath(0, 0));
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("消息不存在或已删除")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("消息不存在或已删除")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("消息不存在或已删除")), 1);
   EXPECT_EQ(rows(), 1);
 }
 

@@ -136,7 +136,8 @@ TEST_F(MessageDetail, AFailedClaimLeavesTheButtonAsItWas) {
   answer(QStringLiteral("MessagePushScore"), 4002, QVariant(), QStringLiteral("您已领取过该消息的智慧豆"));
   open();
   ASSERT_TRUE(driver->tap(*screen->receivebtn()));
-  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("您已领取过该消息的智慧豆")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.errorToasts(QStringLiteral("您已领取过该消息的智慧豆")) >= 1; }));
+  EXPECT_EQ(log.errorToasts(QStringLiteral("您已领取过该消息的智慧豆")), 1);
   EXPECT_EQ(button(), Button::Enabled);
 }
 

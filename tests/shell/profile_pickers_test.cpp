@@ -129,7 +129,7 @@ TEST_F(ProfilePickers, APickedSquareIsStretchedTo480By320AndUploadedAtOnce) {
   open();
   openLibrary();
   pick(0);
-  EXPECT_EQ(picker(), nullptr) << "the picker goes, then the upload starts";
+  ASSERT_EQ(picker(), nullptr) << "the picker goes, then the upload starts";
   ASSERT_TRUE(waitFor([&] { return !screen->isLoading() && requests(QStringLiteral("AvatarUpload")).size() == 1; }));
   driver->idle();
   EXPECT_EQ(overlayText(screen->view()), QStringLiteral("上传成功"));

@@ -81,7 +81,7 @@ TEST_F(PushBindingTest, ABindKeepsBothIdsAndReportsThemToTheServer) {
   ASSERT_TRUE(waitFor([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
   const auto [channel, machine] = server->pushBinding(kMobile);
   EXPECT_EQ(channel, kit::PushService::shared().channelId());
-  EXPECT_EQ(machine, kit::PushService::shared().userId());
+  ASSERT_EQ(machine, kit::PushService::shared().userId());
   ASSERT_TRUE(waitForStored(QStringLiteral("userid"), machine));
   EXPECT_EQ(stored(), (QVariantMap{{QStringLiteral("channelId"), channel}, {QStringLiteral("userid"), machine}}));
   EXPECT_EQ(push().channelId(), channel);
@@ -93,7 +93,8 @@ TEST_F(PushBindingTest, ABindKeepsBothIdsAndReportsThemToTheServer) {
 
   // Every sign-in binds and reports again, also with the same ids.
   push().bind();
-  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("CustomerPushAccountPost")).size() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("CustomerPushAccountPost")).size() >= 2; }));
+  EXPECT_EQ(requests(QStringLiteral("CustomerPushAccountPost")).size(), 2u);
 }
 
 TEST_F(PushBindingTest, AtStartOnlyTheChannelIdIsReadBackAndOtherKeysAreKept) {

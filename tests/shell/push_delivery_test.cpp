@@ -96,7 +96,7 @@ TEST_F(PushDeliveryTest, AMessageAddedOnTheServerArrivesAsABanner) {
   message.title = QStringLiteral("30M流量包已到账");
   bool pushed = false;
   ASSERT_TRUE(server->addMessage(message, &pushed).has_value());
-  EXPECT_TRUE(pushed);
+  ASSERT_TRUE(pushed);
   ASSERT_TRUE(waitForBanner(QStringLiteral("30M流量包已到账")));
   EXPECT_GE(kit::RemoteNotifications::shared().applicationIconBadgeNumber(), 1);
 }
@@ -166,10 +166,12 @@ TEST_F(PushDeliveryTest, ThePushSwitchClosesTheConnectionAndOpensItAgain) {
 
   ASSERT_TRUE(driver->tap(*pushSwitch));
   driver->settle();
-  ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("CustomerPushAccountPost")).size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("CustomerPushAccountPost")).size() >= 2; }));
+  EXPECT_EQ(requests(QStringLiteral("CustomerPushAccountPost")).size(), 2u);
   ASSERT_TRUE(waitUntil([&] { return kit::PushService::shared().isConnected(); }));
   ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("打开后"), 2)));
-  ASSERT_TRUE(waitUntil([&] { return posted.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return posted.size() >= 1; }));
+  EXPECT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0], alert(QStringLiteral("打开后"), 2));
   EXPECT_EQ(kit::RemoteNotifications::shared().applicationIconBadgeNumber(), 2);
 }

@@ -111,14 +111,16 @@ TEST_F(QRAnswerTest, CodesAreAnsweredRefusedOrOpenedAndTheScannerCloses) {
   // Any other text: the format error over the window, no answer.
   scanner = scan(QStringLiteral("http://example.com/活动"));
   ASSERT_TRUE(scanner);
-  EXPECT_TRUE(waitFor([&] { return log.errorToasts(kUnsupported) == 1; }));
+  EXPECT_TRUE(waitFor([&] { return log.errorToasts(kUnsupported) >= 1; }));
+  EXPECT_EQ(log.errorToasts(kUnsupported), 1);
   driver->advance(1.0);
   EXPECT_EQ(answers(), QStringLiteral("AbC-9|x');record('pwned"));
 
   // "page://" not in two parts: the same error.
   scanner = scan(QStringLiteral("page://2001"));
   ASSERT_TRUE(scanner);
-  EXPECT_TRUE(waitFor([&] { return log.errorToasts(kUnsupported) == 2; }));
+  EXPECT_TRUE(waitFor([&] { return log.errorToasts(kUnsupported) >= 2; }));
+  EXPECT_EQ(log.errorToasts(kUnsupported), 2);
 
   // "encrypt://": nothing for the page, and no scanner left waiting.
   scanner = scan(QStringLiteral("encrypt://Zm9v"));

@@ -164,7 +164,7 @@ TEST_P(SignInSwitchTest, TheMessageCentresErrorStaysOnlyWithItsOwnSubscriber) {
 
   if (GetParam().sameNumber) {
     // Back on the message centre, which asks again for its first page, in the renewed session.
-    EXPECT_EQ(topScreen(), messages);
+    ASSERT_EQ(topScreen(), messages);
     ASSERT_TRUE(waitUntil([&] { return requestsFrom(QStringLiteral("MessageList"), kMobile) >= 1u; }));
     settleReplies();
     driver->settle();

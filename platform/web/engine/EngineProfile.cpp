@@ -81,6 +81,7 @@ QWebEngineProfile& EngineProfile::profile() {
     // No storage name: off the record, nothing of the pages is kept on disk.
     auto* profile = new QWebEngineProfile(QCoreApplication::instance());
     s.systemAgent = profile->httpUserAgent();
+    profile->setHttpAcceptLanguage(WebEngine::acceptLanguage);
     profile->installUrlSchemeHandler(bridgeScheme().toLatin1(), new RefusingSchemeHandler(profile));
     QWebEngineScript tap;
     tap.setName(QStringLiteral("kit-navigation-tap"));

@@ -8,8 +8,9 @@ class QWebEngineProfile;
 namespace kit {
 
 // The browser engine shared by every web view of the process: the "jscall" scheme, one
-// off-the-record profile with the bridge scheme refused and the navigation tap script installed,
-// and an orderly shutdown before Qt takes the engine down.
+// off-the-record profile with the bridge scheme refused, the navigation tap script installed and
+// the app's languages asked for (WebEngine::acceptLanguage), and an orderly shutdown before Qt
+// takes the engine down.
 class EngineProfile {
 public:
   // Registers the "jscall" scheme (path syntax, so the text after "//" keeps its case). Done when

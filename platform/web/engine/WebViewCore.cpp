@@ -12,6 +12,7 @@
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 
 #include <cmath>
@@ -50,6 +51,56 @@ public:
 private:
   std::function<void()> painted_;
 };
+
+// The hidden engine view, told when the page gives the focus away: Tab past its last field (or
+// Shift+Tab past its first) hands the focus to whatever comes after the page on a desktop.
+class EngineView : public QWebEngineView {
+public:
+  std::function<void(bool forward)> focusPassed;
+
+protected:
+  bool focusNextPrevChild(bool next) override {
+    if (focusPassed) focusPassed(next);
+    return true;
+  }
+};
+
+// Where the page's focused field is, in the view's points (CSS pixels), looking into the frames
+// of the page's own origin that hold the focus; null when nothing but the page has it. Run apart
+// from the page's own script, which cannot change what it reads.
+const char kFocusedFieldScript[] = R"JS(
+(function () {
+  var d = document, e = d.activeElement, x = 0, y = 0;
+  while (e && e.contentDocument && e.contentDocument.activeElement &&
+         e.contentDocument.activeElement !== e.contentDocument.body) {
+    var f = e.getBoundingClientRect();
+    x += f.left + e.clientLeft;
+    y += f.top + e.clientTop;
+    d = e.contentDocument;
+    e = d.activeElement;
+  }
+  if (!e || e === d.body || e === d.documentElement) return null;
+  var r = e.getBoundingClientRect();
+  return [x + r.left, y + r.top, r.width, r.height];
+})()
+)JS";
+
+// How long a page may take to say where its field is before its pop-up shows where the engine
+// put it.
+constexpr int kFieldAnswerMs = 500;
+
+std::optional<Rect> fieldRect(const QVariant& value) {
+  const QVariantList list = value.toList();
+  if (list.size() != 4) return std::nullopt;
+  double n[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    n[i] = list[i].toDouble(&ok);
+    if (!ok || !std::isfinite(n[i])) return std::nullopt;
+  }
+  if (n[2] < 0 || n[3] < 0) return std::nullopt;
+  return Rect(n[0], n[1], n[2], n[3]);
+}
 
 WebNavigationType navigationType(QWebEnginePage::NavigationType type) {
   switch (type) {
@@ -386,9 +437,63 @@ void WebViewCore::notifyFail(const Error& error) {
   });
 }
 
+double WebViewCore::pixelScale() { return std::clamp(Screen::main().scale(), 0.25, 5.0); }
+
+void WebViewCore::popupOpened() {
+  if (!owner || !page || !popup) return;
+  const quint64 serial = ++popupSerial;
+  std::weak_ptr<WebViewCore> weak = self;
+  page->runJavaScript(QString::fromUtf8(kFocusedFieldScript), QWebEngineScript::ApplicationWorld,
+                      [weak, serial](const QVariant& value) {
+                        auto core = weak.lock();
+                        if (!core || !core->popup || core->popupSerial != serial) return;
+                        core->popup->setField(fieldRect(value));
+                      });
+  QTimer::singleShot(kFieldAnswerMs, context.get(), [weak, serial] {
+    auto core = weak.lock();
+    if (!core || !core->popup || core->popupSerial != serial || !core->popup->isOpen() || core->popup->isPlaced()) {
+      return;
+    }
+    log(QStringLiteral("web view: the page did not say where its pop-up's field is; shown where the engine put it"));
+    core->popup->setField(std::nullopt);
+  });
+  // The keys go to the page, which hands them to its pop-up.
+  post([this, serial] {
+    if (owner && popup && popupSerial == serial && popup->isOpen()) owner->becomeFirstResponder();
+  });
+}
+
+void WebViewCore::syncPopupView() {
+  if (!owner) return;
+  const Rect frame = popup ? popup->frame(owner->bounds().size, pixelScale()) : Rect::null();
+  if (frame.isNull()) {
+    if (popupView) popupView->removeFromSuperview();
+    popupView.reset();
+  } else {
+    if (!popupView) {
+      popupView = std::make_shared<PopupView>(self);
+      owner->addSubview(popupView);
+    }
+    if (popupView->frame() != frame) popupView->setFrame(frame);
+  }
+  Layer::markChanged();
+}
+
+void WebViewCore::pageGaveFocusAway(bool forward) {
+  // The page is all there is: round to its first field (or its last, going back). Once for each
+  // key of the user's, so that a page with no field to take the focus does not send it round
+  // for ever.
+  if (!tabMayWrap) return;
+  tabMayWrap = false;
+  std::weak_ptr<WebViewCore> weak = self;
+  post([weak, forward] {
+    if (auto core = weak.lock()) core->sendFocusKey(forward);
+  });
+}
+
 void WebViewCore::syncGeometry() {
   if (!owner || !widget || !page) return;
-  const double scale = std::clamp(Screen::main().scale(), 0.25, 5.0);
+  const double scale = pixelScale();
   const Size size = owner->bounds().size;
   const QSize pixels(std::max(1, int(std::lround(size.width * scale))),
                      std::max(1, int(std::lround(size.height * scale))));
@@ -455,7 +560,7 @@ std::shared_ptr<WebViewCore> WebViewCore::make(WebView& view) {
   QWebEngineProfile& profile = EngineProfile::profile();
   EngineProfile::applyUserAgentDefault();
 
-  auto* widget = new QWebEngineView();
+  auto* widget = new EngineView();
   // Drawn through the web view, never as a window of its own; it still counts as shown, so the
   // page is visible to itself and its timers are not slowed down.
   widget->setAttribute(Qt::WA_DontShowOnScreen);
@@ -502,6 +607,18 @@ std::shared_ptr<WebViewCore> WebViewCore::make(WebView& view) {
                      core->awaitingRequest = false;
                      core->notifyFail(web_error::make(-1, QStringLiteral("The page's process ended (%1).").arg(code)));
                    });
+  widget->focusPassed = [weak](bool forward) {
+    if (auto core = weak.lock()) core->pageGaveFocusAway(forward);
+  };
+  PagePopup::Hooks popupHooks;
+  popupHooks.opened = [weak] {
+    if (auto core = weak.lock()) core->popupOpened();
+  };
+  popupHooks.changed = [weak] {
+    if (auto core = weak.lock()) core->syncPopupView();
+  };
+  popupHooks.closed = popupHooks.changed;
+  core->popup = std::make_unique<PagePopup>(widget, std::move(popupHooks));
   core->syncGeometry();
   widget->show();
   page->setVisible(true);
@@ -512,7 +629,10 @@ std::shared_ptr<WebViewCore> WebViewCore::make(WebView& view) {
 
 void WebViewCore::detach() {
   if (edgePan && owner) owner->removeGestureRecognizer(edgePan.get());
+  // The pop-up's view goes with the web view; the pop-up with the engine view it belongs to.
+  popupView.reset();
   owner = nullptr;
+  popup.reset();
   context.reset();
   // The engine may be inside a call of this page right now: let it unwind first.
   if (widget) widget->deleteLater();

@@ -15,6 +15,8 @@
 #include "platform/web/NavigationTap.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewEngine.h"
+#include "platform/web/engine/PagePopup.h"
+#include "platform/web/engine/PopupView.h"
 #include "platform/web/engine/WebPage.h"
 
 class QWebEngineLoadingInfo;
@@ -117,6 +119,18 @@ public:
   bool touchActive = false;
   // When the last tap went to the page: a field it focuses soon after takes the keys.
   double lastTapTime = -1e9;
+  // The touch under way closed the page's pop-up (and goes no further).
+  bool touchClosedPopup = false;
+  // The user's Tab or Shift+Tab may go round the page's fields once: past the last field, the page
+  // gives the focus away, and it goes on to the first.
+  bool tabMayWrap = false;
+
+  // --- The page's pop-up (a select's list, a date field's chooser) ---
+  std::unique_ptr<PagePopup> popup;
+  // The view that shows it inside the web view, while it is placed.
+  std::shared_ptr<PopupView> popupView;
+  // Counts the pop-ups shown: what concerns an earlier one is dropped.
+  quint64 popupSerial = 0;
 
   // --- Swipe back ---
   bool panEnabled = false;
@@ -125,6 +139,10 @@ public:
   std::shared_ptr<GestureRecognizerDelegate> edgePanDelegate;
 
   [[nodiscard]] double seconds() const { return double(clock.nsecsElapsed()) / 1e9; }
+  // A finger that moves further than this scrolls instead of clicking.
+  static constexpr double kDragThreshold = 10;
+  // Device pixels per point, which the page renders at.
+  [[nodiscard]] static double pixelScale();
   // Runs a loading command now, or right after the navigation filter has answered when it is
   // asked from inside it (the engine must not start a navigation while it is deciding one).
   void perform(std::function<void()> command);
@@ -151,6 +169,18 @@ public:
   void notifyStart();
   void notifyFinish();
   void notifyFail(const Error& error);
+
+  void popupOpened();
+  // Shows the pop-up's view where the pop-up is to show, or takes it away.
+  void syncPopupView();
+  // The page gave the focus away past its last (or first) field.
+  void pageGaveFocusAway(bool forward);
+  // Tab (or Shift+Tab) to the page.
+  void sendFocusKey(bool forward);
+  // A click, or a scroll of the content by `moved` points, at a point (in points) of an engine
+  // widget: the page's, or its pop-up's.
+  static void clickAt(QWidget* target, Point at);
+  static void scrollAt(QWidget* target, Point at, Point moved);
 
   void syncGeometry();
   // The page shows the view's background colour where it draws none itself (white when unset).

@@ -17,14 +17,13 @@ namespace kit {
 
 namespace {
 
-// A finger that moves further than this scrolls instead of clicking.
-constexpr double kDragThreshold = 10;
 // Swipes back start this close to the left edge.
 constexpr double kEdgeWidth = 20;
 
-double pixelScale() { return std::clamp(Screen::main().scale(), 0.25, 5.0); }
-
-QPointF toPixels(Point point) { return QPointF(point.x * pixelScale(), point.y * pixelScale()); }
+QPointF toPixels(Point point) {
+  const double scale = WebViewCore::pixelScale();
+  return QPointF(point.x * scale, point.y * scale);
+}
 
 // Scrolls the page under a point of the view: `moved` is how far its content moves on the screen,
 // in points (positive: down or right, towards the page's top or left).
@@ -55,6 +54,13 @@ void sendMouse(QWidget* target, QEvent::Type type, Point at) {
   QApplication::sendEvent(target, &event);
 }
 
+// A click: the pointer comes, presses and lets go.
+void sendClick(QWidget* target, Point at) {
+  sendMouse(target, QEvent::MouseMove, at);
+  sendMouse(target, QEvent::MouseButtonPress, at);
+  sendMouse(target, QEvent::MouseButtonRelease, at);
+}
+
 // The swipe only starts at the left edge; drags elsewhere stay with the page.
 class EdgePanDelegate : public GestureRecognizerDelegate {
 public:
@@ -78,13 +84,17 @@ void WebViewCore::touchesBegan(const TouchSet& touches) {
   c.touchActive = true;
   c.touchDragging = false;
   c.touchStart = c.touchLast = touches.front()->locationInView(owner);
+  // With the page's pop-up open, a touch beside it (its own view takes those on it) closes it as
+  // a click outside a pop-up does, and goes no further.
+  c.touchClosedPopup = popup && popup->isOpen();
+  if (c.touchClosedPopup) popup->close();
 }
 
 void WebViewCore::touchesMoved(const TouchSet& touches) {
   WebViewCore& c = *this;
-  if (touches.empty() || !c.touchActive || !owner) return;
+  if (touches.empty() || !c.touchActive || !owner || c.touchClosedPopup) return;
   const Point at = touches.front()->locationInView(owner);
-  if (!c.touchDragging && std::hypot(at.x - c.touchStart.x, at.y - c.touchStart.y) > kDragThreshold) {
+  if (!c.touchDragging && std::hypot(at.x - c.touchStart.x, at.y - c.touchStart.y) > WebViewCore::kDragThreshold) {
     c.touchDragging = true;
   }
   if (!c.touchDragging) return;
@@ -97,18 +107,22 @@ void WebViewCore::touchesEnded(const TouchSet& touches) {
   WebViewCore& c = *this;
   if (touches.empty() || !c.touchActive || !owner) return;
   c.touchActive = false;
-  if (c.touchDragging) return;
+  if (c.touchDragging || c.touchClosedPopup) return;
+  const Point at = touches.front()->locationInView(owner);
   QWidget* target = c.inputTarget();
   if (!target) return;
-  const Point at = touches.front()->locationInView(owner);
   target->setFocus(Qt::MouseFocusReason);
   c.lastTapTime = c.seconds();
-  sendMouse(target, QEvent::MouseMove, at);
-  sendMouse(target, QEvent::MouseButtonPress, at);
-  sendMouse(target, QEvent::MouseButtonRelease, at);
+  sendClick(target, at);
 }
 
 void WebViewCore::scrollWheel(Point location, Point delta) {
+  // Beside the page's pop-up (its own view takes the wheel over it), the wheel closes it, as a
+  // click would.
+  if (popup && popup->isOpen()) {
+    popup->close();
+    return;
+  }
   // A wheel turned towards the page's end moves its content up, as a finger moving up would.
   if (QWidget* target = inputTarget()) sendScroll(target, location, Point(-delta.x, -delta.y));
 }
@@ -120,6 +134,7 @@ void WebViewCore::blurPage() {
 void WebViewCore::touchesCancelled() {
   touchActive = false;
   touchDragging = false;
+  touchClosedPopup = false;
 }
 
 void WebViewCore::insertText(const QString& text) {
@@ -176,6 +191,15 @@ void WebViewCore::pressKey(KeyCommand command) {
       {KeyCommand::Cut, Qt::Key_X, Qt::ControlModifier},
       {KeyCommand::Paste, Qt::Key_V, Qt::ControlModifier},
   };
+  if (command == KeyCommand::Tab || command == KeyCommand::Backtab) {
+    tabMayWrap = true;
+    sendFocusKey(command == KeyCommand::Tab);
+    return;
+  }
+  if (command == KeyCommand::Escape) {
+    sendKey(target, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    return;
+  }
   for (const Key& key : keys) {
     if (key.command != command) continue;
     // As a window delivers a shortcut: the override first, where the engine finds its
@@ -184,6 +208,20 @@ void WebViewCore::pressKey(KeyCommand command) {
     QApplication::sendEvent(target, &shortcut);
     sendKey(target, key.key, key.modifiers, QString());
     return;
+  }
+}
+
+void WebViewCore::clickAt(QWidget* target, Point at) {
+  if (target) sendClick(target, at);
+}
+
+void WebViewCore::scrollAt(QWidget* target, Point at, Point moved) {
+  if (target) sendScroll(target, at, moved);
+}
+
+void WebViewCore::sendFocusKey(bool forward) {
+  if (QWidget* target = inputTarget()) {
+    sendKey(target, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier, QStringLiteral("\t"));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -248,6 +249,48 @@ TEST_F(PictureBoundsTest, HostilePicturesStayWithinTheBudgetAndTheRestKeepThePla
   }
   EXPECT_LE(budget_.peakBytes(), budget_.limitBytes());
   EXPECT_LE(cache_->memoryBytes(), budget_.limitBytes());
+}
+
+// The line between the pictures decode() reads and those it refuses from their header alone, which
+// a size read elsewhere (a remote picture's header bytes) is held to as well: no side of 32768
+// pixels or more, and no more pixels than the reader's allocation limit holds at four bytes each.
+// One-bit pictures, a few KB as files, on either side of it.
+TEST_F(PictureBoundsTest, OneLineBoundsThePixelsOfAHeaderAndOfADecodedPicture) {
+  struct AllocationLimit {
+    int kept = QImageReader::allocationLimit();
+    ~AllocationLimit() { QImageReader::setAllocationLimit(kept); }
+  } restore;
+  QImageReader::setAllocationLimit(64);  // 16 Mi pixels: 4096 x 4096
+  const struct {
+    QSize pixels;
+    bool within;
+  } cases[] = {
+      {{4096, 4096}, true},   // all the pixels the limit holds
+      {{4096, 4097}, false},  // a row more
+      {{4097, 4096}, false},  // a column more
+      {{8192, 2048}, true},   // the same pixels, wider
+      {{8192, 2049}, false},  // and a row more
+      {{2048, 8192}, true},   // the same pixels, taller
+      {{32767, 512}, true},   // the longest side, with the pixels that fit
+      {{32767, 513}, false},  // and a row more
+      {{32768, 1}, false},    // a side too long, however few the pixels
+      {{1, 32768}, false},    // the same, upright
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pixels.width()) + " x " + std::to_string(c.pixels.height()));
+    EXPECT_EQ(Image::isWithinDecodeBounds(c.pixels.width(), c.pixels.height()), c.within);
+    QImage pixels(c.pixels, QImage::Format_Mono);
+    pixels.fill(0);
+    const kit::DecodedImage decoded = Image::decode(encoded(pixels, "PNG"), 2, {.budget = &budget_});
+    EXPECT_EQ(decoded.image.isNull(), !c.within);
+    EXPECT_EQ(decoded.tooLarge, !c.within);
+  }
+
+  // Without an allocation limit, only the sides bound a picture.
+  QImageReader::setAllocationLimit(0);
+  EXPECT_TRUE(Image::isWithinDecodeBounds(32767, 32767));
+  EXPECT_FALSE(Image::isWithinDecodeBounds(32768, 1));
+  EXPECT_FALSE(Image::isWithinDecodeBounds(1, 32768));
 }
 
 // A picture on disk that has no room now is no reason to fetch it again: the load fails with

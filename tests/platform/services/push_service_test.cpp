@@ -437,7 +437,8 @@ TEST_F(PushServiceTest, ADroppedStreamComesBackAfterFailuresAndResumesAfterTheLa
   ASSERT_EQ(bind(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   endpoint.send("id: 5\nevent: push\ndata: {\"n\":5}\n\n");
-  ASSERT_TRUE(waitFor([&] { return payloads.size() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return payloads.size() >= 1; }));
+  EXPECT_EQ(payloads.size(), 1u);
 
   // The network drops; the next two attempts meet a busy service, the third gets through.
   {
@@ -453,7 +454,8 @@ TEST_F(PushServiceTest, ADroppedStreamComesBackAfterFailuresAndResumesAfterTheLa
     EXPECT_EQ(endpoint.streamRequests[i].authorization, QStringLiteral("Bearer tok-1"));
   }
   endpoint.send("id: 6\nevent: push\ndata: {\"n\":6}\n\n");
-  ASSERT_TRUE(waitFor([&] { return payloads.size() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return payloads.size() >= 2; }));
+  EXPECT_EQ(payloads.size(), 2u);
   EXPECT_EQ(payloads[1].value(QStringLiteral("n")).toInt(), 6);
 }
 
@@ -527,7 +529,8 @@ TEST_F(PushServiceTest, PayloadsWaitingForTheMainQueueAreBounded) {
   EXPECT_EQ(log.count(QStringLiteral("the excess is dropped")), 1);
   // Once the main queue has taken them, payloads come through again.
   endpoint.send("event: push\ndata: {\"n\":201}\n\n");
-  ASSERT_TRUE(waitFor([&] { return payloads.size() == size_t(kit::PushService::kMaxPendingDeliveries) + 1; }));
+  ASSERT_TRUE(waitFor([&] { return payloads.size() >= size_t(kit::PushService::kMaxPendingDeliveries) + 1; }));
+  EXPECT_EQ(payloads.size(), size_t(kit::PushService::kMaxPendingDeliveries) + 1);
   EXPECT_EQ(payloads.back().value(QStringLiteral("n")).toInt(), 201);
 }
 
@@ -568,7 +571,8 @@ TEST_F(PushServiceTest, ARefusedStreamIsNotRetriedUntilTheNextBind) {
   flowtest::LogCapture log;
   start(endpoint.address());
   ASSERT_EQ(bind(), std::nullopt);
-  ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("(giving up)")) == 1; }));
+  ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("(giving up)")) >= 1; }));
+  EXPECT_EQ(log.count(QStringLiteral("(giving up)")), 1);
   EXPECT_EQ(endpoint.streamRequestCount(), 1u);
   EXPECT_FALSE(service().isConnected());
   EXPECT_TRUE(log.contains(QStringLiteral("HTTP 401")));
@@ -781,7 +785,8 @@ TEST_F(PushServiceTest, AnotherChannelsIdsAreItsOwn) {
   ASSERT_EQ(bind(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   endpoint.send("id: 1\nevent: push\ndata: {\"n\":1}\n\n");
-  ASSERT_TRUE(waitFor([&] { return payloads.size() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return payloads.size() >= 1; }));
+  EXPECT_EQ(payloads.size(), 1u);
 
   {
     std::lock_guard lock(endpoint.mutex_);

@@ -109,6 +109,12 @@ protected:
     EXPECT_TRUE(problems.isEmpty()) << when << ":\n" << problems.join(u'\n').toStdString();
   }
   [[nodiscard]] bool coversPresenter() const { return GetParam().style == ModalPresentationStyle::FullScreen; }
+  // The calls of the middle of a chain of two presentations dismissed from below: covered by the
+  // top one, it comes back into view when that one closes at once, and then goes itself. Each way
+  // every will is closed by its did, never only turned back.
+  [[nodiscard]] Ledger::Counts presenterInTheMiddle() const {
+    return coversPresenter() ? Ledger::Counts{2, 2, 2, 2} : Ledger::Counts{1, 1, 1, 1};
+  }
 
   kit::testing::Driver driver;
   std::shared_ptr<Ledger> ledger = std::make_shared<Ledger>();
@@ -168,6 +174,7 @@ TEST_P(AppearanceTest, DismissingAPresenterTakesDownWhatItPresents) {
   expectBalanced("the chain dismissed");
   EXPECT_EQ(nav->presentedViewController(), nullptr);
   EXPECT_EQ(ledger->counts("Q"), (Counts{1, 1, 1, 1}));
+  EXPECT_EQ(ledger->counts("P"), presenterInTheMiddle());
   EXPECT_TRUE(home->isVisible());
 }
 
@@ -182,6 +189,8 @@ TEST_P(AppearanceTest, DismissingAPresenterWhileItsOwnPresentationStillRises) {
   expectBalanced("the chain dismissed while its top rose");
   EXPECT_EQ(nav->presentedViewController(), nullptr);
   EXPECT_EQ(first->presentedViewController(), nullptr);
+  EXPECT_EQ(ledger->counts("Q"), (Counts{1, 1, 1, 1}));
+  EXPECT_EQ(ledger->counts("P"), presenterInTheMiddle());
   EXPECT_TRUE(home->isVisible());
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "AppearanceLedger.h"
 #include "ScreenTestSupport.h"
@@ -254,9 +255,10 @@ TEST_F(DrawerTest, PushedScreensAndTheMasksTheHomeSets) {
   EXPECT_EQ(drawer->openSide(), DrawerSide::None);
 }
 
-// A screen presented over the whole structure while a drawer slides open or closed (as a sign-in
-// screen that an expired session brings up): the drawer's screens hear balanced appearance calls.
-class DrawerAppearanceTest : public ::testing::TestWithParam<bool> {
+// The structure with a left drawer, its screens' appearance calls in a ledger, for tests that
+// present a screen over it.
+template <typename Param>
+class DrawerCoverTest : public ::testing::TestWithParam<Param> {
 protected:
   void SetUp() override {
     driver.setRootViewController(drawer);
@@ -276,6 +278,10 @@ protected:
   std::shared_ptr<screentest::Counted> menu = std::make_shared<screentest::Counted>("M", ledger);
   std::shared_ptr<DrawerController> drawer = DrawerController::make(kit::NavigationController::make(home));
 };
+
+// A screen presented over the whole structure while a drawer slides open or closed (as a sign-in
+// screen that an expired session brings up): the drawer's screens hear balanced appearance calls.
+using DrawerAppearanceTest = DrawerCoverTest<bool>;
 
 TEST_P(DrawerAppearanceTest, AScreenPresentedOverTheDrawerWhileItSlides) {
   const bool opening = GetParam();
@@ -306,5 +312,66 @@ INSTANTIATE_TEST_SUITE_P(Slides, DrawerAppearanceTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "opening" : "closing");
                          });
+
+// The drawer opened or closed while a full-screen screen presented over the structure covers it,
+// or is still on its way up: the drawer's screen stays out of sight and hears nothing meanwhile,
+// and appears with the structure when the cover goes, if the drawer is open by then.
+struct UnderCover {
+  const char* name;
+  bool openBefore;   // the drawer is open when the cover goes up, and is closed under it
+  bool coverRising;  // the drawer moves while the cover still rises
+  bool slides;       // the drawer moves with its animation
+};
+void PrintTo(const UnderCover& c, std::ostream* os) { *os << c.name; }
+
+using DrawerUnderCoverTest = DrawerCoverTest<UnderCover>;
+
+TEST_P(DrawerUnderCoverTest, TheDrawersScreenHearsNothingWhileCovered) {
+  const UnderCover& c = GetParam();
+  if (c.openBefore) {
+    drawer->openDrawerSide(DrawerSide::Left, false);
+    driver.settle();
+  }
+  const screentest::Ledger::Counts before = ledger->counts("M");
+  auto cover = std::make_shared<screentest::Counted>("L", ledger);
+  drawer->presentViewController(cover, c.coverRising);
+  if (c.coverRising) {
+    driver.advance(0.05);
+  } else {
+    driver.settle();
+  }
+  // Going out of sight with the structure, if it showed.
+  const screentest::Ledger::Counts covered =
+      c.openBefore ? screentest::Ledger::Counts{1, 1, 1, c.coverRising ? 0 : 1} : before;
+  ASSERT_EQ(ledger->counts("M"), covered);
+
+  if (c.openBefore) {
+    drawer->closeDrawer(c.slides);
+  } else {
+    drawer->openDrawerSide(DrawerSide::Left, c.slides);
+  }
+  // settle() waits for what moves in the window; out of it, the slide takes at most 0.35 s.
+  driver.advance(0.4);
+  expectBalanced("moved under the cover");
+  EXPECT_EQ(drawer->openSide(), c.openBefore ? DrawerSide::None : DrawerSide::Left);
+  EXPECT_EQ(ledger->counts("M"), (screentest::Ledger::Counts{before.willAppear, before.didAppear, covered.willDisappear,
+                                                             covered.willDisappear}))
+      << "nothing while covered";
+
+  cover->dismissViewController(false);
+  expectBalanced("uncovered");
+  EXPECT_EQ(menu->isVisible(), !c.openBefore);
+  EXPECT_TRUE(home->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, DrawerUnderCoverTest,
+                         ::testing::Values(UnderCover{"opened_at_once", false, false, false},
+                                           UnderCover{"slid_open", false, false, true},
+                                           UnderCover{"slid_open_while_the_cover_rises", false, true, true},
+                                           UnderCover{"opened_at_once_while_the_cover_rises", false, true, false},
+                                           UnderCover{"closed_at_once", true, false, false},
+                                           UnderCover{"slid_closed", true, false, true},
+                                           UnderCover{"slid_closed_while_the_cover_rises", true, true, true}),
+                         [](const ::testing::TestParamInfo<UnderCover>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -248,7 +248,7 @@ TEST_F(WebViewTest, TheWheelScrollsThePageUnderThePointerBetweenItsEnds) {
   // The bar above the page is not the page.
   EXPECT_FALSE(wheel(kit::Point(200, 30), 120));
   // Over the page, about as far as the wheel turned.
-  EXPECT_TRUE(wheel(kit::Point(200, 64 + 400), 120));
+  ASSERT_TRUE(wheel(kit::Point(200, 64 + 400), 120));
   ASSERT_TRUE(waitFor([&] { return scrollY() >= 90; })) << scrollY();
   EXPECT_LE(scrollY(), 150);
   // Far past the end: the page stops there.

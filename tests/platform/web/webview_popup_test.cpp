@@ -1,0 +1,281 @@
+// A page's own pop-ups (a select's list, a date field's chooser) inside the web view: drawn over the
+// page at their field and never as windows of their own, taking the taps on them, the keys through
+// the page and Escape, closed by a tap elsewhere; the engine speaks the app's language; Tab and
+// Shift+Tab go through the page's fields.
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Screen.h"
+#include "platform/host/OffscreenRenderer.h"
+#include "platform/ui/KeyCommand.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebEngine.h"
+#include "tests/platform/web/WebTestSupport.h"
+
+using webtest::WebViewTest;
+
+namespace {
+
+// The page's background, where the page draws nothing else.
+const QColor kPageBackground(0xFF, 0xFF, 0xEE);
+// The web view's top in the window.
+constexpr double kTop = 64;
+
+// The fields of popup.html, in the page's points.
+const kit::Rect kChoice(10, 20, 200, 40);
+const kit::Rect kDay(10, 220, 200, 40);
+const kit::Rect kLate(10, 555, 200, 40);
+// Where the date chooser's parts are, from its top left corner: its month's name, the Wednesday of the second week (the
+// 6th in January 2027, whose weeks start on a Monday in Chinese).
+const kit::Rect kMonth(10, 14, 80, 18);
+const kit::Point kSecondWednesday(80, 116);
+
+class WebViewPopupTest : public WebViewTest {
+protected:
+  void SetUp() override {
+    WebViewTest::SetUp();
+    window = kit::Window::make(kit::Rect(0, 0, 375, 667));
+    webView->setFrame(kit::Rect(0, kTop, 375, 603));
+    window->addSubview(webView);
+    window->makeKeyAndVisible();
+    window->setShowsOnScreenKeyboard(false);
+    window->layoutIfNeeded();
+  }
+  void TearDown() override {
+    window.reset();
+    WebViewTest::TearDown();
+  }
+
+  // The fixture page, laid out in points and painted: the engine routes a tap by what it painted.
+  bool openPage() {
+    if (!open(QStringLiteral("/popup.html"))) return false;
+    return waitFor([&] {
+      const QImage frame = webView->snapshot();
+      const double scale = kit::Screen::main().scale();
+      return script(QStringLiteral("window.innerWidth")) == QStringLiteral("375") && !frame.isNull() &&
+             QColor(frame.pixel(int(300 * scale), int(300 * scale))) == kPageBackground;
+    });
+  }
+  QString script(const QString& text) { return webView->stringByEvaluatingJavaScript(text); }
+  QString activeId() { return script(QStringLiteral("document.activeElement.id")); }
+  QString changes() { return script(QStringLiteral("changes.join(' ')")); }
+  // A tap at a point of the page.
+  void tap(kit::Point inPage) {
+    const kit::Point at(inPage.x, inPage.y + kTop);
+    window->touchBegan(1, at);
+    window->touchEnded(1, at);
+  }
+  bool press(kit::KeyCommand command) { return window->performKeyCommand(command); }
+
+  // The window as it is drawn.
+  QImage picture() { return kit::OffscreenRenderer::renderToQImage(*window); }
+  // The share of the page's rectangle (in its points) that shows something else than its
+  // background.
+  double covered(const kit::Rect& inPage) { return covered(picture(), inPage); }
+  static double covered(const QImage& shot, const kit::Rect& inPage) {
+    const double scale = kit::Screen::main().scale();
+    int other = 0, all = 0;
+    for (double y = inPage.y(); y < inPage.maxY(); y += 2) {
+      for (double x = inPage.x(); x < inPage.maxX(); x += 2) {
+        ++all;
+        const QColor colour = QColor::fromRgba(qUnpremultiply(shot.pixel(int(x * scale), int((y + kTop) * scale))));
+        other += colour == kPageBackground ? 0 : 1;
+      }
+    }
+    return all ? double(other) / all : 0;
+  }
+  // A pop-up shows in the page's rectangle (it covers the page's background there), or none does.
+  bool popupShowsIn(const kit::Rect& inPage) {
+    return waitFor([&] { return covered(inPage) > 0.9; }, "a pop-up drawn over the page's rectangle");
+  }
+  bool nothingShowsIn(const kit::Rect& inPage) {
+    return waitFor([&] { return covered(inPage) < 0.01; }, "the page's own background again");
+  }
+  // The window's picture of the page's rectangle.
+  QImage part(const kit::Rect& inPage) {
+    const double scale = kit::Screen::main().scale();
+    return picture().copy(
+        QRectF(inPage.x() * scale, (inPage.y() + kTop) * scale, inPage.width() * scale, inPage.height() * scale)
+            .toRect());
+  }
+  // The date chooser at its corner has drawn its month (it shows blank until the engine has made
+  // its content) and takes taps.
+  bool chooserDrawn(kit::Point corner) {
+    return waitFor(
+        [&] {
+          const QImage header =
+              part(kit::Rect(corner.x + kMonth.x(), corner.y + kMonth.y(), kMonth.width(), kMonth.height()));
+          int dark = 0;
+          for (int y = 0; y < header.height(); ++y) {
+            for (int x = 0; x < header.width(); ++x) dark += qGray(header.pixel(x, y)) < 100 ? 1 : 0;
+          }
+          return dark > 20;
+        },
+        "the chooser's month drawn");
+  }
+  // The program's windows that show on the desktop (the engine's own included).
+  static int desktopWindows() {
+    int n = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      n += widget->isVisible() && !widget->testAttribute(Qt::WA_DontShowOnScreen) ? 1 : 0;
+    }
+    return n;
+  }
+  // The list of the select, from the bottom of its field down to where the page shows again.
+  kit::Rect openList() {
+    tap(kit::Point(kChoice.midX(), kChoice.midY()));
+    const kit::Rect below(kChoice.x() + 2, kChoice.maxY() + 2, kChoice.width() - 4, 20);
+    if (!popupShowsIn(below)) return kit::Rect::null();
+    const QImage shot = picture();
+    double bottom = kChoice.maxY();
+    while (bottom < 600 && covered(shot, kit::Rect(kChoice.maxX() - 30, bottom, 1, 1)) > 0) ++bottom;
+    return kit::Rect(kChoice.x(), kChoice.maxY(), kChoice.width(), bottom - kChoice.maxY());
+  }
+
+  std::shared_ptr<kit::Window> window;
+};
+
+}  // namespace
+
+TEST_F(WebViewPopupTest, ASelectsListShowsAtItsFieldInsideTheViewAndTakesATap) {
+  ASSERT_TRUE(openPage());
+  const kit::Rect list = openList();
+  ASSERT_FALSE(list.isNull()) << "the list never showed below its field";
+  // Four options, below the field: nothing of it lies on the desktop.
+  EXPECT_GT(list.height(), 60);
+  EXPECT_EQ(desktopWindows(), 0);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  // The list's third option, a quarter of its height each.
+  ASSERT_TRUE(barrier());
+  const int clicks = script(QStringLiteral("clicked.length")).toInt();
+  tap(kit::Point(list.midX(), list.y() + list.height() * 5 / 8));
+  ASSERT_TRUE(waitFor([&] { return changes() == QStringLiteral("choice=c"); })) << changes().toStdString();
+  EXPECT_TRUE(nothingShowsIn(kit::Rect(list.x() + 2, list.y() + 2, list.width() - 4, list.height() - 4)));
+  // The page heard the choice as a change, and nothing under the list was clicked.
+  // (The engine tells the select itself of the choice as a click.)
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(
+      script(QStringLiteral("clicked.slice(%1).join(' ')").arg(clicks)).remove(QStringLiteral("choice")).trimmed(),
+      QString());
+  EXPECT_EQ(activeId(), QStringLiteral("choice"));
+}
+
+TEST_F(WebViewPopupTest, TheKeysChooseInTheOpenListAndEscapeClosesItAlone) {
+  ASSERT_TRUE(openPage());
+  ASSERT_FALSE(openList().isNull()) << "the list never showed below its field";
+  // The keys reach the list through the page.
+  ASSERT_TRUE(waitFor([&] { return webView->isFirstResponder(); }));
+  ASSERT_TRUE(press(kit::KeyCommand::Down));
+  ASSERT_TRUE(press(kit::KeyCommand::Down));
+  ASSERT_TRUE(press(kit::KeyCommand::Return));
+  ASSERT_TRUE(waitFor([&] { return changes() == QStringLiteral("choice=c"); })) << changes().toStdString();
+  const kit::Rect below(kChoice.x() + 2, kChoice.maxY() + 2, kChoice.width() - 4, 20);
+  ASSERT_TRUE(nothingShowsIn(below));
+
+  // Escape closes the list as the list's own Escape does: the field keeps its value and the focus,
+  // and the keys stay with the page.
+  ASSERT_FALSE(openList().isNull()) << "the list did not show again";
+  ASSERT_TRUE(press(kit::KeyCommand::Escape));
+  ASSERT_TRUE(nothingShowsIn(below));
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(script(QStringLiteral("document.getElementById('choice').value")), QStringLiteral("c"));
+  EXPECT_EQ(activeId(), QStringLiteral("choice"));
+  EXPECT_TRUE(webView->isFirstResponder());
+  // With nothing in front any more, Escape ends the editing as anywhere else.
+  ASSERT_TRUE(press(kit::KeyCommand::Escape));
+  EXPECT_FALSE(webView->isFirstResponder());
+}
+
+TEST_F(WebViewPopupTest, ATapOutsideTheListClosesItAndGoesNoFurther) {
+  ASSERT_TRUE(openPage());
+  const kit::Rect list = openList();
+  ASSERT_FALSE(list.isNull()) << "the list never showed below its field";
+  ASSERT_TRUE(barrier());
+  const int clicks = script(QStringLiteral("clicked.length")).toInt();
+  tap(kit::Point(300, 400));
+  ASSERT_TRUE(nothingShowsIn(kit::Rect(list.x() + 2, list.y() + 2, list.width() - 4, list.height() - 4)));
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(script(QStringLiteral("clicked.length")).toInt(), clicks);
+  EXPECT_EQ(changes(), QString());
+  // The next tap is the page's again.
+  tap(kit::Point(300, 400));
+  EXPECT_TRUE(waitFor([&] { return script(QStringLiteral("clicked.length")).toInt() == clicks + 1; }));
+}
+
+TEST_F(WebViewPopupTest, TheEngineSpeaksTheAppsLanguage) {
+  ASSERT_TRUE(openPage());
+  EXPECT_EQ(script(QStringLiteral("navigator.language")), kit::WebEngine::language);
+  EXPECT_EQ(script(QStringLiteral("Intl.DateTimeFormat().resolvedOptions().locale")), kit::WebEngine::language);
+  EXPECT_EQ(script(QStringLiteral("new Date(2027, 0, 14).toLocaleDateString()")), QStringLiteral("2027/1/14"));
+  const auto request = server.lastRequest("/popup.html");
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->headers.value("accept-language"), kit::WebEngine::acceptLanguage.toLatin1());
+}
+
+// Below its field where there is room, above it where there is not: the chooser shows whole in the
+// view (its header too, where the month is changed), and a day tapped lands in the field.
+TEST_F(WebViewPopupTest, TheDateChooserShowsWholeAtItsFieldAndTakesTaps) {
+  // The chooser's size in points.
+  const kit::Size chooser(218, 281);
+  struct Case {
+    const char* id;
+    kit::Rect field;
+    bool above;
+  };
+  const Case cases[] = {{"day", kDay, false}, {"late", kLate, true}};
+  ASSERT_TRUE(openPage());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    // The field's calendar mark, at its right end.
+    const kit::Point mark(c.field.maxX() - 16, c.field.midY());
+    const kit::Point corner(c.field.x(), c.above ? c.field.y() - chooser.height : c.field.maxY());
+    const kit::Rect area(corner.x + 2, corner.y + 2, chooser.width - 4, chooser.height - 4);
+    tap(mark);
+    ASSERT_TRUE(popupShowsIn(area)) << "the chooser never showed";
+    EXPECT_EQ(desktopWindows(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_TRUE(chooserDrawn(corner));
+    tap(kit::Point(corner.x + kSecondWednesday.x, corner.y + kSecondWednesday.y));
+    const QString changed = QStringLiteral("%1=2027-01-06").arg(QString::fromLatin1(c.id));
+    ASSERT_TRUE(waitFor([&] { return changes().endsWith(changed); })) << changes().toStdString();
+    EXPECT_TRUE(nothingShowsIn(area));
+  }
+  EXPECT_EQ(changes(), QStringLiteral("day=2027-01-06 late=2027-01-06"));
+}
+
+TEST_F(WebViewPopupTest, TabAndShiftTabGoThroughThePagesFieldsAndRound) {
+  ASSERT_TRUE(openPage());
+  tap(kit::Point(100, 180));
+  ASSERT_TRUE(waitFor([&] { return webView->isFirstResponder() && activeId() == QStringLiteral("name"); }));
+  // Each step: the key, then the field that has the focus and takes the window's keys.
+  struct Step {
+    kit::KeyCommand key;
+    const char* field;
+  };
+  const Step steps[] = {
+      {kit::KeyCommand::Tab, "phone"},
+      // Past the last field: round to the first, the select.
+      {kit::KeyCommand::Tab, "choice"},
+      {kit::KeyCommand::Backtab, "phone"},
+      {kit::KeyCommand::Backtab, "name"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.field);
+    ASSERT_TRUE(press(step.key));
+    ASSERT_TRUE(waitFor([&] { return activeId() == QString::fromLatin1(step.field); })) << activeId().toStdString();
+    ASSERT_TRUE(barrier());
+    EXPECT_TRUE(webView->isFirstResponder());
+  }
+  ASSERT_TRUE(window->insertText(QStringLiteral("王")));
+  ASSERT_TRUE(press(kit::KeyCommand::Tab));
+  ASSERT_TRUE(window->insertText(QStringLiteral("138")));
+  ASSERT_TRUE(waitFor([&] {
+    return script(QStringLiteral(
+               "document.getElementById('name').value + ' ' + document.getElementById('phone').value")) ==
+           QStringLiteral("王 138");
+  }));
+}

@@ -1,0 +1,125 @@
+// An activity page's own pop-ups in a real window: a list and a date chooser show inside the app's
+// window at their field, never as a window of their own on the desktop, and what the user picks
+// there lands in the field.
+#include "tests/window/window_harness.h"
+
+namespace {
+
+using namespace windowtest;
+
+// The discount offers' list (淘流量 on the home screen) and its first offer, whose page has a form.
+const QPoint kOffersBlock(270, 465);
+const QPoint kFirstOffer(187, 150);
+// The form's list of platforms where the page first shows it, and the calendar mark of its date
+// field below the list's top (the bottom of its field; the page may scroll its field into view).
+const QPoint kPlatformField(183, 443);
+const QPoint kDateMarkBelowList(318, 46);
+// The list's row under the pointer (the chosen one when it opens).
+const QColor kListHighlight(0x1E, 0x90, 0xFF);
+// The date chooser's size, and the arrow to its next month from its top left corner.
+const QSize kChooser(218, 281);
+const QPoint kNextMonth(192, 22);
+// The Wednesday of its second week.
+const QPoint kSecondWednesday(80, 116);
+
+class RealWindowWebPopupTest : public RealWindowTest {
+protected:
+  // The offer's page, shown and standing still: the platform list's first name is drawn.
+  void openOfferPage() {
+    signIn();
+    if (HasFatalFailure()) return;
+    startApp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForHome()) << "the home screen did not come";
+    click(kOffersBlock);
+    ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("DiscountProductList")).empty(); }))
+        << "the offers did not open";
+    ASSERT_TRUE(tapWhenStill(kFirstOffer, [](const QImage& shot) {
+      return darkPixels(shot, QRect(40, kPlatformField.y() - 10, 80, 20)) > 40;
+    })) << "the offer's page did not show its form";
+  }
+  // The rows of the screen's column at x where the open list's highlighted row is: its top and
+  // height, none while no list shows.
+  static std::optional<std::pair<int, int>> highlightedRow(const QImage& shot, int x = 250) {
+    int top = -1;
+    for (int y = 64; y < shot.height(); ++y) {
+      const bool lit = near(QColor(shot.pixel(x, y)), kListHighlight, 8);
+      if (lit && top < 0) top = y;
+      if (!lit && top >= 0) return std::make_pair(top, y - top);
+    }
+    return std::nullopt;
+  }
+  // Clicks the list's field until its list shows, as a user clicks again when the first click
+  // came before the page took clicks (a click on the open list's field would close it).
+  std::optional<std::pair<int, int>> openList() {
+    std::optional<std::pair<int, int>> row;
+    pollUntil([&] {
+      click(kPlatformField);
+      return pollUntil([&] { return (row = highlightedRow(screen())).has_value(); }, 10);
+    });
+    return row;
+  }
+  // The only window of the app on the desktop is its own 375-point window.
+  void expectOneWindow() {
+    const QStringList windows = appWindows();
+    EXPECT_EQ(windows.size(), 1) << windows.join(u' ').toStdString();
+  }
+};
+
+TEST_F(RealWindowWebPopupTest, AListAndADateChooserShowInsideTheWindowAndTheirChoicesLand) {
+  openOfferPage();
+  if (HasFatalFailure()) return;
+  expectOneWindow();
+
+  // The list opens under its field, inside the window, its first (chosen) row lit.
+  std::optional<std::pair<int, int>> row = openList();
+  ASSERT_TRUE(row.has_value()) << "the list did not show";
+  expectOneWindow();
+  const int listTop = row->first;
+  const int rowHeight = row->second;
+  EXPECT_GT(listTop, kPlatformField.y()) << "the list is not below its field";
+  EXPECT_GE(rowHeight, 12);
+  // Its second row: the list goes.
+  click(QPoint(150, listTop + rowHeight * 3 / 2));
+  ASSERT_TRUE(pollUntil([&] { return !highlightedRow(screen()).has_value(); })) << "the list did not go";
+  // Opened again, it shows the second row chosen.
+  ASSERT_TRUE(waitUntilStill());
+  row = openList();
+  ASSERT_TRUE(row.has_value()) << "the list did not show again";
+  EXPECT_NEAR(row->first, listTop + rowHeight, 2) << "the second row was not chosen";
+  key(QStringLiteral("Escape"));
+  ASSERT_TRUE(pollUntil([&] { return !highlightedRow(screen()).has_value(); })) << "Escape did not close the list";
+
+  // The date chooser: above its field (there is no room below), whole inside the window, so that
+  // its month can be changed; the field follows the month shown.
+  ASSERT_TRUE(waitUntilStill());
+  const QImage before = screen();
+  const QPoint mark(kDateMarkBelowList.x(), listTop + kDateMarkBelowList.y());
+  const QRect field(30, mark.y() - 16, 300, 32);
+  click(mark);
+  const QRect chooser(QPoint(30, field.top() - kChooser.height()), kChooser);
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) {
+      // Its month's name and its week days drawn in black on white.
+      return darkPixels(shot, QRect(chooser.topLeft() + QPoint(10, 14), QSize(80, 18))) > 40 &&
+             darkPixels(shot, QRect(chooser.topLeft() + QPoint(10, 50), QSize(200, 16))) > 40;
+    });
+  })) << "the chooser did not show above its field";
+  expectOneWindow();
+  EXPECT_GE(chooser.top(), 64) << "the chooser's header is under the bar";
+  const QImage monthBefore = screen().copy(field);
+  click(chooser.topLeft() + kNextMonth);
+  ASSERT_TRUE(pollUntil([&] { return screen().copy(field) != monthBefore; })) << "the month did not change";
+  // A day of the month shown: the chooser goes.
+  ASSERT_TRUE(waitUntilStill());
+  click(chooser.topLeft() + kSecondWednesday);
+  ASSERT_TRUE(pollUntil([&] {
+    // (Its upper part: the lower one covers the list's field, whose focus ring has gone since.)
+    const QRect inside(chooser.topLeft() + QPoint(4, 4), QSize(kChooser.width() - 8, 100));
+    return standingStill([&](const QImage& shot) { return shot.copy(inside) == before.copy(inside); });
+  })) << "the chooser did not go";
+  EXPECT_NE(screen().copy(field), before.copy(field)) << "the field shows no date";
+  expectOneWindow();
+}
+
+}  // namespace

@@ -57,6 +57,14 @@ std::vector<AvatarBody> avatarBodyCandidates(const QByteArray& body) {
   return candidates;
 }
 
+// Whether the upload is a whole PNG. Tests hold the decode with the hold of the override
+// "AvatarUpload/decode".
+bool decodesAsPng(const QByteArray& image, TestControl& control) {
+  if (const auto hook = control.takeOverride(QStringLiteral("AvatarUpload/decode")); hook && hook->hold) hook->hold();
+  QImage decoded;
+  return decoded.loadFromData(image, "PNG");
+}
+
 }  // namespace
 
 void InterfaceServer::handleCommand(const httplib::Request& request, httplib::Response& response) {
@@ -157,32 +165,40 @@ void InterfaceServer::handleUpload(const httplib::Request& request, httplib::Res
     return;
   }
 
-  std::lock_guard lock(stateMutex_);
+  // The session the body is for, looked up under the state lock; the body is split and the picture
+  // decoded outside it, as a large one takes long and commands go on meanwhile.
+  const std::vector<AvatarBody> candidates = avatarBodyCandidates(raw);
   std::optional<qint64> userId;
+  QString token;
   QByteArray image;
-  for (const AvatarBody& candidate : avatarBodyCandidates(raw)) {
-    if (candidate.token.isEmpty()) continue;
-    if (const auto user = store_->sessionUser(QString::fromUtf8(candidate.token))) {
-      userId = user;
-      image = candidate.image;
-      break;
+  {
+    std::lock_guard lock(stateMutex_);
+    for (const AvatarBody& candidate : candidates) {
+      if (candidate.token.isEmpty()) continue;
+      if (const auto user = store_->sessionUser(QString::fromUtf8(candidate.token))) {
+        userId = user;
+        token = QString::fromUtf8(candidate.token);
+        image = candidate.image;
+        break;
+      }
     }
   }
   if (!userId) {
     answer(ResultCode::SessionInvalid, QStringLiteral("登录已失效,请重新登录"));
     return;
   }
-  QImage decodedImage;
-  if (!decodedImage.loadFromData(image, "PNG")) {
+  if (!decodesAsPng(image, control_)) {
     answer(ResultCode::BadParameter, QStringLiteral("图片格式错误"));
     return;
   }
+  std::lock_guard lock(stateMutex_);
+  // The session may have ended while the picture was decoded.
+  if (store_->sessionUser(token) != userId) {
+    answer(ResultCode::SessionInvalid, QStringLiteral("登录已失效,请重新登录"));
+    return;
+  }
   try {
-    store_->db().run("INSERT INTO avatars(user_id, png) VALUES(?, ?)",
-                     {*userId, QString::fromLatin1(image.toBase64())});
-    const QString path = QStringLiteral("/avatars/%1.png").arg(store_->db().lastInsertId());
-    store_->db().run("UPDATE users SET icon_path = ? WHERE id = ?", {path, *userId});
-    answer(ResultCode::Ok, QStringLiteral("上传成功"), store_->url(path));
+    answer(ResultCode::Ok, QStringLiteral("上传成功"), store_->url(store_->replaceAvatar(*userId, image)));
   } catch (const std::exception& fault) {
     qWarning().noquote() << "avatar upload failed:" << fault.what();
     answer(ResultCode::ServerFault, QStringLiteral("服务器繁忙,请稍后再试"));

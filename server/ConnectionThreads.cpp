@@ -24,18 +24,35 @@ void ConnectionThreads::startThreadLocked() {
   threads_.emplace(id, std::move(thread));
 }
 
-void ConnectionThreads::enqueue(std::function<void()> task) {
+std::optional<ConnectionThreads::Ticket> ConnectionThreads::enqueue(std::function<void()> task) {
   std::vector<std::thread> finished;
+  Ticket ticket = 0;
   {
     std::lock_guard lock(mutex_);
-    if (shutdown_) return;
-    tasks_.push_back(std::move(task));
+    if (shutdown_) return std::nullopt;
+    ticket = nextTicket_++;
+    tasks_.emplace_back(ticket, std::move(task));
     reapLocked(finished);
     // Every thread is busy with a connection of its own: one more, within the bound.
     if (idle_ < tasks_.size() && liveLocked() < maxConnections_) startThreadLocked();
   }
   wake_.notify_one();
   for (std::thread& thread : finished) thread.join();
+  return ticket;
+}
+
+bool ConnectionThreads::withdraw(Ticket ticket) {
+  std::function<void()> task;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found =
+        std::find_if(tasks_.begin(), tasks_.end(), [ticket](const auto& queued) { return queued.first == ticket; });
+    if (found == tasks_.end()) return false;
+    task = std::move(found->second);
+    tasks_.erase(found);
+  }
+  // What the task holds goes here, outside the lock.
+  return true;
 }
 
 void ConnectionThreads::work() {
@@ -46,7 +63,7 @@ void ConnectionThreads::work() {
     --idle_;
     if (tasks_.empty() && (shutdown_ || (!woken && liveLocked() > kept_))) break;
     if (tasks_.empty()) continue;
-    std::function<void()> task = std::move(tasks_.front());
+    std::function<void()> task = std::move(tasks_.front().second);
     tasks_.pop_front();
     lock.unlock();
     task();

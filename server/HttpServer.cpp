@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 // HttpServer replaces the library's connection loop: it overrides process_and_close_socket, a private
-// virtual, calls the protected process_request, and reads protected members (svr_sock_, the
-// keep-alive count and time, the read and write timeouts). None of that is the library's interface:
+// virtual, which the library's accepting loop calls through the task queue (ours runs it in place,
+// so that a connection is admitted as it is accepted), calls the protected process_request, and
+// reads protected members (svr_sock_, the keep-alive count and time, the read and write timeouts).
+// None of that is the library's interface:
 // another version may rename them, change what they mean, or no longer call the override, and then
 // the server would still build and quietly serve connections the library's way, without the
 // deadlines and the cap on each source. So the version is checked here; whoever moves to another one
@@ -204,58 +206,159 @@ bool hasWholeRequest(socket_t sock) {
   return text.size() >= headEnd + 4 + length;
 }
 
+// The library's task queue: the library hands over each accepted connection as a task, which runs
+// at once, on the accepting thread (HttpServer::process_and_close_socket admits it and gives it a
+// thread of its own).
+class InPlace : public httplib::TaskQueue {
+public:
+  void enqueue(std::function<void()> task) override { task(); }
+  void shutdown() override {}
+};
+
 }  // namespace
 
 thread_local HttpServer::Connection* HttpServer::serving_ = nullptr;
 
-bool HttpServer::Sources::admit(Connection& connection) {
+bool HttpServer::Table::admit(const std::shared_ptr<Connection>& connection, std::function<void()> serve) {
   std::lock_guard lock(mutex_);
-  std::vector<Connection*>& open = bySource_[connection.source];
-  if (open.size() >= cap_) {
+  if (const auto found = bySource_.find(connection->source);
+      found != bySource_.end() && found->second.open.size() >= perSource_) {
+    const std::vector<Connection*>& open = found->second.open;
     const auto longest = std::min_element(open.begin(), open.end(), [](const Connection* a, const Connection* b) {
       // Those being answered last: they are never the ones to make room.
       if (a->waitingSince.has_value() != b->waitingSince.has_value()) return a->waitingSince.has_value();
       return a->waitingSince < b->waitingSince;
     });
     if (!(*longest)->waitingSince) return false;
-    // Its thread wakes to the end of the connection and closes it; the socket is still open, as
-    // that thread leaves the table (under this lock) before it closes.
-    ::shutdown((*longest)->sock, SHUT_RDWR);
-    open.erase(longest);
+    dropLocked(**longest);
   }
-  open.push_back(&connection);
+  // Counted in before its thread can begin: begin() finds it here.
+  const auto ticket = threads_.enqueue(std::move(serve));
+  if (!ticket) return false;
+  connection->queued = ticket;
+  Source& source = bySource_[connection->source];
+  source.open.push_back(connection.get());
+  if (connection->waitingSince) {
+    ++source.waiting;
+    ++waiting_;
+    makeRoomLocked();
+  }
   return true;
 }
 
-void HttpServer::Sources::setWaiting(Connection& connection, bool waiting) {
+bool HttpServer::Table::begin(Connection& connection) {
   std::lock_guard lock(mutex_);
+  connection.queued.reset();
+  return !connection.dropped;
+}
+
+void HttpServer::Table::setWaiting(Connection& connection, bool waiting) {
+  std::lock_guard lock(mutex_);
+  const auto found = bySource_.find(connection.source);
+  if (connection.dropped || found == bySource_.end()) return;
+  const bool was = connection.waitingSince.has_value();
+  // A wait begun anew (a reply that no handler gave, then the next request) counts from now.
   if (waiting) {
     connection.waitingSince = Clock::now();
   } else {
     connection.waitingSince.reset();
   }
+  if (was == waiting) return;
+  if (waiting) {
+    ++found->second.waiting;
+    ++waiting_;
+    makeRoomLocked();
+  } else {
+    --found->second.waiting;
+    --waiting_;
+  }
 }
 
-void HttpServer::Sources::leave(Connection& connection) {
-  std::lock_guard lock(mutex_);
+void HttpServer::Table::removeLocked(Connection& connection) {
   const auto found = bySource_.find(connection.source);
   if (found == bySource_.end()) return;
-  std::erase(found->second, &connection);
-  if (found->second.empty()) bySource_.erase(found);
+  Source& source = found->second;
+  if (std::erase(source.open, &connection) > 0 && connection.waitingSince) {
+    --source.waiting;
+    --waiting_;
+  }
+  if (source.open.empty()) bySource_.erase(found);
 }
 
-size_t HttpServer::Sources::count(const std::string& source) const {
+void HttpServer::Table::dropLocked(Connection& connection) {
+  removeLocked(connection);
+  connection.dropped = true;
+  const socket_t sock = connection.sock;
+  // Not begun: it never will be, and its socket is closed here (the task that goes with it holds
+  // the connection: it is not used after this).
+  if (connection.queued && threads_.withdraw(*connection.queued)) {
+    ::close(sock);
+    return;
+  }
+  // Its thread wakes to the end of the connection and closes it; the socket is still open, as that
+  // thread leaves the table (under this lock) before it closes.
+  ::shutdown(sock, SHUT_RDWR);
+}
+
+void HttpServer::Table::makeRoomLocked() {
+  while (waiting_ > waitingCap_) {
+    // The source with the most waiting, and of those the one whose connection has waited longest.
+    Connection* longest = nullptr;
+    size_t most = 0;
+    for (auto& [address, source] : bySource_) {
+      if (source.waiting == 0 || source.waiting < most) continue;
+      Connection* its = nullptr;
+      for (Connection* open : source.open) {
+        if (open->waitingSince && (!its || open->waitingSince < its->waitingSince)) its = open;
+      }
+      if (!its) continue;
+      if (source.waiting > most || its->waitingSince < longest->waitingSince) longest = its;
+      most = source.waiting;
+    }
+    if (!longest) return;
+    dropLocked(*longest);
+  }
+}
+
+void HttpServer::Table::leave(Connection& connection) {
+  std::lock_guard lock(mutex_);
+  removeLocked(connection);
+}
+
+size_t HttpServer::Table::count(const std::string& source) const {
   std::lock_guard lock(mutex_);
   const auto found = bySource_.find(source);
-  return found == bySource_.end() ? 0 : found->second.size();
+  return found == bySource_.end() ? 0 : found->second.open.size();
 }
 
-size_t HttpServer::connectionsFrom(const std::string& source) const { return sources_.count(source); }
+size_t HttpServer::Table::waiting(const std::string& source) const {
+  std::lock_guard lock(mutex_);
+  const auto found = bySource_.find(source);
+  return found == bySource_.end() ? 0 : found->second.waiting;
+}
 
-HttpServer::HttpServer(size_t workers, double arrivalSeconds, size_t connectionsPerSource)
-    : workers_(std::ptrdiff_t(std::max<size_t>(1, workers))),
-      arrivalSeconds_(arrivalSeconds > 0 ? arrivalSeconds : 1),
-      sources_(std::max<size_t>(1, connectionsPerSource)) {}
+size_t HttpServer::Table::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
+size_t HttpServer::connectionsFrom(const std::string& source) const { return table_.count(source); }
+size_t HttpServer::waitingFrom(const std::string& source) const { return table_.waiting(source); }
+size_t HttpServer::waitingConnections() const { return table_.waiting(); }
+
+HttpServer::HttpServer(const Limits& limits)
+    : workers_(std::ptrdiff_t(std::max<size_t>(1, limits.workers))),
+      arrivalSeconds_(limits.arrivalSeconds > 0 ? limits.arrivalSeconds : 1),
+      threads_(std::max<size_t>(1, limits.workers), std::max<size_t>(1, limits.threads)),
+      table_(threads_, std::max<size_t>(1, limits.connectionsPerSource),
+             std::max<size_t>(1, limits.waitingConnections)) {
+  new_task_queue = [] { return new InPlace; };
+}
+
+HttpServer::~HttpServer() {
+  // The connections' threads use this object: they end before any of it goes.
+  threads_.shutdown();
+}
 
 bool HttpServer::listenAfterBind() {
   // Listening again on the bound socket only lengthens its queue.
@@ -271,7 +374,7 @@ size_t HttpServer::defaultWorkers() {
 HttpServer::Handler HttpServer::withWorker(Handler handler) {
   return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
     // The request has arrived whole: its connection is being answered, not one to make room.
-    if (serving_) sources_.setWaiting(*serving_, false);
+    if (serving_) table_.setWaiting(*serving_, false);
     workers_.acquire();
     struct Place {
       std::counting_semaphore<>& places;
@@ -304,28 +407,37 @@ void HttpServer::closeAfterReply(httplib::Response& response) {
 bool HttpServer::process_and_close_socket(socket_t sock) {
   // A connection whose request is there whole already is one being answered from the start: at its
   // source's cap it is not the one to make room, however soon a burst of others follows.
-  Connection connection{sock, {}, std::nullopt};
-  if (!hasWholeRequest(sock)) connection.waitingSince = Clock::now();
+  auto connection = std::make_shared<Connection>(Connection{sock, {}, std::nullopt, std::nullopt, false});
+  if (!hasWholeRequest(sock)) connection->waitingSince = Clock::now();
   {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     int port = 0;
     if (::getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      addressOf(address, connection.source, port);
+      addressOf(address, connection->source, port);
     }
   }
-  if (!sources_.admit(connection)) {
+  if (!table_.admit(connection, [this, connection] { serve(*connection); })) {
     refuse(sock);
     return false;
+  }
+  return true;
+}
+
+void HttpServer::serve(Connection& connection) {
+  const socket_t sock = connection.sock;
+  if (!table_.begin(connection)) {
+    // Dropped as its thread took it: shut down already, not yet closed.
+    ::close(sock);
+    return;
   }
   ConnectionStream stream(sock, svr_sock_, secondsOf(read_timeout_sec_, read_timeout_usec_),
                           secondsOf(write_timeout_sec_, write_timeout_usec_));
   const auto arrival = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(arrivalSeconds_));
   const auto keepAlive = std::chrono::seconds(keep_alive_timeout_sec_);
   serving_ = &connection;
-  bool ok = false;
   for (size_t served = 0; served < keep_alive_max_count_; ++served) {
-    if (served > 0) sources_.setWaiting(connection, true);
+    if (served > 0) table_.setWaiting(connection, true);
     const auto idleUntil = Clock::now() + keepAlive;
     if (!stream.waitForRequest(idleUntil)) break;
     // A first request has the arrival time from its first byte; a kept-alive connection's next one
@@ -334,15 +446,14 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     stream.expectRequestBy(served == 0 ? arrivalUntil : std::min(idleUntil, arrivalUntil));
     closeRequested = false;
     bool closed = false;
-    ok = process_request(stream, served + 1 == keep_alive_max_count_, closed, {});
+    const bool ok = process_request(stream, served + 1 == keep_alive_max_count_, closed, {});
     // A request that did not arrive in time ends its connection, whatever the library answered.
     if (!ok || closed || closeRequested || stream.late()) break;
   }
   serving_ = nullptr;
   closeRequested = false;
   // Out of the table before the socket closes: a new connection may make room only on an open one.
-  sources_.leave(connection);
+  table_.leave(connection);
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
-  return ok;
 }

@@ -13,7 +13,6 @@
 
 #include "platform/foundation/Paths.h"
 #include "server/ActivityPages.h"
-#include "server/ConnectionThreads.h"
 #include "server/HttpServer.h"
 #include "server/MediaFactory.h"
 #include "server/PushHub.h"
@@ -30,8 +29,8 @@ void sendJson(httplib::Response& response, const QVariant& value) {
 
 QString decoded(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Connections beyond the push streams and the workers that may be open at once.
-constexpr size_t kSpareConnections = 128;
+// Threads for connections beyond the push streams, the waiting connections and the workers.
+constexpr size_t kSpareConnections = 64;
 
 }  // namespace
 
@@ -76,13 +75,15 @@ bool InterfaceServer::start(QString* error) {
       store_->db().scalar("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'push_last_id'").value_or(0);
   push_ = std::make_unique<PushHub>(options_.maxPushStreams, lastPush + 1);
   const size_t workers = options_.workers > 0 ? size_t(options_.workers) : HttpServer::defaultWorkers();
-  http_ = std::make_unique<HttpServer>(workers, options_.requestArrivalSeconds,
-                                       size_t(std::max(1, options_.connectionsPerSource)));
-  // A thread for each connection: the open push streams, and as many others again as there are
-  // workers and then some, for requests still arriving and connections kept between requests.
-  const size_t connections = size_t(std::max(0, options_.maxPushStreams)) + workers + kSpareConnections;
-  http_->new_task_queue = [workers, connections] { return new ConnectionThreads(workers, connections); };
+  const size_t waiting = size_t(std::max(1, options_.waitingConnections));
+  // A thread for each connection: the open push streams, the connections waiting for a request, as
+  // many again as there are workers and then some, for requests that wait for a worker. Waiting
+  // connections alone never fill them.
+  const size_t threads = size_t(std::max(0, options_.maxPushStreams)) + waiting + workers + kSpareConnections;
+  http_ = std::make_unique<HttpServer>(HttpServer::Limits{
+      workers, options_.requestArrivalSeconds, size_t(std::max(1, options_.connectionsPerSource)), waiting, threads});
   http_->set_payload_max_length(16 * 1024 * 1024);
+  http_->set_read_timeout(std::max(1, options_.requestPauseSeconds), 0);
   // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
   http_->set_tcp_nodelay(true);
   // Browsers keep idle connections open; a short keep-alive lets stop() return promptly.
@@ -192,6 +193,10 @@ int InterfaceServer::openConnections(const QString& source) const {
   return http_ ? int(http_->connectionsFrom(source.toStdString())) : 0;
 }
 
+int InterfaceServer::waitingConnections(const QString& source) const {
+  return http_ ? int(http_->waitingFrom(source.toStdString())) : 0;
+}
+
 QString InterfaceServer::baseUrl() const {
   return QStringLiteral("http://%1:%2").arg(options_.host, QString::number(port_));
 }
@@ -290,9 +295,7 @@ void InterfaceServer::handleAvatar(const httplib::Request& request, httplib::Res
   QByteArray png;
   {
     std::lock_guard lock(stateMutex_);
-    auto row = store_->db().prepare("SELECT png FROM avatars WHERE id = ?");
-    row->bind(1, id);
-    if (row->step()) png = QByteArray::fromBase64(row->text(0).toLatin1());
+    png = store_->avatar(id);
   }
   if (png.isEmpty()) {
     response.status = 404;

@@ -58,10 +58,16 @@ public:
     // A request must arrive whole (headers and body) within this long of its first byte, or its
     // connection is closed; one arriving slowly holds no worker meanwhile.
     double requestArrivalSeconds = 10;
+    // A request whose bytes stop coming for this long ends its connection before its deadline.
+    int requestPauseSeconds = 5;
     // Connections one source (an address) may hold open at once; at the cap its new connection takes
     // the place of its connection that waited longest for a request, or is refused when all of
     // them are being answered (HttpServer). Generous: the app and the tests share the loopback address.
     int connectionsPerSource = 128;
+    // Connections that may wait for a request at once (new, idle between requests, or with one
+    // arriving), all sources together; beyond, the one that waited longest of the source with the
+    // most waiting is closed (HttpServer).
+    int waitingConnections = 256;
     // Each new user starts with a month of use (sign-ins, bean history, play records), as the
     // demo shows it; off, new users start fresh (most tests).
     bool userHistory = false;
@@ -125,8 +131,9 @@ public:
   // Ends the channel's open streams, as a dropped network would; their clients come back.
   void dropPushStreams(const QString& channelId);
 
-  // Connections from the source ("127.0.0.1") open now.
+  // Connections from the source ("127.0.0.1") open now, and those of them waiting for a request.
   [[nodiscard]] int openConnections(const QString& source) const;
+  [[nodiscard]] int waitingConnections(const QString& source) const;
 
 private:
   void installRoutes();

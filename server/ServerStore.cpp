@@ -76,6 +76,9 @@ CREATE TABLE IF NOT EXISTS play_sms(id INTEGER PRIMARY KEY, user_id INTEGER NOT 
   created TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS avatars(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   png TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS avatars_by_user ON avatars(user_id);
+-- A database kept from when every upload stayed: each user's newest picture, the one its icon shows.
+DELETE FROM avatars WHERE id NOT IN (SELECT MAX(id) FROM avatars GROUP BY user_id);
 CREATE TABLE IF NOT EXISTS push_channels(channel_id TEXT PRIMARY KEY, api_key TEXT NOT NULL,
   device_token TEXT NOT NULL, push_user_id TEXT NOT NULL, app_id TEXT NOT NULL, stream_token TEXT NOT NULL,
   created TEXT NOT NULL, UNIQUE(api_key, device_token));
@@ -171,6 +174,35 @@ std::optional<qint64> ServerStore::sessionUser(const QString& token) {
 void ServerStore::closeSession(const QString& token) { db_.run("DELETE FROM sessions WHERE token = ?", {token}); }
 
 void ServerStore::expireAllSessions() { db_.run("DELETE FROM sessions"); }
+
+QString ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {
+  // The new picture goes in before the one before goes out, so that its id is above every id
+  // given before and its address is one no client has a picture for. The pages the one before
+  // frees take the next upload: the file does not grow with each upload.
+  db_.execScript("BEGIN IMMEDIATE;");
+  try {
+    db_.run("INSERT INTO avatars(user_id, png) VALUES(?, ?)", {userId, QString::fromLatin1(png.toBase64())});
+    const qint64 id = db_.lastInsertId();
+    db_.run("DELETE FROM avatars WHERE user_id = ? AND id <> ?", {userId, id});
+    const QString path = QStringLiteral("/avatars/%1.png").arg(id);
+    db_.run("UPDATE users SET icon_path = ? WHERE id = ?", {path, userId});
+    db_.execScript("COMMIT;");
+    return path;
+  } catch (const std::exception&) {
+    try {
+      db_.execScript("ROLLBACK;");
+    } catch (const std::exception&) {
+      // Already rolled back by SQLite itself.
+    }
+    throw;
+  }
+}
+
+QByteArray ServerStore::avatar(qint64 id) {
+  auto row = db_.prepare("SELECT png FROM avatars WHERE id = ?");
+  row->bind(1, id);
+  return row->step() ? QByteArray::fromBase64(row->text(0).toLatin1()) : QByteArray();
+}
 
 void ServerStore::changeBeans(qint64 userId, qint64 delta, const QString& reason) {
   if (delta == 0) return;

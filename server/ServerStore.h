@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -61,6 +62,14 @@ public:
 
   // Unread messages sent to this user alone: the reply envelope's "msgCount".
   [[nodiscard]] qint64 unreadSingleMessages(qint64 userId);
+
+  // --- Avatars ---
+  // Stores the user's uploaded picture (PNG bytes) in place of the one before, in one transaction,
+  // and points the user's icon at it; the path it is served at ("/avatars/ID.png"). A user has one
+  // picture stored, whatever the number of uploads.
+  QString replaceAvatar(qint64 userId, const QByteArray& png);
+  // The picture stored under the id; empty when there is none.
+  [[nodiscard]] QByteArray avatar(qint64 id);
 
   // --- One-time codes ---
   // SMS sign-in codes and order image codes follow one rule: a code is void once used, once its

@@ -1,8 +1,9 @@
 // The server under clients that misbehave at the connection: requests that arrive a byte at a time
 // hold no worker and are cut off at their deadline, a kept-alive connection has one deadline for its
-// idle wait and its next request, one source holds a bounded number of connections, refused push
-// streams close their connection at once, and handlers answer at most as many at once as there are
-// worker places.
+// idle wait and its next request, one source holds a bounded number of connections and all sources
+// together a bounded number waiting for their request (those being answered are never cut off),
+// refused push streams close their connection at once, and handlers answer at most as many at once
+// as there are worker places.
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -16,95 +17,20 @@
 #include <thread>
 #include <unistd.h>
 
-#include "server/ConnectionThreads.h"
 #include "server/HttpServer.h"
 #include "tests/server/ServerHarness.h"
+#include "tests/support/AnswerGate.h"
+#include "tests/support/ServerThread.h"
+#include "tests/support/TricklingPeer.h"
 #include "tests/support/Wait.h"
 
+using flowtest::RawClient;
 using servertest::Reply;
 using servertest::ServerFixture;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A bare TCP client: the test decides every byte and sees whether the server closed.
-class RawClient {
-public:
-  // From `source`, an address of the loopback network ("127.0.0.2" is a source of its own).
-  explicit RawClient(int port, const char* source = "127.0.0.1") {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    if (fd_ < 0 || ::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
-      return;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~RawClient() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
-
-  [[nodiscard]] bool connected() const { return connected_; }
-  bool send(const std::string& bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
-  }
-  // Whether the server has said anything or closed (without waiting).
-  [[nodiscard]] bool heardFromServer() const {
-    pollfd entry{fd_, POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0;
-  }
-  // Reads until the server closes the connection (true) or `until`; what came is in received().
-  bool readUntilClosed(Clock::time_point until) {
-    char buffer[4096];
-    while (Clock::now() < until) {
-      pollfd entry{fd_, POLLIN, 0};
-      if (::poll(&entry, 1, 200) <= 0) continue;
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
-      if (n < 0) return errno == EINTR ? false : true;
-      received_.append(buffer, size_t(n));
-    }
-    return false;
-  }
-  // Reads the next whole reply with a Content-Length body (or until `seconds` pass).
-  bool readReply(int seconds) {
-    const auto until = Clock::now() + std::chrono::seconds(seconds);
-    char buffer[4096];
-    while (Clock::now() < until) {
-      const size_t end = received_.find("\r\n\r\n", replied_);
-      if (end != std::string::npos) {
-        const size_t at = received_.find("Content-Length: ", replied_);
-        const size_t length = at == std::string::npos || at > end ? 0 : std::stoul(received_.substr(at + 16));
-        if (received_.size() >= end + 4 + length) {
-          replied_ = end + 4 + length;
-          return true;
-        }
-      }
-      pollfd entry{fd_, POLLIN, 0};
-      if (::poll(&entry, 1, 200) <= 0) continue;
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) return false;
-      received_.append(buffer, size_t(n));
-    }
-    return false;
-  }
-  [[nodiscard]] const std::string& received() const { return received_; }
-
-private:
-  int fd_ = -1;
-  bool connected_ = false;
-  std::string received_;
-  // Where the replies read so far end.
-  size_t replied_ = 0;
-};
 
 // Waits for a condition another thread makes true; false when it did not within the (generous) time.
 bool waitUntil(const std::function<bool()>& done, int seconds = 60) {
@@ -123,6 +49,55 @@ int statusLines(const std::string& text) {
 }
 
 class ConnectionsTest : public ServerFixture {};
+
+// The server's own HTTP layer with the test's limits on a free loopback port, serving from start()
+// until it goes. Routes and handlers are set before start().
+class LocalHttp {
+public:
+  explicit LocalHttp(const HttpServer::Limits& limits) : http(limits) {
+    // Kept-alive connections, and requests that wait for their rest, stay for the whole test.
+    http.set_keep_alive_timeout(300);
+    http.set_read_timeout(300, 0);
+  }
+  ~LocalHttp() {
+    if (!serving_.joinable()) return;
+    http.stop();
+    serving_.join();
+  }
+  LocalHttp(const LocalHttp&) = delete;
+  LocalHttp& operator=(const LocalHttp&) = delete;
+
+  int start() {
+    bind();
+    serve();
+    return port;
+  }
+  // Listening, connections wait in its queue until serve(): a test may connect and send first.
+  int bind() {
+    port = http.bind_to_any_port("127.0.0.1");
+    return port;
+  }
+  void serve() {
+    serving_ = std::thread([this] { http.listenAfterBind(); });
+    flowtest::requireServing(http, "the HTTP server");
+  }
+
+  HttpServer http;
+  int port = 0;
+
+private:
+  std::thread serving_;
+};
+
+constexpr const char* kLocalPage = "GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// A connection from the source with a request that has begun and waits for the rest.
+std::unique_ptr<RawClient> arriving(int port, const char* source) {
+  auto client = std::make_unique<RawClient>(port, source);
+  EXPECT_TRUE(client->connected()) << source;
+  EXPECT_TRUE(client->send("GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+  return client;
+}
 
 TEST_F(ConnectionsTest, RequestsArrivingAByteAtATimeHoldNoWorkerAndAreCutOffAtTheirDeadline) {
   server->stop();
@@ -349,42 +324,313 @@ TEST_F(ConnectionsTest, ASourceWhoseConnectionsAreAllBeingAnsweredIsRefusedAndOt
   server->control().clearOverrides();
 }
 
+// Slow connections from many addresses, each address below its own cap, more than there are threads
+// for connections beyond the waiting bound: a command is answered at once, as the longest waiting
+// make room for the newest and the waiting never take every thread.
+TEST_F(ConnectionsTest, SlowConnectionsFromManyAddressesLeaveRoomForACommand) {
+  server->stop();
+  InterfaceServer::Options options;
+  // Few threads beyond the waiting connections' own.
+  options.maxPushStreams = 1;
+  options.workers = 1;
+  // No request's own deadline passes during the test, nor does a pause in one end it.
+  options.requestArrivalSeconds = 120;
+  options.requestPauseSeconds = 120;
+  startServer(options);
+  ASSERT_EQ(options.waitingConnections, 256);
+
+  // 16 addresses, 17 connections each: 16 more than may wait.
+  std::vector<std::string> sources;
+  for (int i = 2; i <= 17; ++i) sources.push_back("127.0.0." + std::to_string(i));
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int round = 0; round < 17; ++round) {
+    for (const std::string& source : sources) slow.push_back(arriving(server->port(), source.c_str()));
+  }
+
+  const Reply reply = call(QStringLiteral("SmsVcode"),
+                           {{QStringLiteral("mobile"), QStringLiteral("13800001111")}, {QStringLiteral("sendNum"), 1}},
+                           std::nullopt, QStringLiteral("13800001111"));
+  EXPECT_EQ(reply.httpStatus, 200);
+  EXPECT_EQ(reply.code(), 0) << reply.desc().toStdString();
+
+  auto waiting = [&] {
+    int all = 0;
+    for (const std::string& source : sources) all += server->waitingConnections(QString::fromStdString(source));
+    return all;
+  };
+  auto closed = [&] {
+    return int(std::count_if(slow.begin(), slow.end(), [](const auto& client) { return client->heardFromServer(); }));
+  };
+  EXPECT_TRUE(flowtest::waitUntil(
+      [&] { return waiting() == 256 && closed() == 16; },
+      [&] { return std::to_string(waiting()) + " waiting, " + std::to_string(closed()) + " closed"; }));
+  for (const auto& client : slow) {
+    if (client->heardFromServer()) {
+      EXPECT_TRUE(client->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+      EXPECT_EQ(statusLines(client->received()), 0) << client->received();
+    }
+  }
+}
+
+// With the defaults (only the requests' deadline and pause set far off), one source holds 128
+// connections and all sources together 256 waiting: the 129th of a source takes its first one's
+// place, and the 257th waiting, from another source, that of the longest waiting of the busiest
+// sources.
+TEST_F(ConnectionsTest, TheDefaultsHold128ConnectionsOfASourceAnd256WaitingInAll) {
+  server->stop();
+  InterfaceServer::Options options;
+  options.requestArrivalSeconds = 120;
+  options.requestPauseSeconds = 120;
+  startServer(options);
+
+  auto openFrom = [&](const char* source, int count) {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    const QString address = QString::fromLatin1(source);
+    for (int i = 0; i < count; ++i) {
+      clients.push_back(arriving(server->port(), source));
+      // Taken in one after another, so that the first has waited longest; none closed meanwhile.
+      const bool counted = flowtest::waitUntil(
+          [&] { return server->openConnections(address) == i + 1 || clients.front()->heardFromServer(); },
+          [&] { return std::to_string(server->openConnections(address)) + " open"; });
+      if (!counted || clients.front()->heardFromServer()) {
+        ADD_FAILURE() << source << ": " << server->openConnections(address) << " open of " << i + 1;
+        break;
+      }
+    }
+    return clients;
+  };
+  // A source's 129th takes its first one's place; 129 wait in all, far below their bound.
+  auto third = openFrom("127.0.0.3", 128);
+  ASSERT_FALSE(HasFailure());
+  auto oneMore = arriving(server->port(), "127.0.0.3");
+  EXPECT_TRUE(third[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  EXPECT_EQ(statusLines(third[0]->received()), 0) << third[0]->received();
+  EXPECT_TRUE(flowtest::waitUntil([&] { return server->waitingConnections(QStringLiteral("127.0.0.3")) == 128; },
+                                  "the newest of 127.0.0.3 counted"));
+  for (size_t i = 1; i < third.size(); ++i) EXPECT_FALSE(third[i]->heardFromServer()) << i;
+
+  // 256 waiting in all, then the 257th: the two busiest sources have as many each, and of those
+  // the connection that has waited longest makes room.
+  auto fourth = openFrom("127.0.0.4", 128);
+  ASSERT_FALSE(HasFailure());
+  for (size_t i = 1; i < third.size(); ++i) EXPECT_FALSE(third[i]->heardFromServer()) << i;
+  auto another = arriving(server->port(), "127.0.0.5");
+  EXPECT_TRUE(third[1]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  EXPECT_EQ(statusLines(third[1]->received()), 0) << third[1]->received();
+  EXPECT_TRUE(flowtest::waitUntil([&] { return server->openConnections(QStringLiteral("127.0.0.5")) == 1; },
+                                  "the connection of 127.0.0.5 counted"));
+  EXPECT_EQ(server->openConnections(QStringLiteral("127.0.0.3")), 127);
+  EXPECT_EQ(server->openConnections(QStringLiteral("127.0.0.4")), 128);
+  for (size_t i = 2; i < third.size(); ++i) EXPECT_FALSE(third[i]->heardFromServer()) << i;
+  for (size_t i = 0; i < fourth.size(); ++i) EXPECT_FALSE(fourth[i]->heardFromServer()) << i;
+  EXPECT_FALSE(oneMore->heardFromServer());
+}
+
+// An idle kept-alive connection waits for its next request: at its source's cap, a new connection
+// takes the place of the one idle longest instead of being refused.
+TEST(HttpServerConnections, AtItsCapAnIdleKeptAliveConnectionMakesRoom) {
+  LocalHttp local(
+      {.workers = 4, .arrivalSeconds = 60, .connectionsPerSource = 2, .waitingConnections = 16, .threads = 16});
+  local.http.Get(
+      "/page", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+  const int port = local.start();
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 2; ++i) {
+    idle.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(idle.back()->send(kLocalPage));
+    ASSERT_TRUE(idle.back()->readReply(60)) << i;
+    // Answered, then waiting for its next request.
+    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.1") == size_t(i + 1); },
+                                    [&] { return std::to_string(local.http.waitingFrom("127.0.0.1")) + " idle"; }));
+  }
+
+  RawClient newest(port);
+  ASSERT_TRUE(newest.send(kLocalPage));
+  ASSERT_TRUE(newest.readReply(60));
+  EXPECT_EQ(newest.received().rfind("HTTP/1.1 200", 0), 0u) << newest.received();
+  EXPECT_TRUE(idle[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  EXPECT_EQ(statusLines(idle[0]->received()), 1) << idle[0]->received();
+  // The other goes on with its next request.
+  ASSERT_TRUE(idle[1]->send(kLocalPage));
+  ASSERT_TRUE(idle[1]->readReply(60));
+  EXPECT_EQ(statusLines(idle[1]->received()), 2) << idle[1]->received();
+}
+
+// A connection whose request is being answered, in its handler or while its reply is written, is
+// never the one to make room: at its source's cap a new connection is refused, and a waiting one of
+// another source beyond the waiting bound does not cut it off either. Each request comes after its
+// connection waited for it (one whole on arrival: HttpServerSources below).
+TEST(HttpServerConnections, AConnectionBeingAnsweredIsNeverCutOff) {
+  enum class Phase { Handler, KeptAliveHandler, Writing };
+  struct Case {
+    const char* name;
+    Phase phase;
+  };
+  const Case cases[] = {
+      {"in its handler, its request having come in parts", Phase::Handler},
+      {"in its handler, the next request of a kept-alive connection", Phase::KeptAliveHandler},
+      {"while its reply is written, its request having come in parts", Phase::Writing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    flowtest::AnswerGate gate;
+    LocalHttp local(
+        {.workers = 4, .arrivalSeconds = 60, .connectionsPerSource = 1, .waitingConnections = 1, .threads = 16});
+    // Whatever happens, the held answer goes before the server stops.
+    struct Opening {
+      flowtest::AnswerGate& gate;
+      ~Opening() { gate.open(); }
+    } opening{gate};
+    const auto hold = gate.hold();
+    local.http.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("ok", "text/plain");
+    });
+    local.http.Get("/held", [hold](const httplib::Request&, httplib::Response& response) {
+      hold();
+      response.set_content("held", "text/plain");
+    });
+    local.http.Get("/written", [hold](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(8, "text/plain", [hold](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset == 0) {
+          sink.write("half", 4);
+          return true;
+        }
+        hold();
+        sink.write("done", 4);
+        return true;
+      });
+    });
+    const int port = local.start();
+
+    RawClient answered(port);
+    if (c.phase == Phase::KeptAliveHandler) {
+      ASSERT_TRUE(answered.send(kLocalPage));
+      ASSERT_TRUE(answered.readReply(60));
+      ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.1") == 1; }, "idle"));
+    }
+    ASSERT_TRUE(answered.send(std::string("GET ") + (c.phase == Phase::Writing ? "/written" : "/held") +
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.1") == 1; }, "the request arriving"));
+    ASSERT_TRUE(answered.send("\r\n"));
+    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the answer held"));
+
+    RawClient refused(port);
+    ASSERT_TRUE(refused.send(kLocalPage));
+    ASSERT_TRUE(refused.readReply(60));
+    EXPECT_EQ(refused.received().rfind("HTTP/1.1 503", 0), 0u) << refused.received();
+
+    auto elsewhere = arriving(port, "127.0.0.2");
+    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.2") == 1; }, "the other waiting"));
+    ASSERT_TRUE(elsewhere->send("\r\n"));
+    ASSERT_TRUE(elsewhere->readReply(60));
+    EXPECT_EQ(elsewhere->received().rfind("HTTP/1.1 200", 0), 0u) << elsewhere->received();
+
+    gate.open();
+    ASSERT_TRUE(answered.readReply(60));
+    const std::string& text = answered.received();
+    EXPECT_EQ(statusLines(text), c.phase == Phase::KeptAliveHandler ? 2 : 1) << text;
+    EXPECT_EQ(text.substr(text.size() - 4), c.phase == Phase::Writing ? "done" : "held") << text;
+  }
+}
+
+// Beyond the waiting bound the busiest source makes room, with the connection of its own that has
+// waited longest, though another source's has waited longer.
+TEST(HttpServerConnections, BeyondTheWaitingBoundTheBusiestSourceMakesRoom) {
+  LocalHttp local(
+      {.workers = 4, .arrivalSeconds = 60, .connectionsPerSource = 16, .waitingConnections = 4, .threads = 32});
+  local.http.Get(
+      "/page", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+  const int port = local.start();
+  auto lone = arriving(port, "127.0.0.3");
+  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingConnections() == 1; }, "the lone one waiting"));
+  std::vector<std::unique_ptr<RawClient>> busy;
+  for (int i = 0; i < 3; ++i) {
+    busy.push_back(arriving(port, "127.0.0.2"));
+    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingConnections() == size_t(i + 2); }, "waiting"));
+  }
+
+  auto newest = arriving(port, "127.0.0.4");
+  EXPECT_TRUE(busy[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  EXPECT_EQ(statusLines(busy[0]->received()), 0) << busy[0]->received();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.4") == 1; }, "the newest counted"));
+  EXPECT_EQ(local.http.waitingConnections(), 4u);
+  EXPECT_EQ(local.http.waitingFrom("127.0.0.2"), 2u);
+  EXPECT_FALSE(lone->heardFromServer());
+  for (size_t i = 1; i < busy.size(); ++i) EXPECT_FALSE(busy[i]->heardFromServer()) << i;
+
+  for (RawClient* client : {lone.get(), busy[1].get(), busy[2].get(), newest.get()}) {
+    ASSERT_TRUE(client->send("\r\n"));
+    ASSERT_TRUE(client->readReply(60));
+    EXPECT_EQ(client->received().rfind("HTTP/1.1 200", 0), 0u) << client->received();
+  }
+}
+
+// A connection that waits for a thread waits for its request too: it counts against the bound, and
+// when it is the one to make room it is closed without ever being served. The others are served as
+// threads come free.
+TEST(HttpServerConnections, AConnectionWaitingForAThreadCountsAndCanMakeRoom) {
+  LocalHttp local(
+      {.workers = 1, .arrivalSeconds = 60, .connectionsPerSource = 16, .waitingConnections = 5, .threads = 2});
+  local.http.Get(
+      "/page", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+  const int port = local.start();
+  // Two on the two threads, then three without one.
+  std::vector<std::unique_ptr<RawClient>> onThreads;
+  for (int i = 0; i < 2; ++i) onThreads.push_back(arriving(port, "127.0.0.2"));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.2") == 2; }, "two on threads"));
+  std::vector<std::unique_ptr<RawClient>> queued;
+  for (int i = 0; i < 3; ++i) {
+    queued.push_back(arriving(port, "127.0.0.3"));
+    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.3") == size_t(i + 1); }, "queued"));
+  }
+
+  auto newest = arriving(port, "127.0.0.4");
+  EXPECT_TRUE(queued[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  EXPECT_EQ(statusLines(queued[0]->received()), 0) << queued[0]->received();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.4") == 1; }, "the newest counted"));
+  EXPECT_EQ(local.http.waitingConnections(), 5u);
+
+  // Each ends its connection once answered, and its thread takes the next.
+  std::vector<RawClient*> rest{onThreads[0].get(), onThreads[1].get(), queued[1].get(), queued[2].get(), newest.get()};
+  for (RawClient* client : rest) ASSERT_TRUE(client->send("Connection: close\r\n\r\n"));
+  for (RawClient* client : rest) {
+    ASSERT_TRUE(client->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+    EXPECT_EQ(client->received().rfind("HTTP/1.1 200", 0), 0u) << client->received();
+  }
+  EXPECT_EQ(local.http.waitingConnections(), 0u);
+}
+
 // A connection whose request was whole when it came is being answered from then on, before its
 // handler runs: at its source's cap it is not the one to make room, though it came first.
 TEST(HttpServerSources, AConnectionWhoseRequestCameWholeDoesNotMakeRoom) {
-  HttpServer http(4, 60, 2);
-  http.new_task_queue = [] { return new ConnectionThreads(4, 16); };
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool early = false;
-  bool released = false;
+  flowtest::AnswerGate gate;
+  LocalHttp local(
+      {.workers = 4, .arrivalSeconds = 60, .connectionsPerSource = 2, .waitingConnections = 16, .threads = 16});
+  // Whatever happens, the held request goes on before the server stops.
+  struct Opening {
+    flowtest::AnswerGate& gate;
+    ~Opening() { gate.open(); }
+  } opening{gate};
   // The held request waits after it has been read and before its handler runs.
-  http.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response&) {
-    if (request.path == "/held") {
-      std::unique_lock lock(mutex);
-      early = true;
-      changed.notify_all();
-      changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return released; });
-    }
+  local.http.set_pre_routing_handler([hold = gate.hold()](const httplib::Request& request, httplib::Response&) {
+    if (request.path == "/held") hold();
     return httplib::Server::HandlerResponse::Unhandled;
   });
   auto answer = [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); };
-  http.Get("/held", answer);
-  http.Get("/page", answer);
-  const int port = http.bind_to_any_port("127.0.0.1");
+  local.http.Get("/held", answer);
+  local.http.Get("/page", answer);
+  const int port = local.bind();
   ASSERT_GT(port, 0);
-  std::thread serving([&] { http.listenAfterBind(); });
-
+  // The request is whole in the listening socket's queue before the server accepts anything: on a
+  // busy machine a connection accepted at once could be looked at before its request came.
   RawClient held(port);
   ASSERT_TRUE(held.send("GET /held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-  {
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return early; }));
-  }
+  local.serve();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the request held"));
   // A later connection whose request is still arriving.
   RawClient arriving(port);
   ASSERT_TRUE(arriving.send("GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: a"));
-  ASSERT_TRUE(waitUntil([&] { return http.connectionsFrom("127.0.0.1") == 2; }));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.connectionsFrom("127.0.0.1") == 2; }, "two open"));
   // The third makes room: the one still arriving goes, the held one stays.
   RawClient third(port);
   ASSERT_TRUE(third.send("GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
@@ -392,15 +638,9 @@ TEST(HttpServerSources, AConnectionWhoseRequestCameWholeDoesNotMakeRoom) {
   EXPECT_EQ(third.received().rfind("HTTP/1.1 200", 0), 0u) << third.received();
   EXPECT_TRUE(arriving.readUntilClosed(Clock::now() + std::chrono::seconds(60)));
   EXPECT_EQ(statusLines(arriving.received()), 0) << arriving.received();
-  {
-    std::lock_guard lock(mutex);
-    released = true;
-  }
-  changed.notify_all();
+  gate.open();
   ASSERT_TRUE(held.readReply(60));
   EXPECT_EQ(held.received().rfind("HTTP/1.1 200", 0), 0u) << held.received();
-  http.stop();
-  serving.join();
 }
 
 // The server's own HTTP layer: however many requests have arrived, at most `workers` handlers run at
@@ -408,8 +648,8 @@ TEST(HttpServerSources, AConnectionWhoseRequestCameWholeDoesNotMakeRoom) {
 TEST(HttpServerWorkers, AtMostTheWorkersPlacesAnswerAtOnce) {
   constexpr int kPlaces = 2;
   constexpr int kRequests = 3;
-  HttpServer http(kPlaces, 60, 16);
-  http.new_task_queue = [] { return new ConnectionThreads(kPlaces, 16); };
+  HttpServer http(
+      {.workers = kPlaces, .arrivalSeconds = 60, .connectionsPerSource = 16, .waitingConnections = 16, .threads = 16});
   std::mutex mutex;
   std::condition_variable changed;
   int arrived = 0;
@@ -435,7 +675,7 @@ TEST(HttpServerWorkers, AtMostTheWorkersPlacesAnswerAtOnce) {
   });
   const int port = http.bind_to_any_port("127.0.0.1");
   ASSERT_GT(port, 0);
-  std::thread serving([&] { http.listen_after_bind(); });
+  std::thread serving([&] { http.listenAfterBind(); });
   std::vector<std::thread> clients;
   for (int i = 0; i < kRequests; ++i) {
     clients.emplace_back([&] {

@@ -1,7 +1,10 @@
 // Images with and without Range, activity pages and the avatar upload.
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <future>
 #include <set>
@@ -135,14 +138,29 @@ TEST_F(MediaTest, ActivityPagesCallTheBridge) {
   EXPECT_TRUE(html.contains(QStringLiteral("var vqz")));
 }
 
-QByteArray pngBytes() {
-  QImage image(24, 16, QImage::Format_RGB32);
-  image.fill(Qt::red);
+QByteArray pngOf(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
+}
+
+QByteArray pngBytes() {
+  QImage image(24, 16, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  return pngOf(image);
+}
+
+// A picture of noise, which does not compress: its PNG is about 190 KB, each seed's another.
+QByteArray noisePng(quint32 seed) {
+  QImage image(256, 256, QImage::Format_RGB32);
+  QRandomGenerator random(seed);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] = random.generate() | 0xFF000000u;
+  }
+  return pngOf(image);
 }
 
 // The avatar body as the app builds it: "2", the token field's length, the token in lowercase hex,
@@ -185,6 +203,160 @@ TEST_F(MediaTest, AvatarUploadStoresThePictureAndAnswersPlainJson) {
   EXPECT_EQ(post(avatarBody(*token_, QByteArrayLiteral("not a picture"))).value(QStringLiteral("respCode")).toInt(),
             1001);
   EXPECT_EQ(post(QByteArrayLiteral("garbage")).value(QStringLiteral("respCode")).toInt(), 1006);
+}
+
+class AvatarTest : public MediaTest {
+protected:
+  // The upload's answer: its result code and the picture's address.
+  struct Answer {
+    int code = -1;
+    QString url;
+  };
+  Answer upload(const QString& token, const QByteArray& png) {
+    const auto result =
+        client().Post("/share-interface/interface/upload.action", avatarBody(token, png).toStdString(), "text/xml");
+    if (!result) return {};
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
+    return {object.value(QStringLiteral("respCode")).toInt(-1), object.value(QStringLiteral("data")).toString()};
+  }
+  // The picture served at the address, and its HTTP status.
+  std::pair<int, QByteArray> served(const QString& url) {
+    const auto result = client().Get(url.mid(server->baseUrl().size()).toStdString());
+    if (!result) return {0, {}};
+    return {result->status, QByteArray::fromStdString(result->body)};
+  }
+  qint64 storedPictures(const QString& mobile) {
+    qint64 count = -1;
+    server->withStore([&](ServerStore& store) {
+      count = store.db()
+                  .scalar("SELECT COUNT(*) FROM avatars WHERE user_id = ?", {store.userByMobile(mobile)->id})
+                  .value_or(-1);
+    });
+    return count;
+  }
+  QString iconOf(const QString& mobile) {
+    QString path;
+    server->withStore([&](ServerStore& store) { path = store.userByMobile(mobile)->iconPath; });
+    return path;
+  }
+};
+
+// Each upload replaces the user's picture: the newest alone is stored and served, the database file
+// stays the size it had after the second upload, and another user's picture stays.
+TEST_F(AvatarTest, AUsersUploadsKeepOnlyTheNewestPicture) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString database = folder.filePath(QStringLiteral("server.db"));
+  server->stop();
+  InterfaceServer::Options options;
+  options.databasePath = database;
+  startServer(options);
+
+  signIn(QStringLiteral("13800002222"));
+  const QString other = *token_;
+  const Answer kept = upload(other, noisePng(100));
+  ASSERT_EQ(kept.code, 0);
+  signIn(QStringLiteral("13800001111"));
+
+  QStringList earlier;
+  qint64 sizeAfterSecond = 0;
+  for (quint32 round = 1; round <= 6; ++round) {
+    SCOPED_TRACE(round);
+    const QByteArray png = noisePng(round);
+    const Answer answer = upload(*token_, png);
+    ASSERT_EQ(answer.code, 0);
+    EXPECT_EQ(served(answer.url), std::make_pair(200, png));
+    EXPECT_EQ(server->baseUrl() + iconOf(QStringLiteral("13800001111")), answer.url);
+    for (const QString& url : earlier) EXPECT_EQ(served(url).first, 404) << url.toStdString();
+    EXPECT_EQ(storedPictures(QStringLiteral("13800001111")), 1);
+    // A new address each time: a client's copy of an earlier picture is never taken for this one.
+    EXPECT_FALSE(earlier.contains(answer.url)) << answer.url.toStdString();
+    EXPECT_NE(answer.url, kept.url);
+    earlier << answer.url;
+    if (round == 2) sizeAfterSecond = QFileInfo(database).size();
+  }
+  // Six pictures of 190 KB each would add more than a megabyte.
+  EXPECT_LE(QFileInfo(database).size(), sizeAfterSecond);
+  EXPECT_EQ(served(kept.url), std::make_pair(200, noisePng(100)));
+  EXPECT_EQ(storedPictures(QStringLiteral("13800002222")), 1);
+}
+
+// A database kept from a server that stored every upload keeps, on start, each user's newest
+// picture: the one the user's icon shows.
+TEST_F(AvatarTest, ADatabaseWithEveryEarlierUploadKeepsEachUsersNewestOnStart) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  server->stop();
+  InterfaceServer::Options options;
+  options.databasePath = folder.filePath(QStringLiteral("server.db"));
+  startServer(options);
+  signIn(QStringLiteral("13800001111"));
+  const auto insert = [&](qint64 id, quint32 seed) {
+    server->withStore([&](ServerStore& store) {
+      store.db().run(
+          "INSERT INTO avatars(id, user_id, png) VALUES(?, ?, ?)",
+          {id, store.userByMobile(QStringLiteral("13800001111"))->id, QString::fromLatin1(noisePng(seed).toBase64())});
+    });
+  };
+  // The upload takes an id above the one there; two earlier uploads are then put back under it, as
+  // the server before kept them.
+  insert(10, 10);
+  const Answer newest = upload(*token_, noisePng(2));
+  ASSERT_EQ(newest.code, 0);
+  ASSERT_TRUE(newest.url.endsWith(QStringLiteral("/avatars/11.png"))) << newest.url.toStdString();
+  insert(5, 5);
+  insert(6, 6);
+  ASSERT_EQ(storedPictures(QStringLiteral("13800001111")), 3);
+
+  server->stop();
+  startServer(options);
+  EXPECT_EQ(storedPictures(QStringLiteral("13800001111")), 1);
+  EXPECT_EQ(served(newest.url), std::make_pair(200, noisePng(2)));
+}
+
+// The picture is decoded outside the server's state lock: a command is answered while an upload is
+// held in its decode, and the upload lands once let go.
+TEST_F(AvatarTest, ACommandIsAnsweredWhileAnUploadIsDecoded) {
+  signIn(QStringLiteral("13800001111"));
+  flowtest::AnswerGate gate;
+  TestControl::Override hold;
+  hold.hold = gate.hold();
+  hold.times = 1;
+  server->control().setOverride(QStringLiteral("AvatarUpload/decode"), hold);
+  const QByteArray png = noisePng(7);
+  auto uploading = std::async(std::launch::async, [&, token = *token_] { return upload(token, png); });
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the upload held in its decode"));
+
+  const Reply home = call(QStringLiteral("Home"), {{QStringLiteral("isNew"), 0}});
+  EXPECT_EQ(home.code(), 0) << home.desc().toStdString();
+  EXPECT_EQ(gate.waiting(), 1) << "the command waited for the upload";
+
+  gate.open();
+  const Answer answer = uploading.get();
+  ASSERT_EQ(answer.code, 0);
+  EXPECT_EQ(served(answer.url), std::make_pair(200, png));
+}
+
+// A session that ends while its upload is decoded stores nothing: the upload is refused as one
+// without a session, and the icon stays as it was.
+TEST_F(AvatarTest, AnUploadWhoseSessionEndedDuringItsDecodeStoresNothing) {
+  signIn(QStringLiteral("13800001111"));
+  const Answer before = upload(*token_, noisePng(1));
+  ASSERT_EQ(before.code, 0);
+  flowtest::AnswerGate gate;
+  TestControl::Override hold;
+  hold.hold = gate.hold();
+  hold.times = 1;
+  server->control().setOverride(QStringLiteral("AvatarUpload/decode"), hold);
+  auto uploading = std::async(std::launch::async, [&, token = *token_] { return upload(token, noisePng(2)); });
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the upload held in its decode"));
+  EXPECT_EQ(call(QStringLiteral("Logout")).code(), 0);
+  gate.open();
+
+  EXPECT_EQ(uploading.get().code, 1006);
+  EXPECT_EQ(server->baseUrl() + iconOf(QStringLiteral("13800001111")), before.url);
+  EXPECT_EQ(served(before.url), std::make_pair(200, noisePng(1)));
+  EXPECT_EQ(storedPictures(QStringLiteral("13800001111")), 1);
 }
 
 // Every address the demo data holds (advertisements, offers, messages, share ways, tasks, a user's

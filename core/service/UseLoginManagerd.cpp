@@ -32,22 +32,32 @@ void clearSession(UserProfile& profile) {
   profile.setAccessToken(std::nullopt);
   profile.setUnReadMessageCount(0);
   profile.setMobile(std::nullopt);
-  profile.beginSession();
 }
 
 }  // namespace
 
-void UseLoginManagerd::setToLogoutWithoutRequest() {
-  UserProfile::sharedInstance().performAtomically(clearSession);
-  SessionRenewal::sharedInstance().sessionReplaced();
-}
-
-bool UseLoginManagerd::setToLogoutWithoutRequest(quint64 session) {
-  if (!UserProfile::sharedInstance().performForSession(session, clearSession)) {
-    kit::log(QStringLiteral("the answer came for a session that is no longer held: nothing cleared"));
+bool UseLoginManagerd::replaceSession(std::optional<quint64> held, const std::function<void(UserProfile&)>& steps) {
+  auto replace = [&steps](UserProfile& profile) {
+    steps(profile);
+    profile.beginSession();
+  };
+  UserProfile& profile = UserProfile::sharedInstance();
+  if (!held) {
+    profile.performAtomically(replace);
+  } else if (!profile.performForSession(*held, replace)) {
     return false;
   }
   SessionRenewal::sharedInstance().sessionReplaced();
+  return true;
+}
+
+void UseLoginManagerd::setToLogoutWithoutRequest() { replaceSession(std::nullopt, clearSession); }
+
+bool UseLoginManagerd::setToLogoutWithoutRequest(quint64 session) {
+  if (!replaceSession(session, clearSession)) {
+    kit::log(QStringLiteral("the answer came for a session that is no longer held: nothing cleared"));
+    return false;
+  }
   return true;
 }
 

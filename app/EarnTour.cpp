@@ -1,5 +1,6 @@
 #include "app/EarnTour.h"
 
+#include "app/TourWait.h"
 #include "base/Routing.h"
 #include "earn/DouRecord_ViewController.h"
 #include "earn/MyPlayEarnViewController.h"
@@ -41,14 +42,14 @@ bool noPlaceholderIn(const std::shared_ptr<kit::View>& view, const kit::Image& p
 
 }  // namespace
 
-void EarnTour::waitForIcons(const std::shared_ptr<kit::View>& view) {
+bool EarnTour::waitForIcons(const std::shared_ptr<kit::View>& view) {
   const kit::Image placeholder = kit::Image::named(QStringLiteral("placeHoldSqure"));
-  waitFor_(
+  return waitFor_(
       [&] {
         driver_.idle();
         return noPlaceholderIn(view, placeholder);
       },
-      10);
+      TourWait::kSeconds);
 }
 
 void EarnTour::rest(double seconds) {
@@ -69,26 +70,29 @@ QString EarnTour::run() {
   // The share-to-earn list with its pictures, then the sheet of one row's share.
   auto shareList = std::dynamic_pointer_cast<ShareViewController>(push(Routing::Route::ShareList));
   if (!shareList) return QStringLiteral("no share-to-earn list");
-  if (!waitFor_([&] { return !shareList->dataArray().empty(); }, 20)) return QStringLiteral("no share contents");
+  if (!waitFor_([&] { return !shareList->dataArray().empty(); }, TourWait::kSeconds))
+    return QStringLiteral("no share contents");
   shareList->tableView()->layoutIfNeeded();
   auto row = std::dynamic_pointer_cast<ShareTableViewCell>(shareList->tableView()->cellForRow(kit::IndexPath(0, 1)));
   if (!row) return QStringLiteral("no share row");
   // Every row in sight with its picture.
-  waitFor_(
-      [&] {
-        driver_.idle();
-        for (const auto& cell : shareList->tableView()->visibleCells()) {
-          auto content = std::dynamic_pointer_cast<ShareTableViewCell>(cell);
-          if (content && (content->Image()->image().isNull() || content->pictureWidth() <= 0)) return false;
-        }
-        return true;
-      },
-      15);
+  if (!waitFor_(
+          [&] {
+            driver_.idle();
+            for (const auto& cell : shareList->tableView()->visibleCells()) {
+              auto content = std::dynamic_pointer_cast<ShareTableViewCell>(cell);
+              if (content && (content->Image()->image().isNull() || content->pictureWidth() <= 0)) return false;
+            }
+            return true;
+          },
+          TourWait::kSeconds)) {
+    return QStringLiteral("share list: the pictures did not come");
+  }
   rest();
   shot_(QStringLiteral("share-list"));
   driver_.tap(*row->shareButton());
   // The sheet waits for the server's share ways, which a loaded machine can hold up for long.
-  if (!waitFor_([] { return QxShare::sharedInstance().currentSheet() != nullptr; }, 60)) {
+  if (!waitFor_([] { return QxShare::sharedInstance().currentSheet() != nullptr; }, TourWait::kSeconds)) {
     return QStringLiteral("no share sheet");
   }
   rest(0.5);
@@ -99,17 +103,19 @@ QString EarnTour::run() {
 
   // The play home, the order tasks, and the binding of the first one.
   auto home = std::dynamic_pointer_cast<Play_Earn_ViewController>(push(Routing::Route::PlayHome));
-  if (!home || !waitFor_([&] { return home->playHomeModel().has_value(); }, 20)) return QStringLiteral("no play home");
+  if (!home || !waitFor_([&] { return home->playHomeModel().has_value(); }, TourWait::kSeconds))
+    return QStringLiteral("no play home");
   driver_.settle();
-  waitForIcons(home->view());
+  if (!waitForIcons(home->view())) return QStringLiteral("play home: the icons did not come");
   rest();
   shot_(QStringLiteral("play-home"));
   Routing::Params orders;
   orders.doType = 3;
   auto list = std::dynamic_pointer_cast<PlayFollowViewController>(push(Routing::Route::PlayList, orders));
-  if (!list || !waitFor_([&] { return !list->dataArray().empty(); }, 20)) return QStringLiteral("no task list");
+  if (!list || !waitFor_([&] { return !list->dataArray().empty(); }, TourWait::kSeconds))
+    return QStringLiteral("no task list");
   driver_.settle();
-  waitForIcons(list->view());
+  if (!waitForIcons(list->view())) return QStringLiteral("task list: the icons did not come");
   rest();
   shot_(QStringLiteral("play-list"));
   auto binding = std::make_shared<SearchFriendViewController>();
@@ -120,37 +126,43 @@ QString EarnTour::run() {
   driver_.tap(*binding->searchFileld());
   driver_.type(QStringLiteral("13700000001"));
   driver_.tap(*binding->searchButton());
-  waitFor_([&] { return !binding->isLoading(); }, 20);
+  if (!waitFor_([&] { return !binding->isLoading(); }, TourWait::kSeconds)) {
+    return QStringLiteral("friend binding: no reply to the recommendation");
+  }
   driver_.settle();
   driver_.advance(0.5);
   shot_(QStringLiteral("friend-binding"));
 
   // My tasks with their states.
   auto records = std::dynamic_pointer_cast<MyPlayEarnViewController>(push(Routing::Route::PlayRecords));
-  if (!records || !waitFor_([&] { return !records->dataArray().empty(); }, 20))
+  if (!records || !waitFor_([&] { return !records->dataArray().empty(); }, TourWait::kSeconds))
     return QStringLiteral("no play records");
   driver_.settle();
-  waitForIcons(records->view());
+  if (!waitForIcons(records->view())) return QStringLiteral("play records: the icons did not come");
   rest();
   shot_(QStringLiteral("play-records"));
 
   // The daily sign-in before and after signing.
   auto signIn = std::dynamic_pointer_cast<Rregister_ViewController>(push(Routing::Route::DailySignIn));
-  if (!signIn || !waitFor_([&] { return signIn->ruleStr().has_value(); }, 20)) return QStringLiteral("no sign-in");
+  if (!signIn || !waitFor_([&] { return signIn->ruleStr().has_value(); }, TourWait::kSeconds))
+    return QStringLiteral("no sign-in");
   driver_.settle();
-  waitForIcons(signIn->view());
+  if (!waitForIcons(signIn->view())) return QStringLiteral("daily sign-in: the icons did not come");
   rest();
   shot_(QStringLiteral("daily-sign-in"));
   if (!signIn->ETBtn()->isSelected()) {
     driver_.tap(*signIn->ETBtn());
-    waitFor_([&] { return signIn->ETBtn()->isSelected(); }, 20);
+    if (!waitFor_([&] { return signIn->ETBtn()->isSelected(); }, TourWait::kSeconds)) {
+      return QStringLiteral("daily sign-in: signing did not take");
+    }
   }
   rest();
   shot_(QStringLiteral("daily-sign-in-signed"));
 
   // The bean history.
   auto beans = std::dynamic_pointer_cast<DouRecord_ViewController>(push(Routing::Route::BeanHistory));
-  if (!beans || !waitFor_([&] { return !beans->dataArray().empty(); }, 20)) return QStringLiteral("no bean history");
+  if (!beans || !waitFor_([&] { return !beans->dataArray().empty(); }, TourWait::kSeconds))
+    return QStringLiteral("no bean history");
   rest();
   shot_(QStringLiteral("bean-history"));
   navigation_->popToRootViewController(false);

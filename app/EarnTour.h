@@ -40,8 +40,9 @@ public:
 private:
   // Lets toasts, spinners and slides end before a picture.
   void rest(double seconds = 2.5);
-  // Waits (a while at most) until the icons in the view have come.
-  void waitForIcons(const std::shared_ptr<kit::View>& view);
+  // Waits until the icons in the view have come in place of their placeholder; false when they did
+  // not within the tour's bound.
+  bool waitForIcons(const std::shared_ptr<kit::View>& view);
 
   kit::testing::Driver& driver_;
   std::shared_ptr<kit::NavigationController> navigation_;

@@ -3,6 +3,7 @@
 // recommendation page, the invitation page with its SMS invitation sent, and the SMS invitation to a
 // friend without an account.
 #include "app/EarnTour.h"
+#include "app/TourWait.h"
 #include "base/Routing.h"
 #include "core/service/WebService.h"
 #include "earn/InvitationText.h"
@@ -21,6 +22,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/Image.h"
 #include "platform/host/Driver.h"
+#include "platform/services/CaptureVideoPreviewLayer.h"
 #include "platform/services/ImageFileFrameSource.h"
 #include "platform/services/MessageComposeViewController.h"
 #include "platform/ui/Button.h"
@@ -55,7 +57,7 @@ QString EarnTour::runMore() {
 
   // A tap on a share's picture opens it over everything.
   auto shareList = std::dynamic_pointer_cast<ShareViewController>(push(Routing::Route::ShareList));
-  if (!shareList || !waitFor_([&] { return !shareList->dataArray().empty(); }, 20)) {
+  if (!shareList || !waitFor_([&] { return !shareList->dataArray().empty(); }, TourWait::kSeconds)) {
     return QStringLiteral("image viewer: no share contents");
   }
   shareList->tableView()->layoutIfNeeded();
@@ -65,7 +67,7 @@ QString EarnTour::runMore() {
                     driver_.idle();
                     return !row->Image()->image().isNull() && row->pictureWidth() > 0;
                   },
-                  15)) {
+                  TourWait::kSeconds)) {
     return QStringLiteral("image viewer: the first share has no picture");
   }
   rest(0.5);
@@ -87,7 +89,7 @@ QString EarnTour::runMore() {
   gift->ClickRightItem();
   driver_.settle();
   auto invited = topAs<PlayInviteViewController>(navigation_);
-  if (!invited || !waitFor_([&] { return !invited->dataArray().empty(); }, 20)) {
+  if (!invited || !waitFor_([&] { return !invited->dataArray().empty(); }, TourWait::kSeconds)) {
     return QStringLiteral("invitation records: none came");
   }
   rest();
@@ -113,13 +115,23 @@ QString EarnTour::runMore() {
   driver_.settle();
   auto scanner = topAs<QRCodeViewController>(navigation_);
   if (!scanner) return QStringLiteral("QR scanner: did not open");
+  // The picture source makes its frames on a worker of its own, however slowly a loaded machine
+  // runs it: the picture waits until the first one has been handed on and drawn under the overlay.
+  if (!waitFor_(
+          [&] {
+            driver_.idle();
+            return scanner->previewLayer() && !scanner->previewLayer()->contents().isNull();
+          },
+          TourWait::kSeconds)) {
+    return QStringLiteral("QR scanner: no camera picture was drawn");
+  }
   rest(1.0);
   shot_(QStringLiteral("qr-scanner"));
   scanner->showQRCode();
   driver_.settle();
   auto myCode = topAs<ShowQRCodeViewController>(navigation_);
   if (!myCode) return QStringLiteral("my QR code: did not open from the scanner");
-  waitForIcons(myCode->view());
+  if (!waitForIcons(myCode->view())) return QStringLiteral("my QR code: the icons did not come");
   rest();
   shot_(QStringLiteral("my-qr-code"));
 
@@ -127,7 +139,7 @@ QString EarnTour::runMore() {
   Routing::Params follows;
   follows.doType = 4;
   auto list = std::dynamic_pointer_cast<PlayFollowViewController>(push(Routing::Route::PlayList, follows));
-  if (!list || !waitFor_([&] { return !list->dataArray().empty(); }, 20)) {
+  if (!list || !waitFor_([&] { return !list->dataArray().empty(); }, TourWait::kSeconds)) {
     return QStringLiteral("recommend follow: no follow tasks");
   }
   const auto task = list->dataArray().front();
@@ -136,14 +148,16 @@ QString EarnTour::runMore() {
   pushScreen(recommend);
   // The QR picture comes from the server in place of its default.
   const kit::Image qrDefault = kit::Image::named(QStringLiteral("playEarn_qrdefault"));
-  waitFor_(
-      [&] {
-        driver_.idle();
-        const kit::Image& shown = recommend->cell3QRImg()->image();
-        return !shown.isNull() && !shown.isSameAs(qrDefault);
-      },
-      10);
-  waitForIcons(recommend->view());
+  if (!waitFor_(
+          [&] {
+            driver_.idle();
+            const kit::Image& shown = recommend->cell3QRImg()->image();
+            return !shown.isNull() && !shown.isSameAs(qrDefault);
+          },
+          TourWait::kSeconds)) {
+    return QStringLiteral("recommend follow: the QR picture did not come");
+  }
+  if (!waitForIcons(recommend->view())) return QStringLiteral("recommend follow: the icons did not come");
   rest();
   shot_(QStringLiteral("recommend-follow"));
 
@@ -156,7 +170,8 @@ QString EarnTour::runMore() {
   shot_(QStringLiteral("invite-friend"));
   // "短信邀请": the server sends the friend the invitation.
   driver_.tap(*invite->messageButton());
-  if (!waitFor_([&] { return !invite->isLoading(); }, 20)) return QStringLiteral("SMS invitation: no reply");
+  if (!waitFor_([&] { return !invite->isLoading(); }, TourWait::kSeconds))
+    return QStringLiteral("SMS invitation: no reply");
   rest(0.5);
   if (!driver_.isShowing(InviteFriendViewController::kSmsSent)) return QStringLiteral("SMS invitation: not sent");
   shot_(QStringLiteral("invite-friend-sent"));
@@ -174,7 +189,7 @@ QString EarnTour::runMore() {
             driver_.idle();
             return driver_.findView<EYTextPopupView>() != nullptr;
           },
-          20)) {
+          TourWait::kSeconds)) {
     return QStringLiteral("SMS invitation: no offer to invite a friend without an account");
   }
   rest(0.5);

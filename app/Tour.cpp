@@ -8,6 +8,7 @@
 #include "app/EarnTour.h"
 #include "app/TourAccount.h"
 #include "app/TourActions.h"
+#include "app/TourWait.h"
 #include "base/Routing.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/HttpClient.h"
@@ -53,7 +54,23 @@ Tour::~Tour() {
 
 QString Tour::homeFor(const QString& directory) { return QDir(directory).filePath(QStringLiteral("home")); }
 
+void Tour::waitForPictures(const QString& step) {
+  driver_->idle();
+  if (TourWait::picturesArrived(driver_->window())) return;
+  const bool came = waitFor(
+      [&] {
+        driver_->idle();
+        return TourWait::picturesArrived(driver_->window());
+      },
+      TourWait::kSeconds);
+  if (!came && picturesMissing_.isEmpty()) picturesMissing_ = step;
+  // What a picture starts (a fade, a layout) comes to rest.
+  driver_->settle();
+}
+
 bool Tour::shot(const QString& name) {
+  // The screen's pictures come from the network, the disk cache and the decoders in real time.
+  waitForPictures(name);
   driver_->idle();
   const QString file =
       QDir(directory_).filePath(QStringLiteral("%1-%2.png").arg(++count_, 2, 10, QLatin1Char('0')).arg(name));
@@ -126,7 +143,7 @@ int Tour::run() {
   driver_->tap(*login->numFie());
   driver_->type(kMobile);
   driver_->tap(*login->sendButton());
-  if (!waitFor([&] { return !login->secFie()->text().isEmpty(); }, 20)) {
+  if (!waitFor([&] { return !login->secFie()->text().isEmpty(); }, TourWait::kSeconds)) {
     return fail(QStringLiteral("no code came back: is the stand-in server running with --reveal-codes at %1?")
                     .arg(WebService::sharedInstance().serverAddress()));
   }
@@ -139,19 +156,24 @@ int Tour::run() {
   driver_->tap(*login->loginButton());
   auto home = app_->homeViewController();
   if (!home) return fail(QStringLiteral("no home screen"));
-  if (!waitFor([&] { return home->homeRequestsFinished() >= 1; }, 20)) {
+  if (!waitFor([&] { return home->homeRequestsFinished() >= 1; }, TourWait::kSeconds)) {
     return fail(QStringLiteral("the home data did not arrive"));
   }
   driver_->settle();
-  // A pop-up advertisement loads its picture before it shows.
-  waitFor([&] { return home->popupContainer() && home->popupContainer()->isShowing(); }, 3);
+  // The pop-up advertisement of a first sign-in loads its picture before it shows.
+  if (!waitFor(
+          [&] {
+            driver_->idle();
+            return home->popupContainer() && home->popupContainer()->isShowing();
+          },
+          TourWait::kSeconds)) {
+    return fail(QStringLiteral("home pop-up: did not show"));
+  }
   driver_->settle();
   driver_->advance(1.0);
-  if (home->popupContainer() && home->popupContainer()->isShowing()) {
-    shot(QStringLiteral("home-popup"));
-    home->popupContainer()->hideAnimated(false);
-    driver_->settle();
-  }
+  shot(QStringLiteral("home-popup"));
+  home->popupContainer()->hideAnimated(false);
+  driver_->settle();
   driver_->advance(2.5);  // toasts and the ring's sweep are over
   shot(QStringLiteral("home"));
 
@@ -188,6 +210,9 @@ int Tour::run() {
   if (stopped.isEmpty()) stopped = visitMoreScreens();
   // Last, as a user leaves the app.
   if (stopped.isEmpty()) stopped = TourActions::signOut(*driver_, navigation, shoot, wait);
+  if (stopped.isEmpty() && !picturesMissing_.isEmpty()) {
+    stopped = QStringLiteral("%1: its pictures did not come").arg(picturesMissing_);
+  }
   if (!stopped.isEmpty()) return fail(stopped);
   say(QStringLiteral("tour: done, %1 pictures in %2").arg(written_.size()).arg(directory_));
   return 0;
@@ -200,7 +225,14 @@ QString Tour::drawerAndSettings() {
   drawer->openDrawerSide(kit::DrawerSide::Left, true);
   driver_->settle();
   // The avatar comes from the server.
-  waitFor([&] { return menu->HeadView()->image().name().isEmpty(); }, 5);
+  if (!waitFor(
+          [&] {
+            driver_->idle();
+            return menu->HeadView()->image().name().isEmpty();
+          },
+          TourWait::kSeconds)) {
+    return QStringLiteral("drawer: the avatar did not come");
+  }
   driver_->settle();
   shot(QStringLiteral("drawer"));
 
@@ -220,7 +252,7 @@ QString Tour::drawerAndSettings() {
 QString Tour::pushedBanner() {
   // The stand-in server adds a message for the user and pushes it (its test control, which
   // scripts/run turns on for the tour's server); the home screen shows it in its banner.
-  if (!waitFor([] { return kit::PushService::shared().isConnected(); }, 10)) {
+  if (!waitFor([] { return kit::PushService::shared().isConnected(); }, TourWait::kSeconds)) {
     return QStringLiteral("pushed banner: no push connection");
   }
   const QString title = QStringLiteral("您的30M省内流量包已到账");
@@ -248,7 +280,8 @@ QString Tour::pushedBanner() {
         .arg(reply ? QStringLiteral("HTTP %1 %2").arg(reply->status).arg(QString::fromUtf8(reply->body))
                    : error.description);
   }
-  if (!waitFor([&] { return HomePushBanner::current() && HomePushBanner::current()->text() == title; }, 10)) {
+  if (!waitFor([&] { return HomePushBanner::current() && HomePushBanner::current()->text() == title; },
+               TourWait::kSeconds)) {
     return QStringLiteral("pushed banner: the pushed message did not show");
   }
   driver_->advance(0.5);  // the banner has slid in

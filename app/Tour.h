@@ -49,6 +49,9 @@ private:
   // when each came up, else which did not.
   QString visitMoreScreens();
   bool waitFor(const std::function<bool()>& done, double seconds);
+  // Until no image view in the window waits for its picture; when one still does after the tour's
+  // bound, the step is kept to fail the tour with.
+  void waitForPictures(const QString& step);
   // Until the web view has loaded and drawn its page; false when it did not in time.
   bool waitForWebPage(const std::shared_ptr<kit::WebView>& view);
   int fail(const QString& why);
@@ -65,4 +68,7 @@ private:
   std::unique_ptr<AppDelegate> app_;
   QStringList written_;
   int count_ = 0;
+  // The first picture taken without all of its screen's pictures (they never came): the tour fails
+  // naming it.
+  QString picturesMissing_;
 };

@@ -2,6 +2,7 @@
 
 #include <QTextStream>
 
+#include "app/TourWait.h"
 #include "base/Routing.h"
 #include "platform/graphics/Image.h"
 #include "platform/host/Driver.h"
@@ -25,7 +26,7 @@ namespace TourAccount {
 
 namespace {
 
-constexpr double kWaitSeconds = 20;
+constexpr double kWaitSeconds = TourWait::kSeconds;
 // Long enough for a screen's toasts to be gone.
 constexpr double kToastSeconds = 2.5;
 
@@ -85,7 +86,16 @@ bool run(kit::testing::Driver& driver, const std::shared_ptr<kit::NavigationCont
     say(QStringLiteral("the profile did not come"));
     return false;
   }
-  waitFor([&] { return profile->avatarRow()->HeadImage()->image().name() != QStringLiteral("headBG"); }, 5);
+  // The avatar comes from the server in place of its placeholder.
+  if (!waitFor(
+          [&] {
+            driver.idle();
+            return profile->avatarRow()->HeadImage()->image().name() != QStringLiteral("headBG");
+          },
+          TourWait::kSeconds)) {
+    say(QStringLiteral("the profile's avatar did not come"));
+    return false;
+  }
   driver.advance(kToastSeconds);
   driver.settle();
   shot(QStringLiteral("profile"));

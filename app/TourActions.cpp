@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/TourWait.h"
 #include "base/Routing.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/UseLoginManagerd.h"
@@ -27,12 +28,13 @@
 #include "shell/LoginViewController.h"
 #include "shell/SettingViewController.h"
 #include "shell/WebViewController.h"
+#include "ui/ProgressOverlay.h"
 
 namespace TourActions {
 
 namespace {
 
-constexpr double kWaitSeconds = 20;
+constexpr double kWaitSeconds = TourWait::kSeconds;
 
 template <class T>
 std::shared_ptr<T> topAs(const std::shared_ptr<kit::NavigationController>& navigation) {
@@ -60,12 +62,8 @@ struct Steps {
     driver.advance(seconds);
     driver.settle();
   }
-  // The rows are laid out, then their pictures come over the network in real time.
-  void settleRows() const {
-    driver.settle();
-    waitFor([] { return false; }, 1.5);
-    rest(2.5);
-  }
+  // The rows are laid out, their pictures come (the picture waits for them), and the toasts go.
+  void settleRows() const { rest(2.5); }
   bool tapRow(kit::TableView& table, const kit::IndexPath& indexPath) const {
     table.layoutIfNeeded();
     auto cell = table.cellForRow(indexPath);
@@ -92,9 +90,19 @@ QString claimTopUpBeans(const Steps& steps, const Shot& shot) {
       {page->xuButton(), [&] { return page->MonthScoreNumber(); }, "top-up-renewal-beans"},
   };
   for (const auto& claim : claims) {
-    // With nothing left to claim the page says so and sends nothing.
+    // With nothing left to claim the page says so and sends nothing; else its spinner turns until
+    // the reply's toast takes its place.
     steps.driver.tap(*claim.button);
-    steps.waitFor([&] { return claim.left() == 0; }, kWaitSeconds);
+    if (!steps.waitFor(
+            [&] {
+              steps.driver.idle();
+              return !steps.driver.findView<ProgressOverlay>([](const ProgressOverlay& overlay) {
+                return overlay.mode() == ProgressOverlay::Mode::Indeterminate;
+              });
+            },
+            kWaitSeconds)) {
+      return QStringLiteral("top-up centre: no reply to claiming its beans");
+    }
     steps.driver.settle();
     shot(QString::fromLatin1(claim.picture));
     steps.rest(2.5);
@@ -128,8 +136,8 @@ QString exchangeBeans(const Steps& steps, const Shot& shot) {
   if (sent && !steps.waitFor([&] { return page->exchangeRepliesHandled() >= 1; }, kWaitSeconds)) {
     return QStringLiteral("bean exchange: no reply to the exchange");
   }
-  steps.driver.settle();
-  steps.waitFor([] { return false; }, 0.5);
+  // The reply's result page (or its refusal's toast) comes with the reply and slides in on the
+  // clock the tour moves.
   steps.driver.settle();
   shot(QStringLiteral("exchange-result"));
   return {};

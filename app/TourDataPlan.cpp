@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/Tour.h"
+#include "app/TourWait.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -24,6 +25,7 @@
 #include "products/FlowDetail_ViewController.h"
 #include "products/FlowPackagePageController.h"
 #include "products/FlowTicket_ViewController.h"
+#include "products/FlowTradingHistoryController.h"
 #include "products/SureAddFlowViewController.h"
 #include "products/TaoFlowViewController.h"
 #include "products/TicketDetail_ViewController.h"
@@ -54,11 +56,10 @@ QString Tour::visitDataPlanScreens() {
   // The screen being opened, named when it does not come up.
   QString step = QStringLiteral("the home screen");
   if (!navigation || !home) return step;
-  auto settle = [this] {
+  auto settle = [this, &step] {
     // The rows are laid out, then their pictures come over the network in real time.
     driver_->settle();
-    waitFor([] { return false; }, 1.5);
-    driver_->settle();
+    waitForPictures(step);
     driver_->advance(2.5);  // toasts are over
     driver_->settle();
   };
@@ -72,7 +73,7 @@ QString Tour::visitDataPlanScreens() {
   home->flowdatailBtn();
   driver_->settle();
   auto usage = topAs<FlowDetail_ViewController>(navigation);
-  if (!usage || !waitFor([&] { return usage->repliesHandled() >= 1; }, 20)) return step;
+  if (!usage || !waitFor([&] { return usage->repliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   settle();
   if (!usage->displayArray().empty()) tapRow(*driver_, *usage->myTableView(), kit::IndexPath(0, 0));
   settle();
@@ -83,7 +84,7 @@ QString Tour::visitDataPlanScreens() {
   driver_->tap(*usage->plusFlowButton());
   driver_->settle();
   auto entry = topAs<AddFlowOneViewController>(navigation);
-  if (!entry || !waitFor([&] { return entry->repliesHandled() >= 1; }, 20)) return step;
+  if (!entry || !waitFor([&] { return entry->repliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("top-up-entry"));
   tapRow(*driver_, *entry->tableView(), kit::IndexPath(0, entry->cells().size() == 3 ? 1 : 0));
@@ -91,7 +92,8 @@ QString Tour::visitDataPlanScreens() {
   auto centre = topAs<AddFlowCenterViewController>(navigation);
   if (!centre) return step;
   auto page = std::dynamic_pointer_cast<FlowPackagePageController>(centre->pagesView()->selectedController());
-  if (!page || !waitFor([&] { return page->listRepliesHandled() >= 1 && page->scoreRepliesHandled() >= 1; }, 20)) {
+  if (!page || !waitFor([&] { return page->listRepliesHandled() >= 1 && page->scoreRepliesHandled() >= 1; },
+                        TourWait::kSeconds)) {
     return step;
   }
   settle();
@@ -101,7 +103,7 @@ QString Tour::visitDataPlanScreens() {
   centre->pagesView()->selectPage(1, false);
   driver_->settle();
   auto offers = std::dynamic_pointer_cast<YouHuiFlowViewController>(centre->pagesView()->selectedController());
-  if (!offers || !waitFor([&] { return offers->listRepliesHandled() >= 1; }, 20)) return step;
+  if (!offers || !waitFor([&] { return offers->listRepliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("top-up-offers"));
   centre->pagesView()->selectPage(0, false);
@@ -114,10 +116,14 @@ QString Tour::visitDataPlanScreens() {
   auto detail = topAs<AddFlowDetailCenterController>(navigation);
   if (!detail) return step;
   auto detailPage = std::dynamic_pointer_cast<AddFlowDetailViewController>(detail->pagesView()->selectedController());
-  if (!detailPage || !waitFor([&] { return detailPage->repliesHandled() >= 1; }, 20)) return step;
+  if (!detailPage || !waitFor([&] { return detailPage->repliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("package-detail"));
+  step = QStringLiteral("package orders tab");
   detail->pagesView()->selectPage(1, false);
+  driver_->settle();
+  auto orders = std::dynamic_pointer_cast<FlowTradingHistoryController>(detail->pagesView()->selectedController());
+  if (!orders || !waitFor([&] { return !orders->dataArray().empty(); }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("package-orders"));
   detail->pagesView()->selectPage(0, false);
@@ -127,7 +133,8 @@ QString Tour::visitDataPlanScreens() {
   driver_->tap(*detailPage->bottomButton());
   driver_->settle();
   auto confirmation = topAs<SureAddFlowViewController>(navigation);
-  if (!confirmation || !waitFor([&] { return confirmation->validationRepliesHandled() >= 1; }, 20)) return step;
+  if (!confirmation || !waitFor([&] { return confirmation->validationRepliesHandled() >= 1; }, TourWait::kSeconds))
+    return step;
   settle();
   shot(QStringLiteral("order-confirmation"));
 
@@ -140,19 +147,18 @@ QString Tour::visitDataPlanScreens() {
   driver_->settle();
   auto orderablePage =
       std::dynamic_pointer_cast<AddFlowDetailViewController>(orderable->pagesView()->selectedController());
-  if (!orderablePage || !waitFor([&] { return orderablePage->repliesHandled() >= 1; }, 20)) return step;
+  if (!orderablePage || !waitFor([&] { return orderablePage->repliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   // The loading card leaves before the button takes taps.
   settle();
   driver_->tap(*orderablePage->bottomButton());
   driver_->settle();
   auto plain = topAs<SureAddFlowViewController>(navigation);
-  if (!plain || !waitFor([&] { return plain->validationRepliesHandled() >= 1; }, 20)) return step;
+  if (!plain || !waitFor([&] { return plain->validationRepliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   driver_->settle();
   driver_->tap(*plain->orderButton());
-  if (!waitFor([&] { return plain->orderRepliesHandled() >= 1; }, 20)) return step;
-  // Without moving the clock past a toast: a refusal's text is what this picture shows.
-  driver_->settle();
-  waitFor([] { return false; }, 1.0);
+  if (!waitFor([&] { return plain->orderRepliesHandled() >= 1; }, TourWait::kSeconds)) return step;
+  // The result page slides in; the clock moves no further, so a refusal's toast is what this picture
+  // shows instead.
   driver_->settle();
   // A server that kept this number's orders of the day refuses a sixth one (9006): the toast on
   // the confirmation is what the user sees then.
@@ -165,7 +171,7 @@ QString Tour::visitDataPlanScreens() {
   if (auto block = driver_->findViewWithTag(Home_ViewController::kBlockTagBase + 1)) driver_->tap(*block);
   driver_->settle();
   auto exchange = topAs<DuiFlowMainViewController>(navigation);
-  if (!exchange || !waitFor([&] { return exchange->repliesHandled() >= 1; }, 20)) return step;
+  if (!exchange || !waitFor([&] { return exchange->repliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("exchange"));
   tapRow(*driver_, *exchange->tableView(), kit::IndexPath(0, 0));
@@ -174,7 +180,7 @@ QString Tour::visitDataPlanScreens() {
   if (!exchangeDetail) return step;
   auto exchangePage =
       std::dynamic_pointer_cast<DuiDetailViewController>(exchangeDetail->pagesView()->selectedController());
-  if (!exchangePage || !waitFor([&] { return exchangePage->repliesHandled() >= 1; }, 20)) return step;
+  if (!exchangePage || !waitFor([&] { return exchangePage->repliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("exchange-detail"));
   // Its second tab, "兑换记录": who exchanged beans for the package.
@@ -183,7 +189,7 @@ QString Tour::visitDataPlanScreens() {
   driver_->settle();
   auto exchanged =
       std::dynamic_pointer_cast<DuiHistoryViewController>(exchangeDetail->pagesView()->selectedController());
-  if (!exchanged || !waitFor([&] { return !exchanged->dataArray().empty(); }, 20)) return step;
+  if (!exchanged || !waitFor([&] { return !exchanged->dataArray().empty(); }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("exchange-records"));
 
@@ -193,7 +199,7 @@ QString Tour::visitDataPlanScreens() {
   if (auto block = driver_->findViewWithTag(Home_ViewController::kBlockTagBase + 2)) driver_->tap(*block);
   driver_->settle();
   auto discounts = topAs<TaoFlowViewController>(navigation);
-  if (!discounts || !waitFor([&] { return discounts->listRepliesHandled() >= 1; }, 20)) return step;
+  if (!discounts || !waitFor([&] { return discounts->listRepliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("discounts"));
 
@@ -203,7 +209,7 @@ QString Tour::visitDataPlanScreens() {
   if (auto block = driver_->findViewWithTag(Home_ViewController::kBlockTagBase + 3)) driver_->tap(*block);
   driver_->settle();
   auto coupons = topAs<FlowTicket_ViewController>(navigation);
-  if (!coupons || !waitFor([&] { return coupons->repliesHandled() >= 1; }, 20)) return step;
+  if (!coupons || !waitFor([&] { return coupons->repliesHandled() >= 1; }, TourWait::kSeconds)) return step;
   settle();
   shot(QStringLiteral("coupons"));
   // The first unused coupon; a server that kept earlier tours' state (each uses one) may have

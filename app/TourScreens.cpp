@@ -1,17 +1,23 @@
 // The tour's visit of the screens outside the main walks: an activity page in the web view, the
 // right drawer with the usage tree, and the screens no entry of the app opens (the spare pages,
 // the second agreement page, the older first-launch guide, the debug log), built directly.
+
+#include <algorithm>
+
 #include "app/Tour.h"
+#include "app/TourWait.h"
 #include "base/Routing.h"
 #include "core/log/CustomSQKVDDLogger.h"
 #include "core/log/Logwright.h"
 #include "core/log/LogwrightHelper.h"
 #include "core/service/WebService.h"
+#include "platform/graphics/Image.h"
 #include "platform/host/Driver.h"
 #include "platform/ui/DrawerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
+#include "products/FlowDetail_ViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommonProViewController.h"
 #include "shell/FirstLaunchPageView.h"
@@ -21,27 +27,100 @@
 #include "shell/Welfare_ViewController.h"
 #include "shell/XieYiViewController.h"
 
+namespace {
+
+// Asked of a web page until it says "drawn": once the page has loaded with its pictures and fonts,
+// it asks for two frames in turn (the second begins after the first drawn with all of it was made),
+// then answers with the viewport's width and where its last element in sight that shows text or a
+// picture lies, which the frame handed on must show. A new size or zoom asks again.
+const QString kDrawnScript = QStringLiteral(R"((function () {
+  var key = innerWidth + 'x' + innerHeight + '@' + devicePixelRatio;
+  if (window.tourDrawnFor !== key) {
+    window.tourDrawnFor = key;
+    window.tourDrawing = false;
+    window.tourDrawn = false;
+  }
+  var ready = document.readyState === 'complete' &&
+      Array.prototype.every.call(document.images, function (image) { return image.complete; }) &&
+      (!document.fonts || document.fonts.status === 'loaded');
+  if (!ready) return 'waiting';
+  if (!window.tourDrawing) {
+    window.tourDrawing = true;
+    requestAnimationFrame(function () { requestAnimationFrame(function () { window.tourDrawn = true; }); });
+  }
+  if (!window.tourDrawn) return 'waiting';
+  var last = null;
+  var all = document.body ? document.body.getElementsByTagName('*') : [];
+  for (var i = 0; i < all.length; ++i) {
+    var r = all[i].getBoundingClientRect();
+    if (r.width < 1 || r.height < 1 || r.top >= innerHeight || r.bottom <= 0) continue;
+    var shows = all[i].tagName === 'IMG' || Array.prototype.some.call(all[i].childNodes, function (n) {
+      return n.nodeType === 3 && n.textContent.trim() !== '';
+    });
+    if (shows && (!last || r.bottom >= last.bottom)) last = r;
+  }
+  if (!last) return 'drawn ' + innerWidth;
+  return ['drawn', innerWidth, Math.max(0, last.left), Math.max(0, last.top), Math.min(innerWidth, last.right),
+          Math.min(innerHeight, last.bottom)].join(' ');
+})())");
+
+// Whether the frame shows something in the answer's rectangle (in the page's points): more than one
+// colour there. An answer without a rectangle asks for nothing.
+bool showsAnswer(const kit::Image& frame, const QString& answer) {
+  const QStringList parts = answer.split(u' ');
+  if (parts.value(0) != QLatin1String("drawn")) return false;
+  if (parts.size() < 6) return true;
+  const double scale = frame.pixelWidth() / std::max(1.0, parts[1].toDouble());
+  const int left = std::max(0, int(parts[2].toDouble() * scale));
+  const int top = std::max(0, int(parts[3].toDouble() * scale));
+  const int right = std::min(frame.pixelWidth(), int(parts[4].toDouble() * scale));
+  const int bottom = std::min(frame.pixelHeight(), int(parts[5].toDouble() * scale));
+  if (left >= right || top >= bottom) return true;
+  const auto first = frame.pixelAt(left, top);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (frame.pixelAt(x, y) != first) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Tour::waitForWebPage(const std::shared_ptr<kit::WebView>& view) {
   if (!view) return false;
   // The engine loads and draws on its own, in real time: first the load, then frames of it. The
   // first frame may still be the empty page (one colour), however long a loaded machine takes.
-  const auto showsSomething = [](const QImage& frame) {
+  const auto showsSomething = [](const kit::Image& frame) {
     if (frame.isNull()) return false;
-    const QRgb first = frame.pixel(0, 0);
-    for (int y = 0; y < frame.height(); y += 4) {
-      for (int x = 0; x < frame.width(); x += 4) {
-        if (frame.pixel(x, y) != first) return true;
+    const auto first = frame.pixelAt(0, 0);
+    for (int y = 0; y < frame.pixelHeight(); y += 4) {
+      for (int x = 0; x < frame.pixelWidth(); x += 4) {
+        if (frame.pixelAt(x, y) != first) return true;
       }
     }
     return false;
   };
+  // The page is asked, one question at a time, whether all of it has been drawn; the answers come
+  // back through the event loop.
+  auto answer = std::make_shared<QString>();
+  auto asking = std::make_shared<bool>(false);
   const bool drawn = waitFor(
       [&] {
         driver_->idle();
-        return !view->isLoading() && showsSomething(view->snapshot());
+        // The snapshot first: it sets the page's size and zoom, which the answer must be of.
+        const kit::Image frame(view->snapshot(), 1.0);
+        const bool done = !view->isLoading() && showsSomething(frame) && showsAnswer(frame, *answer);
+        if (!done && !*asking) {
+          *asking = true;
+          view->evaluateJavaScript(kDrawnScript, [answer, asking](const QVariant& result) {
+            *answer = kit::WebView::scriptResultText(result);
+            *asking = false;
+          });
+        }
+        return done;
       },
-      20);
-  waitFor([] { return false; }, 0.8);  // the page's text and pictures settle into the frame
+      TourWait::kSeconds);
   driver_->settle();
   return drawn;
 }
@@ -81,7 +160,10 @@ QString Tour::visitMoreScreens() {
   auto right =
       rightNavigation ? std::dynamic_pointer_cast<Right_ViewController>(rightNavigation->topViewController()) : nullptr;
   if (!right || !right->usageScreen()) return QStringLiteral("right drawer: no usage tree in it");
-  waitFor([] { return false; }, 1.5);  // the usage replies arrive in real time
+  auto usage = std::dynamic_pointer_cast<FlowDetail_ViewController>(right->usageScreen());
+  if (!usage || !waitFor([&] { return usage->repliesHandled() >= 1; }, TourWait::kSeconds)) {
+    return QStringLiteral("right drawer: the usage did not come");
+  }
   rest(2.5);
   shot(QStringLiteral("right-drawer"));
   drawer->closeDrawer(false);

@@ -45,11 +45,15 @@ if(NOT FLOW_TEST_TIMEOUT MATCHES "^[0-9]+$")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/Wait.h")
 
-# flow_test(NAME DIR tests-subdir DEPS target...)
+# flow_test(NAME DIR tests-subdir [TIMEOUT seconds] DEPS target...)
 # One GoogleTest executable of every .cpp in tests/<DIR>, sharing tests/support (whose main sets the
-# offscreen platform, a private app home and where the sources are).
+# offscreen platform, a private app home and where the sources are). TIMEOUT, for a test that is one
+# long run of the whole app, replaces the limit every other test has.
 function(flow_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${FLOW_TEST_TIMEOUT})
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -62,7 +66,7 @@ function(flow_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${FLOW_TEST_TIMEOUT})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # flow_bench(NAME SOURCES file... DEPS target...)

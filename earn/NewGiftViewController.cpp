@@ -2,6 +2,7 @@
 
 #include "Categories/UIColor_Common.h"
 #include "base/TopScreen.h"
+#include "core/model/ResultCode.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonHelper.h"
@@ -140,7 +141,7 @@ void NewGiftViewController::bound(const QString& number, const QVariant& payload
 
 void NewGiftViewController::refused(const QString& number, const kit::Error& error) {
   isLoading_ = false;
-  if (error.code != kInvitedAlreadyCode) {
+  if (error.code != ResultCode::FriendInvitedAlready) {
     Tip::tipError(error.description, view());
     return;
   }

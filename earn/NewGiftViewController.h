@@ -29,7 +29,6 @@ public:
   static inline const QString kNotMobile = QStringLiteral("请输入正确的手机号");
   static inline const QString kSubmitted = QStringLiteral("提交成功");
   static inline const QString kInvitedAlready = QStringLiteral("该用户已被邀请，本次邀请无奖励");
-  static constexpr long kInvitedAlreadyCode = 3001;
   static constexpr double kDelaySeconds = 1.0;
 
   void initNav();

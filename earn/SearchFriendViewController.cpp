@@ -2,6 +2,7 @@
 
 #include "Categories/UIColor_Common.h"
 #include "base/TopScreen.h"
+#include "core/model/ResultCode.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonHelper.h"
@@ -186,7 +187,7 @@ void SearchFriendViewController::bound() {
 void SearchFriendViewController::refused(const kit::Error& error) {
   isLoading_ = false;
   auto weak = weakSelf();
-  if (error.code == kWithoutAccountCode) {
+  if (error.code == ResultCode::FriendWithoutAccount) {
     Tip::tipHideOnView(view());
     const QVariant serverText = error.domain;
     EYTextPopupView::popViewWithTitle(QStringLiteral("温馨提示"), kNotRegistered,
@@ -199,7 +200,7 @@ void SearchFriendViewController::refused(const kit::Error& error) {
                                       {});
     return;
   }
-  if (error.code == kInvitedAlreadyCode) {
+  if (error.code == ResultCode::FriendInvitedAlready) {
     Tip::tipError(kInvitedAlready, view());
     const QString text = UserProfile::sharedInstance().ios_status() != 0
                              ? InvitationText::serverTextOrBuiltIn(error.domain)

@@ -35,8 +35,6 @@ public:
   static constexpr int kHistoryLimit = 10;
   static constexpr int kNumberLength = 11;
   static constexpr double kDelaySeconds = 1.0;
-  static constexpr long kWithoutAccountCode = 3002;
-  static constexpr long kInvitedAlreadyCode = 3001;
   static inline const QString kEnterNumber = QStringLiteral("请输入手机号");
   static inline const QString kWrongLength = QStringLiteral("请输入正确的手机号码");
   static inline const QString kNotMobile = QStringLiteral("请输入正确的手机号");

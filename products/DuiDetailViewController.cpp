@@ -1,5 +1,6 @@
 #include "products/DuiDetailViewController.h"
 
+#include "core/model/ResultCode.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/MainThread.h"
@@ -20,8 +21,6 @@
 using ProductViews::hex;
 
 namespace {
-
-constexpr long kRefusedHere[] = {9003, 9006};
 
 qint64 userBeans() {
   const auto user = UserProfile::sharedInstance().userInfo();
@@ -166,7 +165,8 @@ void DuiDetailViewController::toExchangeButtonMethod() {
       MainThread::bindRetaining(self, [](DuiDetailViewController& self, const kit::Error& error) {
         ++self.exchangeReplies_;
         self.isBeginning_ = false;
-        if (error.code == kRefusedHere[0] || error.code == kRefusedHere[1]) {
+        // The two refusals after which the user stays on the page with the server's text.
+        if (error.code == ResultCode::WrongImageCode || error.code == ResultCode::OrderLimit) {
           Tip::tipError(error.description, self.view());
           return;
         }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "core/model/ResultCode.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonUtil.h"
@@ -24,9 +25,6 @@ using ProductViews::hex;
 namespace {
 
 constexpr double kButtonBarHeight = 60;
-// The result codes after which the user stays on the confirmation with the server's text.
-constexpr long kWrongImageCode = 9003;
-constexpr long kOrderLimit = 9006;
 
 std::shared_ptr<kit::TableViewCell> plainCell(double height) {
   auto cell = std::make_shared<kit::TableViewCell>();
@@ -244,7 +242,7 @@ void SureAddFlowViewController::ClickToDingButton() {
       MainThread::bind(weakSelf(), [](SureAddFlowViewController& self, const kit::Error& error) {
         ++self.orderReplies_;
         self.isBeginning_ = false;
-        const bool refusedHere = error.code == kWrongImageCode || error.code == kOrderLimit;
+        const bool refusedHere = error.code == ResultCode::WrongImageCode || error.code == ResultCode::OrderLimit;
         if (refusedHere) {
           Tip::tipError(error.description, self.view());
         } else {

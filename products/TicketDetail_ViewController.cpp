@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/model/ResultCode.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonHelper.h"
 #include "core/util/CommonUtil.h"
@@ -235,7 +236,8 @@ void TicketDetail_ViewController::sendTicketUse(qint64 useType, const QString& s
           ++self->repliesHandled_;
           Tip::tipError(error.description, self->view());
         }
-        if (!give && error.code == kAcceptedAnyway) {
+        // A use or retry the server says is under way already is taken as accepted after its toast.
+        if (!give && error.code == ResultCode::TicketInProgress) {
           postRefresh();
           popIfTop(stack, self);
         }

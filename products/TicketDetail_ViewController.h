@@ -23,8 +23,6 @@ public:
   static constexpr qint64 kUse = 0;
   static constexpr qint64 kGive = 1;
   static constexpr qint64 kRetry = 2;
-  // A use or retry answered with it is taken as accepted after its toast.
-  static constexpr long kAcceptedAnyway = 2001;
 
   // The rules text under the coupon.
   static const QString& rulesText();

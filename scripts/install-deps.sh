@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth openssl
   xdotool imagemagick xclip  # the real-window tests drive the app on Xvfb, take screenshots, copy text
+  x11-xserver-utils  # xmodmap: the real-window tests bind the characters they type to keys of their own
   locales  # the sources localedef compiles for the decimal-comma locale test
   dbus-daemon  # the private session bus of the desktop-notification test
 )

@@ -1,6 +1,8 @@
 #include "core/service/SessionRenewal.h"
 
+#include "core/model/ResultCode.h"
 #include "core/profile/UserProfile.h"
+#include "core/service/HttpTransport.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/Dispatch.h"
@@ -16,6 +18,16 @@ SessionRenewal::SessionRenewal() {
   requestObserver_ = kit::NotificationCenter::defaultCenter().observe(
       WebService::kRequestSucceededNotification,
       [this](const kit::Notification& notification) { requestSucceeded(notification); });
+}
+
+bool SessionRenewal::failureKeepsSession(const kit::Error& error) {
+  // The client's own failures carry codes of other kinds (transport codes, HTTP statuses, its own
+  // negative codes): only a result code of the server can void the session.
+  const QString domain = error.domainText();
+  if (domain == HttpTransport::kErrorDomain || domain == WebService::kHttpErrorDomain ||
+      domain == WebService::kResponseErrorDomain)
+    return true;
+  return !ResultCode::voidsSession(error.code);
 }
 
 SessionRenewal::State SessionRenewal::state() const {
@@ -59,7 +71,7 @@ void SessionRenewal::renew() {
       user->secret, session,
       [serial](const LoginResponse&) { sharedInstance().finished(serial, Event::Renewed, kit::Error()); },
       [serial](const kit::Error& error) {
-        const bool keeps = UseLoginManagerd::renewalFailureKeepsSession(error);
+        const bool keeps = failureKeepsSession(error);
         sharedInstance().finished(serial, keeps ? Event::Kept : Event::Refused, error);
       });
 }

@@ -17,11 +17,11 @@ struct Notification;
 
 // The silent renewal of the stored session with the user's secret ("Authc" with an empty code),
 // and what its answer means for the session. A renewal that gets no answer about the session (no
-// network, the server away or busy, a page or body that is no reply: see
-// UseLoginManagerd::renewalFailureKeepsSession) keeps it and owes another; the owed renewal runs
+// network, the server away or busy, a page or body that is no reply, any result code but those
+// that void the session: see failureKeepsSession) keeps it and owes another; the owed renewal runs
 // again on a retry, after the next request that succeeds, or when the server turns a request of
 // that session away as expired (the request then waits for it and is sent once more). Only a
-// renewal the server refuses clears the local session.
+// renewal the server refuses as void clears the local session.
 //
 // Thread-safe. The screens hear of each step through kChangedNotification, posted on the main
 // queue with a Change as its object, in the order the steps happened.
@@ -47,6 +47,13 @@ public:
   static inline const QString kChangedNotification = QStringLiteral("SessionRenewalChangedNotification");
 
   static SessionRenewal& sharedInstance();
+
+  // Whether a renewal that failed with this error leaves the session standing: always, but for the
+  // server's answer that the session or its secret is void (ResultCode::voidsSession). No reply
+  // (no network, refused, unknown host, timed out, connection lost), an HTTP error page, a body
+  // that is no reply of the server, a reply that came for a session no longer held, a busy or
+  // failing server, too many tries and any other result code say nothing about the session.
+  [[nodiscard]] static bool failureKeepsSession(const kit::Error& error);
 
   // Renews the stored session, unless a renewal is under way already. Without a stored session
   // (no token, or no user record with the secret) there is nothing to renew: NoSession.

@@ -1,7 +1,6 @@
 #include "core/service/UseLoginManagerd.h"
 
 #include "core/profile/UserProfile.h"
-#include "core/service/HttpTransport.h"
 #include "core/service/SessionRenewal.h"
 #include "core/service/SessionUI.h"
 #include "core/service/WebService.h"
@@ -10,15 +9,6 @@
 #include "platform/foundation/UserDefaults.h"
 
 bool UseLoginManagerd::isLogin() { return UserProfile::sharedInstance().accessToken().has_value(); }
-
-bool UseLoginManagerd::renewalFailureKeepsSession(const kit::Error& error) {
-  const QString domain = error.domainText();
-  if (domain == HttpTransport::kErrorDomain || domain == WebService::kHttpErrorDomain) return true;
-  if (domain == WebService::kResponseErrorDomain &&
-      (error.code == WebService::kUnreadableReplyCode || error.code == WebService::kSessionChangedCode))
-    return true;
-  return error.code == kTooManyTriesCode;
-}
 
 namespace {
 

@@ -27,15 +27,6 @@ public:
   // Signed in: the profile holds an access token (an empty one counts).
   [[nodiscard]] static bool isLogin();
 
-  // The result code of a server that turns a request away for too many tries in a short time.
-  static constexpr long kTooManyTriesCode = 1104;
-  // Whether a failed renewal of the stored session leaves it standing: a request that got no reply
-  // from the server (no network, refused, unknown host, timed out, connection lost, any other
-  // transport failure), an HTTP error page or a body that is no reply of the server (a proxy's or
-  // a portal's page), a "too many tries" answer, or a reply that came for a session no longer
-  // held says nothing about the session. A reply with any other result code refuses it.
-  [[nodiscard]] static bool renewalFailureKeepsSession(const kit::Error& error);
-
   // The one way the profile's session is replaced, by a sign-in's or by none: runs `steps` (the
   // setters that store the new session or clear the old one) and moves the profile on to a new
   // session (UserProfile::beginSession) as one step, then tells SessionRenewal, whose renewal under

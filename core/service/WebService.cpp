@@ -7,6 +7,7 @@
 
 #include "core/config/Settings.h"
 #include "core/log/ConsoleLine.h"
+#include "core/model/ResultCode.h"
 #include "core/profile/SessionScope.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/EncrypteWrapper.h"
@@ -313,15 +314,15 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   const qint64 respCode = *code;
   const QVariant data = reply.value(QStringLiteral("data"));
   const QString description = descValue.typeId() == QMetaType::QString ? descValue.toString() : QString();
-  if (respCode == 1010) {
+  if (respCode == ResultCode::ImageCodeFailure) {
     const QVariant imageData = data.toMap().value(QStringLiteral("imageData"));
-    fail(kit::Error(kResponseErrorDomain, 1010,
+    fail(kit::Error(kResponseErrorDomain, ResultCode::ImageCodeFailure,
                     imageData.typeId() == QMetaType::QString ? imageData.toString() : QString()));
     return;
   }
-  if (respCode != 0) {
+  if (respCode != ResultCode::Ok) {
     const kit::Error refused(data, long(respCode), description);
-    const bool expired = respCode == 1006 || respCode == 1008;
+    const bool expired = ResultCode::isSessionExpiry(respCode);
     // While the stored session is owed a renewal, its expiry is what the renewal is for: the
     // request waits for it and goes once more with the renewed session. A sign-in is no request
     // of a session.

@@ -1,6 +1,7 @@
 // WebService's avatar upload: a plain text body of the token and the image, not enciphered, to the
 // second interface URL. None of the command path's reply side effects apply here, but its answer
 // acts only in the session it was sent in, as a command's does.
+#include "core/model/ResultCode.h"
 #include "core/profile/SessionScope.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
@@ -84,7 +85,7 @@ void WebService::submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess 
   const QByteArray body = avatarUploadBody(token, pngData);
   auto judged = [success = std::move(success), failure, session](const QVariantMap& reply) {
     const qint64 code = resultCode(reply).value_or(kUnreadableReplyCode);
-    if (code == 0 || code == 10) {
+    if (code == ResultCode::Ok || code == ResultCode::UploadAccepted) {
       if (success) success(reply.value(QStringLiteral("data")));
       return;
     }
@@ -149,7 +150,7 @@ void WebService::asyncUpdateImageWithImageType(qint64 /*imageType*/, const QByte
       answerFailure(failure, error, session);
       return;
     }
-    if (reply->code != 0) {
+    if (reply->code != ResultCode::Ok) {
       answerFailure(
           failure,
           kit::Error(kResponseErrorDomain, long(reply->code), replyText(reply->members, QStringLiteral("respDesc"))),

@@ -231,6 +231,13 @@ void ImageLoader::setImage(const std::shared_ptr<ImageView>& view, const QString
   start(task, url);
 }
 
+bool ImageLoader::isLoading(const ImageView& view) const {
+  const auto it = viewTasks_.find(&view);
+  if (it == viewTasks_.end()) return false;
+  const auto task = it->second.lock();
+  return task && !task->isCancelled();
+}
+
 void ImageLoader::cancelImageLoad(const ImageView& view) {
   const auto it = viewTasks_.find(&view);
   if (it == viewTasks_.end()) return;

@@ -71,6 +71,9 @@ public:
                 Completion done = {});
   // Stops the view's load, if any (a list cell going off screen or being reused).
   void cancelImageLoad(const ImageView& view);
+  // Whether the view still waits for the picture of its latest load (from disk or the network):
+  // what waits for a screen's pictures (a tour's picture of it) asks this rather than a time.
+  [[nodiscard]] bool isLoading(const ImageView& view) const;
 
   // --- Pictures without a view (any thread) ---
   // Looks the address up and downloads it when needed; `done` runs on the main queue (unless the

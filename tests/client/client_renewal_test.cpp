@@ -1,14 +1,19 @@
 // The silent renewal of the stored session (SessionRenewal): what is owed when the server gives no
 // answer about the session, what pays it, what a refusal clears, and the order in which the
 // screens hear of it.
+#include <curl/curl.h>
+
+#include "core/model/ResultCode.h"
 #include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/TransportFailure.h"
 #include "server/ServerStore.h"
 #include "tests/client/ClientHarness.h"
 #include "tests/support/AnswerGate.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/DroppingPort.h"
 #include "tests/support/Settle.h"
 
 using namespace clienttest;
@@ -140,6 +145,114 @@ TEST_F(RenewalTest, ARefusalClearsTheLocalSessionBeforeTheScreensHearOfIt) {
   EXPECT_EQ(profile.userInfo(), nullptr);
 }
 
+// ---- What the answer to a renewal says about the session ----
+
+// Only the server's word that the session or the secret that renews it is void signs the user out.
+// Every other failure, a busy server's and any other result code included, keeps the session and
+// owes a renewal.
+TEST_F(RenewalTest, OnlyAnAnswerThatTheSessionOrItsSecretIsVoidEndsIt) {
+  flowtest::ClosedPort closed;
+  flowtest::DroppingPort dropping;
+  ASSERT_NE(closed.port(), 0);
+  ASSERT_NE(dropping.port(), 0);
+  const auto at = [](const QString& address) {
+    return [address] { WebService::sharedInstance().setServerAddress(address); };
+  };
+  const auto answered = [this](int code, const char* text, const QVariant& data = QVariant()) {
+    return [this, code, text, data] { answer("Authc", code, data, QString::fromUtf8(text), 1); };
+  };
+  const auto overridden = [this](const TestControl::Override& once) {
+    return [this, once] {
+      TestControl::Override o = once;
+      o.times = 1;
+      server->control().setOverride("Authc", o);
+    };
+  };
+  TestControl::Override gateway = flowtest::httpFailure(502);
+  gateway.httpBody = R"({"message":"Bad Gateway"})";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool keeps;
+    const char* text;
+  };
+  const Case cases[] = {
+      // The session or its secret is void.
+      {"the session is invalid", answered(ResultCode::SessionInvalid, "会话无效"), false, "会话无效"},
+      {"the session expired", answered(ResultCode::SessionExpired, "会话已过期"), false, "会话已过期"},
+      {"the secret is refused", answered(ResultCode::SilentSignInRefused, "登录信息已失效"), false, "登录信息已失效"},
+      {"a secret the server does not know",
+       [] {
+         UserProfile& profile = UserProfile::sharedInstance();
+         UserInfo user = *profile.userInfo();
+         user.secret = QStringLiteral("not-the-secret");
+         profile.setUserInfo(std::make_shared<const UserInfo>(user));
+       },
+       false, "登录信息已失效,请重新登录"},
+      // The server answered about itself or the request.
+      {"the server is busy", answered(ResultCode::ServerFault, "服务器繁忙,请稍后再试"), true, "服务器繁忙,请稍后再试"},
+      {"too many tries", answered(ResultCode::TooManyTries, "操作过于频繁,请稍后再试"), true,
+       "操作过于频繁,请稍后再试"},
+      {"a parameter the server does not take", answered(ResultCode::BadParameter, "参数错误"), true, "参数错误"},
+      {"a code of another command", answered(ResultCode::WrongImageCode, "验证失败"), true, "验证失败"},
+      {"a code the app does not know", answered(4242, "未知错误"), true, "未知错误"},
+      {"an image code failure",
+       answered(ResultCode::ImageCodeFailure, "ok", QVariantMap{{"imageData", QStringLiteral("图片验证失败")}}), true,
+       "图片验证失败"},
+      // No answer of the server.
+      {"nothing listens", at(closed.baseUrl()), true, "未能连接到服务器。"},
+      {"the connection drops", at(dropping.baseUrl()), true, "网络连接已中断。"},
+      {"the server's error page", overridden(flowtest::httpFailure(500)), true,
+       "无法连接到服务器,请检查网络或稍后再试"},
+      {"a gateway's page in JSON", overridden(gateway), true, "无法连接到服务器,请检查网络或稍后再试"},
+      {"a body that is no reply", overridden(flowtest::brokenBody()), true, "返回数据错误"},
+      {"a success without a session", answered(ResultCode::Ok, "ok", QVariantMap()), true, "返回数据错误"},
+  };
+  // A number of its own for every case: the stand-in limits the codes sent to one number.
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebService::sharedInstance().setServerAddress(server->baseUrl());
+    server->control().clearOverrides();
+    UseLoginManagerd::setToLogoutWithoutRequest();
+    SessionRenewal::sharedInstance().resetForTesting();
+    const LoginResponse signedIn = signIn(QStringLiteral("1380013%1").arg(++round, 4, 10, QLatin1Char('0')));
+    ui->presentations.clear();
+    c.arrange();
+    Changes changes;
+    SessionRenewal::sharedInstance().renew();
+    ASSERT_TRUE(changes.waitFor(2));
+    flowtest::settleReplies();
+    const kit::Error why = changes.probe.at(1).error;
+    EXPECT_EQ(why.description, QString::fromUtf8(c.text));
+    EXPECT_EQ(SessionRenewal::failureKeepsSession(why), c.keeps);
+    UserProfile& profile = UserProfile::sharedInstance();
+    if (c.keeps) {
+      EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept"}));
+      EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Owed);
+      EXPECT_EQ(profile.accessToken(), signedIn.accessToken);
+      ASSERT_TRUE(profile.userInfo());
+      EXPECT_EQ(profile.userInfo()->mobile, signedIn.userInfo.mobile);
+      EXPECT_TRUE(ui->presentations.empty());
+    } else {
+      EXPECT_EQ(changes.probe.names(), (QStringList{"started", "refused"}));
+      EXPECT_FALSE(changes.probe.at(1).value.toBool()) << "signed out when the screens heard";
+      EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+      EXPECT_FALSE(profile.accessToken().has_value());
+      EXPECT_EQ(profile.userInfo(), nullptr);
+    }
+  }
+  // What a request that waited too long, or a name that did not resolve, fails with; and a reply
+  // that came for a session no longer held.
+  for (const long code : {long(CURLE_OPERATION_TIMEDOUT), long(CURLE_COULDNT_RESOLVE_HOST)}) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(SessionRenewal::failureKeepsSession(
+        kit::Error(HttpTransport::kErrorDomain, code, kit::transport::describe(code))));
+  }
+  EXPECT_TRUE(SessionRenewal::failureKeepsSession(
+      kit::Error(WebService::kResponseErrorDomain, WebService::kSessionChangedCode, QString())));
+}
+
 TEST_F(RenewalTest, WithoutAStoredSessionThereIsNothingToRenew) {
   Changes changes;
   SessionRenewal::sharedInstance().renew();
@@ -221,7 +334,8 @@ TEST_F(RenewalTest, AnAnswerThatComesAfterASignOutOrAnotherSignInChangesNothing)
       signIn(number(1));
       gates_.push_back(std::make_unique<flowtest::AnswerGate>());
       flowtest::AnswerGate& gate = *gates_.back();
-      TestControl::Override held = refused ? flowtest::answering(1005, QStringLiteral("登录信息已失效"), QVariant(), 1)
+      TestControl::Override held = refused ? flowtest::answering(ResultCode::SilentSignInRefused,
+                                                                 QStringLiteral("登录信息已失效"), QVariant(), 1)
                                            : flowtest::heldBy(gate, 1);
       held.hold = gate.hold();
       server->control().setOverride("Authc", held);
@@ -258,8 +372,9 @@ protected:
     flowtest::ClosedPort closed;
     ASSERT_NE(closed.port(), 0);
     WebService::sharedInstance().setServerAddress(closed.baseUrl());
+    const size_t heard = changes.probe.size();
     SessionRenewal::sharedInstance().renew();
-    ASSERT_TRUE(changes.waitFor(2));
+    ASSERT_TRUE(changes.waitFor(heard + 2));
     ASSERT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Owed);
     WebService::sharedInstance().setServerAddress(server->baseUrl());
     server->withStore([](ServerStore& store) { store.expireAllSessions(); });
@@ -390,6 +505,123 @@ TEST_F(ExpiredWhileOwedTest, AnExpiredReplyThatArrivesAfterTheRenewalUsesTheRene
   EXPECT_EQ(server->control().requests("Authc").size(), 1u);
   EXPECT_TRUE(UseLoginManagerd::isLogin());
   EXPECT_TRUE(ui->presentations.empty());
+}
+
+// A sign-in is no request of the session that is owed a renewal: turned away as expired, it fails
+// at once and ends that session as any expiry does, however the renewal would have gone.
+TEST_F(ExpiredWhileOwedTest, ASignInTurnedAwayAsExpiredFailsAtOnceWithoutARenewal) {
+  owe();
+  answer("Authc", ResultCode::SessionInvalid, QVariant(), QStringLiteral("登录信息已失效"), 1);
+  Probe probe;
+  WebService::sharedInstance().asyncLoginWithvcode(
+      QStringLiteral("123456"), QString(), [&](const LoginResponse&) { probe.add("success"); }, probe.failure());
+  ASSERT_TRUE(probe.runMainUntil(1));
+  flowtest::settleReplies();
+  EXPECT_EQ(probe.names(), QStringList{"failure"});
+  EXPECT_EQ(probe.at(0).error.code, ResultCode::SessionInvalid);
+  const auto authc = server->control().requests("Authc");
+  ASSERT_EQ(authc.size(), 1u) << "a renewal went out";
+  EXPECT_EQ(authc[0].params.value("vcode").toString(), QStringLiteral("123456"));
+  EXPECT_FALSE(UseLoginManagerd::isLogin());
+  EXPECT_EQ(ui->presentations.size(), 1u);
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept"}));
+}
+
+// The requests waiting for the renewal belong to the session it renews: when that session ends
+// (signed out, or another signed in), they fail at once, before the renewal's answer comes, and
+// are not sent again; the session after it stays.
+TEST_F(ExpiredWhileOwedTest, ARequestWaitingForTheRenewalFailsAsSoonAsTheSessionEnds) {
+  struct Case {
+    const char* name;
+    bool signInAgain;
+  };
+  const Case cases[] = {{"signed out", false}, {"another number signed in", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseLoginManagerd::setToLogoutWithoutRequest();
+    SessionRenewal::sharedInstance().resetForTesting();
+    owe();
+    flowtest::AnswerGate& gate = holdAuthc();
+    Probe list;
+    WebService::sharedInstance().asyncReqeutMessageListPageNo(
+        1, [&](const MessageListModel&, qint64, qint64, qint64) { list.add("success"); }, list.failure());
+    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1 || list.size() > 0; }));
+    ASSERT_EQ(list.size(), 0u) << "did not wait for the renewal";
+    ASSERT_EQ(server->control().requests("MessageList").size(), 1u);
+    server->control().clearRequests();
+
+    if (c.signInAgain) {
+      signIn(QStringLiteral("13900139000"));
+    } else {
+      UseLoginManagerd::setToLogoutWithoutRequest();
+    }
+    const std::optional<QString> after = UserProfile::sharedInstance().accessToken();
+    // The renewal's answer is still held.
+    ASSERT_TRUE(list.runMainUntil(1)) << "still waiting for the renewal of a session that ended";
+    EXPECT_EQ(gate.waiting(), 1);
+    // What its session's expiry said is nothing to the session after: it hears only that its own
+    // has ended.
+    EXPECT_EQ(list.names(), QStringList{"failure"});
+    EXPECT_EQ(list.at(0).error.code, WebService::kSessionChangedCode);
+
+    gate.open();
+    flowtest::settleReplies();
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_TRUE(server->control().requests("MessageList").empty()) << "sent again";
+    EXPECT_EQ(UserProfile::sharedInstance().accessToken(), after);
+    EXPECT_TRUE(ui->presentations.empty());
+    EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+  }
+}
+
+// A sign-in takes the place of the session that was owed a renewal, even when the server hands it
+// the same token again: nothing is owed any more, and the next request that succeeds renews nothing.
+TEST_F(RenewalTest, ASignInWithTheSameTokenLeavesNoRenewalOwed) {
+  const LoginResponse first = signIn();
+  flowtest::ClosedPort closed;
+  ASSERT_NE(closed.port(), 0);
+  WebService::sharedInstance().setServerAddress(closed.baseUrl());
+  Changes changes;
+  SessionRenewal::sharedInstance().renew();
+  ASSERT_TRUE(changes.waitFor(2));
+  ASSERT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Owed);
+  WebService::sharedInstance().setServerAddress(server->baseUrl());
+
+  QVariantMap reply = modelFixture("LoginResponse");
+  reply.insert("accessToken", *first.accessToken);
+  QVariantMap user = reply.value("userInfo").toMap();
+  user.insert("mobile", first.userInfo.mobile);
+  user.insert("secret", first.userInfo.secret);
+  reply.insert("userInfo", user);
+  answer("Authc", ResultCode::Ok, reply, QStringLiteral("ok"), 1);
+  Probe probe;
+  WebService::sharedInstance().asyncLoginWithvcode(
+      QStringLiteral("123456"), QString(), [&](const LoginResponse&) { probe.add("success"); }, probe.failure());
+  ASSERT_TRUE(probe.runMainUntil(1));
+  ASSERT_EQ(probe.names(), QStringList{"success"}) << probe.at(0).error.description.toStdString();
+  ASSERT_EQ(UserProfile::sharedInstance().accessToken(), first.accessToken);
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+
+  EXPECT_EQ(home().name, QStringLiteral("success"));
+  flowtest::settleReplies();
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u) << "the sign-in's session was renewed";
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept"}));
+}
+
+// A renewal answered with a success that holds no session is a sign-in reply that failed: the
+// renewal stays owed, and that reply does not count as the request that pays it.
+TEST_F(RenewalTest, ARenewalReplyWithoutASessionDoesNotStartAnotherRenewal) {
+  const LoginResponse first = signIn();
+  answer("Authc", ResultCode::Ok, QVariantMap(), QStringLiteral("ok"), 1);
+  Changes changes;
+  SessionRenewal::sharedInstance().renew();
+  ASSERT_TRUE(changes.waitFor(2));
+  flowtest::settleReplies();
+  EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept"}));
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u);
+  EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Owed);
+  EXPECT_EQ(UserProfile::sharedInstance().accessToken(), first.accessToken);
 }
 
 // Without a renewal owed, an expired reply ends the session at once, as it always did.

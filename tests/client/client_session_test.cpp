@@ -1,16 +1,12 @@
 // Sign-in, sign-out and the expired session: what the client writes into the profile, the
 // notification it posts, the order of the failure callback and the expiry handler, and a handler
 // of its own for each reply that reports the expiry.
-#include <curl/curl.h>
-
 #include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "server/ServerStore.h"
 #include "tests/client/ClientHarness.h"
 #include "tests/support/AnswerGate.h"
-#include "tests/support/ClosedPort.h"
-#include "tests/support/DroppingPort.h"
 #include "tests/support/ServerOverrides.h"
 #include "tests/support/Settle.h"
 #include "tests/support/Wait.h"
@@ -122,74 +118,13 @@ TEST_F(ClientTest, ASignInReplyWithoutASessionFailsAndKeepsTheStoredOne) {
       const kit::Error error = probe.at(0).error;
       EXPECT_EQ(error.code, WebService::kUnreadableReplyCode);
       EXPECT_EQ(error.description, QStringLiteral("返回数据错误"));
-      EXPECT_TRUE(UseLoginManagerd::renewalFailureKeepsSession(error));
+      EXPECT_TRUE(SessionRenewal::failureKeepsSession(error));
       EXPECT_EQ(profile.accessToken(), first.accessToken);
       EXPECT_EQ(profile.mobile(), first.userInfo.mobile);
       ASSERT_TRUE(profile.userInfo());
       EXPECT_EQ(*profile.userInfo(), *storedUser);
       EXPECT_EQ(storedProfile().value("accessToken").toString(), first.accessToken.value_or(QString()));
     }
-  }
-}
-
-// ---- What a failed renewal says about the session ----
-
-TEST_F(ClientTest, ARenewalThatGetsNoAnswerAboutTheSessionKeepsItAndARefusalDoesNot) {
-  const LoginResponse first = signIn();
-  flowtest::ClosedPort closed;
-  flowtest::DroppingPort dropping;
-  ASSERT_NE(closed.port(), 0);
-  ASSERT_NE(dropping.port(), 0);
-  struct Case {
-    const char* name;
-    std::function<void()> arrange;
-    QString secret;
-    bool keeps;
-    const char* text;
-  };
-  const QString served = server->baseUrl();
-  const auto at = [](const QString& address) {
-    return [address] { WebService::sharedInstance().setServerAddress(address); };
-  };
-  const Case cases[] = {
-      {"nothing listens", at(closed.baseUrl()), first.userInfo.secret, true, "未能连接到服务器。"},
-      {"the connection drops", at(dropping.baseUrl()), first.userInfo.secret, true, "网络连接已中断。"},
-      {"too many tries",
-       [&] {
-         at(served)();
-         answer("Authc", 1104, QVariant(), QStringLiteral("操作过于频繁,请稍后再试"), 1);
-       },
-       first.userInfo.secret, true, "操作过于频繁,请稍后再试"},
-      {"a secret the server does not know", at(served), QStringLiteral("not-the-secret"), false,
-       "登录信息已失效,请重新登录"},
-      {"the session is invalid", [&] { answer("Authc", 1006, QVariant(), QStringLiteral("会话无效"), 1); },
-       first.userInfo.secret, false, "会话无效"},
-      {"the server's error page", [&] { server->control().setOverride("Authc", flowtest::httpFailure(500)); },
-       first.userInfo.secret, true, "无法连接到服务器,请检查网络或稍后再试"},
-      {"a gateway's error page", [&] { server->control().setOverride("Authc", flowtest::httpFailure(502)); },
-       first.userInfo.secret, true, "无法连接到服务器,请检查网络或稍后再试"},
-      {"a body that is no reply", [&] { server->control().setOverride("Authc", flowtest::brokenBody()); },
-       first.userInfo.secret, true, "返回数据错误"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    c.arrange();
-    Probe probe;
-    WebService::sharedInstance().asyncLoginWithvcode(
-        QString(), c.secret, [&](const LoginResponse&) { probe.add("success"); }, probe.failure());
-    ASSERT_TRUE(probe.waitFor(1));
-    ASSERT_EQ(probe.at(0).name, QStringLiteral("failure"));
-    const kit::Error error = probe.at(0).error;
-    EXPECT_EQ(UseLoginManagerd::renewalFailureKeepsSession(error), c.keeps);
-    EXPECT_EQ(error.description, QString::fromUtf8(c.text));
-    server->control().clearOverrides();
-    kit::RunLoop::main().runUntilIdle();
-  }
-  // What a request that waited too long, or a name that did not resolve, fails with.
-  for (const long code : {long(CURLE_OPERATION_TIMEDOUT), long(CURLE_COULDNT_RESOLVE_HOST)}) {
-    SCOPED_TRACE(code);
-    EXPECT_TRUE(UseLoginManagerd::renewalFailureKeepsSession(
-        kit::Error(HttpTransport::kErrorDomain, code, kit::transport::describe(code))));
   }
 }
 

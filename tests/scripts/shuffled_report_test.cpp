@@ -3,6 +3,8 @@
 // test program prints a recorded run's output.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -41,12 +43,18 @@ file(COPY ${CMAKE_SOURCE_DIR}/fake_tests DESTINATION ${CMAKE_BINARY_DIR}/tests
           QStringLiteral("#!/bin/sh\ncat '%1'\nexit 1\n").arg(dir_.filePath(QStringLiteral("run.log"))).toUtf8());
   }
 
-  Outcome run(const QByteArray& log) {
+  // Another test program in place of the one that prints run.log.
+  void setProgram(const QByteArray& script) { write(QStringLiteral("fake_tests"), script); }
+  [[nodiscard]] QString path(const QString& name) const { return dir_.filePath(name); }
+
+  Outcome run(const QByteArray& log, const QMap<QString, QString>& more = {}) {
     write(QStringLiteral("run.log"), log);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORES"), QStringLiteral("0"));
     environment.insert(QStringLiteral("JOBS"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("BUSY"));
+    for (auto it = more.begin(); it != more.end(); ++it) environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir_.path());
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -130,5 +138,49 @@ TEST(ShuffledReport, NamesEveryFailedTestOnceWhateverItsKind) {
     named.sort();
     EXPECT_EQ(named.join(u' ').toStdString(), c.failed.join(u' ').toStdString()) << outcome.output.toStdString();
     EXPECT_FALSE(outcome.output.contains(QStringLiteral("ENDED fake_tests"))) << outcome.output.toStdString();
+  }
+}
+
+// BUSY=N runs N busy loops beside the programs (the program sees them) and stops them with the
+// script, which leaves nothing of its own running.
+TEST(ShuffledReport, BusyLoopsRunBesideTheProgramsAndEndWithTheScript) {
+  ShuffledTree tree;
+  const QString root = QFileInfo(tree.path(QStringLiteral("."))).canonicalFilePath();
+  // The tree's busy loops running while the program runs: processes named so, in the tree.
+  const QString seen = tree.path(QStringLiteral("loops.txt"));
+  tree.setProgram(
+      QStringLiteral("#!/bin/sh\n"
+                     "n=0\n"
+                     "for p in /proc/[0-9]*; do\n"
+                     "  [ \"$(readlink \"$p/cwd\" 2>/dev/null)\" = '%1' ] || continue\n"
+                     "  case \"$(tr '\\000' ' ' < \"$p/cmdline\" 2>/dev/null)\" in busy-loop*) n=$((n + 1)) ;; esac\n"
+                     "done\n"
+                     "echo $n > '%2'\n"
+                     "echo '[  PASSED  ] 1 test.'\n")
+          .arg(root, seen)
+          .toUtf8());
+  const auto loopsSeen = [&] {
+    QFile file(seen);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed().toInt() : -1;
+  };
+  // Processes still working in the tree: its loops or its shells, once the script has ended.
+  const auto leftBehind = [&] {
+    int count = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() == root) ++count;
+    }
+    return count;
+  };
+  struct Case {
+    const char* busy;
+    int loops;
+  };
+  for (const Case c : {Case{"3", 3}, Case{"0", 0}}) {
+    SCOPED_TRACE(c.busy);
+    const Outcome outcome = tree.run({}, {{QStringLiteral("BUSY"), QString::fromLatin1(c.busy)}});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
+    EXPECT_EQ(loopsSeen(), c.loops) << outcome.output.toStdString();
+    EXPECT_TRUE(outcome.output.contains(QStringLiteral("%1 busy loops").arg(c.loops))) << outcome.output.toStdString();
+    EXPECT_EQ(leftBehind(), 0);
   }
 }

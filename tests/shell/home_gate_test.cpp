@@ -1,6 +1,7 @@
 // The home screen as the session gate, end to end against the stand-in server: silent renewal,
-// a new user's fresh session, no session, a failed renewal, and what follows a sign-in.
+// a new user's fresh session, no session, a refused renewal, and what follows a sign-in.
 
+#include "core/model/ResultCode.h"
 #include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Button.h"
@@ -100,10 +101,10 @@ TEST_F(HomeGateTest, SignedOutClearsTheSessionAndPresentsSignInWithoutAsking) {
   EXPECT_NE(homeOverlay(), nullptr);
 }
 
-TEST_F(HomeGateTest, FailedRenewalClearsTheSessionAndPresentsSignIn) {
+TEST_F(HomeGateTest, RefusedRenewalClearsTheSessionAndPresentsSignIn) {
   storeSession(0);
   kit::UserDefaults::standard().setObject(QStringLiteral("http://x/a.png"), Home_ViewController::kPopAdAddressKey);
-  answer(QStringLiteral("Authc"), 9003, QVariant(), QStringLiteral("验证失败"));
+  answer(QStringLiteral("Authc"), ResultCode::SilentSignInRefused, QVariant(), QStringLiteral("验证失败"));
 
   launch();
   ASSERT_TRUE(waitUntil([&] { return signInPresented(); }));

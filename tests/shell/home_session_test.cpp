@@ -4,6 +4,7 @@
 // presented the sign-in screen, the home screen loads the signed-in subscriber's data and binds
 // the push channel for them.
 
+#include "core/model/ResultCode.h"
 #include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
 #include "platform/host/HostWindow.h"
@@ -161,6 +162,24 @@ INSTANTIATE_TEST_SUITE_P(
                  static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
                },
                "操作过于频繁,请稍后再试"},
+        Outage{"the server is busy",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).answer(QStringLiteral("Authc"), ResultCode::ServerFault, QVariant(),
+                                                        QStringLiteral("服务器繁忙,请稍后再试"));
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "服务器繁忙,请稍后再试"},
+        Outage{"the server answers with a code that does not void the session",
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).answer(QStringLiteral("Authc"), ResultCode::WrongImageCode, QVariant(),
+                                                        QStringLiteral("验证失败"));
+               },
+               [](HomeSessionTest& t) {
+                 static_cast<HomeOutageTest&>(t).server->control().clearOverride(QStringLiteral("Authc"));
+               },
+               "验证失败"},
         Outage{"the server answers with its error page",
                [](HomeSessionTest& t) {
                  static_cast<HomeOutageTest&>(t).server->control().setOverride(QStringLiteral("Authc"),
@@ -373,8 +392,20 @@ INSTANTIATE_TEST_SUITE_P(Refusals, HomeRefusalTest,
                                            Refusal{"session_invalid",
                                                    [](HomeSessionTest& t) {
                                                      static_cast<HomeRefusalTest&>(t).answer(
-                                                         QStringLiteral("Authc"), 1006, QVariant(),
-                                                         QStringLiteral("登录信息已失效"));
+                                                         QStringLiteral("Authc"), ResultCode::SessionInvalid,
+                                                         QVariant(), QStringLiteral("登录信息已失效"));
+                                                   }},
+                                           Refusal{"session_expired",
+                                                   [](HomeSessionTest& t) {
+                                                     static_cast<HomeRefusalTest&>(t).answer(
+                                                         QStringLiteral("Authc"), ResultCode::SessionExpired,
+                                                         QVariant(), QStringLiteral("登录已过期"));
+                                                   }},
+                                           Refusal{"secret_refused",
+                                                   [](HomeSessionTest& t) {
+                                                     static_cast<HomeRefusalTest&>(t).answer(
+                                                         QStringLiteral("Authc"), ResultCode::SilentSignInRefused,
+                                                         QVariant(), QStringLiteral("登录信息已失效,请重新登录"));
                                                    }}),
                          [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 

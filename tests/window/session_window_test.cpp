@@ -37,17 +37,15 @@ protected:
     return !shot.isNull() && near(QColor(shot.pixel(kStripBackground)), kStripColour, 4);
   }
   bool stripShows() { return stripIn(screen()); }
-  // The screen once the compared rows stay the same over a moment (the progress and the replies
-  // have come and gone).
+  // The screen once the home page's reply has come and gone: its spinner has left and the ring
+  // has swept, so that the whole screen stands still.
   QImage restingScreen() {
     QImage rest;
     pollUntil([&] {
-      const QImage a = screen();
-      QThread::msleep(400);
-      const QImage b = screen();
-      if (a.isNull() || b.isNull() || mismatch(a, b, kTopLabels) > 0 || mismatch(a, b, kLowerBlocks) > 0) return false;
-      rest = b;
-      return true;
+      return standingStill([&](const QImage& shot) {
+        rest = shot;
+        return !stripIn(shot);
+      });
     });
     return rest;
   }

@@ -53,10 +53,10 @@ TEST_F(RealWindowTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer
   // The drawer from its button, then a tap on the home screen beside it; then a drag there.
   ASSERT_TRUE(openDrawer()) << "the drawer did not open after signing in again";
   click(homeAtTheRight);
-  EXPECT_TRUE(pollUntil([&] { return !drawerOpen(); }, 5)) << "a tap on the home screen left the drawer open";
+  EXPECT_TRUE(pollUntil([&] { return !drawerOpen(); })) << "a tap on the home screen left the drawer open";
   ASSERT_TRUE(openDrawer()) << "the drawer did not open a second time";
   drag(homeAtTheRight, QPoint(60, 400));
-  EXPECT_TRUE(pollUntil([&] { return !drawerOpen(); }, 5)) << "a drag on the home screen left the drawer open";
+  EXPECT_TRUE(pollUntil([&] { return !drawerOpen(); })) << "a drag on the home screen left the drawer open";
 }
 
 }  // namespace

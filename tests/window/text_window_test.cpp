@@ -1,6 +1,9 @@
 // Text typed into the app's real window with the desktop's keyboard: the nickname's card edited
 // the way a user does (a deletion in the middle, a digit into a long name, a paste, an emoji with
-// its skin tone), then saved; what the server receives is exactly what the card showed.
+// its skin tone), then saved; what the server receives is exactly what the card showed. Keys typed
+// while the app is held up reach it whole.
+#include <csignal>
+
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -72,7 +75,8 @@ protected:
 };
 
 // Each round opens the card, edits its field with no click into it first, confirms with Return
-// and saves; the name sent is the one the user made.
+// and saves; the name sent is the one the user made. What the field holds is read back after the
+// typing and again before Return, so that a key lost on its way shows where it was lost.
 TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
   if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
   openProfile();
@@ -82,10 +86,15 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
     std::function<void()> edit;
     QString saved;
   };
+  // Types the text and reads back what the field holds then.
+  const auto typed = [&](const QString& text, const QString& held) {
+    type(text);
+    ASSERT_EQ(fieldText().toStdString(), held.toStdString()) << "typing " << text.toStdString();
+  };
   const Round rounds[] = {
       {"a deletion in the middle",
        [&] {
-         type(QStringLiteral("Hello World Foo"));
+         typed(QStringLiteral("Hello World Foo"), QStringLiteral("Hello World Foo"));
          key(QStringLiteral("Home"));
          key(QStringLiteral("Right"));
          key(QStringLiteral("Right"));
@@ -94,21 +103,21 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
        QStringLiteral("Hllo World Foo")},
       {"a digit into a long name",
        [&] {
-         type(QStringLiteral("Alexander Smith"));
-         type(QStringLiteral("5"));
+         typed(QStringLiteral("Alexander Smith"), QStringLiteral("Alexander Smith"));
+         typed(QStringLiteral("5"), QStringLiteral("Alexander Smith"));
        },
        QStringLiteral("Alexander Smith")},
       {"a paste of digits cut to fit",
        [&] {
          ASSERT_TRUE(setClipboard(QStringLiteral("0000000000")));
-         type(QStringLiteral("138"));
+         typed(QStringLiteral("138"), QStringLiteral("138"));
          key(QStringLiteral("Home"));
          key(QStringLiteral("ctrl+v"));
        },
        QStringLiteral("00000000138")},
       {"an emoji with its skin tone",
        [&] {
-         type(QStringLiteral("A😀B مرحبا C👍🏽D"));
+         typed(QStringLiteral("A😀B مرحبا C👍🏽D"), QStringLiteral("A😀B مرحبا C👍🏽D"));
          key(QStringLiteral("Home"));
          key(QStringLiteral("Right"));
          key(QStringLiteral("Right"));
@@ -123,6 +132,7 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
     ASSERT_TRUE(openCard()) << "the card did not open";
     round.edit();
     if (HasFatalFailure()) return;
+    ASSERT_EQ(fieldText().toStdString(), round.saved.toStdString()) << "the field before Return";
     key(QStringLiteral("Return"));
     EXPECT_EQ(save(++saves).toStdString(), round.saved.toStdString());
     // The row shows the new name.
@@ -130,6 +140,26 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
     EXPECT_GT(darkPixels(screen(), kNicknameValue), 20);
   }
   EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
+}
+
+// Keys typed while the app is held up (a loaded machine gives it no time) reach it whole when it
+// runs again: characters the keymap lacks included, whose keys were bound before typing and stay.
+TEST_F(NicknameWindowTest, TextTypedWhileTheAppIsHeldUpArrivesWhole) {
+  if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
+  openProfile();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(openCard()) << "the card did not open";
+  const QString text = QStringLiteral("ok مرحبا 👍🏽");
+  {
+    // The app stops until the keys have all been sent, and runs again whatever happens meanwhile.
+    struct Resume {
+      pid_t pid;
+      ~Resume() { ::kill(pid, SIGCONT); }
+    } held{pid_t(app->processId())};
+    ASSERT_EQ(::kill(held.pid, SIGSTOP), 0);
+    type(text);
+  }
+  EXPECT_EQ(fieldText().toStdString(), text.toStdString());
 }
 
 }  // namespace

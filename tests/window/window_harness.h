@@ -10,11 +10,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -184,7 +186,7 @@ class RealWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     testClock().start();
-    for (const char* program : {"Xvfb", "xdotool", "import"}) {
+    for (const char* program : {"Xvfb", "xdotool", "import", "xmodmap"}) {
       if (!haveProgram(QString::fromLatin1(program))) GTEST_SKIP() << program << " is not installed";
     }
     QString error;
@@ -277,8 +279,36 @@ protected:
     xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
              QStringLiteral("1")});
   }
+  // Types the text with the display's keyboard. Every character the keymap lacks is bound to a key
+  // of its own first, and stays bound for the test: xdotool would bind a spare key for a moment and
+  // put the binding back, and an app that reads the keymap after that finds no character.
   void type(const QString& text) {
+    if (!bindKeysFor(text)) {
+      ADD_FAILURE() << "no key could be bound for a character of \"" << text.toStdString() << "\"";
+      return;
+    }
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+  }
+  // The text of the field being edited, as a user reads it back by selecting it all: Ctrl+A offers
+  // the selection to the display, where it is read; End then leaves the caret at the end, as typing
+  // does. The field must hold some text (an empty one offers nothing); empty when nothing came.
+  QString fieldText() {
+    // The selection is emptied first, so that what is read is the field's.
+    const QString empty = home.filePath(QStringLiteral("empty-selection.txt"));
+    QFile out(empty);
+    if (!out.open(QIODevice::WriteOnly)) return {};
+    out.close();
+    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-i"), empty},
+        display.name());
+    key(QStringLiteral("ctrl+a"));
+    QString text;
+    pollUntil([&] {
+      text = run(QStringLiteral("xclip"),
+                 {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-o")}, display.name());
+      return !text.isEmpty();
+    });
+    key(QStringLiteral("End"));
+    return text;
   }
   void key(const QString& name) { xdotool({QStringLiteral("key"), name}); }
   // The left button held down from one point to another over several moves.
@@ -469,6 +499,56 @@ protected:
   QTemporaryDir home;
   std::unique_ptr<QProcess> app;
   QString log_;
+
+private:
+  // Binds each character of the text that no key of the display gives to a spare key (one without
+  // symbols, else one of the display's media and hardware keys, which nothing here presses).
+  bool bindKeysFor(const QString& text) {
+    QStringList bindings;
+    for (const char32_t c : text.toUcs4()) {
+      if (c < 0x7F || boundCharacters_.contains(c)) continue;  // the keymap's own
+      if (spareKeys_.isEmpty()) findSpareKeys();
+      if (spareKeys_.isEmpty()) return false;
+      const int keycode = spareKeys_.takeFirst();
+      bindings << QStringLiteral("-e")
+               << QStringLiteral("keycode %1 = U%2").arg(keycode).arg(QString::number(uint(c), 16).toUpper());
+      boundCharacters_.insert(c);
+    }
+    if (bindings.isEmpty()) return true;
+    int code = -1;
+    run(QStringLiteral("xmodmap"), bindings, display.name(), &code);
+    return code == 0;
+  }
+  // The keys of the display's keymap free to bind, read once: those without symbols first.
+  void findSpareKeys() {
+    if (spareKeysRead_) return;
+    spareKeysRead_ = true;
+    int code = -1;
+    const QString keymap = run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}, display.name(), &code);
+    if (code != 0) return;
+    QList<int> hardware;
+    static const QRegularExpression line(QStringLiteral("^keycode\\s+(\\d+)\\s*=(.*)$"));
+    for (const QString& row : keymap.split(u'\n')) {
+      const auto match = line.match(row.trimmed());
+      if (!match.hasMatch()) continue;
+      const int keycode = match.captured(1).toInt();
+      if (keycode <= 8) continue;
+      const QStringList symbols = match.captured(2).split(u' ', Qt::SkipEmptyParts);
+      const bool none = std::all_of(symbols.begin(), symbols.end(), [](const QString& s) { return s == u"NoSymbol"; });
+      const bool media = !symbols.isEmpty() && std::all_of(symbols.begin(), symbols.end(), [](const QString& s) {
+        return s == u"NoSymbol" || s.startsWith(u"XF86");
+      });
+      if (none)
+        spareKeys_ << keycode;
+      else if (media)
+        hardware << keycode;
+    }
+    spareKeys_ << hardware;
+  }
+
+  QSet<char32_t> boundCharacters_;
+  QList<int> spareKeys_;
+  bool spareKeysRead_ = false;
 };
 
 // The tests of the wheel.

@@ -144,6 +144,45 @@ TEST_F(ImageLoaderTest, FailedLoadsKeepThePlaceholderAndStoreNothing) {
   EXPECT_EQ(cache_->diskBytes(), 0);
 }
 
+// What waits for a screen's pictures (the tour, before each picture of a screen) asks whether a view
+// still waits: from the call until the picture or the failure has reached the view; never for a
+// picture from memory or a load that was cancelled.
+TEST_F(ImageLoaderTest, AViewWaitsUntilItsPictureOrItsFailureHasReachedIt) {
+  struct Case {
+    const char* name;
+    QString path;
+    bool arrives;
+  };
+  const Case cases[] = {
+      {"a picture from the network", QStringLiteral("/images/awaited_icon.png"), true},
+      {"a missing picture (404)", QStringLiteral("/images/awaited_missing.bmp"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto shown = view();
+    std::optional<ImageLoader::Result> got;
+    loader_->setImage(shown, url(c.path), QStringLiteral("errortips_default"),
+                      [&](const ImageLoader::Result& r) { got = r; });
+    EXPECT_TRUE(loader_->isLoading(*shown));
+    ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
+    EXPECT_EQ(!got->image.isNull(), c.arrives);
+    EXPECT_FALSE(loader_->isLoading(*shown));
+  }
+
+  // From memory: shown at once, nothing to wait for.
+  auto again = view();
+  loader_->setImage(again, url(cases[0].path), QString());
+  EXPECT_FALSE(again->image().isNull());
+  EXPECT_FALSE(loader_->isLoading(*again));
+
+  // A load that was cancelled (a cell gone off screen) leaves nothing to wait for.
+  auto cell = view();
+  loader_->setImage(cell, url(QStringLiteral("/images/awaited_cell.png")), QString());
+  EXPECT_TRUE(loader_->isLoading(*cell));
+  loader_->cancelImageLoad(*cell);
+  EXPECT_FALSE(loader_->isLoading(*cell));
+}
+
 TEST_F(ImageLoaderTest, AReusedViewShowsOnlyItsLastAddress) {
   const QString a = QStringLiteral("/images/cell_a.png");
   const QString b = QStringLiteral("/images/cell_b.jpg");

@@ -27,6 +27,9 @@ namespace MainThread {
 
 namespace detail {
 
+// Lets `last` go on the main thread: at once when called there, otherwise queued to it.
+void letGoOnMain(std::shared_ptr<void> last);
+
 // An owner shared by the copies of a callable, which may be let go on any thread (the server
 // client lets its callbacks go on its worker); the owner itself is let go on the main thread, where
 // a screen's last reference must go.
@@ -36,8 +39,7 @@ std::shared_ptr<const std::shared_ptr<Owner>> heldForMain(std::shared_ptr<Owner>
                                                        [](const std::shared_ptr<Owner>* held) {
                                                          std::shared_ptr<Owner> last = *held;
                                                          delete held;
-                                                         if (last && !kit::isMainThread())
-                                                           kit::mainQueue().async([last = std::move(last)] {});
+                                                         letGoOnMain(std::move(last));
                                                        });
 }
 

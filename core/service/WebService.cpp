@@ -65,7 +65,9 @@ kit::Error WebService::sessionChangedError() {
 }
 
 bool WebService::boundToItsSession(const QString& command) {
-  return command != kSignInCommand && command != kSignOutCommand;
+  // The sign-in's code request asks for a number, not in a session; the sign-in screen that sent it
+  // stays up while a session is stored meanwhile.
+  return command != kSignInCommand && command != kSignOutCommand && command != QStringLiteral("SmsVcode");
 }
 
 bool WebService::answerFailure(const Failure& failure, const kit::Error& error, std::optional<quint64> boundTo) {

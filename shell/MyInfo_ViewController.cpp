@@ -6,6 +6,7 @@
 #include "Categories/UIColor_Common.h"
 #include "base/Routing.h"
 #include "base/TopScreen.h"
+#include "core/profile/SessionScope.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonHelper.h"
@@ -279,9 +280,12 @@ void MyInfo_ViewController::SaveUserInfo() {
   const QString nickName = model.nickName.value_or(QString());
   std::weak_ptr<MyInfo_ViewController> weak = sharedSelf();
   // The outcome shows on this screen while it is in front; once it has gone (the leave prompt does
-  // not wait for the reply) on the window over the screen in front, so the user learns it anyway.
+  // not wait for the reply) on the window over the screen in front, so the user learns it anyway;
+  // but never in a later session than the answer's (it then says nothing to the next user).
   const auto outcome = [weak](bool saved, const QString& error) {
-    kit::mainQueue().async([weak, saved, error] {
+    kit::mainQueue().async([weak, saved, error, session = SessionScope::current()] {
+      if (!SessionScope::holds(session)) return;
+      const SessionScope scope(session);
       const auto self = weak.lock();
       if (self) {
         self->isload_ = false;

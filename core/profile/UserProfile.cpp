@@ -7,6 +7,7 @@
 
 #include "core/model/ModelMapper.h"
 #include "core/profile/BackgroundImageLoader.h"
+#include "core/profile/SessionScope.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -121,6 +122,13 @@ bool UserProfile::performForSession(quint64 serial, const std::function<void(Use
   return true;
 }
 
+bool UserProfile::writableLocked() const {
+  const std::optional<quint64> acting = SessionScope::current();
+  if (!acting || *acting == sessionSerial_) return true;
+  kit::log(QStringLiteral("user profile: a write for a session that has ended is dropped"));
+  return false;
+}
+
 QString UserProfile::filePath() const {
   std::lock_guard lock(mutex_);
   return store_.path();
@@ -218,6 +226,7 @@ void UserProfile::setLocked(const QString& key, const QVariant& value) {
 
 void UserProfile::setTextLocked(std::optional<QString>& field, const std::optional<QString>& value,
                                 const QString& key) {
+  if (!writableLocked()) return;
   // Equality is asked of the old value: an absent old value never equals, so none over none writes.
   if (field && value && *field == *value) {
     return;
@@ -232,6 +241,7 @@ void UserProfile::setTextLocked(std::optional<QString>& field, const std::option
 }
 
 void UserProfile::setIntegerLocked(qint64& field, qint64 value, const QString& key) {
+  if (!writableLocked()) return;
   if (field == value) {
     return;
   }
@@ -240,6 +250,7 @@ void UserProfile::setIntegerLocked(qint64& field, qint64 value, const QString& k
 }
 
 void UserProfile::setFlagLocked(bool& field, bool value, const QString& key) {
+  if (!writableLocked()) return;
   if (field == value) {
     return;
   }
@@ -257,7 +268,7 @@ std::shared_ptr<const UserInfo> UserProfile::userInfo() const {
 void UserProfile::setUserInfo(std::shared_ptr<const UserInfo> value) {
   {
     std::lock_guard lock(mutex_);
-    if (userInfo_ == value) {
+    if (userInfo_ == value || !writableLocked()) {
       return;
     }
     userInfo_ = std::move(value);
@@ -269,7 +280,7 @@ void UserProfile::setUserInfo(std::shared_ptr<const UserInfo> value) {
 void UserProfile::editUserInfo(const std::function<void(UserInfo&)>& change) {
   {
     std::lock_guard lock(mutex_);
-    if (!userInfo_) {
+    if (!userInfo_ || !writableLocked()) {
       return;
     }
     // Readers hold the old record; they keep a consistent copy while this one takes its place.
@@ -290,6 +301,7 @@ void UserProfile::addToScore(qint64 delta) {
 
 void UserProfile::save() {
   std::lock_guard lock(mutex_);
+  if (!writableLocked()) return;
   setLocked(kUserInfo, userInfo_ ? QVariant(ModelMapper::toMap(*userInfo_)) : QVariant());
 }
 
@@ -358,7 +370,7 @@ qint64 UserProfile::unReadMessageCount() const {
 
 void UserProfile::setUnReadMessageCount(qint64 value) {
   std::lock_guard lock(mutex_);
-  if (unReadMessageCount_ == value) {
+  if (unReadMessageCount_ == value || !writableLocked()) {
     return;
   }
   unReadMessageCount_ = value;
@@ -372,6 +384,7 @@ qint64 UserProfile::ios_status() const {
 
 void UserProfile::setIos_status(qint64 value) {
   std::lock_guard lock(mutex_);
+  if (!writableLocked()) return;
   ios_status_ = value;
 }
 
@@ -389,7 +402,7 @@ std::optional<QVariantMap> UserProfile::sysConfigDic() const {
 
 void UserProfile::setSysConfigDic(const std::optional<QVariantMap>& value) {
   std::lock_guard lock(mutex_);
-  if (!sysConfigDic_ && !value) {
+  if ((!sysConfigDic_ && !value) || !writableLocked()) {
     return;
   }
   sysConfigDic_ = value;
@@ -420,7 +433,7 @@ bool UserProfile::bgArray(const std::optional<QVariantList>& array, const std::o
 
 void UserProfile::setLoadBg(const std::optional<QVariantList>& value) {
   std::lock_guard lock(mutex_);
-  if (loadBg_ && value && *loadBg_ == *value) {
+  if ((loadBg_ && value && *loadBg_ == *value) || !writableLocked()) {
     return;
   }
   const std::optional<QVariantList> old = loadBg_;

@@ -31,6 +31,11 @@ class BackgroundImageLoader;
 // guards every field, the in-memory dictionary and the file write, so each setter is seen whole and
 // the file always matches some state the store was in. Use performAtomically for a sequence of
 // setters that other threads must not see half done (signing in, clearing the session).
+//
+// Answers of ended sessions: on a thread whose SessionScope names a session the store no longer
+// holds (the answer to a request of a session signed out or replaced since), every setter and edit
+// does nothing; the check is made under the store's lock, so it holds however late the answer's
+// callback runs.
 class UserProfile {
 public:
   static constexpr int kVersion = 4;
@@ -55,11 +60,13 @@ public:
 
   // ---- Which session ----
   // Which session the store holds, as a number that moves on whenever a sign-in stores a new
-  // session or the session is cleared (never with a renewal of the one held); in memory only. An
-  // answer meant for one session takes this when its request goes out and writes through
-  // performForSession, so that it never lands on a session that came after.
+  // session or the session is cleared (never with a renewal of the one held); in memory only. A
+  // request takes this when it goes out, and its answer writes only while it is still held (through
+  // performForSession, or under a SessionScope naming it), so that it never lands on a session that
+  // came after.
   [[nodiscard]] quint64 sessionSerial() const;
-  // A new session, or none: called in the same performAtomically as the setters that store it.
+  // A new session, or none: only through UseLoginManagerd::replaceSession, in the same step as the
+  // setters that store or clear it.
   void beginSession();
   // Runs `steps` as performAtomically does, but only while the store still holds the session
   // `serial`; false, with nothing run, once another session (or none) took its place.
@@ -164,6 +171,8 @@ private:
   void setTextLocked(std::optional<QString>& field, const std::optional<QString>& value, const QString& key);
   void setIntegerLocked(qint64& field, qint64 value, const QString& key);
   void setFlagLocked(bool& field, bool value, const QString& key);
+  // False (and logged) while this thread answers for a session the store no longer holds.
+  [[nodiscard]] bool writableLocked() const;
   static void postUserInfoChanged();
   void finishLoad(const std::shared_ptr<LoadSlot>& slot, bool imageStored, const QVariantList& list);
 

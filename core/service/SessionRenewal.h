@@ -71,7 +71,8 @@ public:
   // what it gave (the reply was on its way meanwhile), the waiter hears Renewed at once. Otherwise
   // false: the expiry takes its usual course.
   bool awaitRenewal(const QString& token, Waiter waiter);
-  // A sign-in with a code stored a new session, or the session was cleared: a renewal under way
+  // A sign-in with a code stored a new session, or the session was cleared (told by
+  // UseLoginManagerd::replaceSession, the one place that does either): a renewal under way
   // belongs to the one before, and its answer is dropped; nothing is owed any more, and the
   // requests waiting for it hear NoSession.
   void sessionReplaced();

@@ -23,7 +23,6 @@ void clearSession(UserProfile& profile) {
   profile.setAccessToken(std::nullopt);
   profile.setUnReadMessageCount(0);
   profile.setMobile(std::nullopt);
-  profile.beginSession();
 }
 
 // After the profile's lock is let go: the observers may take locks of their own.
@@ -31,18 +30,31 @@ void announceSignOut() { kit::NotificationCenter::defaultCenter().post(UseLoginM
 
 }  // namespace
 
-void UseLoginManagerd::setToLogoutWithoutRequest() {
-  UserProfile::sharedInstance().performAtomically(clearSession);
+bool UseLoginManagerd::replaceSession(std::optional<quint64> held, const std::function<void(UserProfile&)>& steps) {
+  auto replace = [&steps](UserProfile& profile) {
+    steps(profile);
+    profile.beginSession();
+  };
+  UserProfile& profile = UserProfile::sharedInstance();
+  if (!held) {
+    profile.performAtomically(replace);
+  } else if (!profile.performForSession(*held, replace)) {
+    return false;
+  }
   SessionRenewal::sharedInstance().sessionReplaced();
+  return true;
+}
+
+void UseLoginManagerd::setToLogoutWithoutRequest() {
+  replaceSession(std::nullopt, clearSession);
   announceSignOut();
 }
 
 bool UseLoginManagerd::setToLogoutWithoutRequest(quint64 session) {
-  if (!UserProfile::sharedInstance().performForSession(session, clearSession)) {
+  if (!replaceSession(session, clearSession)) {
     kit::log(QStringLiteral("the answer came for a session that is no longer held: nothing cleared"));
     return false;
   }
-  SessionRenewal::sharedInstance().sessionReplaced();
   announceSignOut();
   return true;
 }

@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/model/AccountModels.h"
 #include "platform/foundation/Error.h"
 
+class UserProfile;
 namespace kit {
 class ViewController;
 }
@@ -29,6 +31,14 @@ public:
 
   // Signed in: the profile holds an access token (an empty one counts).
   [[nodiscard]] static bool isLogin();
+
+  // The one way the profile's session is replaced, by a sign-in's or by none: runs `steps` (the
+  // setters that store the new session or clear the old one) and moves the profile on to a new
+  // session (UserProfile::beginSession) as one step, then tells SessionRenewal, whose renewal under
+  // way and waiting requests belong to the session before. With `held`, only while the profile still
+  // holds that session (UserProfile::sessionSerial); false when it did nothing. From then on no
+  // answer to a request of the session before acts (SessionScope).
+  static bool replaceSession(std::optional<quint64> held, const std::function<void(UserProfile&)>& steps);
 
   // Clears the local session without asking the server: removes the session's user-defaults keys,
   // then sets the profile's user record, access token and phone number to none and its unread

@@ -8,6 +8,7 @@
 #include "core/config/Settings.h"
 #include "core/log/ConsoleLine.h"
 #include "core/model/ResultCode.h"
+#include "core/profile/SessionScope.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/EncrypteWrapper.h"
 #include "core/service/HttpTransport.h"
@@ -57,6 +58,22 @@ std::optional<kit::Error> WebService::httpStatusError(long status) {
 
 kit::Error WebService::unreadableReplyError() {
   return kit::Error(kResponseErrorDomain, kUnreadableReplyCode, kUnreadableReplyText);
+}
+
+kit::Error WebService::sessionChangedError() {
+  return kit::Error(kResponseErrorDomain, kSessionChangedCode, QString());
+}
+
+bool WebService::boundToItsSession(const QString& command) {
+  // The sign-in's code request asks for a number, not in a session; the sign-in screen that sent it
+  // stays up while a session is stored meanwhile.
+  return command != kSignInCommand && command != kSignOutCommand && command != QStringLiteral("SmsVcode");
+}
+
+bool WebService::answerFailure(const Failure& failure, const kit::Error& error, std::optional<quint64> boundTo) {
+  const bool held = SessionScope::holds(boundTo);
+  if (failure) failure(held ? error : sessionChangedError());
+  return held;
 }
 
 kit::Error WebService::replyModelError(const ModelError& error) {
@@ -198,17 +215,17 @@ std::optional<QByteArray> WebService::syncPost(const QString& url, const QVarian
 
 void WebService::commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters,
                                        PayloadSuccess success, Failure failure) {
-  kit::globalQueue().async([this, cmd, parameters, success = std::move(success), failure = std::move(failure)] {
-    handleEnvelopeReply(cmd, parameters, success, failure, true);
-  });
+  // The session the caller asks in; the request goes in that one or not at all.
+  const quint64 askedIn = UserProfile::sharedInstance().sessionSerial();
+  kit::globalQueue().async(
+      [this, cmd, parameters, askedIn, success = std::move(success), failure = std::move(failure)] {
+        handleEnvelopeReply(cmd, parameters, success, failure, askedIn, false);
+      });
 }
 
 void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
-                                     const PayloadSuccess& success, const Failure& failure, bool mayRenew) {
-  auto fail = [&failure](const kit::Error& error) {
-    if (failure) failure(error);
-  };
-
+                                     const PayloadSuccess& success, const Failure& failure, quint64 askedIn,
+                                     bool resending) {
   // One session for the whole exchange: its token goes into the parameters and the envelope, and
   // the reply is sealed with it, whatever the profile holds by the time the reply is read.
   // Which session that is, read with it: an expiry ends that session only, not one after it.
@@ -223,6 +240,22 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
   QVariantMap merged = commonParam(token);
   if (cmd) merged.insert(QStringLiteral("cmd"), *cmd);
   for (auto it = parameters.begin(); it != parameters.end(); ++it) merged.insert(it.key(), it.value());
+  const QString command = merged.value(QStringLiteral("cmd")).toString();
+
+  // The answer acts in the session the request went out in, or not at all: from here on every
+  // callback runs in its scope, and once that session has ended the caller hears
+  // kSessionChangedCode in place of whatever came.
+  const bool bound = boundToItsSession(command);
+  const std::optional<quint64> boundTo = bound ? std::optional<quint64>(askedIn) : std::nullopt;
+  const SessionScope scope(boundTo);
+  auto fail = [&failure, boundTo](const kit::Error& error) { return answerFailure(failure, error, boundTo); };
+  // Asked for in a session that has ended before it could go (or be sent once more after that
+  // session's renewal): it does not go in the one after.
+  if ((bound || resending) && session != askedIn) {
+    ConsoleLine::write(QStringLiteral("%@ not sent: the session it was asked in has ended"), command);
+    if (failure) failure(sessionChangedError());
+    return;
+  }
   ConsoleLine::write(QStringLiteral("request parameter: %@"), merged);
 
   // 2. The exchange.
@@ -264,8 +297,18 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
     return;
   }
 
-  // 4. Side effects of every readable reply, success or not.
-  UserProfile::sharedInstance().setMsgCount_dan(kit::text::integerValue(reply.value(QStringLiteral("msgCount"))));
+  // 4. Side effects of every readable reply, success or not; none once the request's session has
+  // ended, which is checked as the count is written.
+  const qint64 msgCount = kit::text::integerValue(reply.value(QStringLiteral("msgCount")));
+  UserProfile& profile = UserProfile::sharedInstance();
+  const bool held =
+      boundTo ? profile.performForSession(*boundTo, [msgCount](UserProfile& p) { p.setMsgCount_dan(msgCount); })
+              : (profile.setMsgCount_dan(msgCount), true);
+  if (!held) {
+    ConsoleLine::write(QStringLiteral("the answer to %@ came after its session ended: nothing of it acts"), command);
+    fail(sessionChangedError());
+    return;
+  }
   const QVariant descValue = reply.value(QStringLiteral("respDesc"));
   setRespDesc(nonBlankText(descValue));
 
@@ -285,23 +328,22 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
     // While the stored session is owed a renewal, its expiry is what the renewal is for: the
     // request waits for it and goes once more with the renewed session. A sign-in is no request
     // of a session.
-    const QString command = merged.value(QStringLiteral("cmd")).toString();
-    if (expired && mayRenew && command != kSignInCommand &&
+    if (expired && !resending && command != kSignInCommand &&
         SessionRenewal::sharedInstance().awaitRenewal(
-            token.value_or(QString()), [this, cmd, parameters, success, failure, refused, session](
+            token.value_or(QString()), [this, cmd, parameters, success, failure, refused, session, boundTo](
                                            SessionRenewal::Event outcome, const kit::Error& why) {
-              afterRenewal(outcome, why, cmd, parameters, success, failure, refused, session);
+              afterRenewal(outcome, why, cmd, parameters, success, failure, refused, session, boundTo);
             })) {
       return;
     }
-    fail(refused);
-    // Each expired reply queues a handler of its own; nothing merges them.
-    if (expired) kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
+    // Each expired reply of a session still held queues a handler of its own; nothing merges them.
+    if (fail(refused) && expired) kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
     return;
   }
   if (success) success(data);
+  // In the request's scope: the beans land only while its session is held.
   const qint64 respScore = kit::text::integerValue(reply.value(QStringLiteral("respScore")));
-  if (respScore != 0) UserProfile::sharedInstance().addToScore(respScore);
+  if (respScore != 0) profile.addToScore(respScore);
   QVariantMap info;
   if (merged.contains(QStringLiteral("cmd"))) info.insert(kCommandKey, merged.value(QStringLiteral("cmd")));
   kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification, {}, info);
@@ -309,24 +351,29 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
 
 void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
                               const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
-                              const kit::Error& refused, quint64 session) {
+                              const kit::Error& refused, quint64 session, std::optional<quint64> boundTo) {
+  // On the renewal's thread, for the request's session as on its own.
+  const SessionScope scope(boundTo);
   switch (outcome) {
     case SessionRenewal::Event::Renewed:
-      kit::globalQueue().async(
-          [this, cmd, parameters, success, failure] { handleEnvelopeReply(cmd, parameters, success, failure, false); });
+      kit::globalQueue().async([this, cmd, parameters, success, failure, session] {
+        handleEnvelopeReply(cmd, parameters, success, failure, session, true);
+      });
       return;
     case SessionRenewal::Event::Kept:
       // Why the session could not be renewed is why the request failed; the session stands.
-      if (failure) failure(why);
+      answerFailure(failure, why, boundTo);
       return;
     case SessionRenewal::Event::Refused:
+      // The refusal ends this very session (its clearing is on its way to the main thread): the
+      // request hears why, and the expiry shows as for an expired reply.
       if (failure) failure(refused);
       kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
       return;
     case SessionRenewal::Event::Started:
     case SessionRenewal::Event::NoSession:
       // The session ended otherwise meanwhile (signed out, or another signed in).
-      if (failure) failure(refused);
+      answerFailure(failure, refused, boundTo);
       return;
   }
 }

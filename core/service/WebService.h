@@ -25,6 +25,16 @@
 // for the list commands, which report every element that does not fit its model through the
 // failure callback and then still call success with the rest. Unset callbacks are skipped.
 //
+// An answer acts only in the session its request went out in (UserProfile::sessionSerial). When
+// that session has ended by the time the answer comes (a sign-out, an expiry, a sign-in of the same
+// or another number), nothing of it acts: no reply side effect on the profile (message count,
+// beans), no success; failure alone hears kSessionChangedCode, once, whatever the answer was (a
+// success, a refusal, an expiry, a network failure). The callbacks run inside a SessionScope of
+// that session, so what they do later acts in it only: MainThread drops the calls they carry to
+// the main thread once it has ended (with them any error a screen would show), and the profile
+// takes no write for it. The session's own commands (the sign-in and its renewal, the sign-out)
+// are outside this rule and keep their own.
+//
 // Result codes 1006 and 1008 (the session expired) reach the failure callback first; then each such
 // reply queues a handler of its own on the main queue, which clears the local session, shows the
 // expiry text over the window and presents a sign-in screen through the registered SessionUI (the
@@ -84,6 +94,8 @@ public:
   static inline const QString kCommandKey = QStringLiteral("cmd");
   // The sign-in's command word: its reply makes a session rather than being a request of one.
   static inline const QString kSignInCommand = QStringLiteral("Authc");
+  // The sign-out's command word: its reply ends the session it was sent for, by its own rule.
+  static inline const QString kSignOutCommand = QStringLiteral("Logout");
 
   // The shared client, made on first use with the configured server address.
   static WebService& sharedInstance();
@@ -126,9 +138,10 @@ public:
   // session; after a sign-out or another sign-in meanwhile nothing is written and failure hears
   // kSessionChangedCode.
   void asyncRenewSession(const QString& secret, quint64 session, ModelSuccess<LoginResponse> success, Failure failure);
-  // The code of kResponseErrorDomain for a renewal whose session was no longer held when its reply
-  // came: the reply says nothing about the session held now.
+  // The code of kResponseErrorDomain for an answer (a renewal's too) whose request's session was no
+  // longer held when it came: it says nothing about the session held now, and nothing of it acts.
   static constexpr long kSessionChangedCode = -4;
+  [[nodiscard]] static kit::Error sessionChangedError();
   void asyncHomePageWithisNew(qint64 isNew, ModelSuccess<homeModel> success, Failure failure);
   void asyncRequestCustomerInfoPostWithName(const QString& nickName, const QString& realName, qint64 sex,
                                             const QString& birthday, const QString& qq, const QString& email,
@@ -254,15 +267,26 @@ private:
   [[nodiscard]] std::optional<QByteArray> syncPost(const QString& url, const QVariantMap& parameters,
                                                    const std::optional<QString>& token, kit::Error* error);
 
-  // The request block of commonAsyncRequestCmd, on a worker. mayRenew: an expired reply may wait
-  // for the renewal owed to its session and send the request once more (not for a second time).
+  // Whether the command's answers act only in the session its request went out in: all but the
+  // session's own commands (sign-in and renewal, sign-out).
+  [[nodiscard]] static bool boundToItsSession(const QString& command);
+  // Hands a failure of a request bound to `boundTo` (none: to no session) to the caller, or
+  // kSessionChangedCode in its place once that session has ended. True when the failure went as it is.
+  static bool answerFailure(const Failure& failure, const kit::Error& error, std::optional<quint64> boundTo);
+
+  // The request block of commonAsyncRequestCmd, on a worker, for a request asked for in the
+  // session `askedIn` (UserProfile::sessionSerial). `resending`: it goes once more after that
+  // session's renewal; an expired reply to a first sending may wait for the renewal owed to it.
   void handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
-                           const PayloadSuccess& success, const Failure& failure, bool mayRenew);
+                           const PayloadSuccess& success, const Failure& failure, quint64 askedIn, bool resending);
   // An expired request that waited for the session's renewal: sent once more after a renewal,
   // failed otherwise (with the renewal's error when the session stands).
   void afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
                     const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
-                    const kit::Error& refused, quint64 session);
+                    const kit::Error& refused, quint64 session, std::optional<quint64> boundTo);
+  // The upload exchange of asyncPost for a request sent in `session`.
+  void postFor(const QByteArray& body, const QString& url, quint64 session,
+               std::function<void(const QVariantMap& reply)> success, Failure failure);
   // On the main queue: clears the session the expired request was sent with
   // (UserProfile::sessionSerial), shows the expiry text and presents the sign-in screen; nothing
   // when a session signed in after that one is held.

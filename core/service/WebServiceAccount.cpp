@@ -2,7 +2,7 @@
 #include "core/log/ConsoleLine.h"
 #include "core/profile/UserProfile.h"
 #include "core/secrets/SecretMask.h"
-#include "core/service/SessionRenewal.h"
+#include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
 #include "core/service/WebServiceReplies.h"
 #include "platform/foundation/Log.h"
@@ -31,15 +31,9 @@ void fillProfile(UserProfile& profile, const LoginResponse& response) {
 // other; a renewal writes only while the session it renews is still held. False when nothing
 // was written.
 bool storeSession(const LoginResponse& response, std::optional<quint64> renewing) {
-  UserProfile& profile = UserProfile::sharedInstance();
-  if (renewing) return profile.performForSession(*renewing, [&](UserProfile& p) { fillProfile(p, response); });
-  profile.performAtomically([&](UserProfile& p) {
-    fillProfile(p, response);
-    p.beginSession();
-  });
-  // Whatever renewal was under way renewed the old session.
-  SessionRenewal::sharedInstance().sessionReplaced();
-  return true;
+  const auto fill = [&](UserProfile& profile) { fillProfile(profile, response); };
+  if (renewing) return UserProfile::sharedInstance().performForSession(*renewing, fill);
+  return UseLoginManagerd::replaceSession(std::nullopt, fill);
 }
 
 // A session is its access token (what requests carry) and the user's secret (what renews it).
@@ -88,7 +82,7 @@ void WebService::signIn(const QString& vcode, const QString& secret, std::option
     }
     if (!storeSession(filled.value(), renewing)) {
       ConsoleLine::write(QStringLiteral("the renewal's reply came after its session was signed out or replaced"));
-      report(failure, kit::Error(kResponseErrorDomain, kSessionChangedCode, QString()));
+      report(failure, sessionChangedError());
       return;
     }
     if (success) success(filled.value());
@@ -152,7 +146,7 @@ void WebService::loginoutSuccess(Done success, Failure failure) {
     kit::NotificationCenter::defaultCenter().post(kLogoutNotification);
     if (success) success();
   };
-  commonAsyncRequestCmd(QStringLiteral("Logout"), {}, std::move(loggedOut), std::move(failure));
+  commonAsyncRequestCmd(kSignOutCommand, {}, std::move(loggedOut), std::move(failure));
 }
 
 void WebService::asyncReqeutMessageListPageNo(qint64 pageNo, PagedModelSuccess<MessageListModel> success,

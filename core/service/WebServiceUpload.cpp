@@ -1,6 +1,8 @@
 // WebService's avatar upload: a plain text body of the token and the image, not enciphered, to the
-// second interface URL. None of the command path's reply side effects apply here.
+// second interface URL. None of the command path's reply side effects apply here, but its answer
+// acts only in the session it was sent in, as a command's does.
 #include "core/model/ResultCode.h"
+#include "core/profile/SessionScope.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/WebService.h"
@@ -74,28 +76,41 @@ QByteArray WebService::avatarUploadBody(const std::optional<QString>& accessToke
 }
 
 void WebService::submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess success, Failure failure) {
-  const QByteArray body = avatarUploadBody(UserProfile::sharedInstance().accessToken(), pngData);
-  auto judged = [success = std::move(success), failure](const QVariantMap& reply) {
+  std::optional<QString> token;
+  quint64 session = 0;
+  UserProfile::sharedInstance().performAtomically([&](UserProfile& profile) {
+    token = profile.accessToken();
+    session = profile.sessionSerial();
+  });
+  const QByteArray body = avatarUploadBody(token, pngData);
+  auto judged = [success = std::move(success), failure, session](const QVariantMap& reply) {
     const qint64 code = resultCode(reply).value_or(kUnreadableReplyCode);
     if (code == ResultCode::Ok || code == ResultCode::UploadAccepted) {
       if (success) success(reply.value(QStringLiteral("data")));
       return;
     }
-    report(failure, kit::Error(kResponseErrorDomain, long(code), replyText(reply, QStringLiteral("respDesc"))));
+    answerFailure(failure, kit::Error(kResponseErrorDomain, long(code), replyText(reply, QStringLiteral("respDesc"))),
+                  session);
   };
-  asyncPost(body, uploadUrl(), std::move(judged), failure);
+  postFor(body, uploadUrl(), session, std::move(judged), failure);
 }
 
 void WebService::asyncPost(const QByteArray& body, const QString& url,
                            std::function<void(const QVariantMap& reply)> success, Failure failure) {
-  kit::globalQueue().async([this, body, url, success = std::move(success), failure = std::move(failure)] {
+  postFor(body, url, UserProfile::sharedInstance().sessionSerial(), std::move(success), std::move(failure));
+}
+
+void WebService::postFor(const QByteArray& body, const QString& url, quint64 session,
+                         std::function<void(const QVariantMap& reply)> success, Failure failure) {
+  kit::globalQueue().async([this, body, url, session, success = std::move(success), failure = std::move(failure)] {
+    const SessionScope scope(session);
     kit::Error error;
     std::optional<Reply> reply;
     if (const std::optional<HttpTransport::Response> response = post(body, url, &error)) {
       reply = readReply(*response, &error);
     }
-    if (!reply) {
-      report(failure, error);
+    if (!reply || !SessionScope::holds(session)) {
+      answerFailure(failure, error, session);
       return;
     }
     if (success) success(reply->members);
@@ -111,21 +126,35 @@ std::optional<HttpTransport::Response> WebService::post(const QByteArray& body, 
 void WebService::asyncUpdateImageWithImageType(qint64 /*imageType*/, const QByteArray& pngData,
                                                std::function<void(qint64 imageId, const QString& imgPath)> success,
                                                Failure failure) {
-  kit::globalQueue().async([this, pngData, success = std::move(success), failure = std::move(failure)] {
-    const QByteArray token = UserProfile::sharedInstance().accessToken().value_or(QString()).toUtf8();
+  const quint64 session = UserProfile::sharedInstance().sessionSerial();
+  kit::globalQueue().async([this, pngData, session, success = std::move(success), failure = std::move(failure)] {
+    const SessionScope scope(session);
+    QByteArray token;
+    bool held = false;
+    UserProfile::sharedInstance().performAtomically([&](UserProfile& profile) {
+      token = profile.accessToken().value_or(QString()).toUtf8();
+      held = profile.sessionSerial() == session;
+    });
+    // Asked for in a session that has ended before it could go: it does not go in the next.
+    if (!held) {
+      answerFailure(failure, sessionChangedError(), session);
+      return;
+    }
     const QByteArray body = "2" + lengthField(QString::fromUtf8(token).size()) + token + base64Lines(pngData);
     kit::Error error;
     std::optional<Reply> reply;
     if (auto response = HttpTransport::postForm(uploadUrl(), QStringLiteral("params"), body, &error)) {
       reply = readReply(*response, &error);
     }
-    if (!reply) {
-      report(failure, error);
+    if (!reply || !SessionScope::holds(session)) {
+      answerFailure(failure, error, session);
       return;
     }
     if (reply->code != ResultCode::Ok) {
-      report(failure, kit::Error(kResponseErrorDomain, long(reply->code),
-                                 replyText(reply->members, QStringLiteral("respDesc"))));
+      answerFailure(
+          failure,
+          kit::Error(kResponseErrorDomain, long(reply->code), replyText(reply->members, QStringLiteral("respDesc"))),
+          session);
       return;
     }
     const QVariant data = reply->members.value(QStringLiteral("data"));

@@ -559,8 +559,10 @@ TEST_F(ExpiredWhileOwedTest, ARequestWaitingForTheRenewalFailsAsSoonAsTheSession
     // The renewal's answer is still held.
     ASSERT_TRUE(list.runMainUntil(1)) << "still waiting for the renewal of a session that ended";
     EXPECT_EQ(gate.waiting(), 1);
+    // What its session's expiry said is nothing to the session after: it hears only that its own
+    // has ended.
     EXPECT_EQ(list.names(), QStringList{"failure"});
-    EXPECT_EQ(list.at(0).error.code, ResultCode::SessionInvalid);
+    EXPECT_EQ(list.at(0).error.code, WebService::kSessionChangedCode);
 
     gate.open();
     flowtest::settleReplies();

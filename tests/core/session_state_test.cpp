@@ -3,9 +3,11 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "core/profile/SessionScope.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/PropertyList.h"
@@ -139,6 +141,81 @@ TEST_F(SessionState, AClearingAndASignInOnTwoThreadsNeverMix) {
     const bool token = profile().accessToken().has_value();
     EXPECT_EQ(token, profile().userInfo() != nullptr) << "round " << round;
     EXPECT_EQ(token, profile().mobile().has_value()) << "round " << round;
+  }
+}
+
+// ---- Replacing the session ----
+
+TEST_F(SessionState, ReplacingTheSessionMovesItsSerialOnOnlyWhileTheOneNamedIsHeld) {
+  const quint64 first = profile().sessionSerial();
+  EXPECT_TRUE(UseLoginManagerd::replaceSession(std::nullopt, [](UserProfile& p) { p.setAccessToken("a"); }));
+  const quint64 second = profile().sessionSerial();
+  EXPECT_NE(second, first);
+  // An answer about the first session (a sign-out sent in it) replaces nothing now.
+  EXPECT_FALSE(UseLoginManagerd::replaceSession(first, [](UserProfile& p) { p.setAccessToken(std::nullopt); }));
+  EXPECT_EQ(profile().accessToken(), QStringLiteral("a"));
+  EXPECT_EQ(profile().sessionSerial(), second);
+  EXPECT_TRUE(UseLoginManagerd::replaceSession(second, [](UserProfile& p) { p.setAccessToken(std::nullopt); }));
+  EXPECT_FALSE(profile().accessToken().has_value());
+  EXPECT_NE(profile().sessionSerial(), second);
+}
+
+// What an answer's callbacks write runs under its request's session scope: once that session has
+// ended, no setter or edit of the store lands, in memory or in the file; while it is held, all do.
+TEST_F(SessionState, AWriteForASessionThatHasEndedLandsNowhere) {
+  struct Write {
+    const char* name;
+    std::function<void(UserProfile&)> write;
+    std::function<bool(UserProfile&)> landed;
+    const char* key;  // in the file, or none
+  };
+  const Write writes[] = {
+      {"the nickname",
+       [](UserProfile& p) { p.editUserInfo([](UserInfo& u) { u.nickName = QStringLiteral("LATEB"); }); },
+       [](UserProfile& p) { return p.userInfo()->nickName == QStringLiteral("LATEB"); }, nullptr},
+      {"beans", [](UserProfile& p) { p.addToScore(7); }, [](UserProfile& p) { return p.userInfo()->score > 10; },
+       nullptr},
+      {"the record", [](UserProfile& p) { p.setUserInfo(std::make_shared<const UserInfo>()); },
+       [](UserProfile& p) { return p.userInfo()->score == 0; }, "userInfo"},
+      {"the gift address", [](UserProfile& p) { p.setGiftUrl(QStringLiteral("http://theirs")); },
+       [](UserProfile& p) { return p.giftUrl() == QStringLiteral("http://theirs"); }, "giftUrl"},
+      {"the message count", [](UserProfile& p) { p.setMsgCount_dan(42); },
+       [](UserProfile& p) { return p.msgCount_dan() == 42; }, "msgCount_dan"},
+      {"the new-user flag", [](UserProfile& p) { p.setIsNewUser(0); },
+       [](UserProfile& p) { return p.isNewUser() == 0; }, "isNewUser"},
+      {"the unread flag", [](UserProfile& p) { p.setUnReadMessageCount(0); },
+       [](UserProfile& p) { return p.unReadMessageCount() == 0; }, "unReadMessageCount"},
+      {"a flag", [](UserProfile& p) { p.setIsFlashMessage(false); }, [](UserProfile& p) { return !p.isFlashMessage(); },
+       "isFlashMessage"},
+      {"the configuration",
+       [](UserProfile& p) {
+         p.setSysConfigDic(QVariantMap{{"k", 1}});
+       },
+       [](UserProfile& p) { return p.sysConfigDic().has_value(); }, "sysConfigList"},
+      {"the status", [](UserProfile& p) { p.setIos_status(5); }, [](UserProfile& p) { return p.ios_status() == 5; },
+       nullptr},
+  };
+  for (const bool ended : {true, false}) {
+    for (const Write& w : writes) {
+      SCOPED_TRACE(std::string(w.name) + (ended ? ", session ended" : ", session held"));
+      QFile::remove(profile().filePath());
+      UserProfile::resetForTesting();
+      signIn(QStringLiteral("tok"));
+      const quint64 session = profile().sessionSerial();
+      // Another sign-in stores its session (the same record, as the same number's would).
+      if (ended) UseLoginManagerd::replaceSession(std::nullopt, [](UserProfile&) {});
+      const QVariantMap before = file();
+      {
+        const SessionScope scope(session);
+        w.write(profile());
+      }
+      EXPECT_EQ(w.landed(profile()), !ended);
+      if (ended) EXPECT_EQ(file(), before);
+      if (!ended && w.key) EXPECT_NE(file().value(w.key), before.value(w.key));
+      // Outside the scope the same write lands.
+      w.write(profile());
+      EXPECT_TRUE(w.landed(profile()));
+    }
   }
 }
 

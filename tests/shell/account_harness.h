@@ -29,18 +29,19 @@ protected:
     showNavigation();
   }
 
-  // The real "SmsVcode" and "Authc" exchange; the server's record of requests starts afresh.
-  void signIn() {
+  // The real "SmsVcode" and "Authc" exchange for the number; the server's record of requests
+  // starts afresh.
+  void signIn(const QString& mobile = kMobile) {
     std::atomic<int> done{0};
     std::atomic<bool> failed{false};
     WebService& ws = WebService::sharedInstance();
     ws.asyncGetVcode(
-        kMobile, 1, [&](const QVariant&) { done = 1; }, [&](const kit::Error&) { failed = true; });
+        mobile, 1, [&](const QVariant&) { done = 1; }, [&](const kit::Error&) { failed = true; });
     ASSERT_TRUE(waitFor([&] { return done == 1 || failed; }));
     ASSERT_FALSE(failed);
-    const std::optional<QString> code = server->lastSmsCode(kMobile);
+    const std::optional<QString> code = server->lastSmsCode(mobile);
     ASSERT_TRUE(code.has_value());
-    UserProfile::sharedInstance().setMobile(kMobile);
+    UserProfile::sharedInstance().setMobile(mobile);
     ws.asyncLoginWithvcode(
         *code, QString(), [&](const LoginResponse&) { done = 2; }, [&](const kit::Error&) { failed = true; });
     ASSERT_TRUE(waitFor([&] { return done == 2 || failed; }));

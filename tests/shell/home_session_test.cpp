@@ -16,7 +16,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "server/ServerStore.h"
+#include "shell/HomePopupContainer.h"
 #include "shell/HomePushBanner.h"
+#include "shell/HomeRingView.h"
 #include "shell/HomeSessionBar.h"
 #include "shell/LoginViewController.h"
 #include "shell/Message_ViewController.h"
@@ -521,6 +523,54 @@ TEST_P(HomeResignTest, ASignInAfterTheSessionExpiredReloadsHomeAndBindsPushForTh
 INSTANTIATE_TEST_SUITE_P(Signers, HomeResignTest,
                          ::testing::Values(Signer{"another_number", false}, Signer{"the_same_number", true}),
                          [](const ::testing::TestParamInfo<Signer>& info) { return std::string(info.param.name); });
+
+// ---- An answer that comes after its session ended ----
+
+// The first number's home page is on its way when the number signs out and another signs in; it
+// comes once the other's home shows, and must leave that home as it is: its figures, no pop-up, no
+// error, and the other's gift address.
+TEST_F(HomeSessionTest, AHomePageThatComesAfterItsSessionEndedLeavesTheNextNumbersHomeAsItIs) {
+  ASSERT_NO_FATAL_FAILURE(launchWithTwoAccounts(kOtherMobile));
+  ASSERT_EQ(homeScreen()->FlowLab()->text(), QStringLiteral("250M/1000M"));
+  flowtest::ToastLog toasts;
+  const QString theirGift = QStringLiteral("http://127.0.0.1/their-gift.html");
+  const QVariantMap gift =
+      adEntry(77, QStringLiteral("给先前号码的礼物"), 1, 0, server->baseUrl() + "/images/popup_gift.png");
+  flowtest::AnswerGate& late =
+      holdAnswers(QStringLiteral("Home"), 1,
+                  flowtest::answering(0, QStringLiteral("ok"),
+                                      homePayload(QStringLiteral("900"), QStringLiteral("1000"), {}, gift, theirGift)));
+  homeScreen()->request();
+  ASSERT_TRUE(waitUntil([&] { return late.waiting() == 1; }));
+
+  // Signed out (as the settings screen does once the server agrees), then the other number signs
+  // in on the sign-in screen and its home shows.
+  UseLoginManagerd::setToLogoutWithoutRequest();
+  UseLoginManagerd::presentInCtrl(homeScreen(), {}, {}, {});
+  ASSERT_TRUE(waitUntil([&] { return signInPresented(); }));
+  driver->settle();
+  signInOnScreen(kOtherMobile);
+  ASSERT_TRUE(waitUntil([&] { return requestsFrom(QStringLiteral("Home"), kOtherMobile) >= 1; }));
+  ASSERT_TRUE(waitUntil([&] { return homeScreen()->FlowLab()->text() == QStringLiteral("20M/80M"); }));
+  driver->settle();
+  const int handled = homeScreen()->homeRequestsFinished();
+  const std::optional<QString> giftAddress = UserProfile::sharedInstance().giftUrl();
+  ASSERT_NE(giftAddress, theirGift);
+  const double ring = homeScreen()->progressBar()->value();
+
+  late.open();
+  settleReplies();
+  driver->settle();
+  EXPECT_EQ(homeScreen()->FlowLab()->text(), QStringLiteral("20M/80M"));
+  EXPECT_DOUBLE_EQ(homeScreen()->progressBar()->value(), ring);
+  EXPECT_EQ(homeScreen()->homeRequestsFinished(), handled) << "the home screen took the answer";
+  EXPECT_FALSE(homeScreen()->popAdMod().has_value());
+  EXPECT_FALSE(homeScreen()->popupContainer() && homeScreen()->popupContainer()->isShowing());
+  EXPECT_EQ(UserProfile::sharedInstance().giftUrl(), giftAddress);
+  EXPECT_EQ(toasts.allErrorToasts(), 0);
+  EXPECT_EQ(homeOverlay(), nullptr);
+  EXPECT_EQ(UserProfile::sharedInstance().mobile(), kOtherMobile);
+}
 
 }  // namespace
 }  // namespace hometest

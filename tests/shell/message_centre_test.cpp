@@ -6,11 +6,15 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PopMenu.h"
@@ -654,6 +658,58 @@ TEST_F(MessageCentre, AMenuEntryOrADeleteStillLandsWhenTheUserLeavesBeforeItsRep
     settleReplies();
     server->control().clearOverrides();
   }
+}
+
+// The centre that a delete's reply kept after the user left goes on the main thread, also when
+// the client lets the reply's callbacks go on its worker only after the main thread has run it.
+TEST_F(MessageCentre, ACentreKeptForItsReplyGoesOnTheMainThread) {
+  // 1: on the main thread, 2: elsewhere.
+  static std::atomic<int> gone{0};
+  gone = 0;
+  class WatchedCentre : public Message_ViewController {
+  public:
+    ~WatchedCentre() override { gone = kit::isMainThread() ? 1 : 2; }
+  };
+  screen = push(std::make_shared<WatchedCentre>());
+  ASSERT_TRUE(waitFor([&] { return !screen->isload(); }));
+  driver->settle();
+  long single = -1;
+  for (long r = 0; r < rows() && single < 0; ++r)
+    single = row(r).sendType == 1 && MessageStatus::isReadOnServer(row(r).status) ? r : -1;
+  ASSERT_GE(single, 0);
+
+  // The client's worker waits, after the reply's success, until the main thread has run it.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ran = false;
+  const kit::ObserverHandle holdWorker = kit::NotificationCenter::defaultCenter().observe(
+      WebService::kRequestSucceededNotification, [&](const kit::Notification& notification) {
+        if (notification.userInfo.value(WebService::kCommandKey).toString() != QStringLiteral("MessageDelete")) return;
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return ran; });
+      });
+  const auto letWorkerGo = [&] {
+    {
+      std::lock_guard lock(mutex);
+      ran = true;
+    }
+    changed.notify_all();
+  };
+  // Also when the test stops early: the observer goes only once the worker has left it.
+  const std::shared_ptr<void> letGoAtTheEnd(nullptr, [&](void*) { letWorkerGo(); });
+  const int deletedBefore = log.countEnding(QStringLiteral("tip success :删除成功"));
+  auto& gate = holdAnswers(QStringLiteral("MessageDelete"));
+  screen->DragTableViewcommitEditingStyleforRowAtIndexPath(table(), 1, kit::IndexPath(0, single));
+  ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }));
+  navigation->popViewController(false);
+  driver->settle();
+  screen.reset();
+
+  gate.open();
+  ASSERT_TRUE(waitFor([&] { return log.countEnding(QStringLiteral("tip success :删除成功")) == deletedBefore + 1; }));
+  letWorkerGo();
+  ASSERT_TRUE(waitFor([&] { return gone != 0; }, "the left centre let go"));
+  EXPECT_EQ(gone, 1) << "the centre went on a worker";
 }
 
 // A group message the server added after the list was loaded is counted by the page that comes

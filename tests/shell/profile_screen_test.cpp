@@ -4,9 +4,11 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -339,6 +341,50 @@ TEST_F(ProfileScreen, TheOutcomeOfASaveAnsweredAfterTheScreenWentShowsOnTheWindo
     driver->advance(Tip::kMessageSeconds + 1);
     driver->settle();
     ASSERT_FALSE(overlayShowing(window));
+  }
+}
+
+// A save or an upload still on its way when the number signs out and another signs in: its answer
+// comes once the other is signed in and leaves the other's record as it is, with no toast.
+TEST_F(ProfileScreen, AnEditAnsweredAfterItsSessionEndedLeavesTheNextNumbersRecordAlone) {
+  struct Case {
+    const char* name;
+    QString command;
+    std::function<void()> send;
+  };
+  const Case cases[] = {
+      {"the nickname", QStringLiteral("CustomerInfoPost"),
+       [this] {
+         editNickname(QStringLiteral("LATEB"));
+         ASSERT_TRUE(driver->tapText(QStringLiteral("完成")));
+       }},
+      {"the avatar", QStringLiteral("AvatarUpload"),
+       [this] {
+         screen->summitHeaderImg(MyInfo_ViewController::avatarPicture(kit::Image::named(QStringLiteral("headBG"))));
+       }},
+  };
+  const QString other = QStringLiteral("13900002222");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    signIn();
+    open();
+    flowtest::AnswerGate& answer = holdAnswers(c.command);
+    c.send();
+    ASSERT_TRUE(waitFor([&] { return answer.waiting() == 1; }));
+    // Back, signed out, and the other number signed in.
+    navigation->popViewController(false);
+    driver->settle();
+    screen.reset();
+    UseLoginManagerd::setToLogoutWithoutRequest();
+    signIn(other);
+    const UserInfo theirs = *UserProfile::sharedInstance().userInfo();
+    const int toasts = log.allErrorToasts();
+
+    answer.open();
+    ASSERT_TRUE(waitFor([&] { return answer.waiting() == 0; }));
+    settleReplies();
+    EXPECT_EQ(*UserProfile::sharedInstance().userInfo(), theirs);
+    EXPECT_EQ(log.allErrorToasts(), toasts);
   }
 }
 

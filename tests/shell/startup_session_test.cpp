@@ -178,7 +178,10 @@ TEST_F(StartupSession, AnExpiredSessionShowsTheTextAndOneSignInScreen) {
   home->request();
   home->request();
   ASSERT_TRUE(waitForLines(QStringLiteral("respCode = 1006"), 2));
-  ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() >= 3; }));
+  // The first reply's failure reaches the home screen; the second's comes after the first's handler
+  // may have cleared the session both went out in, and then it is dropped like any answer of an
+  // ended session.
+  ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() >= 2; }));
   // Each reply's handler follows its failure on the main queue. The second one asks for a sign-in
   // screen while the first one's is up, and the platform refuses it.
   ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("Attempt to present")) == 1; }));

@@ -1,5 +1,7 @@
 // The home page around the strip that says why the stored session waits, in a real window: the
-// server away at start, then back.
+// server away at start, then back; and a home page that comes after its session ended.
+#include "server/ServerStore.h"
+#include "tests/support/AnswerGate.h"
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -95,6 +97,133 @@ TEST_F(SessionWindowTest, AfterTheStripGoesThePageIsWhereAPageWithoutItIs) {
 
   EXPECT_LT(mismatch(after, clean, kTopLabels), 0.01) << "the top of the page slid under the navigation bar";
   EXPECT_LT(mismatch(after, clean, kLowerBlocks), 0.01) << "the blocks moved, a gap opened above the tab bar";
+}
+
+// ---- A home page that comes after its session ended ----
+
+// The ring, the usage under it and the row of labels above it.
+const QRect kRingArea(0, 64, 360, 300);
+// The navigation bar's blue, which the gift pop-up's shade darkens.
+const QPoint kBarPoint(187, 20);
+const QColor kBarBlue(19, 183, 246);
+// The drawer's menu.
+const QRect kDrawerMenu(0, 120, 200, 400);
+
+// A home page of the first number's: its usage, a gift pop-up and a gift address of its own.
+QVariantMap theirHomePage(const QString& server) {
+  const QVariantMap gift{{QStringLiteral("id"), 77},
+                         {QStringLiteral("title"), QStringLiteral("给先前号码的礼物")},
+                         {QStringLiteral("openType"), 1},
+                         {QStringLiteral("clientRedirect"), 0},
+                         {QStringLiteral("image"), server + QStringLiteral("/images/popup_gift.png")},
+                         {QStringLiteral("url"), QString()},
+                         {QStringLiteral("objId"), 0},
+                         {QStringLiteral("present"), QString()}};
+  return {{QStringLiteral("adInfo"), QVariantMap{{QStringLiteral("placeType"), 1},
+                                                 {QStringLiteral("token"), QStringLiteral("home")},
+                                                 {QStringLiteral("confId"), QStringLiteral("home-ticker")},
+                                                 {QStringLiteral("adInfoList"), QVariantList()}}},
+          {QStringLiteral("realFlowInfo"), QVariantMap{{QStringLiteral("surplusFlow"), QStringLiteral("100")},
+                                                       {QStringLiteral("usedFlow"), QStringLiteral("900")},
+                                                       {QStringLiteral("totalFlow"), QStringLiteral("1000")},
+                                                       {QStringLiteral("exceedFlow"), QStringLiteral("0")},
+                                                       {QStringLiteral("updateCycle"), QStringLiteral("2026-12-01")},
+                                                       {QStringLiteral("freeTime"), 0},
+                                                       {QStringLiteral("down"), QStringLiteral("0")},
+                                                       {QStringLiteral("flowRemindThreshold"), 80},
+                                                       {QStringLiteral("flowRemindContent"), QString()}}},
+          {QStringLiteral("rate"), QStringLiteral("90%")},
+          {QStringLiteral("ticketCount"), 0},
+          {QStringLiteral("redUrl"), server + QStringLiteral("/red.html")},
+          {QStringLiteral("isNew"), 0},
+          {QStringLiteral("giftUrl"), QStringLiteral("http://127.0.0.1/their-gift.html")},
+          {QStringLiteral("dlgAd"), gift}};
+}
+
+// The first number's home page is held at the server from the start; the number signs out through
+// the drawer and the settings, and another number signs in on the sign-in screen. Let go once the
+// other's home shows, the first number's page changes nothing there: no figures of its own, no
+// gift pop-up, no error.
+TEST_F(SessionWindowTest, AHomePageThatComesAfterItsSessionEndedChangesNothingOnTheNextNumbersHome) {
+  const QString other = QStringLiteral("13900139000");
+  const QRect codeText(56, 296, 200, 26);
+  signIn();
+  if (HasFatalFailure()) return;
+  // No pop-up of the server's own: the held page alone carries one.
+  server->withStore([](ServerStore& store) { store.db().run("DELETE FROM ads WHERE place = 'popup'"); });
+  flowtest::AnswerGate late;
+  TestControl::Override held = flowtest::answering(0, QStringLiteral("ok"), theirHomePage(server->baseUrl()), 1);
+  held.hold = late.hold();
+  server->control().setOverride(QStringLiteral("Home"), held);
+  startApp();
+  ASSERT_TRUE(pollUntil([&] { return late.waiting() == 1; })) << "the home page was not asked for";
+
+  // The home page waits under its spinner: the drawer opens over it all the same. Each click once
+  // what it is meant for stands still (the spinner turns on, so only that part is compared).
+  const auto stillIn = [&](const QRect& area, const std::function<bool(const QImage&)>& shown) {
+    const QImage a = screen();
+    const QImage b = screen();
+    return !a.isNull() && !b.isNull() && shown(b) && a.copy(area) == b.copy(area);
+  };
+  ASSERT_TRUE(pollUntil([&] {
+    return stillIn(QRect(0, 0, 375, 64),
+                   [](const QImage& shot) { return near(QColor(shot.pixel(kBarPoint)), kBarBlue); });
+  })) << "the home screen did not come";
+  click(kDrawerButton);
+  ASSERT_TRUE(pollUntil([&] { return stillIn(kDrawerMenu, drawerOpenIn); })) << "the drawer did not open";
+  click(kSettingsRow);
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) { return pixelsNear(shot, kSignOutText, kSignOutRed) > 30; });
+  })) << "the settings screen did not open";
+  click(kSignOutRow);
+  ASSERT_TRUE(pollUntil([&] { return standingStill(dimmedIn); })) << "the sign-out question did not come";
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
+      << "Return did not sign out";
+  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
+
+  // The other number signs in; its home shows, at rest.
+  click(kAgreementBox);
+  ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
+  ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
+  type(other);
+  click(kSendCode);
+  ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), codeText) > 20; })) << "the code never showed";
+  ASSERT_TRUE(waitForSignIn()) << "the toast over the button stayed";
+  click(kLoginButton);
+  const auto theirsAsked = [&] {
+    for (const auto& request : server->control().requests(QStringLiteral("Home"))) {
+      if (request.params.value(QStringLiteral("mobile")).toString() == other) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(pollUntil([&] { return theirsAsked() && !showsSignIn(); })) << "the other number's home did not come";
+  QImage before;
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) {
+      before = shot;
+      return near(QColor(shot.pixel(kBarPoint)), kBarBlue);
+    });
+  })) << "the other number's home did not come to rest";
+  const QStringList errorsBefore = errorToasts();
+
+  // The first number's page comes: the app reads it, and nothing on the screen changes.
+  // Until the app has dropped it, or the home screen took it.
+  late.open();
+  ASSERT_TRUE(pollUntil([&] {
+    return output().contains(QStringLiteral("the answer to Home came after its session ended")) ||
+           mismatch(before, screen(), kRingArea) > 0.001;
+  })) << "the app never read the late page";
+  QImage after;
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) {
+      after = shot;
+      return true;
+    });
+  }));
+  EXPECT_TRUE(near(QColor(after.pixel(kBarPoint)), kBarBlue)) << "a pop-up came over the home screen";
+  EXPECT_LT(mismatch(before, after, kRingArea), 0.001) << "the ring or the usage changed";
+  EXPECT_EQ(errorToasts(), errorsBefore);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "tests/platform/web/PageServer.h"
 #include "tests/support/TestHome.h"
@@ -157,6 +158,27 @@ protected:
   PageServer server;
   std::shared_ptr<kit::WebView> webView;
   std::shared_ptr<RecordingDelegate> delegate;
+};
+
+// The view in a phone-sized window below its 64-point bar, the window taking the keys and showing no
+// drawn keyboard: for what needs the window (keys, focus, pop-ups drawn over the page).
+class WindowedWebViewTest : public WebViewTest {
+protected:
+  static constexpr double kTop = 64;
+  void SetUp() override {
+    WebViewTest::SetUp();
+    window = kit::Window::make(kit::Rect(0, 0, 375, 667));
+    webView->setFrame(kit::Rect(0, kTop, 375, 603));
+    window->addSubview(webView);
+    window->makeKeyAndVisible();
+    window->setShowsOnScreenKeyboard(false);
+    window->layoutIfNeeded();
+  }
+  void TearDown() override {
+    window.reset();
+    WebViewTest::TearDown();
+  }
+  std::shared_ptr<kit::Window> window;
 };
 
 }  // namespace webtest

@@ -12,25 +12,12 @@
 #include "platform/ui/Window.h"
 #include "tests/platform/web/WebTestSupport.h"
 
-using webtest::WebViewTest;
+using webtest::WindowedWebViewTest;
 
 namespace {
 
-class WebViewKeysTest : public WebViewTest {
+class WebViewKeysTest : public WindowedWebViewTest {
 protected:
-  void SetUp() override {
-    WebViewTest::SetUp();
-    window = kit::Window::make(kit::Rect(0, 0, 375, 667));
-    webView->setFrame(kit::Rect(0, 64, 375, 603));
-    window->addSubview(webView);
-    window->makeKeyAndVisible();
-    window->setShowsOnScreenKeyboard(false);
-    window->layoutIfNeeded();
-  }
-  void TearDown() override {
-    window.reset();
-    WebViewTest::TearDown();
-  }
   // Taps the page at a point of its own and waits until the element with that id has the focus and
   // the web view takes the window's keys.
   bool focus(kit::Point inPage, const QString& id) {
@@ -67,8 +54,6 @@ protected:
     }
     return true;
   }
-
-  std::shared_ptr<kit::Window> window;
 };
 
 }  // namespace

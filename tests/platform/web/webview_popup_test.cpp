@@ -16,15 +16,13 @@
 #include "platform/web/WebEngine.h"
 #include "tests/platform/web/WebTestSupport.h"
 
-using webtest::WebViewTest;
+using webtest::WindowedWebViewTest;
 
 namespace {
 
 // The page's background, where the page draws nothing else.
 const QColor kPageBackground(0xFF, 0xFF, 0xEE);
 // The web view's top in the window.
-constexpr double kTop = 64;
-
 // The fields of popup.html, in the page's points.
 const kit::Rect kChoice(10, 20, 200, 40);
 const kit::Rect kDay(10, 220, 200, 40);
@@ -34,22 +32,8 @@ const kit::Rect kLate(10, 555, 200, 40);
 const kit::Rect kMonth(10, 14, 80, 18);
 const kit::Point kSecondWednesday(80, 116);
 
-class WebViewPopupTest : public WebViewTest {
+class WebViewPopupTest : public WindowedWebViewTest {
 protected:
-  void SetUp() override {
-    WebViewTest::SetUp();
-    window = kit::Window::make(kit::Rect(0, 0, 375, 667));
-    webView->setFrame(kit::Rect(0, kTop, 375, 603));
-    window->addSubview(webView);
-    window->makeKeyAndVisible();
-    window->setShowsOnScreenKeyboard(false);
-    window->layoutIfNeeded();
-  }
-  void TearDown() override {
-    window.reset();
-    WebViewTest::TearDown();
-  }
-
   // The fixture page, laid out in points and painted: the engine routes a tap by what it painted.
   bool openPage() {
     if (!open(QStringLiteral("/popup.html"))) return false;
@@ -135,8 +119,6 @@ protected:
     while (bottom < 600 && covered(shot, kit::Rect(kChoice.maxX() - 30, bottom, 1, 1)) > 0) ++bottom;
     return kit::Rect(kChoice.x(), kChoice.maxY(), kChoice.width(), bottom - kChoice.maxY());
   }
-
-  std::shared_ptr<kit::Window> window;
 };
 
 }  // namespace

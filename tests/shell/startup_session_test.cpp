@@ -182,9 +182,14 @@ TEST_F(StartupSession, AnExpiredSessionShowsTheTextAndOneSignInScreen) {
   // may have cleared the session both went out in, and then it is dropped like any answer of an
   // ended session.
   ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() >= 2; }));
-  // Each reply's handler follows its failure on the main queue. The second one asks for a sign-in
-  // screen while the first one's is up, and the platform refuses it.
-  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("Attempt to present")) == 1; }));
+  // Each reply's handler follows its failure on the main queue. The second one, read while the
+  // session was still held, asks for a sign-in screen while the first one's is up, and the platform
+  // refuses it; read after the first handler ended the session, it acts no more.
+  ASSERT_TRUE(waitUntil([&] {
+    return count(QStringLiteral("Attempt to present")) == 1 ||
+           count(QStringLiteral("came after its session ended")) == 1;
+  }));
+  const int refused = count(QStringLiteral("Attempt to present"));
   driver->idle();
   driver->advance(0.5);
 
@@ -200,15 +205,17 @@ TEST_F(StartupSession, AnExpiredSessionShowsTheTextAndOneSignInScreen) {
   EXPECT_FALSE(login->sBlock());
   EXPECT_FALSE(login->fBlock());
   EXPECT_FALSE(login->canceldBlock());
-  EXPECT_EQ(count(QStringLiteral("Attempt to present")), 1);
+  EXPECT_EQ(count(QStringLiteral("Attempt to present")), refused);
   EXPECT_FALSE(login->presentedViewController());
   driver->advance(3);
   ASSERT_FALSE(windowOverlay());
 
-  // A later expiry while it is up stacks nothing, and still tells the user why.
+  // A later expiry while it is up stacks nothing, and still tells the user why. (The second reply
+  // above reached the home screen or not, as it came before or after the session ended.)
+  const int finishedBefore = home->homeRequestsFinished();
   home->request();
-  ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() >= 4; }));
-  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("Attempt to present")) == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return home->homeRequestsFinished() > finishedBefore; }));
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("Attempt to present")) == refused + 1; }));
   driver->idle();
   driver->advance(0.5);
   overlay = windowOverlay();
@@ -223,7 +230,7 @@ TEST_F(StartupSession, AnExpiredSessionShowsTheTextAndOneSignInScreen) {
   driver->settle();
   EXPECT_EQ(driver->presentedViewController(), login);
   EXPECT_FALSE(login->presentedViewController());
-  EXPECT_EQ(count(QStringLiteral("Attempt to present")), 2);
+  EXPECT_EQ(count(QStringLiteral("Attempt to present")), refused + 1);
 }
 
 TEST_F(StartupSession, NothingIsPresentedWithoutAWindowOrOnceTheScreenIsDismissed) {

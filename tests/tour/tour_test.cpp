@@ -103,7 +103,7 @@ const Screen kScreens[] = {
     {"top-up-renewal-beans", {{3, 108, 0xB150F5}}},
     {"exchange-result", {{234, 345, 0x12B7F5}, {147, 36, 0x13B7F6}}},
     {"discounts-liked", {{198, 75, 0xFFC5C3}, {174, 324, 0x29332D}}},
-    {"discount-page", {{24, 105, 0xF3574F}, {30, 598, 0x12B7F5}, {3, 69, 0xFBFBFB}}},
+    {"discount-page", {{24, 105, 0xF3574F}, {50, 186, 0xFFE06A}, {3, 69, 0xFBFBFB}}},
     {"coupon-used", {{36, 336, 0xF89800}}},
     {"activity-page", {{84, 642, 0x979797}, {306, 108, 0xF5F9FD}, {285, 132, 0xA0B0FF}}},
     {"right-drawer", {{294, 81, 0x0D76B1}, {138, 153, 0x0F7CBB}}},

@@ -105,7 +105,7 @@ TEST_F(InputCardTextTest, AnEditChangesOnlyWhatItEdits) {
       {"letters pass unchecked", "Hello World Foo", {"type:x"}, "Hello World Foox", {16, 0}},
       // Whole characters: an emoji and its modifier, right-to-left letters.
       {"a deletion after an emoji", mixed, {"Home", "Right", "Right", "Backspace"}, "AB مرحبا C👍🏽D", {1, 0}},
-      {"a deletion after a toned emoji", mixed, {"End", "Left", "Backspace"}, "A😀B مرحبا C👍D", {14, 0}},
+      {"a deletion after a toned emoji", mixed, {"End", "Left", "Backspace"}, "A😀B مرحبا CD", {12, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -151,6 +151,13 @@ TEST_F(WebViewTest, TapsClickDragsScrollAndTypedTextGoesToTheFocusedField) {
   ASSERT_TRUE(barrier());
   EXPECT_FALSE(webView->isFirstResponder());
   webView->evaluateJavaScript(QStringLiteral("document.activeElement.blur()"));
+  // The page's word of the blur is in before the taps: a late one would take the keys the tap on
+  // the field gives.
+  ASSERT_TRUE(waitFor([&] {
+    return webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")) !=
+           QStringLiteral("field");
+  }));
+  ASSERT_TRUE(barrier());
 
   // A tap in window points lands at the same CSS pixels in the page.
   screen.tap(kit::Point(100, 64 + 50));

@@ -6,7 +6,6 @@
 #include "Categories/UIColor_Common.h"
 #include "base/Routing.h"
 #include "base/TopScreen.h"
-#include "core/profile/SessionScope.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonHelper.h"
@@ -283,9 +282,7 @@ void MyInfo_ViewController::SaveUserInfo() {
   // not wait for the reply) on the window over the screen in front, so the user learns it anyway;
   // but never in a later session than the answer's (it then says nothing to the next user).
   const auto outcome = [weak](bool saved, const QString& error) {
-    kit::mainQueue().async([weak, saved, error, session = SessionScope::current()] {
-      if (!SessionScope::holds(session)) return;
-      const SessionScope scope(session);
+    MainThread::inSession([weak, saved, error] {
       const auto self = weak.lock();
       if (self) {
         self->isload_ = false;

@@ -45,6 +45,19 @@ std::shared_ptr<const std::shared_ptr<Owner>> heldForMain(std::shared_ptr<Owner>
 
 }  // namespace detail
 
+// Queues callback() on the main queue (always later, even from the main thread) for the session the
+// calling code acts for (SessionScope::current()): there it is dropped once that session has ended,
+// and otherwise runs acting for that session only. Every hop below goes through it; code with no
+// owner to bind (an outcome shown on whatever screen is in front) calls it directly.
+template <class Callback>
+void inSession(Callback callback) {
+  kit::mainQueue().async([callback = std::move(callback), session = SessionScope::current()] {
+    if (!SessionScope::holds(session)) return;
+    const SessionScope scope(session);
+    callback();
+  });
+}
+
 // A callable for any thread. Each call copies its arguments and queues them on the main queue
 // (always later, even from the main thread); there, while the owner is alive and the session of
 // the answer it carries (if any) is held, it runs callback(owner, arguments...) with the owner
@@ -53,13 +66,11 @@ std::shared_ptr<const std::shared_ptr<Owner>> heldForMain(std::shared_ptr<Owner>
 template <class Owner, class Callback>
 [[nodiscard]] auto bind(std::weak_ptr<Owner> owner, Callback callback) {
   return [owner = std::move(owner), callback = std::move(callback)](auto&&... arguments) {
-    kit::mainQueue().async(
-        [owner, callback, session = SessionScope::current(),
+    inSession(
+        [owner, callback,
          values = std::make_tuple(std::decay_t<decltype(arguments)>(std::forward<decltype(arguments)>(arguments))...)] {
-          if (!SessionScope::holds(session)) return;
           const std::shared_ptr<Owner> alive = owner.lock();
           if (!alive) return;
-          const SessionScope scope(session);
           std::apply([&](const auto&... unpacked) { callback(*alive, unpacked...); }, values);
         });
   };
@@ -78,11 +89,9 @@ template <class Owner, class Callback>
 template <class Owner, class Callback>
 [[nodiscard]] auto bindRetaining(std::shared_ptr<Owner> owner, Callback callback) {
   return [held = detail::heldForMain(std::move(owner)), callback = std::move(callback)](auto&&... arguments) {
-    kit::mainQueue().async(
-        [held, callback, session = SessionScope::current(),
+    inSession(
+        [held, callback,
          values = std::make_tuple(std::decay_t<decltype(arguments)>(std::forward<decltype(arguments)>(arguments))...)] {
-          if (!SessionScope::holds(session)) return;
-          const SessionScope scope(session);
           std::apply([&](const auto&... unpacked) { callback(**held, unpacked...); }, values);
         });
   };

@@ -2,7 +2,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -13,6 +12,7 @@
 #include "server/MediaFactory.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/AnswerGate.h"
+#include "tests/support/NoisePicture.h"
 
 using servertest::Reply;
 using servertest::ServerFixture;
@@ -152,16 +152,8 @@ QByteArray pngBytes() {
   return pngOf(image);
 }
 
-// A picture of noise, which does not compress: its PNG is about 190 KB, each seed's another.
-QByteArray noisePng(quint32 seed) {
-  QImage image(256, 256, QImage::Format_RGB32);
-  QRandomGenerator random(seed);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) line[x] = random.generate() | 0xFF000000u;
-  }
-  return pngOf(image);
-}
+// A picture of noise: its PNG is about 190 KB, each seed's another.
+QByteArray noisePng(quint32 seed) { return flowtest::noisePng(256, seed); }
 
 // The avatar body as the app builds it: "2", the token field's length, the token in lowercase hex,
 // the PNG in Base64 lines of 64 characters.

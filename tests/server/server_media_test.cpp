@@ -152,8 +152,8 @@ QByteArray pngBytes() {
   return pngOf(image);
 }
 
-// A picture of noise: its PNG is about 190 KB, each seed's another.
-QByteArray noisePng(quint32 seed) { return flowtest::noisePng(256, seed); }
+// A picture of noise: its PNG is about 190 KB, each number's another.
+QByteArray noisePng(quint32 number) { return flowtest::noisePng(256, number); }
 
 // The avatar body as the app builds it: "2", the token field's length, the token in lowercase hex,
 // the PNG in Base64 lines of 64 characters.
@@ -283,11 +283,11 @@ TEST_F(AvatarTest, ADatabaseWithEveryEarlierUploadKeepsEachUsersNewestOnStart) {
   options.databasePath = folder.filePath(QStringLiteral("server.db"));
   startServer(options);
   signIn(QStringLiteral("13800001111"));
-  const auto insert = [&](qint64 id, quint32 seed) {
+  const auto insert = [&](qint64 id, quint32 picture) {
     server->withStore([&](ServerStore& store) {
-      store.db().run(
-          "INSERT INTO avatars(id, user_id, png) VALUES(?, ?, ?)",
-          {id, store.userByMobile(QStringLiteral("13800001111"))->id, QString::fromLatin1(noisePng(seed).toBase64())});
+      store.db().run("INSERT INTO avatars(id, user_id, png) VALUES(?, ?, ?)",
+                     {id, store.userByMobile(QStringLiteral("13800001111"))->id,
+                      QString::fromLatin1(noisePng(picture).toBase64())});
     });
   };
   // The upload takes an id above the one there; two earlier uploads are then put back under it, as

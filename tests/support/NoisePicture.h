@@ -7,10 +7,10 @@
 
 namespace flowtest {
 
-// A square PNG of noise, which does not compress (about 3 bytes a pixel); each seed gives another.
-inline QByteArray noisePng(int side, quint32 seed) {
+// A square PNG of noise, which does not compress (about 3 bytes a pixel); each number gives another.
+inline QByteArray noisePng(int side, quint32 number) {
   QImage image(side, side, QImage::Format_RGB32);
-  QRandomGenerator random(seed);
+  QRandomGenerator random(number);
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) line[x] = random.generate() | 0xFF000000u;

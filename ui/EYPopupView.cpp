@@ -89,8 +89,8 @@ void EYPopupView::removeFromSuperviewAnimated() {
         self->setAlpha(0);
         if (backdrop) backdrop->setAlpha(0);
       },
-      // Weak: the fade lives on the card's own layer, so a strong hold would keep the card for
-      // ever when the fade never ends; while it fades, its superview keeps it.
+      // Weak: a card taken away while it fades goes at once rather than at the fade's end;
+      // while it fades, its superview keeps it.
       [weak = std::weak_ptr<kit::View>(self)](bool) {
         if (auto card = weak.lock()) card->removeFromSuperview();
       });

@@ -234,8 +234,8 @@ void AlertView::dismissWithClickedButtonIndex(long index, bool animated) {
   }
   // Takes no more touches while it fades.
   setUserInteractionEnabled(false);
-  // Weak: the fade lives on the alert's own layers, so holding the alert there would keep it
-  // for ever when the fade never ends; while it fades, its superview keeps it.
+  // Weak: an alert taken away while it fades (its screen went) goes at once, untold; while it
+  // fades, its superview keeps it.
   ViewAnimation::animate(
       FadeDuration,
       [&] {

@@ -114,11 +114,32 @@ void KeyPathAnimation::didStart(Layer& layer, double now) {
   }
 }
 
+// The wake-up at the animation's end. The run loop may drop it unrun (a test clears what is
+// pending): nothing tells the completion then, so it is let go with the last copy of the
+// wake-up. It often holds the views whose layers hold this animation (an overlay keeps itself
+// until its fade-out ends); kept, they would all stay for good.
+struct KeyPathAnimation::EndWakeUp {
+  std::shared_ptr<Runtime> rt;
+  bool ran = false;
+
+  explicit EndWakeUp(std::shared_ptr<Runtime> runtime) : rt(std::move(runtime)) {}
+  EndWakeUp(const EndWakeUp&) = delete;
+  EndWakeUp& operator=(const EndWakeUp&) = delete;
+  ~EndWakeUp() {
+    if (ran || rt->stopped) return;
+    // Out of the runtime first: what the completion holds may go as it is destroyed.
+    const auto dropped = std::move(rt->completion);
+    rt->completion = nullptr;
+  }
+};
+
 void KeyPathAnimation::scheduleEnd(const std::shared_ptr<Layer>& layer) {
   const double active = activeDuration();
   if (!std::isfinite(active)) return;
-  std::shared_ptr<Runtime> rt = runtime_;
-  RunLoop::main().schedule(delay_ + active, [rt] {
+  auto wake = std::make_shared<EndWakeUp>(runtime_);
+  RunLoop::main().schedule(delay_ + active, [wake] {
+    wake->ran = true;
+    const std::shared_ptr<Runtime> rt = wake->rt;
     if (rt->stopped) return;
     const auto layer = rt->layer.lock();
     if (!layer) {

@@ -57,7 +57,8 @@ public:
   // --- Callbacks ---
   void setDidStart(std::function<void()> block) { didStartBlock_ = std::move(block); }
   // Once: finished = true when it ran its course, false when it was removed or replaced first,
-  // or when its layer went away before its end (told at the time it would have ended).
+  // or when its layer went away before its end (told at the time it would have ended). Untold
+  // and let go when the run loop drops the wake-up at its end (a test clears what is pending).
   void setCompletion(Completion completion);
 
   // --- Running ---
@@ -86,6 +87,7 @@ protected:
 
 private:
   struct Runtime;
+  struct EndWakeUp;
   void scheduleEnd(const std::shared_ptr<Layer>& layer);
 
   QString keyPath_;

@@ -118,9 +118,8 @@ void PopMenu::dismissMenu(bool animated) {
     self->removeFromSuperview();
     return;
   }
-  // Weak: the fade lives on the menu's own panel, so holding the menu there would keep a menu
-  // taken away with its screen until the fade's end, and for ever when that end never runs
-  // (pending work dropped); while it fades, its superview keeps it.
+  // Weak: a menu taken away with its screen while it fades goes at once rather than at the
+  // fade's end; while it fades, its superview keeps it.
   ViewAnimation::animate(
       kFadeDuration, [&] { panel_->setAlpha(0); },
       [weak = std::weak_ptr<PopMenu>(self)](bool) {

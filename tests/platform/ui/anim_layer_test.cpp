@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/BasicAnimation.h"
 #include "platform/ui/KeyframeAnimation.h"
 #include "platform/ui/Layer.h"
@@ -269,6 +270,25 @@ TEST_F(LayerAnimationTest, AnimationsOfAGoneLayerReportUnfinished) {
   EXPECT_FALSE(finished);
   advance(2);
   EXPECT_EQ(calls, 1);
+}
+
+// A completion that holds its own layer (an overlay keeps itself until its fade-out ends) closes
+// a cycle through the layer's animation. When the run loop drops the end's wake-up unrun, the
+// completion is never told and lets go of what it holds.
+TEST_F(LayerAnimationTest, ACompletionWhoseEndTheRunLoopDroppedLetsGoUntold) {
+  std::weak_ptr<Layer> weak = layer;
+  int calls = 0;
+  auto a = fade(1, 0, 0.3);
+  a->setCompletion([held = layer, &calls](bool) { ++calls; });
+  layer->addAnimation(QStringLiteral("fade"), a);
+  a.reset();
+  layer.reset();
+  advance(0.1);
+  ASSERT_FALSE(weak.expired()) << "its completion keeps it while it runs";
+  kit::RunLoop::main().discardPending();
+  EXPECT_TRUE(weak.expired());
+  advance(1);
+  EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

@@ -9,6 +9,16 @@
 
 #include "platform/foundation/ProcessMemory.h"
 
+// The address sanitizer brings an allocator of its own, which keeps what is freed for a while
+// to catch late uses: what this measures is not there to measure.
+#if defined(__SANITIZE_ADDRESS__)
+#define FLOW_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FLOW_OWN_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
 constexpr qsizetype kBodyBytes = 24 * 1024 * 1024;
@@ -30,6 +40,9 @@ void bodyOnAWorker() {
 }
 
 TEST(ProcessMemory, LargeBlocksFreedByAWorkerGoBackToTheSystem) {
+#ifdef FLOW_OWN_ALLOCATOR
+  GTEST_SKIP() << "the address sanitizer's allocator stands in for the C library's";
+#endif
   kit::returnLargeBlocksWhenFreed();
   bodyOnAWorker();  // the largest block freed so far, whatever came before
   const qint64 before = residentBytes();

@@ -46,8 +46,8 @@ public:
   void setChannelId(const QString& channelId);
   // Registers with the push service: the API key from the settings, mode 1, debug off.
   void setupWithLaunchOption(const QVariantMap& launchOptions);
-  // The user switched push off: the service stops at once (its connection closes) and a report
-  // waiting to be tried again is not; a later setupWithLaunchOption and bind start it again.
+  // The user switched push off: the service stops at once (its connection closes) and a failed
+  // report is not tried again; a later setupWithLaunchOption and bind start it again.
   void stop();
   // Asks the service to bind for the session held now; its report stores both ids and tells the
   // server, whose acceptance opens the connection. A bind or report of an earlier call that is
@@ -92,7 +92,7 @@ private:
     quint64 number = 0;
     quint64 session = 0;
   };
-  Round currentRound() const;
+  [[nodiscard]] Round currentRound() const;
   void bound(const Round& round, bool failed, const QString& channelId, const QString& userId);
   void report(const Round& round, const QString& channelId, const QString& userid, int failures);
   // Ends the round under way; the connection, if one is open, is the caller's to close.

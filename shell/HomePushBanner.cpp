@@ -1,6 +1,7 @@
 #include "shell/HomePushBanner.h"
 
 #include "Categories/UIColor_Common.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Font.h"
@@ -26,7 +27,15 @@ std::shared_ptr<HomePushBanner> HomePushBanner::showWithText(const QString& text
                                                              const std::shared_ptr<kit::View>& host) {
   if (!host) return nullptr;
   if (auto old = state().current.lock()) {
-    old->removeFromSuperview();
+    // Up (or still sliding in) over the same host: the newer text takes its place there, with no
+    // second slide, and its time starts again.
+    if (!old->leaving_ && old->superview() == host) {
+      old->label_->setText(text);
+      old->startHideTimer();
+      kit::log(QStringLiteral("push banner: text replaced"));
+      return old;
+    }
+    old->takeAway();
     if (old->hideTimer_) old->hideTimer_->invalidate();
   }
   const double width = host->bounds().width();
@@ -35,11 +44,17 @@ std::shared_ptr<HomePushBanner> HomePushBanner::showWithText(const QString& text
   host->addSubview(banner);
   state().current = banner;
   kit::ViewAnimation::animate(kSlideSeconds, [banner, width] { banner->setFrame(kit::Rect(0, 0, width, kHeight)); });
-  std::weak_ptr<HomePushBanner> weak = banner;
-  banner->hideTimer_ = kit::Timer::scheduled(kDisplaySeconds, false, [weak](kit::Timer&) {
+  banner->startHideTimer();
+  kit::log(QStringLiteral("push banner: shown"));
+  return banner;
+}
+
+void HomePushBanner::startHideTimer() {
+  if (hideTimer_) hideTimer_->invalidate();
+  std::weak_ptr<HomePushBanner> weak = std::static_pointer_cast<HomePushBanner>(sharedView());
+  hideTimer_ = kit::Timer::scheduled(kDisplaySeconds, false, [weak](kit::Timer&) {
     if (auto self = weak.lock()) self->slideOut();
   });
-  return banner;
 }
 
 void HomePushBanner::setTapHandler(TapHandler handler) { state().handler = std::move(handler); }
@@ -57,7 +72,7 @@ void HomePushBanner::withdraw() {
     banner->hideTimer_->invalidate();
     banner->hideTimer_.reset();
   }
-  banner->removeFromSuperview();
+  banner->takeAway();
 }
 
 std::shared_ptr<HomePushBanner> HomePushBanner::current() {
@@ -95,6 +110,12 @@ HomePushBanner::~HomePushBanner() {
 
 QString HomePushBanner::text() const { return label_->text(); }
 
+void HomePushBanner::takeAway() {
+  if (!superview()) return;
+  removeFromSuperview();
+  kit::log(QStringLiteral("push banner: gone"));
+}
+
 void HomePushBanner::slideOut() {
   if (leaving_) return;
   leaving_ = true;
@@ -110,6 +131,6 @@ void HomePushBanner::slideOut() {
   kit::ViewAnimation::animate(
       kSlideSeconds, [&] { self->setFrame(kit::Rect(0, -kHeight, frame.width(), kHeight)); },
       [weak = std::weak_ptr<HomePushBanner>(self)](bool) {
-        if (const auto banner = weak.lock()) banner->removeFromSuperview();
+        if (const auto banner = weak.lock()) banner->takeAway();
       });
 }

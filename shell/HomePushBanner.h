@@ -15,7 +15,9 @@ class Timer;
 
 // The in-app notification banner: a push's alert text slides in at the top of the window over
 // whatever screen shows, hides by itself after a few seconds, and calls the one tap handler when
-// tapped. Used through class operations, as the home screen does; main thread.
+// tapped. A push that comes while it is up takes its place in the same banner, as on a phone. Each
+// banner says on the log when it shows, takes a newer text and is gone (never the text: it is the
+// user's). Used through class operations, as the home screen does; main thread.
 class HomePushBanner : public kit::View {
 public:
   using TapHandler = std::function<void(HomePushBanner& banner)>;
@@ -23,7 +25,8 @@ public:
   static constexpr double kDisplaySeconds = 4.0;
   static constexpr double kSlideSeconds = 0.25;
 
-  // Shows a new banner with the text over the host (a window), replacing one still up.
+  // Shows the text over the host (a window): in the banner up there now, if any and not leaving,
+  // whose time starts again; else in a new banner that slides in.
   static std::shared_ptr<HomePushBanner> showWithText(const QString& text, const std::shared_ptr<kit::View>& host);
   // The handler a tap on any banner calls; a later call replaces it.
   static void setTapHandler(TapHandler handler);
@@ -46,6 +49,10 @@ public:
 
 private:
   void slideOut();
+  // Hides the banner kDisplaySeconds from now (from an earlier start no more).
+  void startHideTimer();
+  // Off the screen for good, if it is still on it.
+  void takeAway();
 
   std::shared_ptr<kit::Label> label_;
   std::shared_ptr<kit::Button> tapArea_;

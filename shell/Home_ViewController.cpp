@@ -116,8 +116,11 @@ void Home_ViewController::viewDidLoad() {
 
   std::weak_ptr<Home_ViewController> weak = sharedHome();
   kit::NotificationCenter& center = kit::NotificationCenter::defaultCenter();
+  // Pushes show on the newest home only (see the gate below): an older one still alive is no longer
+  // in the user's window.
   remoteObserver_ = center.observe(kRemoteNotification, [weak](const kit::Notification& notification) {
-    if (auto self = weak.lock()) self->receiveNotifi(notification);
+    const auto self = weak.lock();
+    if (self && gateHome().lock() == self) self->receiveNotifi(notification);
   });
   // Every sign-in screen says so when it has signed in, whoever presented it (the gate, the
   // settings' sign-out, an expired session): the data and the push channel follow the new session.

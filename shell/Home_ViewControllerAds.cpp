@@ -5,6 +5,7 @@
 
 #include "Categories/UIColor_Common.h"
 #include "base/TopScreen.h"
+#include "core/profile/UserProfile.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -12,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Screen.h"
+#include "platform/services/RemoteNotifications.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DrawerController.h"
 #include "platform/ui/ImageLoader.h"
@@ -244,6 +246,12 @@ void Home_ViewController::closeAndBack() {
 // ---- Push banner ----
 
 void Home_ViewController::receiveNotifi(const kit::Notification& notification) {
+  // A push's badge is the count of messages waiting unread: the "消息" dot comes with it, not with
+  // home's next appearance.
+  if (const auto unread = kit::RemoteNotifications::badgeNumber(notification.userInfo)) {
+    UserProfile::sharedInstance().setMsgCount_dan(*unread);
+    showMsgRedPoint();
+  }
   const QString text = alertText(notification.userInfo);
   if (text.isEmpty()) {
     // Nothing to show; the payload is left alone.

@@ -2,7 +2,11 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/config/Settings.h"
+#include "core/profile/UserProfile.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonUtil.h"
@@ -39,11 +43,34 @@ MyBaiduPush::MyBaiduPush(Key) {
   // On the thread that cleared the session, before the sign-in screen or a late payload can show:
   // the stream was the signed-out user's. The banner goes after the binding, so that no payload of
   // theirs reaches the main queue behind it.
+  // A report under way or waiting for its next try ends first, so that it opens no connection.
   signedOut_ = kit::NotificationCenter::defaultCenter().observe(UseLoginManagerd::kSignedOutNotification,
-                                                                [](const kit::Notification&) {
+                                                                [this](const kit::Notification&) {
+                                                                  endRound();
                                                                   kit::PushService::shared().unbindChannel();
                                                                   kit::mainQueue().async(HomePushBanner::withdraw);
                                                                 });
+}
+
+double MyBaiduPush::reportPauseSeconds(int failures) {
+  if (failures <= 1) return kFirstReportPause;
+  const double pause = kFirstReportPause * std::pow(2.0, std::min(failures - 1, 16));
+  return std::min(pause, kLongestReportPause);
+}
+
+MyBaiduPush::Round MyBaiduPush::currentRound() const {
+  std::lock_guard lock(mutex_);
+  return Round{round_, UserProfile::sharedInstance().sessionSerial()};
+}
+
+bool MyBaiduPush::isCurrentLocked(const Round& round) const {
+  return round.number == round_ && UserProfile::sharedInstance().sessionSerial() == round.session;
+}
+
+void MyBaiduPush::endRound() {
+  std::lock_guard lock(mutex_);
+  ++round_;
+  connectedSession_.reset();
 }
 
 void MyBaiduPush::followHomeLocked() {
@@ -111,7 +138,10 @@ void MyBaiduPush::setupWithLaunchOption(const QVariantMap& launchOptions) {
   service.registerChannel(launchOptions, platformKey(kApiKeySetting), kPushMode, false);
 }
 
-void MyBaiduPush::stop() { kit::PushService::shared().unregisterChannel(); }
+void MyBaiduPush::stop() {
+  endRound();
+  kit::PushService::shared().unregisterChannel();
+}
 
 void MyBaiduPush::registerDeviceToken(const QByteArray& deviceToken) {
   kit::PushService::shared().registerDeviceToken(deviceToken);
@@ -121,52 +151,89 @@ void MyBaiduPush::bind() { innerBind(); }
 
 void MyBaiduPush::innerBind() {
   kit::PushService& service = kit::PushService::shared();
+  Round round;
+  bool anotherSessions = false;
+  {
+    std::lock_guard lock(mutex_);
+    round = Round{++round_, UserProfile::sharedInstance().sessionSerial()};
+    // A connection opened for a session before this one (replaced without a sign-out) is not this
+    // session's to keep until its own report has been accepted.
+    anotherSessions = connectedSession_ && *connectedSession_ != round.session;
+    if (anotherSessions) connectedSession_.reset();
+  }
+  if (anotherSessions) service.unbindChannel();
   // The interface server may have moved since launch (the push service lives beside it).
   if (platformKey(kAddressSetting).isEmpty()) service.setServiceAddress(WebService::sharedInstance().serverAddress());
-  service.bindChannel([this](const std::optional<kit::Error>& error) {
+  service.bindChannel([this, round](const std::optional<kit::Error>& error) {
     kit::PushService& done = kit::PushService::shared();
     if (error) kit::log(QStringLiteral("push channel not bound: %1").arg(error->description));
-    handleBindResult(error.has_value(), error ? QString() : done.channelId(), error ? QString() : done.userId());
+    bound(round, error.has_value(), error ? QString() : done.channelId(), error ? QString() : done.userId());
   });
 }
 
 void MyBaiduPush::handleBindResult(bool failed, const QString& channelId, const QString& userId) {
+  bound(currentRound(), failed, channelId, userId);
+}
+
+void MyBaiduPush::bound(const Round& round, bool failed, const QString& channelId, const QString& userId) {
   if (failed) return;
   if (CommonUtil::stringIsEmpty(channelId) || CommonUtil::stringIsEmpty(userId)) return;
   {
     std::lock_guard lock(mutex_);
+    // A later bind, or the end of the session, took over meanwhile.
+    if (!isCurrentLocked(round)) return;
     followHomeLocked();
     channelId_ = channelId;
     storeLocked(kChannelIdKey, channelId);
     userId_ = userId;
     storeLocked(kUserIdKey, userId);
   }
-  checkToBindWithChannelId(channelId, userId);
+  report(round, channelId, userId, 0);
 }
 
 void MyBaiduPush::checkToBindWithChannelId(const QString& channelId, const QString& userid) {
+  report(currentRound(), channelId, userid, 0);
+}
+
+void MyBaiduPush::report(const Round& round, const QString& channelId, const QString& userid, int failures) {
   {
     std::lock_guard lock(mutex_);
+    if (!isCurrentLocked(round)) return;
     ++reportsUnderWay_;
   }
   WebService::sharedInstance().asyncBindBaiduPushChannelId(
       channelId, userid,
-      [this, channelId, userid] {
-        // On the request queue: the same lock as the bind report's.
-        setChannelId(channelId);
+      [this, round, channelId, userid] {
+        // On the request queue: the same lock as the bind report's. The connection opens under it,
+        // so that a sign-out, which ends the round under it first, either finds it open and closes
+        // it or keeps it from opening.
         std::lock_guard lock(mutex_);
         followHomeLocked();
-        storeLocked(kChannelIdKey, channelId);
+        if (channelId_ != channelId) {
+          channelId_ = channelId;
+          storeLocked(kChannelIdKey, channelId);
+        }
         userId_ = userid;
         storeLocked(kUserIdKey, userid);
         --reportsUnderWay_;
         reportsDone_.notify_all();
+        if (!isCurrentLocked(round)) return;
+        if (kit::PushService::shared().connect(channelId)) connectedSession_ = round.session;
       },
-      // A refused report is left for the next sign-in, which binds and reports again.
-      [this](const kit::Error&) {
-        std::lock_guard lock(mutex_);
+      // Not accepted (the server away or busy, or refusing): the channel still serves whoever
+      // reported it before, so it stays closed, and the report goes again after a pause while the
+      // round lasts. An answer after the session ended says nothing about the next one.
+      [this, round, channelId, userid, failures](const kit::Error& error) {
+        std::unique_lock lock(mutex_);
         --reportsUnderWay_;
         reportsDone_.notify_all();
+        if (error.code == WebService::kSessionChangedCode || !isCurrentLocked(round)) return;
+        lock.unlock();
+        const double pause = reportPauseSeconds(failures + 1);
+        kit::log(QStringLiteral("push channel report failed: %1 (again in %2 s)")
+                     .arg(error.description, QString::number(pause)));
+        kit::after(pause,
+                   [this, round, channelId, userid, failures] { report(round, channelId, userid, failures + 1); });
       });
 }
 

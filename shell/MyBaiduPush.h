@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "platform/foundation/ObserverHandle.h"
 #include "platform/foundation/StoredDictionary.h"
@@ -16,9 +17,12 @@
 // server can address pushes to this subscriber. Both ids are kept in "baiduPush.plist" in the
 // documents folder, written whole after every change; only "channelId" is read back at start.
 // Any thread: the service's bind report and the server's answer come on workers, and one lock
-// serialises the file's changes. A sign-out, however it comes, gives up the binding at once (the
-// connection closes, the banner goes and nothing more of the account shows) until the next sign-in
-// binds again.
+// serialises the file's changes. The channel carries whatever the server sends for the user who
+// reported it last, so its connection opens only once the server has accepted this session's
+// report; a failed report is tried again after a growing pause while the session lasts, and no
+// connection is open meanwhile. A sign-out, however it comes, gives up the binding at once (the
+// connection closes, the banner goes, a report under way or waiting opens nothing and nothing more
+// of the account shows) until the next sign-in binds again.
 class MyBaiduPush {
 public:
   static inline const QString kFileName = QStringLiteral("baiduPush.plist");
@@ -29,6 +33,11 @@ public:
   static inline const QString kApiKeySetting = QStringLiteral("pushApiKey");
   static inline const QString kAddressSetting = QStringLiteral("pushServiceAddress");
   static constexpr int kPushMode = 1;
+  // The pause before the report's next try after `failures` failed ones in a row (from 1): 1 s,
+  // doubling, at most kLongestReportPause.
+  static constexpr double kFirstReportPause = 1;
+  static constexpr double kLongestReportPause = 60;
+  [[nodiscard]] static double reportPauseSeconds(int failures);
 
   static MyBaiduPush& sharedInstance();
 
@@ -37,15 +46,18 @@ public:
   void setChannelId(const QString& channelId);
   // Registers with the push service: the API key from the settings, mode 1, debug off.
   void setupWithLaunchOption(const QVariantMap& launchOptions);
-  // The user switched push off: the service stops at once (its connection closes); a later
-  // setupWithLaunchOption and bind start it again.
+  // The user switched push off: the service stops at once (its connection closes) and a failed
+  // report is not tried again; a later setupWithLaunchOption and bind start it again.
   void stop();
-  // Asks the service to bind; its report stores both ids and tells the server.
+  // Asks the service to bind for the session held now; its report stores both ids and tells the
+  // server, whose acceptance opens the connection. A bind or report of an earlier call that is
+  // still on its way changes nothing after this call.
   void innerBind();
   // After each completed sign-in.
   void bind();
   void registerDeviceToken(const QByteArray& deviceToken);
-  // Reports the binding to the interface server; on success stores both ids again.
+  // Reports the binding to the interface server for the latest bind; on success stores both ids
+  // again and connects to the channel.
   void checkToBindWithChannelId(const QString& channelId, const QString& userid);
 
   [[nodiscard]] QString channelId() const;
@@ -54,12 +66,14 @@ public:
   // The binding file's full path (in the current app home).
   [[nodiscard]] QString plistFile() const;
 
-  // The service's bind report: an error, or the ids it gave. Public for the tests of its rules.
+  // The service's bind report for the latest bind: an error, or the ids it gave. Public for the
+  // tests of its rules.
   void handleBindResult(bool failed, const QString& channelId, const QString& userId);
 
   // Reads the file again as a new process would (tests give each case its own home).
   void reloadForTesting();
-  // Returns once every report sent so far has been answered (a barrier for tests).
+  // Returns once every report sent so far has been answered (a barrier for tests; a try that
+  // waits for its pause has not been sent).
   void waitForReports();
 
   MyBaiduPush(const MyBaiduPush&) = delete;
@@ -72,16 +86,33 @@ public:
   explicit MyBaiduPush(Key);
 
 private:
+  // One bind and what follows from it (the report, its tries, the connection), for the session
+  // held when it began. A later bind, a sign-out or stop() ends it.
+  struct Round {
+    quint64 number = 0;
+    quint64 session = 0;
+  };
+  [[nodiscard]] Round currentRound() const;
+  void bound(const Round& round, bool failed, const QString& channelId, const QString& userId);
+  void report(const Round& round, const QString& channelId, const QString& userid, int failures);
+  // Ends the round under way; the connection, if one is open, is the caller's to close.
+  void endRound();
+
   // Caller holds mutex_ for these.
   void loadLocked();
   void followHomeLocked();
   void storeLocked(const QString& key, const QString& value);
+  // The round is the latest and its session is still held.
+  [[nodiscard]] bool isCurrentLocked(const Round& round) const;
 
   mutable std::mutex mutex_;
   QString plistFile_;
   kit::StoredDictionary Dic_{QStringLiteral("push binding")};
   QString channelId_;
   QString userId_;
+  quint64 round_ = 0;
+  // The session whose accepted report opened the connection; none when none is open for one.
+  std::optional<quint64> connectedSession_;
   int reportsUnderWay_ = 0;
   std::condition_variable reportsDone_;
   kit::ObserverHandle signedOut_;

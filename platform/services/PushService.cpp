@@ -217,6 +217,7 @@ void PushService::bindNow(const BindCompletion& completion, quint64 generation) 
     return;
   }
   Binding binding;
+  binding.address = address;
   binding.channelId = textOf(answer, "channelId");
   binding.userId = textOf(answer, "userId");
   binding.appId = textOf(answer, "appId");
@@ -246,13 +247,8 @@ void PushService::bindNow(const BindCompletion& completion, quint64 generation) 
     finish(Error(kErrorDomain, BadReply, QStringLiteral("the push service gave a token that holds a line break")));
     return;
   }
-  if (!binding.channelId.isEmpty() && !startStream(address, binding, generation)) {
-    finish(givenUp());
-    return;
-  }
   {
     std::lock_guard lock(mutex_);
-    // Given up after its stream started: unbindChannel has stopped that stream.
     if (generation != generation_) {
       finish(givenUp());
       return;
@@ -262,15 +258,21 @@ void PushService::bindNow(const BindCompletion& completion, quint64 generation) 
   finish(std::nullopt);
 }
 
-bool PushService::startStream(const QString& address, const Binding& binding, quint64 generation) {
-  const QString url = address + QStringLiteral("/push/stream?channel=") + url::percentEncode(binding.channelId);
-  // One stream at a time is set up, so that two binds in quick succession make one connection. The
-  // stream being replaced stops outside mutex_: its thread may be waiting for mutex_ in deliver().
+bool PushService::connect(const QString& channelId) {
+  // One stream at a time is set up, so that two connects in quick succession make one connection.
+  // The stream being replaced stops outside mutex_: its thread may be waiting for mutex_ in
+  // deliver().
   std::lock_guard setUp(streamMutex_);
+  Binding binding;
+  quint64 generation = 0;
+  QString url;
   std::shared_ptr<PushStream> old;
   {
     std::lock_guard lock(mutex_);
-    if (generation != generation_) return false;
+    if (!registered_ || channelId.isEmpty() || binding_.channelId != channelId) return false;
+    binding = binding_;
+    generation = generation_;
+    url = binding.address + QStringLiteral("/push/stream?channel=") + url::percentEncode(binding.channelId);
     // The same channel with the same credential: the running connection serves on (it is of this
     // generation: unbindChannel takes the stream away).
     if (stream_ && !stream_->hasEnded() && stream_->url() == url && stream_->bearerToken() == binding.streamToken) {
@@ -293,9 +295,8 @@ bool PushService::startStream(const QString& address, const Binding& binding, qu
   auto stream = std::make_shared<PushStream>(url, binding.streamToken, std::move(callbacks), &backoffSeconds);
   {
     std::lock_guard lock(mutex_);
-    // Stopped or given up while this bind was on its way: no connection.
-    if (!registered_) return true;
-    if (generation != generation_) return false;
+    // Stopped meanwhile (unregisterChannel does not wait for streamMutex_): no connection.
+    if (!registered_ || generation != generation_) return false;
     if (startAfterBind_) stream->resumeAfter(binding.lastEventId);
     startAfterBind_ = false;
     stream_ = stream;

@@ -21,9 +21,10 @@ class PushStream;
 
 // The push-notification service as the app's push code sees it on this platform: the app
 // registers with its API key, hands over the device token, and binds, which gets it a channel id
-// and a user id from the service; from then on one long-lived HTTP connection to the service's
-// push endpoint brings the payloads sent to that channel, reconnecting with back-off when it
-// drops, and each payload reaches RemoteNotifications as a received push (on the main queue),
+// and a user id from the service; once the app connects (when it knows the channel serves its
+// user), one long-lived HTTP connection to the service's push endpoint brings the payloads sent to
+// that channel, reconnecting with back-off when it drops, and each payload reaches
+// RemoteNotifications as a received push (on the main queue),
 // once: a payload whose event id was handed over already (one of the channel's latest kRememberedPushIds,
 // for as long as the process runs) is not handed over again, and none is handed over once the
 // binding it came on has been given up (unbindChannel). Any thread.
@@ -67,12 +68,19 @@ public:
 
   // --- Binding ---
   // Asks the service for this device's channel on a worker; the completion runs there, with no
-  // error once channelId(), userId() and appId() hold the binding and the connection has started
-  // (or moved to the new channel). Without a registration it fails at once; before the device
-  // token has come it waits for it (the platform hands the token over a moment after launch).
-  // The first connection after unbindChannel starts after the answer's "lastEventId": what waited
-  // for the channel then was sent for the user who signed out.
+  // error once channelId(), userId() and appId() hold the binding. It opens no connection: what the
+  // channel carries is whoever the service last heard it belongs to, so the app connects once it
+  // has told its own server so (connect). A connection open already stays as it is. Without a
+  // registration it fails at once; before the device token has come it waits for it (the platform
+  // hands the token over a moment after launch).
   void bindChannel(BindCompletion completion);
+  // Opens the connection of the binding to `channelId`, the one bound last (or keeps the one open
+  // to it with the same credential, or moves the one open to it). False, with nothing opened, when
+  // the binding is another one or none (given up, or never made) or the service was stopped. The
+  // first connection after unbindChannel starts after the bind's "lastEventId": what waited for the
+  // channel then was sent for the user who signed out. Any thread; the connection is made on the
+  // stream's own thread.
+  bool connect(const QString& channelId);
   [[nodiscard]] QString channelId() const;
   [[nodiscard]] QString userId() const;
   [[nodiscard]] QString appId() const;
@@ -84,7 +92,7 @@ public:
 
   // --- The connection ---
   [[nodiscard]] bool isConnected() const;
-  // Connections opened since the last bind that started one.
+  // Connections opened since the last connect that started one.
   [[nodiscard]] int connectionCount() const;
   // The pause before reconnecting after `failures` failures in a row: 0.25 s, doubling, at most 30 s
   // (the stream waits a random part of up to half less; PushStream).
@@ -93,7 +101,7 @@ public:
   static constexpr int kMaxPendingDeliveries = 64;
   // The ids of the channel's latest payloads handed over that are remembered (not handed over again).
   static constexpr size_t kRememberedPushIds = 256;
-  // Closes the connection (the app is quitting); the next bind opens it again.
+  // Closes the connection (the app is quitting); the next connect opens it again.
   void disconnect();
   // Where payloads go, on the main queue; by default RemoteNotifications' receiveRemoteNotification.
   void setPayloadHandlerForTesting(PayloadHandler handler);
@@ -114,14 +122,14 @@ public:
 
 private:
   struct Binding {
+    // The service that gave it, which its connection goes to.
+    QString address;
     QString channelId, userId, appId;
     QByteArray streamToken;
     // The newest payload's number when the service answered; empty when it did not say.
     QString lastEventId;
   };
   void bindNow(const BindCompletion& completion, quint64 generation);
-  // False when the binding of `generation` was given up meanwhile: no connection.
-  bool startStream(const QString& address, const Binding& binding, quint64 generation);
   // A payload from the stream of the binding of `generation`.
   void deliver(quint64 generation, const QString& channel, const QString& id, const QByteArray& data);
 
@@ -149,8 +157,7 @@ private:
   // Counts the bindings given up (unbindChannel, a reset): binds, streams and payloads carry the
   // one they began under and end where it is no longer the current one.
   quint64 generation_ = 0;
-  // Set by unbindChannel until a bind starts a connection: that one starts after the bind's
-  // lastEventId.
+  // Set by unbindChannel until a connection starts: that one starts after its bind's lastEventId.
   bool startAfterBind_ = false;
   Delivered delivered_;
   PayloadHandler handler_;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -102,14 +104,19 @@ QString RemoteNotifications::alertText(const QVariantMap& payload) {
   return {};
 }
 
+std::optional<long> RemoteNotifications::badgeNumber(const QVariantMap& payload) {
+  const QVariant badge = payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("badge"));
+  bool isNumber = false;
+  const long number = badge.typeId() == QMetaType::QString ? 0 : long(badge.toLongLong(&isNumber));
+  if (!isNumber || !badge.isValid()) return std::nullopt;
+  return std::max(0L, number);
+}
+
 void RemoteNotifications::receiveRemoteNotification(const QVariantMap& payload) {
   // An app that is not registered (or no longer) takes no pushes, also one already on its way.
   if (!isRegisteredForRemoteNotifications()) return;
   const QVariantMap aps = payload.value(QStringLiteral("aps")).toMap();
-  const QVariant badge = aps.value(QStringLiteral("badge"));
-  bool isNumber = false;
-  const long number = badge.typeId() == QMetaType::QString ? 0 : long(badge.toLongLong(&isNumber));
-  if (isNumber && badge.isValid()) setApplicationIconBadgeNumber(number);
+  if (const auto number = badgeNumber(payload)) setApplicationIconBadgeNumber(*number);
   const QString text = alertText(payload);
   if (!ApplicationState::shared().isActive() && !text.isEmpty()) {
     const QVariant title = aps.value(QStringLiteral("alert")).toMap().value(QStringLiteral("title"));

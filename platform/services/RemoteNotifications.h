@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "platform/services/RemoteNotificationsDelegate.h"
 
@@ -52,6 +53,8 @@ public:
   // The text a payload's "aps"."alert" shows: the text itself, or the "body" of an alert
   // dictionary; empty for anything else.
   [[nodiscard]] static QString alertText(const QVariantMap& payload);
+  // A payload's "aps"."badge" when it is a number (negative ones count as 0); none for anything else.
+  [[nodiscard]] static std::optional<long> badgeNumber(const QVariantMap& payload);
 
   // --- The icon badge ---
   [[nodiscard]] long applicationIconBadgeNumber() const;

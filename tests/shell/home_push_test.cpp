@@ -1,6 +1,7 @@
 // A push received while the app runs: the home screen shows its alert in a banner over whatever
 // shows, and a tap leads to the message centre (a probe screen stands in for it).
 
+#include "core/profile/UserProfile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -101,6 +102,79 @@ TEST_F(HomePushTest, ABannerTakenAwayWhileItSlidesOutIsFreed) {
   ASSERT_TRUE(weak.lock() && weak.lock()->superview()) << "still sliding";
   weak.lock()->removeFromSuperview();
   EXPECT_TRUE(weak.expired());
+}
+
+// A push while a banner is up takes its place in that banner: no second slide from above (a run
+// of pushes would otherwise keep a banner sliding for as long as they come), and the banner stays
+// its full time from the newer push. One that comes while the banner slides out brings a new one.
+TEST_F(HomePushTest, APushWhileTheBannerIsUpTakesItsPlace) {
+  LogCapture log;
+  receive(payload(QStringLiteral("第一条")));
+  const auto banner = HomePushBanner::current();
+  ASSERT_NE(banner, nullptr);
+  driver->advance(HomePushBanner::kDisplaySeconds - 1);
+  receive(payload(QStringLiteral("第二条")));
+  EXPECT_EQ(HomePushBanner::current(), banner) << "another banner slid in";
+  EXPECT_EQ(banner->frame().y(), 0);
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("第二条")));
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("第一条")));
+  EXPECT_EQ(log.count(QStringLiteral("push banner: shown")), 1);
+  EXPECT_EQ(log.count(QStringLiteral("push banner: text replaced")), 1);
+
+  // Past the first push's time the banner stays; its own time over, it goes.
+  driver->advance(2);
+  driver->settle();
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("第二条")));
+  driver->advance(HomePushBanner::kDisplaySeconds - 2 + 0.1);
+  driver->settle();
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("第二条")));
+  EXPECT_EQ(HomePushBanner::current(), nullptr);
+  EXPECT_EQ(log.count(QStringLiteral("push banner: gone")), 1);
+
+  receive(payload(QStringLiteral("第三条")));
+  const auto third = HomePushBanner::current();
+  ASSERT_NE(third, nullptr);
+  HomePushBanner::dismiss(third);
+  driver->advance(HomePushBanner::kSlideSeconds / 2);
+  receive(payload(QStringLiteral("第四条")));
+  const auto fourth = HomePushBanner::current();
+  ASSERT_NE(fourth, nullptr);
+  EXPECT_NE(fourth, third);
+  EXPECT_EQ(fourth->frame().y(), 0);
+  EXPECT_TRUE(driver->isShowing(QStringLiteral("第四条")));
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("第三条")));
+}
+
+// The "消息" dot comes with a push whose badge says messages wait unread, while home shows; a
+// badge of 0 takes it away; a push with no number for a badge leaves it as it is.
+TEST_F(HomePushTest, APushsBadgeSetsTheMessageDotWhileHomeShows) {
+  flowtest::settleReplies();
+  UserProfile::sharedInstance().setMsgCount_qun(0);
+  const auto messages =
+      std::dynamic_pointer_cast<kit::Button>(homeScreen()->view()->viewWithTag(Home_ViewController::kMessageButtonTag));
+  ASSERT_NE(messages, nullptr);
+  struct Step {
+    const char* name;
+    QVariant badge;  // none: no badge at all
+    const char* normal;
+    const char* highlighted;
+  };
+  const Step steps[] = {
+      {"badge 0", 0, "Home_msg_1", "Home_msg_2"},
+      {"badge 2", 2, "Home_msg_3", "Home_msg_4"},
+      {"no badge", QVariant(), "Home_msg_3", "Home_msg_4"},
+      {"a badge as text", QStringLiteral("0"), "Home_msg_3", "Home_msg_4"},
+      {"badge 0 again", 0, "Home_msg_1", "Home_msg_2"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    QVariantMap aps{{QStringLiteral("alert"), QStringLiteral("您有新消息")}};
+    if (step.badge.isValid()) aps.insert(QStringLiteral("badge"), step.badge);
+    receive(QVariantMap{{QStringLiteral("aps"), aps}});
+    EXPECT_EQ(topScreen(), homeScreen());
+    EXPECT_EQ(messages->imageForState(kit::Normal)->name(), QString::fromLatin1(step.normal));
+    EXPECT_EQ(messages->imageForState(kit::Highlighted)->name(), QString::fromLatin1(step.highlighted));
+  }
 }
 
 TEST_F(HomePushTest, PayloadsOfOtherShapes) {

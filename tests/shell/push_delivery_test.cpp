@@ -17,6 +17,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "shell/HomePushBanner.h"
+#include "shell/MyBaiduPush.h"
 #include "shell/SettingViewController.h"
 #include "shell/SystemSetting.h"
 #include "tests/shell/home_harness.h"
@@ -278,6 +279,191 @@ INSTANTIATE_TEST_SUITE_P(Ways, PushSignOutTest,
                                            SignOut{"expired_session", expireAtServer, requestHome, false},
                                            SignOut{"refused_renewal", refuseTheNextRenewal, renew, false}),
                          [](const ::testing::TestParamInfo<SignOut>& info) { return std::string(info.param.name); });
+
+// However the session is cleared, the binding goes with it before the call returns: the stream
+// closes, a banner up goes, and the next sign-in binds afresh. The form that names no session is
+// the one for a stored token without a user record; the other clears the session an answer was
+// about.
+TEST_F(PushDeliveryTest, EachFormOfClearingTheSessionGivesUpTheBinding) {
+  struct Case {
+    const char* name;
+    void (*clear)();
+  };
+  const Case cases[] = {
+      {"no session named", [] { UseLoginManagerd::setToLogoutWithoutRequest(); }},
+      {"the session held",
+       [] { ASSERT_TRUE(UseLoginManagerd::setToLogoutWithoutRequest(UserProfile::sharedInstance().sessionSerial())); }},
+  };
+  launchBound();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("会话中的推送"))));
+    ASSERT_TRUE(waitForBanner(QStringLiteral("会话中的推送")));
+    c.clear();
+    EXPECT_FALSE(UseLoginManagerd::isLogin());
+    EXPECT_FALSE(kit::PushService::shared().isConnected());
+    EXPECT_TRUE(kit::PushService::shared().channelId().isEmpty());
+    driver->idle();
+    EXPECT_FALSE(HomePushBanner::current()) << "the banner stayed";
+    // Signed in again (and bound) for the next case.
+    storeSession(0);
+    MyBaiduPush::sharedInstance().bind();
+    ASSERT_TRUE(waitUntil([&] { return kit::PushService::shared().isConnected(); }));
+  }
+}
+
+// A session that takes another's place without a sign-out (a sign-in over it) does not keep the
+// stream the other's report opened: it is closed until this session's own report is accepted.
+TEST_F(PushDeliveryTest, AStreamOfTheSessionBeforeClosesUntilTheNewReportIsAccepted) {
+  launchBound();
+  storeSession(0);
+  auto& held = holdAnswers(QStringLiteral("CustomerPushAccountPost"));
+  MyBaiduPush::sharedInstance().bind();
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+  ASSERT_TRUE(waitUntil([&] { return held.waiting() == 1; }));
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+  held.open();
+  ASSERT_TRUE(waitUntil([&] { return kit::PushService::shared().isConnected(); }));
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("新会话的推送"))));
+  EXPECT_TRUE(waitForBanner(QStringLiteral("新会话的推送")));
+}
+
+// A report that keeps failing is tried again only while its session lasts: after a sign-out the
+// pause ends without a report, and no stream opens.
+TEST_F(PushDeliveryTest, ASignOutEndsTheTriesOfAFailingReport) {
+  TestControl::Override busy;
+  busy.httpStatus = 503;
+  server->control().setOverride(QStringLiteral("CustomerPushAccountPost"), busy);
+  LogCapture log;
+  SystemSetting::sharedInstance().reloadForTesting();
+  launch();
+  ASSERT_TRUE(waitForHome());
+  ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("(again in 1 s)")); }));
+  driver->advance(MyBaiduPush::reportPauseSeconds(1));
+  ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("(again in 2 s)")); }));
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+
+  UseLoginManagerd::setToLogoutWithoutRequest();
+  const size_t reports = requests(QStringLiteral("CustomerPushAccountPost")).size();
+  driver->advance(MyBaiduPush::kLongestReportPause);
+  flowtest::settleReplies();
+  EXPECT_EQ(requests(QStringLiteral("CustomerPushAccountPost")).size(), reports);
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+}
+
+// ---- Another number after an expiry ----
+
+// How the server meets the next number's channel report.
+enum class Report { Fails, Held, Answered };
+
+struct AfterExpiry {
+  const char* name;
+  Report report;
+};
+
+void PrintTo(const AfterExpiry& way, std::ostream* out) { *out << way.name; }
+
+class PushAfterExpiryTest : public PushDeliveryTest, public ::testing::WithParamInterface<AfterExpiry> {
+protected:
+  const QString other = QStringLiteral("13900139000");
+
+  // A message for the number, added at the server (which pushes it to the channel that number
+  // reported, if it still has one).
+  void messageFor(const QString& mobile, const QString& title) {
+    InterfaceServer::NewMessage message;
+    message.mobile = mobile;
+    message.title = title;
+    ASSERT_TRUE(server->addMessage(message).has_value());
+  }
+  [[nodiscard]] size_t reportsFrom(const QString& mobile) const {
+    size_t n = 0;
+    for (const auto& report : requests(QStringLiteral("CustomerPushAccountPost"))) {
+      n += report.params.value(QStringLiteral("mobile")).toString() == mobile ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+// The first number's session expires at the server, which the app learns from a home reply: the
+// sign-in screen. Another number signs in on the same device, and the server keeps sending the
+// first number's messages to the channel until the other's report takes it. Whether that report
+// fails for a while, waits at the server or is answered at once, the channel's stream opens only
+// once it has been taken: nothing of the first number shows, and the other's own message does.
+TEST_P(PushAfterExpiryTest, AMessageForTheExpiredNumberNeverShowsForTheNext) {
+  const AfterExpiry& way = GetParam();
+  openAccount(other);
+  storeSession(0);
+  launchBound();
+  server->withStore([](ServerStore& store) { store.expireAllSessions(); });
+  server->control().clearOverride(QStringLiteral("Home"));
+  homeScreen()->request();
+  ASSERT_TRUE(waitUntil([&] { return signInPresented() && !UseLoginManagerd::isLogin(); }));
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+
+  LogCapture log;
+  flowtest::AnswerGate* held = nullptr;
+  if (way.report == Report::Fails) {
+    TestControl::Override broken;
+    broken.httpStatus = 500;
+    server->control().setOverride(QStringLiteral("CustomerPushAccountPost"), broken);
+  } else if (way.report == Report::Held) {
+    held = &holdAnswers(QStringLiteral("CustomerPushAccountPost"));
+  }
+  const size_t heard = posted.size();
+  // (The expiry's text over the window goes by itself first.)
+  driver->advance(3);
+  driver->settle();
+  signInOnScreen(other);
+  ASSERT_TRUE(waitUntil([&] { return reportsFrom(other) >= 1; }));
+  if (way.report == Report::Fails) {
+    // Tried again after a pause that grows.
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("(again in 1 s)")); }));
+    driver->advance(MyBaiduPush::reportPauseSeconds(1));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("(again in 2 s)")); }));
+    EXPECT_EQ(reportsFrom(other), 2u);
+  } else if (held) {
+    ASSERT_TRUE(waitUntil([&] { return held->waiting() == 1; }));
+  }
+
+  // Sent for the first number while the other's report is not through (after it, on the server).
+  messageFor(kMobile, QStringLiteral("先前号码的私人消息"));
+  if (way.report != Report::Answered) {
+    EXPECT_FALSE(kit::PushService::shared().isConnected()) << "the stream opened before the report was accepted";
+    // The report goes through: the server answers again, or lets the held answer go.
+    if (held) {
+      held->open();
+    } else {
+      server->control().clearOverride(QStringLiteral("CustomerPushAccountPost"));
+      driver->advance(MyBaiduPush::reportPauseSeconds(2));
+    }
+  }
+  ASSERT_TRUE(waitUntil([&] {
+    return server->pushBinding(other).first == channel && kit::PushService::shared().isConnected() &&
+           server->pushStreams(channel) == 1;
+  }));
+  messageFor(other, QStringLiteral("新号码的消息"));
+  ASSERT_TRUE(waitForBanner(QStringLiteral("新号码的消息")));
+  // Pushes come in order: one for the first number would have come before.
+  driver->idle();
+  ASSERT_GE(posted.size(), heard);
+  ASSERT_EQ(posted.size() - heard, 1u);
+  EXPECT_EQ(posted.back().value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toString(),
+            QStringLiteral("新号码的消息"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, PushAfterExpiryTest,
+                         ::testing::Values(AfterExpiry{"failing", Report::Fails}, AfterExpiry{"held", Report::Held},
+                                           AfterExpiry{"answered", Report::Answered}),
+                         [](const ::testing::TestParamInfo<AfterExpiry>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(PushReportPause, DoublesFromASecondUpToAMinute) {
+  const std::pair<int, double> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {6, 32}, {7, 60}, {8, 60}, {1000, 60}};
+  for (const auto& [failures, seconds] : cases) {
+    EXPECT_DOUBLE_EQ(MyBaiduPush::reportPauseSeconds(failures), seconds) << failures;
+  }
+}
 
 TEST_F(PushDeliveryTest, WithPushSwitchedOffNothingIsBoundOrReported) {
   kit::UserDefaults::standard().setBool(false, SystemSetting::kIsAllowPushNotify);

@@ -87,24 +87,44 @@ public:
         return;
       }
       auto greeted = std::make_shared<bool>(false);
-      response.set_chunked_content_provider("text/event-stream", [this, greeted](size_t, httplib::DataSink& sink) {
-        if (!*greeted) {
-          *greeted = true;
-          return sink.write(": connected\n\n", 13);
-        }
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(200), [this] { return !outbox.empty() || dropAll; });
-        if (dropAll || stopping) {
-          dropAll = false;
-          return false;
-        }
-        while (!outbox.empty()) {
-          const std::string text = outbox.front();
-          outbox.pop_front();
-          if (!sink.write(text.data(), text.size())) return false;
-        }
-        return stopping ? false : true;
-      });
+      auto connection = std::make_shared<Connection>();
+      {
+        std::lock_guard lock(mutex_);
+        connections.push_back(connection);
+      }
+      response.set_chunked_content_provider(
+          "text/event-stream",
+          [this, greeted, connection](size_t, httplib::DataSink& sink) {
+            if (!*greeted) {
+              *greeted = true;
+              return sink.write(": connected\n\n", 13);
+            }
+            std::unique_lock lock(mutex_);
+            ++connection->passes;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::milliseconds(200), [this] { return !outbox.empty() || dropAll; });
+            if (dropAll || stopping) {
+              dropAll = false;
+              return false;
+            }
+            // Nothing to send: a comment, as a real service's keep-alive, which finds a connection its
+            // client has closed.
+            if (outbox.empty()) return !stopping && sink.write(": ping\n\n", 8);
+            while (!outbox.empty()) {
+              const std::string text = outbox.front();
+              outbox.pop_front();
+              if (!sink.write(text.data(), text.size())) return false;
+            }
+            return stopping ? false : true;
+          },
+          // However it ends: the client went, the stream was dropped, the endpoint stops.
+          [this, connection](bool) {
+            {
+              std::lock_guard lock(mutex_);
+              connection->ended = true;
+            }
+            changed_.notify_all();
+          });
     });
     port = http_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { http_.listen_after_bind(); });
@@ -165,6 +185,14 @@ public:
   struct StreamRequest {
     QString channel, authorization, lastEventId;
   };
+  // A stream answered 200, as the endpoint sees it: how often its handler has looked for payloads
+  // to send (at least five times a second, writing a comment when there is none), and whether its
+  // connection has ended.
+  struct Connection {
+    int passes = 0;
+    bool ended = false;
+  };
+  std::vector<std::shared_ptr<Connection>> connections;
   std::mutex mutex_;
   std::condition_variable changed_;
   int bindStatus = 200;
@@ -278,6 +306,14 @@ protected:
     service().registerDeviceToken(kToken);
   }
 
+  // Binds and then connects, as the app does once its server has accepted the channel; the bind's
+  // error, if any.
+  std::optional<kit::Error> bindAndConnect() {
+    const auto error = bind();
+    if (!error) EXPECT_TRUE(service().connect(service().channelId()));
+    return error;
+  }
+
   // Binds and waits for the completion; its error, if any.
   std::optional<kit::Error> bind() {
     std::mutex m;
@@ -303,7 +339,7 @@ protected:
   std::vector<QVariantMap> payloads;
 };
 
-TEST_F(PushServiceTest, BindingGetsTheIdsAndOpensTheStreamWithItsCredential) {
+TEST_F(PushServiceTest, BindingGetsTheIdsAndConnectingOpensTheStreamWithItsCredential) {
   FakePushEndpoint endpoint;
   start(endpoint.address());
   EXPECT_EQ(bind(), std::nullopt);
@@ -318,6 +354,10 @@ TEST_F(PushServiceTest, BindingGetsTheIdsAndOpensTheStreamWithItsCredential) {
   EXPECT_EQ(sent.value(QStringLiteral("deviceToken")).toString(), QString::fromLatin1(kToken.toHex()));
   EXPECT_EQ(sent.value(QStringLiteral("mode")).toInt(), 1);
 
+  // The binding alone opens nothing: the app connects once its server has taken the channel.
+  EXPECT_FALSE(service().isConnected());
+  EXPECT_EQ(endpoint.streamRequestCount(), 0u);
+  ASSERT_TRUE(service().connect(QStringLiteral("3851")));
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   ASSERT_EQ(endpoint.streamRequestCount(), 1u);
   EXPECT_EQ(endpoint.streamRequests[0].channel, QStringLiteral("3851"));
@@ -337,15 +377,15 @@ TEST_F(PushServiceTest, BindingGetsTheIdsAndOpensTheStreamWithItsCredential) {
             QStringLiteral("second"));
 
   // Binding again to the same channel keeps the one connection.
-  EXPECT_EQ(bind(), std::nullopt);
+  EXPECT_EQ(bindAndConnect(), std::nullopt);
   EXPECT_EQ(endpoint.streamRequestCount(), 1u);
   EXPECT_EQ(service().connectionCount(), 1);
 
-  // The app quits: the connection closes; a later bind opens it again.
+  // The app quits: the connection closes; a later connect opens it again.
   service().disconnect();
   EXPECT_FALSE(service().isConnected());
   EXPECT_EQ(service().channelId(), QStringLiteral("3851"));
-  EXPECT_EQ(bind(), std::nullopt);
+  ASSERT_TRUE(service().connect(QStringLiteral("3851")));
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   EXPECT_EQ(endpoint.streamRequestCount(), 2u);
 }
@@ -353,7 +393,7 @@ TEST_F(PushServiceTest, BindingGetsTheIdsAndOpensTheStreamWithItsCredential) {
 TEST_F(PushServiceTest, APayloadThatIsNotAnObjectIsDroppedAndTheStreamGoesOn) {
   FakePushEndpoint endpoint;
   start(endpoint.address());
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   flowtest::LogCapture log;
   endpoint.send("event: push\ndata: [1,2]\n\nevent: push\ndata: not json\n\nevent: push\ndata: {\"k\":1}\n\n");
@@ -457,7 +497,7 @@ TEST_F(PushServiceTest, ABindBeforeTheDeviceTokenWaitsForIt) {
 TEST_F(PushServiceTest, ADroppedStreamComesBackAfterFailuresAndResumesAfterTheLastPayload) {
   FakePushEndpoint endpoint;
   start(endpoint.address());
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   endpoint.send("id: 5\nevent: push\ndata: {\"n\":5}\n\n");
   ASSERT_TRUE(waitFor([&] { return payloads.size() >= 1; }));
@@ -482,6 +522,8 @@ TEST_F(PushServiceTest, ADroppedStreamComesBackAfterFailuresAndResumesAfterTheLa
   EXPECT_EQ(payloads[1].value(QStringLiteral("n")).toInt(), 6);
 }
 
+// Two binds in quick succession, each connecting as soon as it is bound (as two sign-ins' reports
+// accepted at once would): one connection.
 TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneConnection) {
   FakePushEndpoint endpoint;
   endpoint.bindsInPairs = true;
@@ -498,8 +540,8 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
   size_t expected = 0;
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
-    // Each pair brings a new credential, so the running stream is replaced: while one bind stops it,
-    // the other must not set up a second one (nor drop it again under the service's lock).
+    // Each pair brings a new credential, so the running stream is replaced: while one connect stops
+    // it, the other must not set up a second one (nor drop it again under the service's lock).
     {
       std::lock_guard lock(endpoint.mutex_);
       endpoint.bindReply =
@@ -510,6 +552,7 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
     for (int i = 0; i < 2; ++i) {
       service().bindChannel([&](const std::optional<kit::Error>& error) {
         EXPECT_EQ(error, std::nullopt);
+        EXPECT_TRUE(service().connect(QStringLiteral("3851")));
         ++completions;
       });
     }
@@ -531,7 +574,7 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
 TEST_F(PushServiceTest, PayloadsWaitingForTheMainQueueAreBounded) {
   FakePushEndpoint endpoint;
   start(endpoint.address());
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   flowtest::LogCapture log;
   // Two hundred payloads in one go while the main queue does not run.
@@ -560,7 +603,7 @@ TEST_F(PushServiceTest, PayloadsWaitingForTheMainQueueAreBounded) {
 TEST_F(PushServiceTest, AnEventThatNeverEndsFailsTheConnectionInsteadOfFillingMemory) {
   FakePushEndpoint endpoint;
   start(endpoint.address());
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   flowtest::LogCapture log;
   // Data lines of a kilobyte each and never the empty line that would end the event.
@@ -593,14 +636,14 @@ TEST_F(PushServiceTest, ARefusedStreamIsNotRetriedUntilTheNextBind) {
   }
   flowtest::LogCapture log;
   start(endpoint.address());
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("(giving up)")) >= 1; }));
   EXPECT_EQ(log.count(QStringLiteral("(giving up)")), 1);
   EXPECT_EQ(endpoint.streamRequestCount(), 1u);
   EXPECT_FALSE(service().isConnected());
   EXPECT_TRUE(log.contains(QStringLiteral("HTTP 401")));
   // The next sign-in binds again, and the stream starts afresh.
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   EXPECT_EQ(endpoint.streamRequestCount(), 2u);
 }
@@ -654,6 +697,37 @@ TEST(PushStreamBackoff, PausesRestartOnlyAfterAConnectionThatStayedUp) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(asked, c.failures);
   }
+}
+
+// A stream started after a bind's number asks from there only the first time: once it has read an
+// event, a reconnect asks from the last one read, else what came between would come again.
+TEST(PushStreamResume, AReconnectAsksFromTheLastEventRead) {
+  FakePushEndpoint endpoint;
+  std::mutex mutex;
+  std::vector<QString> ids;
+  kit::PushStream::Callbacks callbacks;
+  callbacks.event = [&](const kit::ServerSentEvents::Event& event) {
+    std::lock_guard lock(mutex);
+    ids.push_back(event.id);
+  };
+  kit::PushStream stream(endpoint.address() + QStringLiteral("/push/stream?channel=1"), "tok", callbacks,
+                         [](int) { return 0.02; });
+  stream.resumeAfter(QStringLiteral("3"));
+  stream.start();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return stream.isConnected(); }, "the first connection"));
+  endpoint.send("id: 7\nevent: push\ndata: {\"n\":7}\n\n");
+  ASSERT_TRUE(flowtest::waitUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return !ids.empty();
+      },
+      "event 7"));
+  endpoint.drop();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return endpoint.streamRequestCount() >= 2; }, "the reconnect"));
+  stream.stop();
+  std::lock_guard lock(endpoint.mutex_);
+  EXPECT_EQ(endpoint.streamRequests[0].lastEventId.toStdString(), "3");
+  EXPECT_EQ(endpoint.streamRequests[1].lastEventId.toStdString(), "7");
 }
 
 // The pause a stream to `url` announces after its first failed attempt, its back-off giving
@@ -729,7 +803,7 @@ TEST_F(PushServiceTest, AStreamThatClosesAfterItsEventIsHeardOnceAndBacksOff) {
   }
   flowtest::LogCapture log;
   start(endpoint.address());
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().connectionCount() >= 4; }));
   service().disconnect();
   kit::RunLoop::main().runUntilIdle();
@@ -757,7 +831,7 @@ TEST_F(PushServiceTest, AStreamThatClosesAfterItsEventIsHeardOnceAndBacksOff) {
     endpoint.streamStatuses = {-2};
   }
   const size_t before = endpoint.streamRequestCount();
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return endpoint.streamRequestCount() >= before + 2 && service().isConnected(); }));
   endpoint.send("id: 10\nevent: push\ndata: {\"n\":10}\n\n");
   // Without an id line of its own an event carries the one before: it is not a repeat.
@@ -805,7 +879,7 @@ TEST(PushStreamBackoff, OnlyTheFinalAnswersRetryAfterCounts) {
 TEST_F(PushServiceTest, AnotherChannelsIdsAreItsOwn) {
   FakePushEndpoint endpoint;
   start(endpoint.address());
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   endpoint.send("id: 1\nevent: push\ndata: {\"n\":1}\n\n");
   ASSERT_TRUE(waitFor([&] { return payloads.size() >= 1; }));
@@ -815,7 +889,7 @@ TEST_F(PushServiceTest, AnotherChannelsIdsAreItsOwn) {
     std::lock_guard lock(endpoint.mutex_);
     endpoint.bindReply = R"({"channelId":"3852","userId":"78","appId":"1001","streamToken":"tok-2"})";
   }
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_EQ(service().channelId(), QStringLiteral("3852"));
   // The first channel's connection may take what is sent before it notices its client has gone, so
   // ids 1 and 2 go together, again and again, until id 2 arrives: the id 1 sent with it came first
@@ -842,7 +916,7 @@ TEST_F(PushServiceTest, AnotherChannelsIdsAreItsOwn) {
 TEST_F(PushServiceTest, OnlyTheChannelsLatestIdsAreRemembered) {
   FakePushEndpoint endpoint;
   start(endpoint.address());
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   const int remembered = int(kit::PushService::kRememberedPushIds);
   const int count = remembered + 44;
@@ -881,7 +955,7 @@ TEST_F(PushServiceTest, UnbindingClosesTheConnectionAndHandsOverNothingThatCameO
   start(endpoint.address());
   // Debug: each payload is logged as it goes to the main queue.
   service().registerChannel({}, QStringLiteral("key-24-letters-and-digits"), 1, true);
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   ASSERT_EQ(endpoint.streamRequestCount(), 1u);
   EXPECT_TRUE(endpoint.streamRequests[0].lastEventId.isEmpty());
@@ -907,7 +981,7 @@ TEST_F(PushServiceTest, UnbindingClosesTheConnectionAndHandsOverNothingThatCameO
     std::lock_guard lock(endpoint.mutex_);
     endpoint.bindReply = R"({"channelId":"3851","userId":"77","appId":"1001","streamToken":"tok-1","lastEventId":7})";
   }
-  ASSERT_EQ(bind(), std::nullopt);
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
   ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
   EXPECT_EQ(service().channelId(), QStringLiteral("3851"));
   {
@@ -927,6 +1001,65 @@ TEST_F(PushServiceTest, UnbindingClosesTheConnectionAndHandsOverNothingThatCameO
     return false;
   }));
   EXPECT_EQ(payloads.front().value(QStringLiteral("n")).toInt(), 8);
+}
+
+// Given up, the binding's connection closes as its endpoint sees it, not only in the service's own
+// state: a socket left open would go on taking what is sent for the user who signed out.
+TEST_F(PushServiceTest, UnbindingClosesTheConnectionAtTheEndpoint) {
+  FakePushEndpoint endpoint;
+  start(endpoint.address());
+  ASSERT_EQ(bindAndConnect(), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  std::shared_ptr<FakePushEndpoint::Connection> connection;
+  int passes = 0;
+  {
+    std::lock_guard lock(endpoint.mutex_);
+    ASSERT_EQ(endpoint.connections.size(), 1u);
+    connection = endpoint.connections[0];
+    passes = connection->passes;
+  }
+  service().unbindChannel();
+  EXPECT_FALSE(service().isConnected());
+  // The endpoint's handler looks at its connection several times a second: it finds it closed, or
+  // goes on serving it.
+  ASSERT_TRUE(waitFor([&] {
+    std::lock_guard lock(endpoint.mutex_);
+    return connection->ended || connection->passes >= passes + 5;
+  }));
+  std::lock_guard lock(endpoint.mutex_);
+  EXPECT_TRUE(connection->ended) << "the stream's connection stayed open at the endpoint";
+}
+
+// The connection is the binding's that the app names, bound last and not given up since, of a
+// service that runs: anything else opens nothing.
+TEST_F(PushServiceTest, ConnectOpensOnlyTheChannelBoundLast) {
+  struct Case {
+    const char* name;
+    void (*before)(kit::PushService& service);
+    QString channel;
+  };
+  const Case cases[] = {
+      {"another channel", [](kit::PushService&) {}, QStringLiteral("3852")},
+      {"no channel", [](kit::PushService&) {}, QString()},
+      {"the binding given up", [](kit::PushService& service) { service.unbindChannel(); }, QStringLiteral("3851")},
+      {"the service stopped", [](kit::PushService& service) { service.unregisterChannel(); }, QStringLiteral("3851")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service().resetForTesting();
+    FakePushEndpoint endpoint;
+    start(endpoint.address());
+    ASSERT_EQ(bind(), std::nullopt);
+    c.before(service());
+    EXPECT_FALSE(service().connect(c.channel));
+    EXPECT_FALSE(service().isConnected());
+    // Bound again (and registered again where it was stopped), the channel connects.
+    start(endpoint.address());
+    ASSERT_EQ(bind(), std::nullopt);
+    EXPECT_TRUE(service().connect(QStringLiteral("3851")));
+    ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+    EXPECT_EQ(endpoint.streamRequestCount(), 1u);
+  }
 }
 
 // A bind on its way when the user signs out opens no connection and keeps no ids; nor does one

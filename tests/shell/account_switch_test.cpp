@@ -89,10 +89,10 @@ protected:
       gift = adEntry(66, QStringLiteral("先前号码的礼物"), 2, 0, server->baseUrl() + "/images/" + picture(),
                      QStringLiteral("http://127.0.0.1/theirs.html"));
     }
-    answer(QStringLiteral("Home"), 0,
-           homePayload(QStringLiteral("38888"), QStringLiteral("77777"),
-                       {adEntry(5, kTheirTicker, 2, 0, QString(), QStringLiteral("http://127.0.0.1/ticker.html"))},
-                       gift));
+    answer(
+        QStringLiteral("Home"), 0,
+        homePayload(QStringLiteral("38888"), QStringLiteral("77777"),
+                    {adEntry(5, kTheirTicker, 2, 0, QString(), QStringLiteral("http://127.0.0.1/ticker.html"))}, gift));
     registerHomeRoutes();
     launch();
     ASSERT_TRUE(waitForHome());
@@ -239,21 +239,20 @@ TEST_P(AccountSwitchTest, NothingOfTheFirstNumberShowsForTheNext) {
   EXPECT_FALSE(popupShowing());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, AccountSwitchTest,
-    ::testing::Values(Switch{"NoPopUp_Held", PopUp::Absent, NextHome::Held},
-                      Switch{"NoPopUp_Failed", PopUp::Absent, NextHome::Failed},
-                      Switch{"NoPopUp_Answered", PopUp::Absent, NextHome::Answered},
-                      Switch{"PopUpLoading_Held", PopUp::Loading, NextHome::Held},
-                      Switch{"PopUpLoading_Failed", PopUp::Loading, NextHome::Failed},
-                      Switch{"PopUpLoading_Answered", PopUp::Loading, NextHome::Answered},
-                      Switch{"PopUpWaiting_Held", PopUp::Waiting, NextHome::Held},
-                      Switch{"PopUpWaiting_Failed", PopUp::Waiting, NextHome::Failed},
-                      Switch{"PopUpWaiting_Answered", PopUp::Waiting, NextHome::Answered},
-                      Switch{"PopUpShown_Held", PopUp::Shown, NextHome::Held},
-                      Switch{"PopUpShown_Failed", PopUp::Shown, NextHome::Failed},
-                      Switch{"PopUpShown_Answered", PopUp::Shown, NextHome::Answered}),
-    [](const ::testing::TestParamInfo<Switch>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Switches, AccountSwitchTest,
+                         ::testing::Values(Switch{"NoPopUp_Held", PopUp::Absent, NextHome::Held},
+                                           Switch{"NoPopUp_Failed", PopUp::Absent, NextHome::Failed},
+                                           Switch{"NoPopUp_Answered", PopUp::Absent, NextHome::Answered},
+                                           Switch{"PopUpLoading_Held", PopUp::Loading, NextHome::Held},
+                                           Switch{"PopUpLoading_Failed", PopUp::Loading, NextHome::Failed},
+                                           Switch{"PopUpLoading_Answered", PopUp::Loading, NextHome::Answered},
+                                           Switch{"PopUpWaiting_Held", PopUp::Waiting, NextHome::Held},
+                                           Switch{"PopUpWaiting_Failed", PopUp::Waiting, NextHome::Failed},
+                                           Switch{"PopUpWaiting_Answered", PopUp::Waiting, NextHome::Answered},
+                                           Switch{"PopUpShown_Held", PopUp::Shown, NextHome::Held},
+                                           Switch{"PopUpShown_Failed", PopUp::Shown, NextHome::Failed},
+                                           Switch{"PopUpShown_Answered", PopUp::Shown, NextHome::Answered}),
+                         [](const ::testing::TestParamInfo<Switch>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hometest

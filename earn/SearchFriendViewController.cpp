@@ -12,6 +12,7 @@
 #include "earn/InviteFriendViewController.h"
 #include "earn/RecommendFollowViewController.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/Text.h"
@@ -38,6 +39,9 @@ constexpr double kTopHeight = 70;
 constexpr double kBottomHeight = 70;
 constexpr double kSectionHeaderHeight = 50;
 constexpr double kRowHeight = 44;
+
+// Whose history the screen shows and keeps: the number signed in, none when signed out.
+QString historyAccount() { return UserProfile::sharedInstance().mobile().value_or(QString()); }
 
 kit::Color hex(const char* text) { return UIColor_Common::colorFromHexString(QString::fromLatin1(text)); }
 
@@ -117,8 +121,20 @@ void SearchFriendViewController::buildViews() {
 void SearchFriendViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   kit::UserDefaults& defaults = kit::UserDefaults::standard();
+  const QVariant stored = defaults.objectForKey(kHistoryKey);
+  if (stored.isValid() && stored.typeId() != QMetaType::QVariantMap) {
+    // One list for the whole device, from before the lists were kept by account: whose friends'
+    // numbers it holds cannot be told, so it is shown to no one and goes.
+    kit::log(QStringLiteral("the friend search's history of the whole device is dropped"));
+    defaults.removeObjectForKey(kHistoryKey);
+  }
   SearchHistoryArray_.clear();
-  for (const QVariant& entry : defaults.arrayForKey(kHistoryKey)) SearchHistoryArray_ << entry.toString();
+  const QString account = historyAccount();
+  if (!account.isEmpty()) {
+    for (const QVariant& entry : defaults.dictionaryForKey(kHistoryKey).value(account).toList()) {
+      SearchHistoryArray_ << entry.toString();
+    }
+  }
   defaults.synchronize();
   if (!SearchHistoryArray_.isEmpty()) tableView_->setTableFooterView(bottomView_);
   tableView_->reloadData();
@@ -261,10 +277,22 @@ void SearchFriendViewController::AfterSearchSuccess() {
 }
 
 void SearchFriendViewController::storeHistory() {
+  const QString account = historyAccount();
+  if (account.isEmpty()) return;
   QVariantList entries;
   for (const QString& number : SearchHistoryArray_) entries << number;
   kit::UserDefaults& defaults = kit::UserDefaults::standard();
-  defaults.setObject(entries, kHistoryKey);
+  QVariantMap histories = defaults.dictionaryForKey(kHistoryKey);
+  if (entries.isEmpty()) {
+    histories.remove(account);
+  } else {
+    histories.insert(account, entries);
+  }
+  if (histories.isEmpty()) {
+    defaults.removeObjectForKey(kHistoryKey);
+  } else {
+    defaults.setObject(histories, kHistoryKey);
+  }
   defaults.synchronize();
 }
 

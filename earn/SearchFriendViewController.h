@@ -22,7 +22,8 @@ struct Notification;
 }  // namespace kit
 
 // "推荐给好友": binds one play task to a friend's eleven-digit number ("PlayBind") and keeps the
-// last ten numbers submitted. A friend without an account can be invited by SMS (result 3002); a
+// last ten numbers submitted, for each signed-in number apart (one account never sees the friends'
+// numbers another gave on the same device). A friend without an account can be invited by SMS (result 3002); a
 // friend invited before leads to the invitation screen (3001). After a binding the screen goes
 // back (order tasks) or opens the recommended follow (follow tasks) a second later.
 class SearchFriendViewController : public BaseViewController,
@@ -31,6 +32,7 @@ class SearchFriendViewController : public BaseViewController,
                                    public kit::MessageComposeViewControllerDelegate {
 public:
   static inline const QString kTitle = QStringLiteral("推荐给好友");
+  // A dictionary from the signed-in number to its history (texts, newest first).
   static inline const QString kHistoryKey = QStringLiteral("SearchHistory");
   static constexpr int kHistoryLimit = 10;
   static constexpr int kNumberLength = 11;

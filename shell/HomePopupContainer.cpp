@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/service/AccountEnd.h"
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/ui/Button.h"
@@ -62,6 +63,9 @@ HomePopupContainer::HomePopupContainer() {
   closeButton_->addTarget(kit::TouchUpInside, [this](kit::Control&) { hideAnimated(true); });
   closeButton_->setHidden(true);
   addSubview(closeButton_);
+
+  // Main thread, as the container; the handle goes with it.
+  accountObserver_ = AccountEnd::join([this] { hideAnimated(false); });
 }
 
 void HomePopupContainer::setShade(Shade shade) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/ObserverHandle.h"
 #include "platform/ui/View.h"
 
 namespace kit {
@@ -13,7 +14,9 @@ class Control;
 // A modal container that shows one content view centred over the whole window on a shaded
 // background (black at 50 %), used for the home screen's pop-up advertisement. A tap on the
 // shade outside the content, or on the close button, closes it without routing anything; so does
-// Escape on a computer's keyboard, and Return presses the content's one confirming control.
+// Escape on a computer's keyboard, and Return presses the content's one confirming control. What
+// it shows belongs to the account signed in: it closes at once, without a completion, when that
+// account goes (AccountEnd).
 class HomePopupContainer : public kit::View {
 public:
   enum class Shade { Plain, Gradient };
@@ -59,4 +62,5 @@ private:
   bool showing_ = false;
   // Counts shows, so that a late fade-out of an earlier one does not take a newer one away.
   unsigned generation_ = 0;
+  kit::ObserverHandle accountObserver_;
 };

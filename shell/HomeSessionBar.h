@@ -13,7 +13,8 @@ class Label;
 }  // namespace kit
 
 // The strip at the top of the home page while the stored session could not be renewed for want
-// of an answer about it (no network, the server away or busy): why, in the user's words, and a
+// of an answer about it (no network, the server away or busy), or while the page has no figures
+// of the account signed in because its home data failed to come: why, in the user's words, and a
 // "重试" button. Main thread.
 class HomeSessionBar : public kit::View {
 public:

@@ -6,6 +6,7 @@
 #include "Categories/DesignScale.h"
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
+#include "core/service/AccountEnd.h"
 #include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
@@ -149,6 +150,10 @@ void Home_ViewController::viewDidLoad() {
     const auto self = weak.lock();
     if (self && self->doudouLab_) placeBeanLabel(*self->doudouLab_, beanText(), kit::Screen::main().size().width);
   });
+  // What the page shows of an account goes with it, at every sign-out and sign-in.
+  accountObserver_ = AccountEnd::join([weak] {
+    if (const auto self = weak.lock()) self->forgetAccount();
+  });
   // A pop-up held back while a drawer showed comes once this home's drawer has closed.
   drawerObserver_ = center.observe(kit::DrawerControllerDidCloseNotification, [weak](const kit::Notification& n) {
     const auto self = weak.lock();
@@ -195,7 +200,7 @@ void Home_ViewController::viewDidLoad() {
 
 void Home_ViewController::renewalChanged(const SessionRenewal::Change& change) {
   // A step of a renewal ends whatever the step before left pending.
-  const unsigned showing = ++renewalShowing_;
+  const unsigned showing = ++stripShowing_;
   switch (change.event) {
     case SessionRenewal::Event::Started:
       // A renewal while the strip shows (its retry, or a request once the server answers again)
@@ -209,23 +214,10 @@ void Home_ViewController::renewalChanged(const SessionRenewal::Change& change) {
       Tip::tipProgress(QString(), view());
       return;
     case SessionRenewal::Event::Renewed: afterSignIn(true); return;
-    case SessionRenewal::Event::Kept: {
-      // Nothing was said about the session: it stays, and so does the user. A retry that failed
-      // at once still shows its progress for a moment.
-      const QString reason = change.error.description;
-      const double shown = retryStarted_ ? kit::RunLoop::main().now() - *retryStarted_ : 0;
-      const double left = retryStarted_ ? HomeSessionBar::kLeastRetrySeconds - shown : 0;
-      if (left <= 0) {
-        renewalKept(reason);
-        return;
-      }
-      std::weak_ptr<Home_ViewController> weak = sharedHome();
-      kit::after(left, [weak, showing, reason] {
-        const auto self = weak.lock();
-        if (self && self->renewalShowing_ == showing) self->renewalKept(reason);
-      });
+    case SessionRenewal::Event::Kept:
+      // Nothing was said about the session: it stays, and so does the user.
+      showReasonAfterRetry(showing, change.error.description);
       return;
-    }
     case SessionRenewal::Event::Refused:
       // The local session is cleared already. The reason is not shown here; an expired session
       // has its own message.
@@ -241,10 +233,45 @@ void Home_ViewController::renewalChanged(const SessionRenewal::Change& change) {
   }
 }
 
-void Home_ViewController::renewalKept(const QString& reason) {
+void Home_ViewController::showReasonAfterRetry(unsigned showing, const QString& reason) {
+  // A retry that failed at once still shows its progress for a moment.
+  const double shown = retryStarted_ ? kit::RunLoop::main().now() - *retryStarted_ : 0;
+  const double left = retryStarted_ ? HomeSessionBar::kLeastRetrySeconds - shown : 0;
+  if (left <= 0) {
+    showReason(reason);
+    return;
+  }
+  std::weak_ptr<Home_ViewController> weak = sharedHome();
+  kit::after(left, [weak, showing, reason] {
+    const auto self = weak.lock();
+    if (self && self->stripShowing_ == showing) self->showReason(reason);
+  });
+}
+
+void Home_ViewController::showReason(const QString& reason) {
   retryStarted_.reset();
   Tip::tipHideOnView(view());
   showSessionBar(reason);
+}
+
+void Home_ViewController::retryFromStrip() {
+  // The strip stands for an owed renewal, or else for home data that failed to come.
+  if (SessionRenewal::sharedInstance().state() != SessionRenewal::State::None) {
+    SessionRenewal::sharedInstance().renew();
+    return;
+  }
+  if (sessionBarShowing()) {
+    sessionBar_->setRetrying(true);
+    retryStarted_ = kit::RunLoop::main().now();
+  }
+  request();
+}
+
+void Home_ViewController::endStrip() {
+  // A reason held back for a retry's progress belongs to what came before.
+  ++stripShowing_;
+  retryStarted_.reset();
+  hideSessionBar();
 }
 
 bool Home_ViewController::sessionBarShowing() const { return sessionBar_ && sessionBar_->superviewPointer(); }
@@ -253,7 +280,10 @@ void Home_ViewController::showSessionBar(const QString& text) {
   if (!sessionBar_) {
     const kit::Rect bounds = view()->bounds();
     sessionBar_ = std::make_shared<HomeSessionBar>(kit::Rect(0, 0, bounds.width(), HomeSessionBar::kHeight));
-    sessionBar_->setRetryHandler([] { SessionRenewal::sharedInstance().renew(); });
+    std::weak_ptr<Home_ViewController> weak = sharedHome();
+    sessionBar_->setRetryHandler([weak] {
+      if (const auto self = weak.lock()) self->retryFromStrip();
+    });
   }
   sessionBar_->setText(text);
   sessionBar_->setRetrying(false);
@@ -307,10 +337,7 @@ void Home_ViewController::afterSignIn(bool renewed) {
   const QString number = signedInNumber();
   if (!subscriber_.isEmpty() && number != subscriber_) closeScreensOfThePreviousSubscriber();
   subscriber_ = number;
-  // A reason held back for a retry's progress belongs to the session before.
-  ++renewalShowing_;
-  retryStarted_.reset();
-  hideSessionBar();
+  endStrip();
   request();
   if (hooks().bindPush) {
     hooks().bindPush();
@@ -357,13 +384,43 @@ void Home_ViewController::request() {
   WebService::sharedInstance().asyncHomePageWithisNew(
       UserProfile::sharedInstance().isNewUser(),
       MainThread::bind(weak, [](Home_ViewController& self, const homeModel& model) { self.handleHomeReply(model); }),
-      MainThread::bind(weak, [](Home_ViewController& self, const kit::Error& error) {
-        // The ring shows again what it showed before; labels, ticker and pop-up keep theirs.
-        if (self.progressBar_ && self.ringBeforeRequest_) self.progressBar_->setValue(*self.ringBeforeRequest_);
-        self.ringBeforeRequest_.reset();
-        Tip::tipError(error.description, self.view());
-        ++self.homeRequestsFinished_;
-      }));
+      MainThread::bind(weak, [](Home_ViewController& self, const kit::Error& error) { self.homeFailed(error); }));
+}
+
+void Home_ViewController::homeFailed(const kit::Error& error) {
+  ++homeRequestsFinished_;
+  if (!showsFigures_) {
+    // Nothing of this account shows yet: the page says why, with a retry, and stays empty.
+    ringBeforeRequest_.reset();
+    showReasonAfterRetry(++stripShowing_, error.description);
+    return;
+  }
+  // The ring shows again what it showed before; labels, ticker and pop-up keep theirs.
+  if (progressBar_ && ringBeforeRequest_) progressBar_->setValue(*ringBeforeRequest_);
+  ringBeforeRequest_.reset();
+  Tip::tipError(error.description, view());
+}
+
+void Home_ViewController::forgetAccount() {
+  // The page as a fresh sign-in finds it, while the next account's figures are on their way.
+  showsFigures_ = false;
+  ringBeforeRequest_.reset();
+  if (progressBar_) {
+    progressBar_->stopAnimation();
+    progressBar_->setValue(0);
+  }
+  if (FlowLab_) FlowLab_->setText(flowTextFor(QString(), QString()));
+  if (doudouLab_) placeBeanLabel(*doudouLab_, beanText(), kit::Screen::main().size().width);
+  actArr_.clear();
+  emptyTicker();
+  showMsgRedPoint();
+  // The pop-up on its way, and the entry a tap on it would open (the container that shows it
+  // lets go of it by itself).
+  dropPopAd();
+  popAdMod_.reset();
+  contentView_.reset();
+  popBtn_.reset();
+  endStrip();
 }
 
 double Home_ViewController::ringValueFor(const QString& usedFlow, const QString& totalFlow) {
@@ -382,6 +439,9 @@ QString Home_ViewController::flowTextFor(const QString& usedFlow, const QString&
 void Home_ViewController::handleHomeReply(const homeModel& model) {
   Tip::tipHideOnView(view());
   ringBeforeRequest_.reset();
+  showsFigures_ = true;
+  // The strip said why the figures were missing; an owed renewal keeps its own.
+  if (SessionRenewal::sharedInstance().state() == SessionRenewal::State::None) endStrip();
   CircularProgressanimate();
   UserProfile::sharedInstance().setGiftUrl(model.giftUrl);
   const realFlowInfoModel& flow = model.realFlowInfo;

@@ -87,8 +87,9 @@ public:
   [[nodiscard]] bool showsBackButton() const override { return false; }
   // After any sign-in: loads the home data, binds the push channel, installs new drawers.
   void LoginSuccess();
-  // Progress overlay, ring to 0, "Home" with the stored new-user flag; a failure puts the ring
-  // back to what it showed before.
+  // Progress overlay, ring to 0, "Home" with the stored new-user flag. A failure puts the ring
+  // back to what it showed before, with an error toast; while the page shows no figures of the
+  // account signed in, the strip says why instead, with a retry, and the page stays empty.
   void request();
   // The message button's images by the unread count.
   void showMsgRedPoint();
@@ -115,6 +116,8 @@ public:
 
   // ---- Ticker, pop-up advertisement, push banner (Home_ViewControllerAds.cpp) ----
   void creatScrollerViewWithArray(const std::vector<adInfoListModel>& entries);
+  // The ticker as before any reply: no lines, no timer, not touchable.
+  void emptyTicker();
   void ScrolBtnClick(kit::Control& sender);
   void addTimer();
   void timerGo();
@@ -164,8 +167,14 @@ public:
 private:
   // Gate steps.
   void renewalChanged(const SessionRenewal::Change& change);
-  // The renewal got no answer about the session: the strip with the reason and its retry.
-  void renewalKept(const QString& reason);
+  // The strip with the reason and its retry, once a retry's progress has shown for its least
+  // time; dropped when another step of the strip (`showing`) came meanwhile.
+  void showReasonAfterRetry(unsigned showing, const QString& reason);
+  void showReason(const QString& reason);
+  // The strip's "重试": the owed renewal, or else the home data again.
+  void retryFromStrip();
+  // The strip goes, with any reason still held back for it.
+  void endStrip();
   [[nodiscard]] bool sessionBarShowing() const;
   // The page's insets for the strip and the tab bar; what showed moves down by `shift` (the strip
   // came) or up (it went), kept within the page's limits.
@@ -180,6 +189,9 @@ private:
   void closeScreensOfThePreviousSubscriber();
   // Home reply steps, in their order.
   void handleHomeReply(const homeModel& model);
+  void homeFailed(const kit::Error& error);
+  // The account signed in before has gone (AccountEnd): the page shows none of it.
+  void forgetAccount();
   void decidePopAd(const std::optional<adInfoListModel>& dlgAd);
   void showPopAd(const adInfoListModel& entry);
   void installDrawers();
@@ -229,10 +241,11 @@ private:
   kit::ObserverHandle renewalObserver_;
   kit::ObserverHandle beansObserver_;
   kit::ObserverHandle drawerObserver_;
+  kit::ObserverHandle accountObserver_;
   std::shared_ptr<HomeSessionBar> sessionBar_;
-  // Moves on with every step of a renewal, so that the reason held back for a retry's progress
-  // does not come after a newer step.
-  unsigned renewalShowing_ = 0;
+  // Moves on with every step of the strip (a renewal's, a failed home request's, the strip's end),
+  // so that the reason held back for a retry's progress does not come after a newer step.
+  unsigned stripShowing_ = 0;
   // When the renewal that runs while the strip shows began (the loop's clock).
   std::optional<double> retryStarted_;
   // The number of the subscriber whose data the screens show; empty until one is signed in.
@@ -241,4 +254,6 @@ private:
   // The ring's value before a request dropped it to 0, put back when the request fails (a failure
   // must not read as nothing left); none while no request has dropped it.
   std::optional<double> ringBeforeRequest_;
+  // Whether the page shows figures of a home reply of the account signed in.
+  bool showsFigures_ = false;
 };

@@ -55,7 +55,7 @@ std::shared_ptr<kit::View> Home_ViewController::overlayHost() {
 
 // ---- Ticker ----
 
-void Home_ViewController::creatScrollerViewWithArray(const std::vector<adInfoListModel>& entries) {
+void Home_ViewController::emptyTicker() {
   if (timer_) {
     timer_->invalidate();
     timer_.reset();
@@ -63,6 +63,14 @@ void Home_ViewController::creatScrollerViewWithArray(const std::vector<adInfoLis
   if (!actScrollView_) return;
   const std::vector<std::shared_ptr<kit::View>> old = actScrollView_->subviews();
   for (const auto& view : old) view->removeFromSuperview();
+  actScrollView_->setContentSize(kit::Size(screenWidth() - 121, 0));
+  actScrollView_->setContentOffset(kit::Point(0, 0), false);
+  actScrollView_->setUserInteractionEnabled(false);
+}
+
+void Home_ViewController::creatScrollerViewWithArray(const std::vector<adInfoListModel>& entries) {
+  emptyTicker();
+  if (!actScrollView_) return;
 
   const double width = screenWidth() - 121;
   actScrollView_->setContentSize(kit::Size(width, kTickerLineHeight * double(entries.size())));

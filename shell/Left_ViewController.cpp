@@ -2,6 +2,7 @@
 
 #include "Categories/UIColor_Common.h"
 #include "core/profile/UserProfile.h"
+#include "core/service/AccountEnd.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
@@ -65,6 +66,10 @@ void Left_ViewController::viewDidLoad() {
   view()->addSubview(_tableView);
   creatHeaderView();
   _tableView->registerCell(kReuseIdentifier, [] { return std::make_shared<Left_ViewTableViewCell>(kReuseIdentifier); });
+  std::weak_ptr<Left_ViewController> weak = self;
+  accountObserver_ = AccountEnd::join([weak] {
+    if (const auto menu = weak.lock()) menu->showSignedInUser();
+  });
 }
 
 void Left_ViewController::creatHeaderView() {
@@ -126,6 +131,10 @@ void Left_ViewController::fillTexts() {
 
 void Left_ViewController::viewWillAppear(bool animated) {
   kit::ViewController::viewWillAppear(animated);
+  showSignedInUser();
+}
+
+void Left_ViewController::showSignedInUser() {
   const auto user = signedInUser();
   const QString iconPath = user ? user->iconPath.value_or(QString()) : QString();
   std::weak_ptr<kit::ImageView> avatar = HeadView_;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/Routing.h"
+#include "platform/foundation/ObserverHandle.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -20,7 +21,8 @@ class View;
 // The drawer menu on the left of the home screen: the signed-in user (avatar, nickname, bean
 // count) above six rows. A tap on a row or on the user opens the chosen screen on the centre
 // navigation controller without animation and closes the drawer, so the drawer is seen sliding
-// away from the new screen. The header follows the user each time the drawer is about to show.
+// away from the new screen. The header follows the user each time the drawer is about to show,
+// and at every sign-out and sign-in (AccountEnd), so that it never shows an account that went.
 class Left_ViewController : public kit::ViewController, public kit::TableViewDataSource, public kit::TableViewDelegate {
 public:
   // One menu row: its title, its icon and the screen it opens.
@@ -75,6 +77,8 @@ private:
   void openFromDrawer(const Routing::Target& target);
   // Nickname and bean count from the signed-in user; the bean count's width follows its text.
   void fillTexts();
+  // The avatar and the texts of the signed-in user (none when signed out).
+  void showSignedInUser();
   [[nodiscard]] double headerHeight() const;
 
   std::shared_ptr<kit::TableView> _tableView;
@@ -84,4 +88,5 @@ private:
   std::shared_ptr<kit::Label> Doulab_;
   std::shared_ptr<kit::ImageView> beanIcon_;
   std::shared_ptr<kit::View> headerButton_;
+  kit::ObserverHandle accountObserver_;
 };

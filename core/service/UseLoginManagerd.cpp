@@ -1,6 +1,7 @@
 #include "core/service/UseLoginManagerd.h"
 
 #include "core/profile/UserProfile.h"
+#include "core/service/AccountEnd.h"
 #include "core/service/SessionRenewal.h"
 #include "core/service/SessionUI.h"
 #include "core/service/WebService.h"
@@ -22,6 +23,9 @@ void clearSession(UserProfile& profile) {
   profile.setUserInfo(nullptr);
   profile.setAccessToken(std::nullopt);
   profile.setUnReadMessageCount(0);
+  // The unread counts were the account's: the home's message dot must not show them to the next.
+  profile.setMsgCount_dan(0);
+  profile.setMsgCount_qun(0);
   profile.setMobile(std::nullopt);
 }
 
@@ -34,6 +38,10 @@ bool UseLoginManagerd::replaceSession(std::optional<quint64> held, const std::fu
   auto replace = [&steps](UserProfile& profile) {
     steps(profile);
     profile.beginSession();
+    // Under the profile's lock: no request of the new session has read it yet, so none of its
+    // answers reaches the main queue before the objects that outlive sessions have forgotten the
+    // account before.
+    AccountEnd::take();
   };
   UserProfile& profile = UserProfile::sharedInstance();
   if (!held) {

@@ -34,7 +34,8 @@ public:
 
   // The one way the profile's session is replaced, by a sign-in's or by none: runs `steps` (the
   // setters that store the new session or clear the old one) and moves the profile on to a new
-  // session (UserProfile::beginSession) as one step, then tells SessionRenewal, whose renewal under
+  // session (UserProfile::beginSession) as one step, in which the objects that outlive sessions are
+  // told to forget the account before (AccountEnd), then tells SessionRenewal, whose renewal under
   // way and waiting requests belong to the session before. With `held`, only while the profile still
   // holds that session (UserProfile::sessionSerial); false when it did nothing. From then on no
   // answer to a request of the session before acts (SessionScope).
@@ -42,8 +43,8 @@ public:
 
   // Clears the local session without asking the server: removes the session's user-defaults keys,
   // then sets the profile's user record, access token and phone number to none and its unread
-  // count to 0, each written through. The new-user flag, message counts, invitation code, prefixes,
-  // gift address and ios_status stay. The profile steps run as one, so a sign-in on another thread
+  // flag and message counts to 0, each written through. The new-user flag, invitation code,
+  // prefixes, gift address and ios_status stay. The profile steps run as one, so a sign-in on another thread
   // never interleaves with them.
   static void setToLogoutWithoutRequest();
   // The same for an answer about the session `session` (UserProfile::sessionSerial when its

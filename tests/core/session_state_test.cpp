@@ -85,6 +85,8 @@ TEST_F(SessionState, ClearingRemovesExactlyTheSessionAndKeepsTheRest) {
   EXPECT_FALSE(profile().accessToken().has_value());
   EXPECT_FALSE(profile().mobile().has_value());
   EXPECT_EQ(profile().unReadMessageCount(), 0);
+  EXPECT_EQ(profile().msgCount_dan(), 0);
+  EXPECT_EQ(profile().msgCount_qun(), 0);
   for (const char* key : {"MsgDeleArray", "MsgReadArray", "PopAdAddress"}) {
     EXPECT_FALSE(defaults().objectForKey(key).isValid()) << key;
   }
@@ -93,16 +95,15 @@ TEST_F(SessionState, ClearingRemovesExactlyTheSessionAndKeepsTheRest) {
   EXPECT_FALSE(onDisk.contains("accessToken"));
   EXPECT_FALSE(onDisk.contains("mobile"));
   EXPECT_EQ(onDisk.value("unReadMessageCount"), QVariant(false));
+  EXPECT_EQ(onDisk.value("msgCount_dan").toLongLong(), 0);
+  EXPECT_EQ(onDisk.value("msgCount_qun").toLongLong(), 0);
 
   // Kept, in memory and on disk.
   EXPECT_EQ(profile().isNewUser(), 1);
-  EXPECT_EQ(profile().msgCount_dan(), 3);
-  EXPECT_EQ(profile().msgCount_qun(), 4);
   EXPECT_EQ(profile().inviteCode(), QStringLiteral("INV"));
   EXPECT_EQ(profile().giftUrl(), QStringLiteral("http://gift"));
   EXPECT_EQ(profile().ios_status(), 1);
-  for (const char* key : {"inviteCode", "mobiPrefix", "unicPrefix", "cdmaPrefix", "ipPrefix", "msgCount_dan",
-                          "msgCount_qun", "isNewUser", "giftUrl"}) {
+  for (const char* key : {"inviteCode", "mobiPrefix", "unicPrefix", "cdmaPrefix", "ipPrefix", "isNewUser", "giftUrl"}) {
     EXPECT_TRUE(onDisk.contains(key)) << key;
   }
   EXPECT_TRUE(defaults().boolForKey("isAllowPushNotify"));

@@ -32,11 +32,11 @@ FollowListModel taskOf(qint64 id, qint64 doType) {
   return task;
 }
 
-QStringList storedHistory() {
+// The stored history of the signed-in number.
+QStringList storedHistory(const QString& account = earntest::kMobile) {
   QStringList numbers;
-  for (const QVariant& v : kit::UserDefaults::standard().arrayForKey(QStringLiteral("SearchHistory"))) {
-    numbers << v.toString();
-  }
+  const QVariantMap histories = kit::UserDefaults::standard().dictionaryForKey(QStringLiteral("SearchHistory"));
+  for (const QVariant& v : histories.value(account).toList()) numbers << v.toString();
   return numbers;
 }
 
@@ -208,6 +208,52 @@ TEST_F(Binding, TheHistoryKeepsTheLastTenNumbersNewestFirst) {
   EXPECT_EQ(again->tableView()->numberOfSections(), 0);
   EXPECT_EQ(again->tableView()->tableFooterView(), nullptr);
   EXPECT_FALSE(driver->isShowing(QStringLiteral("历史记录")));
+}
+
+// A computer may be shared: the numbers one account gave never show to another, and each finds its
+// own again when it signs in.
+TEST_F(Binding, EachSignedInNumberKeepsAHistoryOfItsOwn) {
+  const QString other = QStringLiteral("13800136666");
+  const QStringList first{QStringLiteral("13900000002"), QStringLiteral("13900000001")};
+  answer(QStringLiteral("PlayBind"), 0, QStringLiteral("邀请"));
+  auto screen = open(taskOf(7, 2));
+  for (auto it = first.rbegin(); it != first.rend(); ++it) submit(*screen, *it);
+  ASSERT_EQ(screen->SearchHistoryArray(), first);
+  navigation->setViewControllers({root});
+  driver->settle();
+
+  signIn(other);
+  auto theirs = open(taskOf(8, 2));
+  EXPECT_TRUE(theirs->SearchHistoryArray().isEmpty());
+  EXPECT_EQ(theirs->tableView()->tableFooterView(), nullptr);
+  for (const QString& number : first) EXPECT_FALSE(driver->isShowing(number)) << number.toStdString();
+  submit(*theirs, QStringLiteral("13700000009"));
+  EXPECT_EQ(storedHistory(other), QStringList{QStringLiteral("13700000009")});
+  // Clearing theirs leaves the first number's alone.
+  driver->advance(2.5);
+  theirs->ClickCleanButton();
+  driver->settle();
+  ASSERT_TRUE(driver->tapText(QStringLiteral("清空")));
+  driver->settle();
+  EXPECT_TRUE(storedHistory(other).isEmpty());
+  EXPECT_EQ(storedHistory(), first);
+  navigation->setViewControllers({root});
+  driver->settle();
+
+  signIn();
+  EXPECT_EQ(open(taskOf(9, 2))->SearchHistoryArray(), first);
+}
+
+// The one list the whole device kept before cannot be told to be anyone's.
+TEST_F(Binding, TheHistoryTheWholeDeviceKeptBeforeShowsToNoOneAndGoes) {
+  kit::UserDefaults::standard().setObject(QVariantList{QStringLiteral("13900000001")}, QStringLiteral("SearchHistory"));
+  answer(QStringLiteral("PlayBind"), 0, QStringLiteral("邀请"));
+  auto screen = open(taskOf(7, 2));
+  EXPECT_TRUE(screen->SearchHistoryArray().isEmpty());
+  EXPECT_FALSE(driver->isShowing(QStringLiteral("13900000001")));
+  EXPECT_FALSE(kit::UserDefaults::standard().objectForKey(QStringLiteral("SearchHistory")).isValid());
+  submit(*screen, QStringLiteral("13900000002"));
+  EXPECT_EQ(storedHistory(), QStringList{QStringLiteral("13900000002")});
 }
 
 TEST_F(Binding, ASecondSubmitWhileOneIsUnderWaySendsNothing) {

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "Categories/UIColor_Common.h"
+#include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
@@ -225,6 +226,24 @@ TEST_F(DrawerTest, TheHeaderFollowsTheUserOnEveryOpening) {
     user.score = 0;
   });
   openMenu();
+  EXPECT_TRUE(menu()->Tellab()->text().isEmpty());
+  EXPECT_EQ(menu()->Doulab()->text(), QStringLiteral("0"));
+}
+
+// The menu lives on while the account signs out under the sign-in screen: its header lets go of
+// the user without being opened again.
+TEST_F(DrawerTest, TheHeaderLetsGoOfTheUserWhenTheAccountSignsOut) {
+  launchHome();
+  editUser([&](UserInfo& user) {
+    user.nickName = QStringLiteral("先前的用户");
+    user.score = 1280;
+    user.iconPath = server->baseUrl() + QStringLiteral("/images/avatar_signout_test.png");
+  });
+  openMenu();
+  ASSERT_EQ(menu()->Tellab()->text(), QStringLiteral("先前的用户"));
+  ASSERT_TRUE(avatarIs([](const kit::Image& shown) { return shown.pixelWidth() == 160; }));
+  UseLoginManagerd::setToLogoutWithoutRequest();
+  ASSERT_TRUE(avatarIs([](const kit::Image& shown) { return shown.name() == Left_ViewController::kPlaceholder; }));
   EXPECT_TRUE(menu()->Tellab()->text().isEmpty());
   EXPECT_EQ(menu()->Doulab()->text(), QStringLiteral("0"));
 }

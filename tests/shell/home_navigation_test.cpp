@@ -191,11 +191,12 @@ INSTANTIATE_TEST_SUITE_P(Badges, HomeBadgeTest,
                                            Badge{-3, 1, "Home_msg_1", "Home_msg_2"}));
 
 TEST_F(HomeNavigationTest, MessageButtonTakesTheBadgeWhenItIsMade) {
-  // Signed out, so no reply changes the counts before the bar is built.
-  UseLoginManagerd::setToLogoutWithoutRequest();
   UserProfile::sharedInstance().setMsgCount_dan(0);
   UserProfile::sharedInstance().setMsgCount_qun(3);
+  // The renewal's reply is held, so that no count it carries comes before the bar is built.
+  flowtest::AnswerGate& renewal = holdAnswers(QStringLiteral("Authc"));
   launch();
+  ASSERT_TRUE(waitUntil([&] { return renewal.waiting() == 1; }));
   auto messages =
       std::dynamic_pointer_cast<kit::Button>(homeScreen()->view()->viewWithTag(Home_ViewController::kMessageButtonTag));
   ASSERT_NE(messages, nullptr);

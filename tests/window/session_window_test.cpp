@@ -1,6 +1,7 @@
 // The home page around the strip that says why the stored session waits, in a real window: the
 // server away at start, then back; and a home page that comes after its session ended.
 #include "server/ServerStore.h"
+#include "shell/HomeSessionBar.h"
 #include "tests/support/AnswerGate.h"
 #include "tests/window/window_harness.h"
 
@@ -110,12 +111,12 @@ const QColor kBarBlue(19, 183, 246);
 const QRect kDrawerMenu(0, 120, 200, 400);
 
 // A home page of the first number's: its usage, a gift pop-up and a gift address of its own.
-QVariantMap theirHomePage(const QString& server) {
+QVariantMap theirHomePage(const QString& server, const QString& picture = QStringLiteral("popup_gift.png")) {
   const QVariantMap gift{{QStringLiteral("id"), 77},
                          {QStringLiteral("title"), QStringLiteral("给先前号码的礼物")},
                          {QStringLiteral("openType"), 1},
                          {QStringLiteral("clientRedirect"), 0},
-                         {QStringLiteral("image"), server + QStringLiteral("/images/popup_gift.png")},
+                         {QStringLiteral("image"), server + QStringLiteral("/images/") + picture},
                          {QStringLiteral("url"), QString()},
                          {QStringLiteral("objId"), 0},
                          {QStringLiteral("present"), QString()}};
@@ -224,6 +225,110 @@ TEST_F(SessionWindowTest, AHomePageThatComesAfterItsSessionEndedChangesNothingOn
   EXPECT_TRUE(near(QColor(after.pixel(kBarPoint)), kBarBlue)) << "a pop-up came over the home screen";
   EXPECT_LT(mismatch(before, after, kRingArea), 0.001) << "the ring or the usage changed";
   EXPECT_EQ(errorToasts(), errorsBefore);
+}
+
+// ---- One number signs out, another signs in ----
+
+// The ring with its percentage and the usage under it, clear of the bean label above and of the
+// spinner in the middle of the page.
+const QRect kFigures(0, 100, 375, 190);
+
+// The first number's home shows its figures, and its gift pop-up waits behind the settings screen
+// it opened; it signs out there, and another number signs in whose first home page is held, then
+// fails. Meanwhile the next number's home is the page of a fresh sign-in, and then the same page
+// under the strip that says why: none of the first number's figures, and never its pop-up.
+TEST_F(SessionWindowTest, TheFirstNumbersFiguresAndPopUpNeverShowOnTheNextNumbersHome) {
+  const QString other = QStringLiteral("13900139000");
+  const QRect codeText(56, 296, 200, 26);
+  const QString picture = QStringLiteral("popup_theirs.png");
+  signIn();
+  if (HasFatalFailure()) return;
+  // Their pop-up not seen yet, and no pop-up of the server's own.
+  preferences([](kit::UserDefaults& defaults) { defaults.removeObjectForKey(Home_ViewController::kPopAdAddressKey); });
+  server->withStore([](ServerStore& store) { store.db().run("DELETE FROM ads WHERE place = 'popup'"); });
+  // Their home page is held at first, for a picture of the page without figures; their pop-up's
+  // picture until they have opened the settings.
+  flowtest::AnswerGate first;
+  TestControl::Override theirs =
+      flowtest::answering(0, QStringLiteral("ok"), theirHomePage(server->baseUrl(), picture), 1);
+  theirs.hold = first.hold();
+  server->control().setOverride(QStringLiteral("Home"), theirs);
+  flowtest::AnswerGate pictureGate;
+  server->control().setOverride(QStringLiteral("image/") + picture, flowtest::heldBy(pictureGate));
+  startApp();
+  ASSERT_TRUE(pollUntil([&] { return first.waiting() == 1; })) << "their home page was not asked for";
+
+  // The same part of two pictures in a row (the spinner turns elsewhere).
+  const auto restingIn = [&](const QRect& area, QImage* shot, const std::function<bool(const QImage&)>& shown) {
+    const QImage a = screen();
+    const QImage b = screen();
+    if (a.isNull() || b.isNull() || a.copy(area) != b.copy(area) || !shown(b)) return false;
+    *shot = b;
+    return true;
+  };
+  const auto barBlue = [](const QImage& shot) { return near(QColor(shot.pixel(kBarPoint)), kBarBlue); };
+  QImage fresh;
+  ASSERT_TRUE(pollUntil([&] { return restingIn(kFigures, &fresh, barBlue); })) << "the home screen did not come";
+  first.open();
+  QImage figures;
+  ASSERT_TRUE(pollUntil([&] {
+    return restingIn(kFigures, &figures, [&](const QImage& shot) { return mismatch(fresh, shot, kFigures) > 0.01; });
+  })) << "their figures did not come";
+
+  // The settings over home; the pop-up's picture comes meanwhile and waits for home.
+  ASSERT_TRUE(openDrawer()) << "the drawer did not open";
+  click(kSettingsRow);
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) { return pixelsNear(shot, kSignOutText, kSignOutRed) > 30; });
+  })) << "the settings screen did not open";
+  pictureGate.open();
+  ASSERT_TRUE(pollUntil([&] {
+    return output().contains(QStringLiteral("pop-up advertisement waits for the home screen to be on top"));
+  })) << "their pop-up never became ready";
+  click(kSignOutRow);
+  ASSERT_TRUE(pollUntil([&] { return standingStill(dimmedIn); })) << "the sign-out question did not come";
+  key(QStringLiteral("Return"));
+  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
+      << "Return did not sign out";
+  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
+
+  // The next number's first home page is held, then a gateway's page comes in its place.
+  flowtest::AnswerGate next;
+  TestControl::Override gateway = flowtest::httpFailure(502);
+  gateway.httpBody = "<html><body><h1>502 Bad Gateway</h1></body></html>";
+  gateway.hold = next.hold();
+  gateway.times = 1;
+  server->control().setOverride(QStringLiteral("Home"), gateway);
+  click(kAgreementBox);
+  ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
+  ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
+  type(other);
+  click(kSendCode);
+  ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), codeText) > 20; })) << "the code never showed";
+  ASSERT_TRUE(waitForSignIn()) << "the toast over the button stayed";
+  click(kLoginButton);
+  ASSERT_TRUE(pollUntil([&] { return next.waiting() == 1 && !showsSignIn(); }))
+      << "the next number's home did not come";
+  QImage held;
+  ASSERT_TRUE(pollUntil([&] { return restingIn(kFigures, &held, [](const QImage&) { return true; }); }));
+  EXPECT_TRUE(barBlue(held)) << "their pop-up came over the next number's home";
+  const double heldOff = mismatch(fresh, held, kFigures);
+  EXPECT_LT(heldOff, 0.001) << "not the page of a fresh sign-in: " << heldOff;
+
+  // Once the app has taken the failure: the strip came, or an error toast.
+  const qsizetype toastsBefore = errorToasts().size();
+  next.open();
+  QImage failed;
+  ASSERT_TRUE(pollUntil([&] {
+    const bool taken = stripShows() || errorToasts().size() > toastsBefore;
+    return taken &&
+           restingIn(kFigures.translated(0, HomeSessionBar::kHeight), &failed, [](const QImage&) { return true; });
+  })) << "the failure was not taken";
+  EXPECT_TRUE(stripIn(failed)) << "nothing said the figures were missing";
+  EXPECT_TRUE(barBlue(failed)) << "their pop-up came over the next number's home";
+  // The page moved down under the strip, the same page of a fresh sign-in.
+  const double failedOff = mismatch(fresh, failed, kFigures, int(HomeSessionBar::kHeight));
+  EXPECT_LT(failedOff, 0.001) << "figures on the page: " << failedOff;
 }
 
 }  // namespace

@@ -196,8 +196,7 @@ TEST_F(ClientTest, ALateSignOutAnswerLeavesTheSessionSignedInAfterIt) {
     flowtest::AnswerGate gate;
     server->control().setOverride("Logout", flowtest::heldBy(gate, 1));
     UseLoginManagerd::logoutWithFinish(nullptr);
-    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() >= 1; }));
-    ASSERT_EQ(gate.waiting(), 1);
+    ASSERT_TRUE(flowtest::answersHeld(gate));
 
     // The answer the sign-out gets (a success, or for the number signed in again an expired
     // session) is about the session before.

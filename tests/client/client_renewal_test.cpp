@@ -1,6 +1,8 @@
 // The silent renewal of the stored session (SessionRenewal): what is owed when the server gives no
 // answer about the session, what pays it, what a refusal clears, and the order in which the
 // screens hear of it.
+#include <QFile>
+
 #include <curl/curl.h>
 
 #include "core/model/ResultCode.h"
@@ -420,6 +422,29 @@ TEST_F(ExpiredWhileOwedTest, TheStoredSecretRenewsTheSessionAndTheRequestIsSentO
   EXPECT_TRUE(ui->presentations.empty());
   EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept", "started", "renewed"}));
   EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+}
+
+// An avatar upload turned away as expired waits for the renewal as a command does, and goes once
+// more with a body made with the renewed token.
+TEST_F(ExpiredWhileOwedTest, AnExpiredUploadGoesOnceMoreWithTheRenewedToken) {
+  owe();
+  QFile file(flowtest::fixturePath(QStringLiteral("client/avatar.png")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray png = file.readAll();
+  Probe probe;
+  WebService::sharedInstance().submmitUserHeaderImg(
+      png, [&](const QVariant& address) { probe.add("success", address); }, probe.failure());
+  ASSERT_TRUE(probe.runMainUntil(1));
+  ASSERT_EQ(probe.names(), QStringList{"success"}) << probe.at(0).error.description.toStdString();
+  const std::optional<QString> renewed = UserProfile::sharedInstance().accessToken();
+  ASSERT_NE(renewed, first.accessToken);
+  const auto sent = server->control().requests("AvatarUpload");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].rawBody, WebService::avatarUploadBody(first.accessToken, png));
+  EXPECT_EQ(sent[1].rawBody, WebService::avatarUploadBody(renewed, png));
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u);
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+  EXPECT_TRUE(ui->presentations.empty());
 }
 
 TEST_F(ExpiredWhileOwedTest, ARefusedRenewalEndsTheSessionAsTheExpiryDoes) {

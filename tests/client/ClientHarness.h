@@ -134,7 +134,7 @@ public:
   }
 
 private:
-  static size_t held(const flowtest::AnswerGate* holding) { return holding ? size_t(holding->waiting()) : 0; }
+  static size_t held(const flowtest::AnswerGate* holding) { return holding ? size_t(holding->held()) : 0; }
 
   // Waits on a condition variable until done() holds (under the lock), looking every slice whether
   // the worker pool has gone idle but for the answer the gate holds, if given (then whatever done()

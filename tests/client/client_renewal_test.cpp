@@ -506,7 +506,7 @@ TEST_F(ExpiredWhileOwedTest, SeveralExpiredRequestsWaitForOneRenewal) {
   ASSERT_EQ(gate.waiting(), 1) << "no renewal went out";
   ASSERT_TRUE(flowtest::waitUntil([&] {
     return server->control().requests("MessageList").size() == kRequests ||
-           flowtest::workUnderWayEnded(size_t(gate.waiting()));
+           flowtest::workUnderWayEnded(size_t(gate.held()));
   }));
   ASSERT_EQ(server->control().requests("MessageList").size(), size_t(kRequests));
   gate.open();

@@ -53,6 +53,12 @@ public:
     std::lock_guard lock(state_->mutex);
     return state_->waiting;
   }
+  // How many answers the gate keeps back now: those waiting at it while it is shut, none once it
+  // has opened (they are on their way then, whether or not they have left yet).
+  [[nodiscard]] int held() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->open ? 0 : state_->waiting;
+  }
 
 private:
   static constexpr std::chrono::milliseconds kFailureLookEvery{100};

@@ -13,7 +13,7 @@ namespace flowtest {
 // Whether the work under way has ended, as settleReplies waits for it (main thread; it runs the
 // main queue). A wait for what a request brings may end here as well: once it holds, what has
 // not come will not, and the test fails at once instead of waiting out its time. `held`: the
-// answers the test keeps back at the server (AnswerGate::waiting), each of which keeps one worker
+// answers the test keeps back at the server (AnswerGate::held), each of which keeps one worker
 // waiting for it and is no work under way of its own.
 inline bool workUnderWayEnded(size_t held = 0) {
   if (kit::globalQueueBusyForTesting() > held) return false;
@@ -26,7 +26,7 @@ inline bool workUnderWayEnded(size_t held = 0) {
 // test's time.
 inline bool answersHeld(const AnswerGate& gate, int count = 1,
                         std::source_location where = std::source_location::current()) {
-  waitUntil([&] { return gate.waiting() >= count || workUnderWayEnded(size_t(gate.waiting())); },
+  waitUntil([&] { return gate.waiting() >= count || workUnderWayEnded(size_t(gate.held())); },
             WaitState([&] { return std::to_string(count) + " answers held at the gate"; }), where);
   return gate.waiting() == count;
 }

@@ -10,3 +10,9 @@ inline bool isTopScreen(const kit::ViewController& screen) {
   const auto navigation = screen.navigationController();
   return navigation && navigation->topViewController().get() == &screen;
 }
+
+// Whether the screen is the one in front: the top one of its navigation controller, with nothing
+// presented over it. What a reply shows on a screen that is not goes where the user looks instead.
+inline bool isScreenInFront(const kit::ViewController& screen) {
+  return isTopScreen(screen) && !screen.presentedViewController();
+}

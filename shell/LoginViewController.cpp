@@ -259,10 +259,8 @@ void LoginViewController::toGetVcodeWithTelNum(const QString& telNum, int sendNu
   });
   WebService::sharedInstance().asyncGetVcode(
       telNum, sendNum,
-      [codeSent](const QVariant&) {
-        // Read at once on the request's worker: a later reply of another request replaces it.
-        codeSent(WebService::sharedInstance().respDesc());
-      },
+      // The description of this very reply, which may hold the code.
+      WebService::AnswerSuccess([codeSent](const WebService::Answer& answer) { codeSent(answer.description); }),
       MainThread::bind(weakSelf, [](LoginViewController& self, const kit::Error& error) {
         self.load_ = false;
         Tip::tipError(error.description, self.view());

@@ -129,8 +129,9 @@ void MsgViewController::receivebtnClick() {
   WebService::sharedInstance().asyncMessagePushScoreWithmsgId(
       MsgId_,
       MainThread::bind(weak,
-                       [](MsgViewController& self) {
-                         Tip::tipSuccess(WebService::sharedInstance().respDesc().value_or(QString()), self.view());
+                       // The claim's own words: the reply read last may be another request's.
+                       [](MsgViewController& self, const WebService::Answer& answer) {
+                         Tip::tipSuccess(answer.description.value_or(QString()), self.view());
                          self.receivebtn_->setEnabled(false);
                          self.receivebtn_->setBackgroundColor(hex("#BEBEBE"));
                        }),

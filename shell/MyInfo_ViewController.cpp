@@ -279,8 +279,9 @@ void MyInfo_ViewController::SaveUserInfo() {
   const QString nickName = model.nickName.value_or(QString());
   std::weak_ptr<MyInfo_ViewController> weak = sharedSelf();
   // The outcome shows on this screen while it is in front; once it has gone (the leave prompt does
-  // not wait for the reply) on the window over the screen in front, so the user learns it anyway;
-  // but never in a later session than the answer's (it then says nothing to the next user).
+  // not wait for the reply) or another screen is in front of it (pushed, or presented such as the
+  // album), on the window over the screen in front, so the user learns it anyway; but never in a
+  // later session than the answer's (it then says nothing to the next user).
   const auto outcome = [weak](bool saved, const QString& error) {
     MainThread::inSession([weak, saved, error] {
       const auto self = weak.lock();
@@ -288,7 +289,7 @@ void MyInfo_ViewController::SaveUserInfo() {
         self->isload_ = false;
         if (saved) self->isChanged_ = false;
       }
-      const std::shared_ptr<kit::View> host = self && isTopScreen(*self) ? self->view() : nullptr;
+      const std::shared_ptr<kit::View> host = self && isScreenInFront(*self) ? self->view() : nullptr;
       if (saved) {
         Tip::tipSuccess(kSavedText, host);
       } else {

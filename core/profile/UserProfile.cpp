@@ -299,12 +299,6 @@ void UserProfile::addToScore(qint64 delta) {
   editUserInfo([delta](UserInfo& info) { info.score += delta; });
 }
 
-void UserProfile::save() {
-  std::lock_guard lock(mutex_);
-  if (!writableLocked()) return;
-  setLocked(kUserInfo, userInfo_ ? QVariant(ModelMapper::toMap(*userInfo_)) : QVariant());
-}
-
 // ---- texts ----
 
 #define PROFILE_TEXT(getter, setter, member, key)                 \

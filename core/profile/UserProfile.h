@@ -83,12 +83,10 @@ public:
   [[nodiscard]] std::shared_ptr<const UserInfo> userInfo() const;
   void setUserInfo(std::shared_ptr<const UserInfo> value);
   // Changes the held record in memory only (nick name, avatar, score...): the file keeps the
-  // record as last set until another record is set or save() runs. Does nothing without a record.
+  // record as last set until another record is set. Does nothing without a record.
   void editUserInfo(const std::function<void(UserInfo&)>& change);
   // Adds `delta` beans to the held record's score, in memory only.
   void addToScore(qint64 delta);
-  // Writes the held record's dictionary form under "userInfo" and the whole file.
-  void save();
 
   // ---- Session and account texts ----
   [[nodiscard]] std::optional<QString> accessToken() const;

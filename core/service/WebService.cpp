@@ -215,20 +215,121 @@ std::optional<QByteArray> WebService::syncPost(const QString& url, const QVarian
 
 void WebService::commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters,
                                        PayloadSuccess success, Failure failure) {
-  // The session the caller asks in; the request goes in that one or not at all.
-  const quint64 askedIn = UserProfile::sharedInstance().sessionSerial();
-  kit::globalQueue().async(
-      [this, cmd, parameters, askedIn, success = std::move(success), failure = std::move(failure)] {
-        handleEnvelopeReply(cmd, parameters, success, failure, askedIn, false);
-      });
+  commonAsyncRequestCmd(cmd, parameters, AnswerSuccess([success = std::move(success)](const Answer& answer) {
+                          if (success) success(answer.payload);
+                        }),
+                        std::move(failure));
 }
 
-void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
-                                     const PayloadSuccess& success, const Failure& failure, quint64 askedIn,
-                                     bool resending) {
-  // One session for the whole exchange: its token goes into the parameters and the envelope, and
-  // the reply is sealed with it, whatever the profile holds by the time the reply is read.
-  // Which session that is, read with it: an expiry ends that session only, not one after it.
+void WebService::commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters,
+                                       AnswerSuccess success, Failure failure) {
+  auto exchange = std::make_shared<Exchange>();
+  // The caller's members win, "cmd" included.
+  exchange->name = parameters.contains(QStringLiteral("cmd")) ? parameters.value(QStringLiteral("cmd")).toString()
+                                                              : cmd.value_or(QString());
+  exchange->console = true;
+  exchange->send = [this, cmd, parameters](const std::optional<QString>& token,
+                                           kit::Error* error) -> std::optional<ServerReply> {
+    // 1. The merged parameter set, with the token of the session the request goes in; the reply is
+    // sealed with the same token, whatever the profile holds by the time it is read.
+    QVariantMap merged = commonParam(token);
+    if (cmd) merged.insert(QStringLiteral("cmd"), *cmd);
+    for (auto it = parameters.begin(); it != parameters.end(); ++it) merged.insert(it.key(), it.value());
+    ConsoleLine::write(QStringLiteral("request parameter: %@"), merged);
+
+    // 2. The exchange.
+    const std::optional<QByteArray> replyBytes = syncPost(spiUrl(), merged, token, error);
+    if (!replyBytes) {
+      ConsoleLine::write(QStringLiteral("failed with error: %@"), error->description);
+      return std::nullopt;
+    }
+
+    // 3. The reply envelope, then its JSON.
+    const std::optional<QByteArray> plain = EncrypteWrapper::sharedInstance().decryptContent(replyBytes, token);
+    if (!plain) {
+      ConsoleLine::write(kUnparsableText);
+      *error = unreadableReplyError();
+      return std::nullopt;
+    }
+    kit::Error why;
+    const QVariant parsed = kit::json::parse(*plain, &why);
+    ConsoleLine::write(QStringLiteral("responseData: %@"), parsed);
+    if (!parsed.isValid()) {
+      ConsoleLine::write(QStringLiteral("failed with error: %@"), why.description);
+      *error = unreadableReplyError();
+      return std::nullopt;
+    }
+    // A reply that is JSON but not an object has none of the reply's members to read.
+    if (parsed.typeId() != QMetaType::QVariantMap) {
+      ConsoleLine::write(kUnparsableText);
+      *error = unreadableReplyError();
+      return std::nullopt;
+    }
+    const QVariantMap reply = parsed.toMap();
+    // An object without a result code is someone else's answer (a gateway's message), not a
+    // success: nothing of it is read.
+    const std::optional<qint64> code = resultCode(reply);
+    if (!code) {
+      ConsoleLine::write(QStringLiteral("the reply carries no result code"));
+      *error = unreadableReplyError();
+      return std::nullopt;
+    }
+    return ServerReply{reply, *code};
+  };
+  // 4. Side effects of every readable reply, success or not.
+  exchange->touch = [this](UserProfile& profile, const ServerReply& reply) {
+    profile.setMsgCount_dan(kit::text::integerValue(reply.members.value(QStringLiteral("msgCount"))));
+    setRespDesc(nonBlankText(reply.members.value(QStringLiteral("respDesc"))));
+  };
+  // 5. The result code.
+  exchange->refusal = [](const ServerReply& reply) -> std::optional<kit::Error> {
+    const QVariant data = reply.members.value(QStringLiteral("data"));
+    if (reply.code == ResultCode::Ok) return std::nullopt;
+    if (reply.code == ResultCode::ImageCodeFailure) {
+      const QVariant imageData = data.toMap().value(QStringLiteral("imageData"));
+      return kit::Error(kResponseErrorDomain, ResultCode::ImageCodeFailure,
+                        imageData.typeId() == QMetaType::QString ? imageData.toString() : QString());
+    }
+    const QVariant description = reply.members.value(QStringLiteral("respDesc"));
+    return kit::Error(data, long(reply.code),
+                      description.typeId() == QMetaType::QString ? description.toString() : QString());
+  };
+  // The notification names the command word, unless the request was sent without one.
+  const std::optional<QString> word =
+      cmd || parameters.contains(QStringLiteral("cmd")) ? std::optional<QString>(exchange->name) : std::nullopt;
+  exchange->success = [success = std::move(success), word](const ServerReply& reply) {
+    if (success) {
+      success(Answer{reply.members.value(QStringLiteral("data")),
+                     nonBlankText(reply.members.value(QStringLiteral("respDesc")))});
+    }
+    // In the request's scope: the beans land only while its session is held.
+    const qint64 respScore = kit::text::integerValue(reply.members.value(QStringLiteral("respScore")));
+    if (respScore != 0) UserProfile::sharedInstance().addToScore(respScore);
+    QVariantMap info;
+    if (word) info.insert(kCommandKey, *word);
+    kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification, {}, info);
+  };
+  exchange->failure = std::move(failure);
+  queue(std::move(exchange));
+}
+
+void WebService::queue(std::shared_ptr<const Exchange> exchange) {
+  // The session the caller asks in; the request goes in that one or not at all.
+  const quint64 askedIn = UserProfile::sharedInstance().sessionSerial();
+  kit::globalQueue().async([this, exchange = std::move(exchange), askedIn] { runExchange(exchange, askedIn, false); });
+}
+
+void WebService::runExchange(const std::shared_ptr<const Exchange>& exchange, quint64 askedIn, bool resending) {
+  const Exchange& request = *exchange;
+  const auto note = [&request](const QString& text) {
+    if (request.console) {
+      ConsoleLine::write(text, request.name);
+    } else {
+      kit::log(QString(text).replace(QStringLiteral("%@"), request.name));
+    }
+  };
+  // The token the request goes with, and which session it belongs to, read as one: an expiry ends
+  // that session only, not one after it.
   std::optional<QString> token;
   quint64 session = 0;
   UserProfile::sharedInstance().performAtomically([&](UserProfile& profile) {
@@ -236,144 +337,86 @@ void WebService::handleEnvelopeReply(const std::optional<QString>& cmd, const QV
     session = profile.sessionSerial();
   });
 
-  // 1. The merged parameter set: the caller's members win, "cmd" included.
-  QVariantMap merged = commonParam(token);
-  if (cmd) merged.insert(QStringLiteral("cmd"), *cmd);
-  for (auto it = parameters.begin(); it != parameters.end(); ++it) merged.insert(it.key(), it.value());
-  const QString command = merged.value(QStringLiteral("cmd")).toString();
-
   // The answer acts in the session the request went out in, or not at all: from here on every
   // callback runs in its scope, and once that session has ended the caller hears
   // kSessionChangedCode in place of whatever came.
-  const bool bound = boundToItsSession(command);
+  const bool bound = boundToItsSession(request.name);
   const std::optional<quint64> boundTo = bound ? std::optional<quint64>(askedIn) : std::nullopt;
   const SessionScope scope(boundTo);
-  auto fail = [&failure, boundTo](const kit::Error& error) { return answerFailure(failure, error, boundTo); };
-  // Asked for in a session that has ended before it could go (or be sent once more after that
-  // session's renewal): it does not go in the one after.
+  // Asked for in a session that has ended before it could go (or to be sent once more after that
+  // session's renewal): it does not go in the one after, with that one's token.
   if ((bound || resending) && session != askedIn) {
-    ConsoleLine::write(QStringLiteral("%@ not sent: the session it was asked in has ended"), command);
-    if (failure) failure(sessionChangedError());
+    note(QStringLiteral("%@ not sent: the session it was asked in has ended"));
+    if (request.failure) request.failure(sessionChangedError());
     return;
   }
-  ConsoleLine::write(QStringLiteral("request parameter: %@"), merged);
 
-  // 2. The exchange.
   kit::Error error;
-  const std::optional<QByteArray> replyBytes = syncPost(spiUrl(), merged, token, &error);
-  if (!replyBytes) {
-    ConsoleLine::write(QStringLiteral("failed with error: %@"), error.description);
-    fail(error);
+  const std::optional<ServerReply> reply = request.send(token, &error);
+  if (!reply) {
+    answerFailure(request.failure, error, boundTo);
     return;
   }
 
-  // 3. The reply envelope, then its JSON.
-  const std::optional<QByteArray> plain = EncrypteWrapper::sharedInstance().decryptContent(replyBytes, token);
-  if (!plain) {
-    ConsoleLine::write(kUnparsableText);
-    fail(unreadableReplyError());
-    return;
-  }
-  const QVariant parsed = kit::json::parse(*plain, &error);
-  ConsoleLine::write(QStringLiteral("responseData: %@"), parsed);
-  if (!parsed.isValid()) {
-    ConsoleLine::write(QStringLiteral("failed with error: %@"), error.description);
-    fail(unreadableReplyError());
-    return;
-  }
-  // A reply that is JSON but not an object has none of the reply's members to read.
-  if (parsed.typeId() != QMetaType::QVariantMap) {
-    ConsoleLine::write(kUnparsableText);
-    fail(unreadableReplyError());
-    return;
-  }
-  const QVariantMap reply = parsed.toMap();
-  // An object without a result code is someone else's answer (a gateway's message), not a
-  // success: nothing of it is read.
-  const std::optional<qint64> code = resultCode(reply);
-  if (!code) {
-    ConsoleLine::write(QStringLiteral("the reply carries no result code"));
-    fail(unreadableReplyError());
-    return;
-  }
-
-  // 4. Side effects of every readable reply, success or not; none once the request's session has
-  // ended, which is checked as the count is written.
-  const qint64 msgCount = kit::text::integerValue(reply.value(QStringLiteral("msgCount")));
+  // What every readable reply leaves behind, written only while the request's session is held,
+  // which is checked as it is written: nothing of an answer of an ended session acts.
   UserProfile& profile = UserProfile::sharedInstance();
-  const bool held =
-      boundTo ? profile.performForSession(*boundTo, [msgCount](UserProfile& p) { p.setMsgCount_dan(msgCount); })
-              : (profile.setMsgCount_dan(msgCount), true);
+  const auto touch = [&](UserProfile& held) {
+    if (request.touch) request.touch(held, *reply);
+  };
+  const bool held = boundTo ? profile.performForSession(*boundTo, touch) : (touch(profile), true);
   if (!held) {
-    ConsoleLine::write(QStringLiteral("the answer to %@ came after its session ended: nothing of it acts"), command);
-    fail(sessionChangedError());
+    note(QStringLiteral("the answer to %@ came after its session ended: nothing of it acts"));
+    if (request.failure) request.failure(sessionChangedError());
     return;
   }
-  const QVariant descValue = reply.value(QStringLiteral("respDesc"));
-  setRespDesc(nonBlankText(descValue));
 
-  // 5. The result code.
-  const qint64 respCode = *code;
-  const QVariant data = reply.value(QStringLiteral("data"));
-  const QString description = descValue.typeId() == QMetaType::QString ? descValue.toString() : QString();
-  if (respCode == ResultCode::ImageCodeFailure) {
-    const QVariant imageData = data.toMap().value(QStringLiteral("imageData"));
-    fail(kit::Error(kResponseErrorDomain, ResultCode::ImageCodeFailure,
-                    imageData.typeId() == QMetaType::QString ? imageData.toString() : QString()));
-    return;
-  }
-  if (respCode != ResultCode::Ok) {
-    const kit::Error refused(data, long(respCode), description);
-    const bool expired = ResultCode::isSessionExpiry(respCode);
+  if (const std::optional<kit::Error> refusal = request.refusal(*reply)) {
+    const bool expired = ResultCode::isSessionExpiry(reply->code);
     // While the stored session is owed a renewal, its expiry is what the renewal is for: the
     // request waits for it and goes once more with the renewed session. A sign-in is no request
     // of a session.
-    if (expired && !resending && command != kSignInCommand &&
-        SessionRenewal::sharedInstance().awaitRenewal(
-            token.value_or(QString()), [this, cmd, parameters, success, failure, refused, session, boundTo](
-                                           SessionRenewal::Event outcome, const kit::Error& why) {
-              afterRenewal(outcome, why, cmd, parameters, success, failure, refused, session, boundTo);
-            })) {
+    if (expired && !resending && request.name != kSignInCommand &&
+        SessionRenewal::sharedInstance().awaitRenewal(token.value_or(QString()),
+                                                      [this, exchange, refused = *refusal, session, boundTo](
+                                                          SessionRenewal::Event outcome, const kit::Error& why) {
+                                                        afterRenewal(outcome, why, exchange, refused, session, boundTo);
+                                                      })) {
       return;
     }
     // Each expired reply of a session still held queues a handler of its own; nothing merges them.
-    if (fail(refused) && expired) kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
+    // One read after its session ended (an earlier one's handler cleared it) ends nothing again.
+    if (answerFailure(request.failure, *refusal, boundTo) && expired) {
+      kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
+    }
     return;
   }
-  if (success) success(data);
-  // In the request's scope: the beans land only while its session is held.
-  const qint64 respScore = kit::text::integerValue(reply.value(QStringLiteral("respScore")));
-  if (respScore != 0) profile.addToScore(respScore);
-  QVariantMap info;
-  if (merged.contains(QStringLiteral("cmd"))) info.insert(kCommandKey, merged.value(QStringLiteral("cmd")));
-  kit::NotificationCenter::defaultCenter().post(kRequestSucceededNotification, {}, info);
+  request.success(*reply);
 }
 
-void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
-                              const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
-                              const kit::Error& refused, quint64 session, std::optional<quint64> boundTo) {
+void WebService::afterRenewal(SessionRenewal::Event outcome, const kit::Error& why,
+                              const std::shared_ptr<const Exchange>& exchange, const kit::Error& refused,
+                              quint64 session, std::optional<quint64> boundTo) {
   // On the renewal's thread, for the request's session as on its own.
   const SessionScope scope(boundTo);
   switch (outcome) {
     case SessionRenewal::Event::Renewed:
-      kit::globalQueue().async([this, cmd, parameters, success, failure, session] {
-        handleEnvelopeReply(cmd, parameters, success, failure, session, true);
-      });
+      kit::globalQueue().async([this, exchange, session] { runExchange(exchange, session, true); });
       return;
     case SessionRenewal::Event::Kept:
       // Why the session could not be renewed is why the request failed; the session stands.
-      answerFailure(failure, why, boundTo);
+      answerFailure(exchange->failure, why, boundTo);
       return;
     case SessionRenewal::Event::Refused:
       // The refusal ends this very session (its clearing is on its way to the main thread): the
       // request hears why, and the expiry shows as for an expired reply.
-      if (failure) failure(refused);
+      if (exchange->failure) exchange->failure(refused);
       kit::mainQueue().async([this, session] { sessionExpiredHandler(session); });
       return;
     case SessionRenewal::Event::Started:
     case SessionRenewal::Event::NoSession:
       // The session ended otherwise meanwhile (signed out, or another signed in).
-      answerFailure(failure, refused, boundTo);
+      answerFailure(exchange->failure, refused, boundTo);
       return;
   }
 }

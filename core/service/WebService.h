@@ -16,37 +16,54 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NoDestructor.h"
 
+class UserProfile;
+
 // The one client of the operator's interface server: one operation per command word, each sending
 // the common parameters, the command word and its own parameters in a request envelope, and the
-// avatar upload.
+// avatar uploads.
 //
 // Every operation returns at once; the request runs on a worker of kit::globalQueue(), and the
 // callbacks run there too, never on the main thread. Exactly one callback runs per request, except
 // for the list commands, which report every element that does not fit its model through the
 // failure callback and then still call success with the rest. Unset callbacks are skipped.
 //
-// An answer acts only in the session its request went out in (UserProfile::sessionSerial). When
-// that session has ended by the time the answer comes (a sign-out, an expiry, a sign-in of the same
-// or another number), nothing of it acts: no reply side effect on the profile (message count,
-// beans), no success; failure alone hears kSessionChangedCode, once, whatever the answer was (a
-// success, a refusal, an expiry, a network failure). The callbacks run inside a SessionScope of
-// that session, so what they do later acts in it only: MainThread drops the calls they carry to
-// the main thread once it has ended (with them any error a screen would show), and the profile
-// takes no write for it. The session's own commands (the sign-in and its renewal, the sign-out)
-// are outside this rule and keep their own.
+// One session rule holds for every request, commands and uploads alike (runExchange is its one
+// place). A request goes in the session it was asked in (UserProfile::sessionSerial) or not at all:
+// it takes that session's token as it goes, and once that session has ended before it could go it
+// is not sent (never with the next session's token), and failure hears kSessionChangedCode. Its
+// answer acts only in that session: when the session has ended by the time the answer comes (a
+// sign-out, an expiry, a sign-in of the same or another number), nothing of it acts: no reply side
+// effect on the profile (message count, beans), no success, no expiry handling; failure alone
+// hears kSessionChangedCode, once, whatever the answer was (a success, a refusal, an expiry, a
+// network failure). The callbacks run inside a SessionScope of that session, so what they do later
+// acts in it only: MainThread drops the calls they carry to the main thread once it has ended
+// (with them any error a screen would show), and the profile takes no write for it. The session's
+// own commands (the sign-in and its renewal, the sign-out) and the sign-in's code request are
+// outside the binding and keep their own.
 //
-// Result codes 1006 and 1008 (the session expired) reach the failure callback first; then each such
-// reply queues a handler of its own on the main queue, which clears the local session, shows the
-// expiry text over the window and presents a sign-in screen through the registered SessionUI (the
-// platform refuses one over a sign-in screen that is up, so the user sees one). While the stored
-// session is owed a renewal (SessionRenewal), an expired reply to a request of that session
-// waits for the renewal instead and the request goes once more with the renewed session; only a
-// refused renewal ends the session as above.
+// Result codes 1006 and 1008 (the session expired), to a command or an upload, reach the failure
+// callback first; then each such reply read while its session is held queues a handler of its own
+// on the main queue, which clears the local session, shows the expiry text over the window and
+// presents a sign-in screen through the registered SessionUI (the platform refuses one over a
+// sign-in screen that is up, so the user sees one). A reply read after its session ended (by an
+// earlier expired reply's handler, say) does neither again. While the stored session is owed a
+// renewal (SessionRenewal), an expired reply to a request of that session waits for the renewal
+// instead and the request goes once more with the renewed session; only a refused renewal ends
+// the session as above.
 class WebService {
 public:
   using Failure = std::function<void(const kit::Error& error)>;
   using Done = std::function<void()>;
   using PayloadSuccess = std::function<void(const QVariant& payload)>;
+  // A success reply as its caller may show it: the payload, and the reply's own description
+  // ("respDesc"; none when it is missing, not a text, empty or only blanks). A screen that shows the
+  // server's words reads them here, from its own answer: respDesc() is whichever reply was read
+  // last, by any request.
+  struct Answer {
+    QVariant payload;
+    std::optional<QString> description;
+  };
+  using AnswerSuccess = std::function<void(const Answer& answer)>;
   template <class M>
   using ModelSuccess = std::function<void(const M& model)>;
   // A list of records with the payload's paging values after it.
@@ -107,7 +124,8 @@ public:
   [[nodiscard]] QString spiUrl() const;
   [[nodiscard]] QString uploadUrl() const;
 
-  // The "respDesc" of the last reply read; none when that one was missing, not a text or blank.
+  // The "respDesc" of the last reply read, by any request; none when that one was missing, not a
+  // text or blank. No caller reads it for the text of its own answer (see Answer).
   [[nodiscard]] std::optional<QString> respDesc() const;
   void setRespDesc(const std::optional<QString>& value);
 
@@ -122,10 +140,14 @@ public:
   // Queues one request: the common parameters, then "cmd" (unless none), then the caller's members.
   void commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters, PayloadSuccess success,
                              Failure failure);
+  // The same, with the reply's description beside the payload.
+  void commonAsyncRequestCmd(const std::optional<QString>& cmd, const QVariantMap& parameters, AnswerSuccess success,
+                             Failure failure);
 
   // ---- Account, home, messages, feedback (WebServiceAccount.cpp) ----
 
-  // "SmsVcode": the payload.
+  // "SmsVcode": the payload, and the description the screen shows or takes the code from.
+  void asyncGetVcode(const QString& mobile, int sendNum, AnswerSuccess success, Failure failure);
   void asyncGetVcode(const QString& mobile, int sendNum, PayloadSuccess success, Failure failure);
   // "Authc": fills the profile from the reply, then hands the reply on. A reply that holds no
   // session (an access token and the user's secret) fails as an unreadable reply and leaves the
@@ -162,7 +184,8 @@ public:
   void asyncMessageDeleteWithmsgId(qint64 msgId, Done success, Failure failure);
   void asyncMessageReadAllPostWithmsgId(qint64 msgId, Done success, Failure failure);
   void asyncMessageDetailWithmsgId(qint64 msgId, ModelSuccess<MessageListElements> success, Failure failure);
-  void asyncMessagePushScoreWithmsgId(qint64 msgId, Done success, Failure failure);
+  // "MessagePushScore": the description is what the claim's success shows.
+  void asyncMessagePushScoreWithmsgId(qint64 msgId, AnswerSuccess success, Failure failure);
 
   // ---- Data-plan products and coupons (WebServiceProducts.cpp) ----
 
@@ -237,19 +260,16 @@ public:
   // The plain upload body: "2", the token field's length, the token as hex, the PNG in Base64 lines.
   [[nodiscard]] static QByteArray avatarUploadBody(const std::optional<QString>& accessToken,
                                                    const QByteArray& pngData);
-  // Sends the avatar (PNG bytes) to the upload URL, not enciphered. Result codes 0 and 10 succeed
-  // with the reply's "data" (the new avatar's address).
+  // Sends the avatar (PNG bytes) to the upload URL, not enciphered, with the token of the session
+  // it goes in. Result codes 0 and 10 succeed with the reply's "data" (the new avatar's address);
+  // the session rule above applies as to a command, 1006 and 1008 included.
   void submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess success, Failure failure);
-  // POSTs the body on a worker and reads the reply as a JSON object with a result code; an HTTP
-  // status outside 200-299 or a body that is no such object fails.
-  void asyncPost(const QByteArray& body, const QString& url, std::function<void(const QVariantMap& reply)> success,
-                 Failure failure);
   // POSTs the body (up to its first zero byte) and returns the response whatever its HTTP status;
   // none on a transport error.
   [[nodiscard]] std::optional<HttpTransport::Response> post(const QByteArray& body, const QString& url,
                                                             kit::Error* error);
   // The multipart form upload: the body with the token itself, as the form part "params". Success
-  // gives the payload's "id" and "imgPath".
+  // (result code 0) gives the payload's "id" and "imgPath"; the session rule applies as above.
   void asyncUpdateImageWithImageType(qint64 imageType, const QByteArray& pngData,
                                      std::function<void(qint64 imageId, const QString& imgPath)> success,
                                      Failure failure);
@@ -267,26 +287,54 @@ private:
   [[nodiscard]] std::optional<QByteArray> syncPost(const QString& url, const QVariantMap& parameters,
                                                    const std::optional<QString>& token, kit::Error* error);
 
-  // Whether the command's answers act only in the session its request went out in: all but the
-  // session's own commands (sign-in and renewal, sign-out).
+  // Whether the request's answers act only in the session it went out in: all but the session's
+  // own commands (sign-in and renewal, sign-out) and the sign-in's code request.
   [[nodiscard]] static bool boundToItsSession(const QString& command);
   // Hands a failure of a request bound to `boundTo` (none: to no session) to the caller, or
   // kSessionChangedCode in its place once that session has ended. True when the failure went as it is.
   static bool answerFailure(const Failure& failure, const kit::Error& error, std::optional<quint64> boundTo);
 
-  // The request block of commonAsyncRequestCmd, on a worker, for a request asked for in the
-  // session `askedIn` (UserProfile::sessionSerial). `resending`: it goes once more after that
-  // session's renewal; an expired reply to a first sending may wait for the renewal owed to it.
-  void handleEnvelopeReply(const std::optional<QString>& cmd, const QVariantMap& parameters,
-                           const PayloadSuccess& success, const Failure& failure, quint64 askedIn, bool resending);
+  // One readable reply of the server: its members, with the result code it carries.
+  struct ServerReply {
+    QVariantMap members;
+    qint64 code = 0;
+  };
+  // One request as the session rule runs it: a command or an upload.
+  struct Exchange {
+    // The command word, or the upload's name: whether the request is bound to its session
+    // (boundToItsSession), and what the log calls it.
+    QString name;
+    // Its steps are written as console lines (the command path); an upload's go to the log only.
+    bool console = false;
+    // Sends the request with the token of the session it goes in (none: signed out): the reply, or
+    // none with *error set.
+    std::function<std::optional<ServerReply>(const std::optional<QString>& token, kit::Error* error)> send;
+    // What every readable reply leaves behind, success or not, written only while the request's
+    // session is held (under the profile's lock); may be unset.
+    std::function<void(UserProfile& profile, const ServerReply& reply)> touch;
+    // The error the caller gets for a reply that is no success; none for a success.
+    std::function<std::optional<kit::Error>(const ServerReply& reply)> refusal;
+    // Hands a success to the caller.
+    std::function<void(const ServerReply& reply)> success;
+    Failure failure;
+  };
+  // An upload's reply: a JSON object with a result code, or none with *error set (an HTTP status
+  // outside 200-299, or a body that is no such object).
+  [[nodiscard]] static std::optional<ServerReply> readUploadReply(const HttpTransport::Response& response,
+                                                                  kit::Error* error);
+  // What the session rule and the log call either upload.
+  static inline const QString kAvatarUploadName = QStringLiteral("AvatarUpload");
+  // Queues the exchange on a worker, asked in the session held now.
+  void queue(std::shared_ptr<const Exchange> exchange);
+  // The session rule for one sending of a request asked in the session `askedIn`, on a worker.
+  // `resending`: it goes once more after that session's renewal; an expired reply to a first
+  // sending may wait for the renewal owed to it.
+  void runExchange(const std::shared_ptr<const Exchange>& exchange, quint64 askedIn, bool resending);
   // An expired request that waited for the session's renewal: sent once more after a renewal,
   // failed otherwise (with the renewal's error when the session stands).
-  void afterRenewal(SessionRenewal::Event outcome, const kit::Error& why, const std::optional<QString>& cmd,
-                    const QVariantMap& parameters, const PayloadSuccess& success, const Failure& failure,
-                    const kit::Error& refused, quint64 session, std::optional<quint64> boundTo);
-  // The upload exchange of asyncPost for a request sent in `session`.
-  void postFor(const QByteArray& body, const QString& url, quint64 session,
-               std::function<void(const QVariantMap& reply)> success, Failure failure);
+  void afterRenewal(SessionRenewal::Event outcome, const kit::Error& why,
+                    const std::shared_ptr<const Exchange>& exchange, const kit::Error& refused, quint64 session,
+                    std::optional<quint64> boundTo);
   // On the main queue: clears the session the expired request was sent with
   // (UserProfile::sessionSerial), shows the expiry text and presents the sign-in screen; nothing
   // when a session signed in after that one is held.

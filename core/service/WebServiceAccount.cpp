@@ -45,6 +45,13 @@ bool carriesSession(const LoginResponse& response) {
 }  // namespace
 
 void WebService::asyncGetVcode(const QString& mobile, int sendNum, PayloadSuccess success, Failure failure) {
+  asyncGetVcode(mobile, sendNum, AnswerSuccess([success = std::move(success)](const Answer& answer) {
+                  if (success) success(answer.payload);
+                }),
+                std::move(failure));
+}
+
+void WebService::asyncGetVcode(const QString& mobile, int sendNum, AnswerSuccess success, Failure failure) {
   const QVariantMap parameters{{QStringLiteral("mobile"), mobile}, {QStringLiteral("sendNum"), qlonglong(sendNum)}};
   commonAsyncRequestCmd(QStringLiteral("SmsVcode"), parameters, std::move(success),
                         [failure = std::move(failure)](const kit::Error& error) {
@@ -177,7 +184,7 @@ void WebService::asyncMessageDetailWithmsgId(qint64 msgId, ModelSuccess<MessageL
                         modelOf<MessageListElements>(std::move(success), failure), failure);
 }
 
-void WebService::asyncMessagePushScoreWithmsgId(qint64 msgId, Done success, Failure failure) {
-  commonAsyncRequestCmd(QStringLiteral("MessagePushScore"), {{QStringLiteral("msgId"), ld(msgId)}},
-                        nothing(std::move(success)), std::move(failure));
+void WebService::asyncMessagePushScoreWithmsgId(qint64 msgId, AnswerSuccess success, Failure failure) {
+  commonAsyncRequestCmd(QStringLiteral("MessagePushScore"), {{QStringLiteral("msgId"), ld(msgId)}}, std::move(success),
+                        std::move(failure));
 }

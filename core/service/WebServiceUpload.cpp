@@ -1,13 +1,11 @@
-// WebService's avatar upload: a plain text body of the token and the image, not enciphered, to the
-// second interface URL. None of the command path's reply side effects apply here, but its answer
-// acts only in the session it was sent in, as a command's does.
+// WebService's avatar uploads: a plain text body of the token and the image, not enciphered, to the
+// second interface URL. None of the command path's reply side effects apply here; the session rule
+// does, as to a command (WebService::runExchange): the body is made with the token of the session
+// the upload goes in, and its answer acts in that session only.
 #include "core/model/ResultCode.h"
-#include "core/profile/SessionScope.h"
-#include "core/profile/UserProfile.h"
 #include "core/service/HttpTransport.h"
 #include "core/service/WebService.h"
 #include "core/service/WebServiceReplies.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 
@@ -26,33 +24,33 @@ QString replyText(const QVariantMap& reply, const QString& key) {
   return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
-// The reply as a JSON object with its result code, or the error the caller gets instead.
-struct Reply {
-  QVariantMap members;
-  qint64 code = 0;
-};
-std::optional<Reply> readReply(const HttpTransport::Response& response, kit::Error* error) {
-  if (std::optional<kit::Error> failed = WebService::httpStatusError(response.status)) {
+// The error of an upload reply whose result code is no success.
+kit::Error uploadRefusal(const QVariantMap& reply, qint64 code) {
+  return kit::Error(WebService::kResponseErrorDomain, long(code), replyText(reply, QStringLiteral("respDesc")));
+}
+
+}  // namespace
+
+std::optional<WebService::ServerReply> WebService::readUploadReply(const HttpTransport::Response& response,
+                                                                   kit::Error* error) {
+  if (std::optional<kit::Error> failed = httpStatusError(response.status)) {
     *error = *failed;
     return std::nullopt;
   }
   const QVariant parsed = kit::json::parse(response.body, error);
   if (!parsed.isValid()) {
     kit::log(QStringLiteral("upload reply: %1").arg(error->description));
-    *error = WebService::unreadableReplyError();
+    *error = unreadableReplyError();
     return std::nullopt;
   }
   const QVariantMap members = parsed.toMap();
-  const std::optional<qint64> code =
-      parsed.typeId() == QMetaType::QVariantMap ? WebService::resultCode(members) : std::nullopt;
+  const std::optional<qint64> code = parsed.typeId() == QMetaType::QVariantMap ? resultCode(members) : std::nullopt;
   if (!code) {
-    *error = WebService::unreadableReplyError();
+    *error = unreadableReplyError();
     return std::nullopt;
   }
-  return Reply{members, *code};
+  return ServerReply{members, *code};
 }
-
-}  // namespace
 
 QByteArray WebService::base64Lines(const QByteArray& data) {
   const QByteArray plain = data.toBase64();
@@ -76,45 +74,23 @@ QByteArray WebService::avatarUploadBody(const std::optional<QString>& accessToke
 }
 
 void WebService::submmitUserHeaderImg(const QByteArray& pngData, PayloadSuccess success, Failure failure) {
-  std::optional<QString> token;
-  quint64 session = 0;
-  UserProfile::sharedInstance().performAtomically([&](UserProfile& profile) {
-    token = profile.accessToken();
-    session = profile.sessionSerial();
-  });
-  const QByteArray body = avatarUploadBody(token, pngData);
-  auto judged = [success = std::move(success), failure, session](const QVariantMap& reply) {
-    const qint64 code = resultCode(reply).value_or(kUnreadableReplyCode);
-    if (code == ResultCode::Ok || code == ResultCode::UploadAccepted) {
-      if (success) success(reply.value(QStringLiteral("data")));
-      return;
-    }
-    answerFailure(failure, kit::Error(kResponseErrorDomain, long(code), replyText(reply, QStringLiteral("respDesc"))),
-                  session);
+  auto exchange = std::make_shared<Exchange>();
+  exchange->name = kAvatarUploadName;
+  exchange->send = [this, pngData](const std::optional<QString>& token,
+                                   kit::Error* error) -> std::optional<ServerReply> {
+    const std::optional<HttpTransport::Response> response = post(avatarUploadBody(token, pngData), uploadUrl(), error);
+    if (!response) return std::nullopt;
+    return readUploadReply(*response, error);
   };
-  postFor(body, uploadUrl(), session, std::move(judged), failure);
-}
-
-void WebService::asyncPost(const QByteArray& body, const QString& url,
-                           std::function<void(const QVariantMap& reply)> success, Failure failure) {
-  postFor(body, url, UserProfile::sharedInstance().sessionSerial(), std::move(success), std::move(failure));
-}
-
-void WebService::postFor(const QByteArray& body, const QString& url, quint64 session,
-                         std::function<void(const QVariantMap& reply)> success, Failure failure) {
-  kit::globalQueue().async([this, body, url, session, success = std::move(success), failure = std::move(failure)] {
-    const SessionScope scope(session);
-    kit::Error error;
-    std::optional<Reply> reply;
-    if (const std::optional<HttpTransport::Response> response = post(body, url, &error)) {
-      reply = readReply(*response, &error);
-    }
-    if (!reply || !SessionScope::holds(session)) {
-      answerFailure(failure, error, session);
-      return;
-    }
-    if (success) success(reply->members);
-  });
+  exchange->refusal = [](const ServerReply& reply) -> std::optional<kit::Error> {
+    if (reply.code == ResultCode::Ok || reply.code == ResultCode::UploadAccepted) return std::nullopt;
+    return uploadRefusal(reply.members, reply.code);
+  };
+  exchange->success = [success = std::move(success)](const ServerReply& reply) {
+    if (success) success(reply.members.value(QStringLiteral("data")));
+  };
+  exchange->failure = std::move(failure);
+  queue(std::move(exchange));
 }
 
 std::optional<HttpTransport::Response> WebService::post(const QByteArray& body, const QString& url, kit::Error* error) {
@@ -126,38 +102,25 @@ std::optional<HttpTransport::Response> WebService::post(const QByteArray& body, 
 void WebService::asyncUpdateImageWithImageType(qint64 /*imageType*/, const QByteArray& pngData,
                                                std::function<void(qint64 imageId, const QString& imgPath)> success,
                                                Failure failure) {
-  const quint64 session = UserProfile::sharedInstance().sessionSerial();
-  kit::globalQueue().async([this, pngData, session, success = std::move(success), failure = std::move(failure)] {
-    const SessionScope scope(session);
-    QByteArray token;
-    bool held = false;
-    UserProfile::sharedInstance().performAtomically([&](UserProfile& profile) {
-      token = profile.accessToken().value_or(QString()).toUtf8();
-      held = profile.sessionSerial() == session;
-    });
-    // Asked for in a session that has ended before it could go: it does not go in the next.
-    if (!held) {
-      answerFailure(failure, sessionChangedError(), session);
-      return;
-    }
-    const QByteArray body = "2" + lengthField(QString::fromUtf8(token).size()) + token + base64Lines(pngData);
-    kit::Error error;
-    std::optional<Reply> reply;
-    if (auto response = HttpTransport::postForm(uploadUrl(), QStringLiteral("params"), body, &error)) {
-      reply = readReply(*response, &error);
-    }
-    if (!reply || !SessionScope::holds(session)) {
-      answerFailure(failure, error, session);
-      return;
-    }
-    if (reply->code != ResultCode::Ok) {
-      answerFailure(
-          failure,
-          kit::Error(kResponseErrorDomain, long(reply->code), replyText(reply->members, QStringLiteral("respDesc"))),
-          session);
-      return;
-    }
-    const QVariant data = reply->members.value(QStringLiteral("data"));
+  auto exchange = std::make_shared<Exchange>();
+  exchange->name = kAvatarUploadName;
+  exchange->send = [this, pngData](const std::optional<QString>& token,
+                                   kit::Error* error) -> std::optional<ServerReply> {
+    const QByteArray tokenField = token.value_or(QString()).toUtf8();
+    const QByteArray body = "2" + lengthField(QString::fromUtf8(tokenField).size()) + tokenField + base64Lines(pngData);
+    const std::optional<HttpTransport::Response> response =
+        HttpTransport::postForm(uploadUrl(), QStringLiteral("params"), body, error);
+    if (!response) return std::nullopt;
+    return readUploadReply(*response, error);
+  };
+  exchange->refusal = [](const ServerReply& reply) -> std::optional<kit::Error> {
+    if (reply.code == ResultCode::Ok) return std::nullopt;
+    return uploadRefusal(reply.members, reply.code);
+  };
+  exchange->success = [success = std::move(success)](const ServerReply& reply) {
+    const QVariant data = reply.members.value(QStringLiteral("data"));
     if (success) success(integerMember(data, QStringLiteral("id")), member(data, QStringLiteral("imgPath")).toString());
-  });
+  };
+  exchange->failure = std::move(failure);
+  queue(std::move(exchange));
 }

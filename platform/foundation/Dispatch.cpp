@@ -97,6 +97,11 @@ public:
     return tasks_.empty() && running_ == 0;
   }
 
+  [[nodiscard]] size_t busy() {
+    std::lock_guard lock(mu_);
+    return tasks_.size() + running_;
+  }
+
   // Lets the workers without work leave at once and waits until every worker thread has ended
   // (joined), at most until the deadline; false when some are still there. Workers made later
   // linger as usual again.
@@ -244,6 +249,8 @@ Queue& mainQueue() {
 }
 
 bool globalQueueIsIdleForTesting() { return workerPool().isIdle(); }
+
+size_t globalQueueBusyForTesting() { return workerPool().busy(); }
 
 bool finishGlobalQueue(double realSeconds) {
   const auto deadline =

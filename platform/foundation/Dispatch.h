@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,8 @@ Queue& globalQueue();
 // Tests: whether the pool has no block waiting and none running (serial queues' blocks run on
 // it too), as a barrier after work handed to it.
 [[nodiscard]] bool globalQueueIsIdleForTesting();
+// Tests: how many blocks the pool has waiting or running now (0 when idle).
+[[nodiscard]] size_t globalQueueBusyForTesting();
 // Before the toolkit goes at the end of a program: waits until the pool has no block waiting and
 // none running (serial queues included), running the main queue meanwhile so that a block waiting
 // on the main thread ends too, then until its worker threads have ended, or until the real-time

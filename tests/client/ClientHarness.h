@@ -34,9 +34,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "server/InterfaceServer.h"
+#include "tests/support/AnswerGate.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ServerOverrides.h"
 #include "tests/support/ServerThread.h"
+#include "tests/support/Settle.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/Wait.h"
 
@@ -46,8 +48,23 @@ namespace clienttest {
 inline constexpr double kWaitSeconds = flowtest::kTestTimeLimit;
 
 // What the callbacks of requests saw, in arrival order, from any thread.
+//
+// Its waits end at what they wait for, once nothing is on its way that could bring it any more,
+// or once the test has failed. The probe itself goes only after the requests given its failure
+// callbacks have let them go (they would report into a probe that is gone); that wait does not end
+// at a failure, but a failed test's held answers go (AnswerGate), so it ends then as well.
 class Probe {
 public:
+  Probe() = default;
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+  ~Probe() {
+    token_.reset();
+    std::unique_lock lock(release_->mutex);
+    waitOn(
+        release_->changed, lock, [&] { return release_->done; }, nullptr, false);
+  }
+
   struct Event {
     QString name;
     QVariant value;
@@ -63,16 +80,23 @@ public:
     changed_.notify_all();
   }
 
-  // Blocks the calling thread (not the main loop) until `count` events arrived.
-  bool waitFor(size_t count, double seconds = kWaitSeconds) {
+  // Blocks the calling thread (not the main loop) until `count` events arrived. It ends sooner, and
+  // false, once nothing is on its way that could bring them (the worker pool idle, but for an
+  // answer the gate holds, if given) or the test has failed.
+  bool waitFor(size_t count, const flowtest::AnswerGate* holding = nullptr) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(qint64(seconds * 1000)),
-                             [&] { return events_.size() >= count; });
+    return waitOn(
+        changed_, lock, [&] { return events_.size() >= count; }, holding);
   }
 
-  // Runs the main loop (main-queue blocks) until `count` events arrived.
-  bool runMainUntil(size_t count, double seconds = kWaitSeconds) {
-    return kit::RunLoop::main().runUntil([&] { return size() >= count; }, seconds);
+  // Runs the main loop (main-queue blocks) until `count` events arrived; it ends sooner, and false,
+  // once the work under way has ended without them (but for an answer the gate holds, if given)
+  // or the test has failed.
+  bool runMainUntil(size_t count, const flowtest::AnswerGate* holding = nullptr) {
+    kit::RunLoop::main().runUntil(
+        [&] { return size() >= count || ::testing::Test::HasFailure() || flowtest::workUnderWayEnded(held(holding)); },
+        kWaitSeconds);
+    return size() >= count;
   }
 
   [[nodiscard]] std::vector<Event> events() const {
@@ -98,18 +122,42 @@ public:
 
   // A barrier after the requests given this probe's failure callbacks: blocks until each of them
   // has let its callbacks go, so that whatever they were going to report has been reported.
-  // Once per probe.
-  bool waitUntilReleased(double seconds = kWaitSeconds) {
+  // Once per probe. It ends sooner, and false, once nothing is on its way that could let them go
+  // (a request left waiting for good) or the test has failed.
+  bool waitUntilReleased() {
     token_.reset();
     std::unique_lock lock(release_->mutex);
-    return release_->changed.wait_for(lock, std::chrono::milliseconds(qint64(seconds * 1000)),
-                                      [&] { return release_->done; });
+    return waitOn(release_->changed, lock, [&] { return release_->done; });
   }
   WebService::Done done() {
     return [this] { add(QStringLiteral("success")); };
   }
 
 private:
+  static size_t held(const flowtest::AnswerGate* holding) { return holding ? size_t(holding->held()) : 0; }
+
+  // Waits on a condition variable until done() holds (under the lock), looking every slice whether
+  // the worker pool has gone idle but for the answer the gate holds, if given (then whatever done()
+  // waits for is not on its way, and the wait ends with what done() says) or, when
+  // `endsAtFailure`, whether the test has failed. At most the test's own time.
+  template <class Done>
+  static bool waitOn(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, Done done,
+                     const flowtest::AnswerGate* holding = nullptr, bool endsAtFailure = true) {
+    constexpr std::chrono::milliseconds kSlice{50};
+    const auto until = std::chrono::steady_clock::now() + flowtest::kThreadWaitLimit;
+    for (;;) {
+      if (done()) return true;
+      if ((endsAtFailure && ::testing::Test::HasFailure()) || std::chrono::steady_clock::now() >= until) return false;
+      // Looked at without the lock: a worker may be waiting for it to report.
+      lock.unlock();
+      const bool idle = kit::globalQueueBusyForTesting() <= held(holding);
+      lock.lock();
+      // The callbacks report before their worker ends, so what has not come by then will not.
+      if (idle) return done();
+      changed.wait_for(lock, kSlice);
+    }
+  }
+
   struct Release {
     std::mutex mutex;
     std::condition_variable changed;
@@ -312,17 +360,21 @@ protected:
   }
 
   // Signs in through the real "SmsVcode" and "Authc" exchange, as the sign-in screen does.
+  // Nothing comes of a step that failed: the response is then empty.
   LoginResponse signIn(const QString& mobile = QStringLiteral("13800138000")) {
+    // Before the probe: the probe waits for the callbacks that fill it before it goes.
+    LoginResponse response;
     Probe probe;
     WebService& ws = WebService::sharedInstance();
     ws.asyncGetVcode(
         mobile, 1, [&](const QVariant&) { probe.add(QStringLiteral("code")); }, probe.failure());
-    EXPECT_TRUE(probe.waitFor(1));
-    EXPECT_EQ(probe.at(0).name, QStringLiteral("code"));
+    if (!probe.waitFor(1) || probe.at(0).name != QStringLiteral("code")) {
+      ADD_FAILURE() << "no code for " << mobile.toStdString() << ": " << probe.names().join('|').toStdString();
+      return response;
+    }
     const std::optional<QString> code = server->lastSmsCode(mobile);
     EXPECT_TRUE(code.has_value());
     UserProfile::sharedInstance().setMobile(mobile);
-    LoginResponse response;
     ws.asyncLoginWithvcode(
         code.value_or(QString()), QStringLiteral(""),
         [&](const LoginResponse& r) {
@@ -331,7 +383,7 @@ protected:
         },
         probe.failure());
     EXPECT_TRUE(probe.waitFor(2));
-    EXPECT_EQ(probe.at(1).name, QStringLiteral("signedIn"));
+    EXPECT_EQ(probe.names().value(1), QStringLiteral("signedIn"));
     server->control().clearRequests();
     return response;
   }

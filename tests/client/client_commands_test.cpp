@@ -52,6 +52,12 @@ WebService::PayloadSuccess payload(Probe& p) {
 WebService::Done none(Probe& p) {
   return [&p] { p.add("success", QVariantList{}); };
 }
+// The payload and the reply's own description ("ok" in the table's answers).
+WebService::AnswerSuccess described(Probe& p) {
+  return [&p](const WebService::Answer& answer) {
+    p.add("success", QVariantList{answer.payload, answer.description ? QVariant(*answer.description) : QVariant()});
+  };
+}
 template <class M>
 WebService::ModelSuccess<M> model(Probe& p) {
   return [&p](const M& m) { p.add("success", QVariantList{ModelMapper::toMap(m)}); };
@@ -109,10 +115,10 @@ std::vector<CommandCase> commandCases() {
   return {
       {"SmsVcode",
        "SmsVcode",
-       [](WebService& ws, Probe& p) { ws.asyncGetVcode("13912345678", 2, payload(p), p.failure()); },
+       [](WebService& ws, Probe& p) { ws.asyncGetVcode("13912345678", 2, described(p), p.failure()); },
        {{"mobile", "13912345678"}, {"sendNum", 2}},
        "短信已发送",
-       {"短信已发送"}},
+       {"短信已发送", "ok"}},
       {"FlowList",
        "FlowList",
        [](WebService& ws, Probe& p) {
@@ -463,10 +469,10 @@ std::vector<CommandCase> commandCases() {
        {modelFixture("MessageListElements")}},
       {"MessagePushScore",
        "MessagePushScore",
-       [](WebService& ws, Probe& p) { ws.asyncMessagePushScoreWithmsgId(44, none(p), p.failure()); },
+       [](WebService& ws, Probe& p) { ws.asyncMessagePushScoreWithmsgId(44, described(p), p.failure()); },
        {{"msgId", "44"}},
        QVariant(),
-       {}},
+       {QVariant(), "ok"}},
   };
 }
 

@@ -13,6 +13,7 @@
 #include "tests/client/ClientHarness.h"
 #include "tests/support/AnswerGate.h"
 #include "tests/support/ServerOverrides.h"
+#include "tests/support/Settle.h"
 
 using namespace clienttest;
 
@@ -225,7 +226,7 @@ TEST_P(LateAnswerTest, AnAnswerActsOnlyInTheSessionItsRequestWentOutIn) {
   {
     Caller caller(probe, screen);
     command.send(caller);
-    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; })) << "the request never reached the server";
+    ASSERT_TRUE(flowtest::answersHeld(gate)) << "the request never reached the server";
     if (change.end) change.end(*this);
     const Held before = ::held();
     gate.open();

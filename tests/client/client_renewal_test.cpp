@@ -1,6 +1,8 @@
 // The silent renewal of the stored session (SessionRenewal): what is owed when the server gives no
 // answer about the session, what pays it, what a refusal clears, and the order in which the
 // screens hear of it.
+#include <QFile>
+
 #include <curl/curl.h>
 
 #include "core/model/ResultCode.h"
@@ -44,8 +46,11 @@ public:
           probe.add(nameOf(change->event), UseLoginManagerd::isLogin(), change->error);
         });
   }
-  // Serves the main queue until this many were heard.
-  bool waitFor(size_t count) { return probe.runMainUntil(count); }
+  // Serves the main queue until this many were heard, or the work under way ended without them
+  // (but for an answer the gate holds, if given).
+  bool waitFor(size_t count, const flowtest::AnswerGate* holding = nullptr) {
+    return probe.runMainUntil(count, holding);
+  }
 
   Probe probe;
 
@@ -64,12 +69,15 @@ protected:
     server->control().setOverride("Authc", flowtest::heldBy(*gates_.back(), 1));
     return *gates_.back();
   }
-  // Runs "Home" to its one callback.
-  Probe::Event home() {
+  // Runs "Home" to its one callback (the gate, if given, holds an answer meanwhile).
+  Probe::Event home(const flowtest::AnswerGate* holding = nullptr) {
     Probe probe;
     WebService::sharedInstance().asyncHomePageWithisNew(
         0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
-    EXPECT_TRUE(probe.runMainUntil(1));
+    if (!probe.runMainUntil(1, holding)) {
+      ADD_FAILURE() << "\"Home\" never answered";
+      return {};
+    }
     return probe.at(0);
   }
   std::vector<std::unique_ptr<flowtest::AnswerGate>> gates_;
@@ -119,7 +127,7 @@ TEST_F(RenewalTest, ARenewalUnderWayIsNotStartedTwice) {
   flowtest::AnswerGate& gate = holdAuthc();
   Changes changes;
   SessionRenewal::sharedInstance().renew();
-  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }));
+  ASSERT_TRUE(flowtest::answersHeld(gate));
   SessionRenewal::sharedInstance().renew();
   EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Running);
   gate.open();
@@ -268,7 +276,7 @@ TEST_F(RenewalTest, ASignInWithACodeDropsTheAnswerOfTheRenewalUnderWay) {
   flowtest::AnswerGate& gate = holdAuthc();
   Changes changes;
   SessionRenewal::sharedInstance().renew();
-  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }));
+  ASSERT_TRUE(flowtest::answersHeld(gate));
   // The code's sign-in is answered while the renewal waits.
   signIn(QStringLiteral("13900139000"));
   EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
@@ -341,12 +349,12 @@ TEST_F(RenewalTest, AnAnswerThatComesAfterASignOutOrAnotherSignInChangesNothing)
       server->control().setOverride("Authc", held);
       Changes changes;
       SessionRenewal::sharedInstance().renew();
-      ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }));
+      ASSERT_TRUE(flowtest::answersHeld(gate));
 
       if (c.signOut) {
         Probe out;
         UseLoginManagerd::loginOutrequestWithBlock([&] { out.add("signed out"); });
-        ASSERT_TRUE(out.waitFor(1));
+        ASSERT_TRUE(out.waitFor(1, &gate));
       }
       if (c.signIn != Then::Nothing) signIn(number(c.signIn == Then::SameNumber ? 1 : 2));
       const StoredSession before = StoredSession::now();
@@ -388,7 +396,7 @@ protected:
     EXPECT_TRUE(probe.runMainUntil(1));
     flowtest::settleReplies();
     EXPECT_EQ(probe.size(), 1u);
-    return probe.at(0);
+    return probe.size() > 0 ? probe.at(0) : Probe::Event{};
   }
 
   LoginResponse first;
@@ -414,6 +422,29 @@ TEST_F(ExpiredWhileOwedTest, TheStoredSecretRenewsTheSessionAndTheRequestIsSentO
   EXPECT_TRUE(ui->presentations.empty());
   EXPECT_EQ(changes.probe.names(), (QStringList{"started", "kept", "started", "renewed"}));
   EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
+}
+
+// An avatar upload turned away as expired waits for the renewal as a command does, and goes once
+// more with a body made with the renewed token.
+TEST_F(ExpiredWhileOwedTest, AnExpiredUploadGoesOnceMoreWithTheRenewedToken) {
+  owe();
+  QFile file(flowtest::fixturePath(QStringLiteral("client/avatar.png")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray png = file.readAll();
+  Probe probe;
+  WebService::sharedInstance().submmitUserHeaderImg(
+      png, [&](const QVariant& address) { probe.add("success", address); }, probe.failure());
+  ASSERT_TRUE(probe.runMainUntil(1));
+  ASSERT_EQ(probe.names(), QStringList{"success"}) << probe.at(0).error.description.toStdString();
+  const std::optional<QString> renewed = UserProfile::sharedInstance().accessToken();
+  ASSERT_NE(renewed, first.accessToken);
+  const auto sent = server->control().requests("AvatarUpload");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].rawBody, WebService::avatarUploadBody(first.accessToken, png));
+  EXPECT_EQ(sent[1].rawBody, WebService::avatarUploadBody(renewed, png));
+  EXPECT_EQ(server->control().requests("Authc").size(), 1u);
+  EXPECT_TRUE(UseLoginManagerd::isLogin());
+  EXPECT_TRUE(ui->presentations.empty());
 }
 
 TEST_F(ExpiredWhileOwedTest, ARefusedRenewalEndsTheSessionAsTheExpiryDoes) {
@@ -469,9 +500,15 @@ TEST_F(ExpiredWhileOwedTest, SeveralExpiredRequestsWaitForOneRenewal) {
     WebService::sharedInstance().asyncReqeutMessageListPageNo(
         1, [&](const MessageListModel&, qint64, qint64, qint64) { probe.add("success"); }, probe.failure());
   }
-  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1 || probe.size() > 0; }));
+  ASSERT_TRUE(
+      flowtest::waitUntil([&] { return gate.waiting() == 1 || probe.size() > 0 || flowtest::workUnderWayEnded(); }));
   ASSERT_EQ(probe.size(), 0u) << probe.at(0).error.description.toStdString();
-  ASSERT_TRUE(flowtest::waitUntil([&] { return server->control().requests("MessageList").size() == kRequests; }));
+  ASSERT_EQ(gate.waiting(), 1) << "no renewal went out";
+  ASSERT_TRUE(flowtest::waitUntil([&] {
+    return server->control().requests("MessageList").size() == kRequests ||
+           flowtest::workUnderWayEnded(size_t(gate.held()));
+  }));
+  ASSERT_EQ(server->control().requests("MessageList").size(), size_t(kRequests));
   gate.open();
   ASSERT_TRUE(probe.runMainUntil(kRequests));
   flowtest::settleReplies();
@@ -492,9 +529,9 @@ TEST_F(ExpiredWhileOwedTest, AnExpiredReplyThatArrivesAfterTheRenewalUsesTheRene
   Probe list;
   WebService::sharedInstance().asyncReqeutMessageListPageNo(
       1, [&](const MessageListModel&, qint64, qint64, qint64) { list.add("success"); }, list.failure());
-  ASSERT_TRUE(flowtest::waitUntil([&] { return late.waiting() == 1; }));
-  EXPECT_EQ(home().name, QStringLiteral("success"));
-  ASSERT_TRUE(changes.waitFor(4));
+  ASSERT_TRUE(flowtest::answersHeld(late));
+  EXPECT_EQ(home(&late).name, QStringLiteral("success"));
+  ASSERT_TRUE(changes.waitFor(4, &late));
   ASSERT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
 
   late.open();
@@ -545,8 +582,10 @@ TEST_F(ExpiredWhileOwedTest, ARequestWaitingForTheRenewalFailsAsSoonAsTheSession
     Probe list;
     WebService::sharedInstance().asyncReqeutMessageListPageNo(
         1, [&](const MessageListModel&, qint64, qint64, qint64) { list.add("success"); }, list.failure());
-    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1 || list.size() > 0; }));
+    ASSERT_TRUE(
+        flowtest::waitUntil([&] { return gate.waiting() == 1 || list.size() > 0 || flowtest::workUnderWayEnded(); }));
     ASSERT_EQ(list.size(), 0u) << "did not wait for the renewal";
+    ASSERT_EQ(gate.waiting(), 1) << "no renewal went out";
     ASSERT_EQ(server->control().requests("MessageList").size(), 1u);
     server->control().clearRequests();
 
@@ -556,8 +595,9 @@ TEST_F(ExpiredWhileOwedTest, ARequestWaitingForTheRenewalFailsAsSoonAsTheSession
       UseLoginManagerd::setToLogoutWithoutRequest();
     }
     const std::optional<QString> after = UserProfile::sharedInstance().accessToken();
-    // The renewal's answer is still held.
-    ASSERT_TRUE(list.runMainUntil(1)) << "still waiting for the renewal of a session that ended";
+    // The renewal's answer is still held; the session's end has told the requests waiting for it
+    // at once, on the thread that ended it.
+    ASSERT_EQ(list.size(), 1u) << "still waiting for the renewal of a session that ended";
     EXPECT_EQ(gate.waiting(), 1);
     // What its session's expiry said is nothing to the session after: it hears only that its own
     // has ended.
@@ -629,7 +669,8 @@ TEST_F(RenewalTest, WithNothingOwedAnExpiredReplyEndsTheSession) {
   signIn();
   server->withStore([](ServerStore& store) { store.expireAllSessions(); });
   EXPECT_EQ(home().error.code, 1006);
-  ASSERT_TRUE(flowtest::waitUntil([&] { return !ui->presentations.empty(); }));
+  ASSERT_TRUE(flowtest::waitUntil([&] { return !ui->presentations.empty() || flowtest::workUnderWayEnded(); }));
+  ASSERT_EQ(ui->presentations.size(), 1u);
   EXPECT_TRUE(server->control().requests("Authc").empty());
   EXPECT_FALSE(UseLoginManagerd::isLogin());
 }

@@ -1,6 +1,9 @@
 // Sign-in, sign-out and the expired session: what the client writes into the profile, the
 // notification it posts, the order of the failure callback and the expiry handler, and a handler
 // of its own for each reply that reports the expiry.
+#include <QFile>
+
+#include "core/model/ResultCode.h"
 #include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
@@ -196,8 +199,7 @@ TEST_F(ClientTest, ALateSignOutAnswerLeavesTheSessionSignedInAfterIt) {
     flowtest::AnswerGate gate;
     server->control().setOverride("Logout", flowtest::heldBy(gate, 1));
     UseLoginManagerd::logoutWithFinish(nullptr);
-    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() >= 1; }));
-    ASSERT_EQ(gate.waiting(), 1);
+    ASSERT_TRUE(flowtest::answersHeld(gate));
 
     // The answer the sign-out gets (a success, or for the number signed in again an expired
     // session) is about the session before.
@@ -307,6 +309,128 @@ TEST_F(ClientTest, ExpiryWithoutARegisteredShellStillClearsTheSession) {
   ASSERT_TRUE(probe.waitUntilReleased());
   kit::RunLoop::main().runUntilIdle();
   EXPECT_FALSE(UseLoginManagerd::isLogin());
+}
+
+// ---- One session rule for every request: commands and uploads ----
+
+QByteArray avatarPng() {
+  QFile file(flowtest::fixturePath(QStringLiteral("client/avatar.png")));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+// A request of each kind the client sends, and the word the stand-in records it under.
+struct RequestKind {
+  const char* name;
+  QString word;
+  void (*send)(Probe& probe);
+};
+
+const RequestKind kRequestKinds[] = {
+    {"a command", QStringLiteral("Home"),
+     [](Probe& p) {
+       WebService::sharedInstance().asyncHomePageWithisNew(
+           0, [&p](const homeModel&) { p.add("success"); }, p.failure());
+     }},
+    {"the avatar upload", QStringLiteral("AvatarUpload"),
+     [](Probe& p) {
+       WebService::sharedInstance().submmitUserHeaderImg(
+           avatarPng(), [&p](const QVariant&) { p.add("success"); }, p.failure());
+     }},
+    {"the form upload", QStringLiteral("AvatarUpload"),
+     [](Probe& p) {
+       WebService::sharedInstance().asyncUpdateImageWithImageType(
+           1, avatarPng(), [&p](qint64, const QString&) { p.add("success"); }, p.failure());
+     }},
+};
+
+// Stores a session the stand-in still knows in the profile, as a sign-in of that number does.
+void storeSession(const LoginResponse& signedIn) {
+  UseLoginManagerd::replaceSession(std::nullopt, [&](UserProfile& profile) {
+    profile.setMobile(signedIn.userInfo.mobile);
+    profile.setUserInfo(std::make_shared<const UserInfo>(signedIn.userInfo));
+    profile.setAccessToken(signedIn.accessToken);
+  });
+}
+
+// A request asked for in one session that has not gone by the time that session ends (it waits
+// here behind the profile's lock, which it takes to read its session and token as it goes) does
+// not go in the next one, with the next user's token: nothing reaches the server, and the caller
+// hears only that the session changed.
+TEST_F(ClientTest, ARequestAskedInASessionThatEndedBeforeItWentIsNotSent) {
+  const LoginResponse other = signIn(QStringLiteral("13900139000"));
+  for (const RequestKind& kind : kRequestKinds) {
+    SCOPED_TRACE(kind.name);
+    signIn(QStringLiteral("13800138000"));
+    Probe probe;
+    UserProfile::sharedInstance().performAtomically([&](UserProfile&) {
+      kind.send(probe);
+      storeSession(other);
+    });
+    ASSERT_TRUE(probe.waitUntilReleased());
+    ASSERT_EQ(probe.names(), QStringList{"failure"});
+    EXPECT_EQ(probe.at(0).error.code, WebService::kSessionChangedCode);
+    EXPECT_TRUE(server->control().requests(kind.word).empty()) << "sent with the other number's token";
+    kit::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(UserProfile::sharedInstance().accessToken(), other.accessToken);
+    EXPECT_TRUE(ui->presentations.empty());
+  }
+}
+
+// The server's word that the session expired ends it whichever request it answers: the failure
+// first, then the text over the window and the sign-in screen. An upload's "登录已失效" is no
+// mere failure of the upload that leaves the user signed in.
+TEST_F(ClientTest, AnExpiredAnswerToAnyRequestEndsTheSession) {
+  for (const RequestKind& kind : kRequestKinds) {
+    SCOPED_TRACE(kind.name);
+    signIn();
+    ui->overlays.clear();
+    ui->presentations.clear();
+    answer(kind.word, ResultCode::SessionInvalid, QVariant(), QStringLiteral("登录已失效,请重新登录"), 1);
+    Probe probe;
+    kind.send(probe);
+    ASSERT_TRUE(probe.waitUntilReleased());
+    ASSERT_EQ(probe.names(), QStringList{"failure"});
+    EXPECT_EQ(probe.at(0).error.code, ResultCode::SessionInvalid);
+    EXPECT_EQ(probe.at(0).error.description, QStringLiteral("登录已失效,请重新登录"));
+    kit::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(UseLoginManagerd::isLogin());
+    EXPECT_EQ(ui->overlays, std::vector<QString>{WebService::kSessionExpiredText});
+    EXPECT_EQ(ui->presentations.size(), 1u);
+  }
+}
+
+// Two requests of one session are turned away as expired, the second answer read only after the
+// first one's handler ended the session: the user reads the text once and gets one sign-in
+// screen, and the second request hears that its session changed.
+TEST_F(ClientTest, AnExpiredAnswerReadAfterAnEarlierOneEndedTheSessionEndsNothingAgain) {
+  signIn();
+  flowtest::AnswerGate gate;
+  TestControl::Override late =
+      flowtest::answering(ResultCode::SessionInvalid, QStringLiteral("登录已失效"), QVariant(), 1);
+  late.hold = gate.hold();
+  server->control().setOverride("MessageList", late);
+  Probe second;
+  WebService::sharedInstance().asyncReqeutMessageListPageNo(
+      1, [&](const MessageListModel&, qint64, qint64, qint64) { second.add("success"); }, second.failure());
+  ASSERT_TRUE(flowtest::answersHeld(gate));
+
+  answer("Home", ResultCode::SessionInvalid, QVariant(), QStringLiteral("登录已失效"), 1);
+  Probe first;
+  WebService::sharedInstance().asyncHomePageWithisNew(
+      0, [&](const homeModel&) { first.add("success"); }, first.failure());
+  ASSERT_TRUE(first.waitUntilReleased());
+  kit::RunLoop::main().runUntilIdle();
+  ASSERT_FALSE(UseLoginManagerd::isLogin());
+  ASSERT_EQ(ui->presentations.size(), 1u);
+
+  gate.open();
+  ASSERT_TRUE(second.waitUntilReleased());
+  kit::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(second.names(), QStringList{"failure"});
+  EXPECT_EQ(second.at(0).error.code, WebService::kSessionChangedCode);
+  EXPECT_EQ(ui->overlays, std::vector<QString>{WebService::kSessionExpiredText});
+  EXPECT_EQ(ui->presentations.size(), 1u);
 }
 
 // ---- Presenting the sign-in screen ----

@@ -383,7 +383,7 @@ TEST_F(ProfileStore, StatusWrittenBySetiosStatusIsNeverLoaded) {
   EXPECT_EQ(profile().ios_status(), 0);
 }
 
-TEST_F(ProfileStore, InPlaceEditsOfTheRecordStayInMemoryUntilSave) {
+TEST_F(ProfileStore, InPlaceEditsOfTheRecordStayInMemory) {
   const auto record = user("139", 100);
   profile().setUserInfo(record);
   profile().addToScore(5);
@@ -393,16 +393,14 @@ TEST_F(ProfileStore, InPlaceEditsOfTheRecordStayInMemoryUntilSave) {
   EXPECT_EQ(record->score, 100) << "a reader's copy never changes under it";
   EXPECT_EQ(onDisk().value("userInfo").toMap().value("score"), QVariant(100LL));
 
-  profile().save();
-  EXPECT_EQ(onDisk().value("userInfo").toMap().value("score"), QVariant(105LL));
   restart();
-  EXPECT_EQ(profile().userInfo()->nickName, QStringLiteral("新名字"));
+  EXPECT_EQ(profile().userInfo()->score, 100) << "the file keeps the record as last set";
+  EXPECT_EQ(profile().userInfo()->nickName, record->nickName);
 
-  // Without a record there is nothing to edit, and nothing to save.
+  // Without a record there is nothing to edit.
   profile().setUserInfo(nullptr);
   profile().addToScore(5);
   EXPECT_EQ(profile().userInfo(), nullptr);
-  profile().save();
   EXPECT_FALSE(onDisk().contains("userInfo"));
 }
 

@@ -138,14 +138,27 @@ protected:
                         std::source_location where = std::source_location::current()) {
     return flowtest::waitUntil(done, where);
   }
-  // Until the outstanding code request has been answered on the main queue.
+  // Until the outstanding code request has been answered on the main queue; false as soon as the
+  // work under way has ended (but for the answers holdAnswer's gates hold) with the screen still
+  // waiting (its answer was dropped), instead of waiting out the test's time.
   bool waitForCode(std::source_location where = std::source_location::current()) {
-    return flowtest::waitUntil([&] { return !login->isLoadingCode(); }, "the answer to the code request", where) &&
-           (driver->idle(), true);
+    return waitForAnswer([&] { return !login->isLoadingCode(); }, "the answer to the code request", where);
   }
   bool waitForSignIn(std::source_location where = std::source_location::current()) {
-    return flowtest::waitUntil([&] { return !login->isLoading(); }, "the answer to the sign-in", where) &&
-           (driver->idle(), true);
+    return waitForAnswer([&] { return !login->isLoading(); }, "the answer to the sign-in", where);
+  }
+  bool waitForAnswer(const std::function<bool()>& answered, const std::string& what,
+                     const std::source_location& where) {
+    // The answers held by holdAnswer's gates are no work under way.
+    const auto held = [this] {
+      size_t count = 0;
+      for (const auto& gate : gates_) count += size_t(gate->held());
+      return count;
+    };
+    flowtest::waitUntil([&] { return answered() || flowtest::workUnderWayEnded(held()); }, what, where);
+    if (!answered()) return false;
+    driver->idle();
+    return true;
   }
 
   // Taps a field and types into it, as a person would.

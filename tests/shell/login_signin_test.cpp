@@ -293,22 +293,27 @@ TEST_F(LoginTest, ASecondTapWhileSigningInSendsNothing) {
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
 }
 
+// The code request is no request of a session: its answer, held until the sign-in has stored the
+// session, still reaches the screen, which stops waiting for it.
 TEST_F(LoginTest, ACodeRequestAndASignInMayOverlap) {
   present();
   fillFormWithRevealedCode();
   const QString code = login->secFie()->text();
   driver->advance(31.5);  // the countdown is over
   login->circleBtn()->setSelected(true);
-  flowtest::AnswerGate answer;
-  server->control().setOverride(QStringLiteral("SmsVcode"), flowtest::heldBy(answer, 1));
+  flowtest::AnswerGate& answer = holdAnswer(QStringLiteral("SmsVcode"));
   ASSERT_TRUE(driver->tap(*login->sendButton()));
   ASSERT_TRUE(login->isLoadingCode());
+  ASSERT_TRUE(flowtest::answersHeld(answer));
   // The spinner covers the button; the sign-in action does not wait for the code request.
   login->secFie()->setText(code);
   login->LoginBtnClick();
   EXPECT_TRUE(login->isLoading());
+  // Signed in while the code's answer is still held at the server.
+  ASSERT_TRUE(waitForSignIn());
+  ASSERT_TRUE(UseLoginManagerd::isLogin());
   answer.open();
-  ASSERT_TRUE(waitUntil([&] { return !login->isLoading() && !login->isLoadingCode(); }));
+  ASSERT_TRUE(waitForCode()) << "the code's answer was dropped as one of an ended session";
   flowtest::settleReplies();
   EXPECT_EQ(requests(QStringLiteral("Authc")).size(), 1u);
   EXPECT_EQ(requests(QStringLiteral("SmsVcode")).size(), 2u);

@@ -1,10 +1,14 @@
 // The message detail page against the stand-in server: the message's texts and the "领豆" button's
 // three states, the claim and its failures.
 
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 
 #include "Categories/UIColor_Common.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "shell/MsgViewController.h"
@@ -115,6 +119,65 @@ TEST_F(MessageDetail, AClaimShowsTheServersWordsAndGreysTheButton) {
   EXPECT_EQ(screen->receivebtn()->backgroundColor(), UIColor_Common::colorFromHexString(QStringLiteral("#BEBEBE")));
   EXPECT_EQ(requests(QStringLiteral("MessagePushScore"))[0].params.value(QStringLiteral("msgId")).toString(),
             QStringLiteral("77"));
+}
+
+// A flag set on any thread, and a wait for it that leaves the main queue alone: what the screens
+// have queued there stays until the test serves it.
+class Latch {
+public:
+  void set() {
+    {
+      std::lock_guard lock(mutex_);
+      set_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Until set, or the test has failed.
+  bool wait() {
+    std::unique_lock lock(mutex_);
+    const auto until = std::chrono::steady_clock::now() + flowtest::kThreadWaitLimit;
+    while (!set_ && !::testing::Test::HasFailure() && std::chrono::steady_clock::now() < until) {
+      changed_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return set_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool set_ = false;
+};
+
+// The claim's success shows the words of its own answer, though another reply was read after it,
+// before the success reached the screen.
+TEST_F(MessageDetail, AClaimShowsItsOwnAnswersWordsWhateverReplyWasReadAfterIt) {
+  answer(QStringLiteral("MessageDetail"), 0, detail(5, 0));
+  // Held until the tap is over: from then on the main queue runs only when the test says.
+  auto& granted = holdAnswers(QStringLiteral("MessagePushScore"), 1,
+                              flowtest::answering(0, QStringLiteral("领取成功,获得5智慧豆")));
+  open();
+  // Told on the claim's worker once its success has queued what the screen shows.
+  Latch claimed;
+  kit::ObserverHandle observer = kit::NotificationCenter::defaultCenter().observe(
+      WebService::kRequestSucceededNotification, [&](const kit::Notification& notification) {
+        if (notification.userInfo.value(WebService::kCommandKey) == QStringLiteral("MessagePushScore")) claimed.set();
+      });
+  ASSERT_TRUE(driver->tap(*screen->receivebtn()));
+  ASSERT_TRUE(waitFor([&] { return granted.waiting() == 1; }));
+  granted.open();
+  ASSERT_TRUE(claimed.wait());
+
+  // Another request's reply, with words of its own, is read meanwhile.
+  answer(QStringLiteral("MessageDetail"), 0, detail(5, 0), QStringLiteral("另一条回复"));
+  Latch read;
+  WebService::sharedInstance().asyncMessageDetailWithmsgId(
+      77, [&](const MessageListElements&) { read.set(); }, [&](const kit::Error&) { read.set(); });
+  ASSERT_TRUE(read.wait());
+  ASSERT_EQ(WebService::sharedInstance().respDesc(), QStringLiteral("另一条回复"));
+
+  ASSERT_TRUE(waitFor([&] { return button() == Button::Claimed; }));
+  driver->idle();
+  EXPECT_EQ(overlayText(screen->view()), QStringLiteral("领取成功,获得5智慧豆"));
 }
 
 TEST_F(MessageDetail, TwoQuickTapsSendTwoClaimsAndAnEmptyAnswerShowsNoText) {

@@ -344,6 +344,59 @@ TEST_F(ProfileScreen, TheOutcomeOfASaveAnsweredAfterTheScreenWentShowsOnTheWindo
   }
 }
 
+// Saved by "完成", answered while the profile screen is still there: the outcome shows on it while
+// it is in front, and on the window over the screen in front once another one has been pushed
+// over it or presented over it (the album, say), not on the profile screen under that one.
+TEST_F(ProfileScreen, TheOutcomeOfASaveShowsOverTheScreenInFront) {
+  struct Case {
+    const char* name;
+    // Puts another screen in front of the profile screen, or nothing; gives it back.
+    std::function<std::shared_ptr<kit::ViewController>()> cover;
+    bool onTheScreen;
+  };
+  const Case cases[] = {
+      {"nothing over it", [] { return std::shared_ptr<kit::ViewController>(); }, true},
+      {"a screen pushed over it",
+       [this] {
+         auto other = std::make_shared<kit::ViewController>();
+         navigation->pushViewController(other, false);
+         return other;
+       },
+       false},
+      {"a screen presented over it",
+       [this] {
+         auto other = std::make_shared<kit::ViewController>();
+         screen->presentViewController(other, false);
+         return other;
+       },
+       false},
+  };
+  const std::shared_ptr<kit::View> window = driver->windowPointer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    editNickname(QStringLiteral("n9"));
+    auto& reply = holdAnswers(QStringLiteral("CustomerInfoPost"));
+    ASSERT_TRUE(driver->tapText(QStringLiteral("完成")));
+    // (Or answered already: a failed test's held answers go.)
+    ASSERT_TRUE(waitFor([&] { return reply.waiting() == 1 || !screen->isload(); }));
+    ASSERT_EQ(reply.waiting(), 1);
+    const std::shared_ptr<kit::ViewController> other = c.cover();
+    driver->settle();
+    reply.open();
+    ASSERT_TRUE(waitFor([&] { return !screen->isload(); }));
+    driver->settle();
+    EXPECT_EQ(overlayText(c.onTheScreen ? screen->view() : window), QStringLiteral("保存成功"));
+    EXPECT_FALSE(overlayShowing(c.onTheScreen ? window : screen->view()));
+    // The toast goes in its time; the screens go, leaving the window to the next round.
+    driver->advance(Tip::kMessageSeconds + 1);
+    if (other && screen->presentedViewController() == other) screen->dismissViewController(false);
+    navigation->popToRootViewController(false);
+    driver->settle();
+    screen.reset();
+  }
+}
+
 // A save or an upload still on its way when the number signs out and another signs in: its answer
 // comes once the other is signed in and leaves the other's record as it is, with no toast.
 TEST_F(ProfileScreen, AnEditAnsweredAfterItsSessionEndedLeavesTheNextNumbersRecordAlone) {

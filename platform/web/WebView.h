@@ -118,6 +118,9 @@ public:
   [[nodiscard]] bool canBecomeFirstResponder() const override { return true; }
   // Leaving the first responder also takes the focus from the page's field.
   bool resignFirstResponder() override;
+  // A web view that leaves its window while its page's field is edited stops being its first
+  // responder, so the window's keyboard goes with it.
+  void willMoveToWindow(View* newWindow) override;
   // Typed text ("\n" is the return key) and the editing keys of a computer's keyboard, for the
   // focused element of the page: each key goes to the page as the desktop's own key, so that the
   // page edits, selects and uses the clipboard as its own editing does.

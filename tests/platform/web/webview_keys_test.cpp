@@ -104,7 +104,8 @@ TEST_F(WebViewKeysTest, TheEditingKeysReachThePagesField) {
   ASSERT_TRUE(waitFor([&] { return kit::Pasteboard::generalPasteboard().string() == QStringLiteral("worldello"); }));
 }
 
-// Up and Down move between the lines of a page's text box; emoji, toned or not, arrive whole.
+// Up and Down move between the lines of a page's text box; emoji, toned or not, joined or not, arrive
+// whole.
 TEST_F(WebViewKeysTest, ATextBoxMovesByLinesAndTakesWholeCharacters) {
   ASSERT_TRUE(open(QStringLiteral("/form.html")));
   ASSERT_TRUE(focus(kit::Point(100, 160), QStringLiteral("box")));
@@ -112,9 +113,10 @@ TEST_F(WebViewKeysTest, ATextBoxMovesByLinesAndTakesWholeCharacters) {
   ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("line one\nline two"); }));
   ASSERT_TRUE(press(kit::KeyCommand::Up));
   ASSERT_TRUE(press(kit::KeyCommand::Home));
-  ASSERT_TRUE(window->insertText(QStringLiteral("😀👍🏽")));
-  ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("😀👍🏽line one\nline two"); }))
-      << value().toStdString();
+  ASSERT_TRUE(window->insertText(QStringLiteral("😀👍🏽👨\u200D👩\u200D👧")));
+  ASSERT_TRUE(waitFor([&] {
+    return value() == QStringLiteral("😀👍🏽👨\u200D👩\u200D👧line one\nline two");
+  })) << value().toStdString();
   // What the page's own handlers were given (each key and each insertion) was whole characters.
   EXPECT_EQ(script(QStringLiteral(
                 "window.inserted.filter(function (d) {"
@@ -124,8 +126,9 @@ TEST_F(WebViewKeysTest, ATextBoxMovesByLinesAndTakesWholeCharacters) {
   ASSERT_TRUE(press(kit::KeyCommand::Down));
   ASSERT_TRUE(press(kit::KeyCommand::End));
   ASSERT_TRUE(window->insertText(QStringLiteral("!")));
-  ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("😀👍🏽line one\nline two!"); }))
-      << value().toStdString();
+  ASSERT_TRUE(waitFor([&] {
+    return value() == QStringLiteral("😀👍🏽👨\u200D👩\u200D👧line one\nline two!");
+  })) << value().toStdString();
 }
 
 // --- What moves for a page's field ---

@@ -28,7 +28,8 @@ class WebViewEngine;
 // the page's focus in a text field makes the web view the window's first responder, so the
 // window's keys reach it. The page's own pop-ups (a select's list, a date field's chooser) show
 // inside the view at their field, never as windows of their own: while one is open it takes the
-// taps on it, a tap elsewhere closes it, the keys go to it through the page, and Escape closes it.
+// taps on it, a tap elsewhere closes it, the keys go to it through the page, and Escape closes it
+// leaving its field as it was when it opened.
 class WebView : public View, public KeyInput {
 public:
   explicit WebView(const Rect& frame = Rect());

@@ -327,18 +327,17 @@ TEST_F(WebViewPopupTest, EscapeClosesAPopupAndChangesNothing) {
     EXPECT_TRUE(webView->isFirstResponder());
     EXPECT_TRUE(waitFor([&] { return part(text) == before; }, "the field showing its value as it was"));
 
-    // A choice made next lands: in the list the row next to it, in a chooser the second Wednesday of
-    // the month it shows.
-    ASSERT_TRUE(open());
-    if (list) {
-      ASSERT_TRUE(press(QString::fromLatin1(c.value) == QStringLiteral("d") ? KeyCommand::Up : KeyCommand::Down));
-      ASSERT_TRUE(press(KeyCommand::Return));
-    } else {
-      tap(kit::Point(popupArea.x() - 2 + kSecondWednesday.x, popupArea.y() - 2 + kSecondWednesday.y));
-    }
-    ASSERT_TRUE(waitFor([&] { return changes().startsWith(id + QLatin1Char('=')); })) << changes().toStdString();
-    EXPECT_TRUE(nothingShowsIn(popupArea));
+    // The field is the page's own again: a key on it changes it as ever (the page hears the key go
+    // up once its change is done). An empty date takes more than one key to change.
+    if (*c.value == '\0') continue;
+    script(
+        QStringLiteral("window.keyups = 0; if (!window.countingKeyups) {"
+                       "  window.countingKeyups = true;"
+                       "  document.addEventListener('keyup', function () { ++window.keyups; });"
+                       "}"));
+    ASSERT_TRUE(press(QString::fromLatin1(c.value) == QStringLiteral("d") ? KeyCommand::Up : KeyCommand::Down));
+    ASSERT_TRUE(waitFor([&] { return script(QStringLiteral("keyups")) == QStringLiteral("1"); }, "the key handled"));
+    EXPECT_NE(script(valueScript).toStdString(), c.value);
     EXPECT_EQ(changes().toStdString(), (id + QLatin1Char('=') + script(valueScript)).toStdString());
-    EXPECT_NE(script(valueScript), QString::fromLatin1(c.value));
   }
 }

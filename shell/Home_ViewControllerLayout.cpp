@@ -243,8 +243,14 @@ std::shared_ptr<kit::View> Home_ViewController::creatCircleProgress() {
   used->setTextAlignment(kit::TextAlignment::Center);
   area->addSubview(used);
 
-  FlowLab_ = label(kit::Rect((width - 100) / 2, scaled(145), 100, scaled(40)), QStringLiteral("0M/0M"), 14, light);
+  // As wide as the inside of the ring allows at that height, so that figures of five digits show
+  // whole at the label's size; longer ones shrink rather than lose their end.
+  const double flowWidth = scaled(120);
+  FlowLab_ =
+      label(kit::Rect((width - flowWidth) / 2, scaled(145), flowWidth, scaled(40)), QStringLiteral("0M/0M"), 14, light);
   FlowLab_->setTextAlignment(kit::TextAlignment::Center);
+  FlowLab_->setAdjustsFontSizeToFitWidth(true);
+  FlowLab_->setMinimumScaleFactor(0.5);
   area->addSubview(FlowLab_);
 
   const double ringSize = scaled(180);

@@ -181,9 +181,13 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
 bool HostWindow::takeKey(const QKeyEvent& event) {
   if (const auto command = keyCommandFor(event)) return window_->performKeyCommand(*command);
   const QString text = event.text();
-  bool printable = !text.isEmpty();
-  for (const QChar c : text) printable = printable && (c.isPrint() || c.isSurrogate());
-  return printable && window_->insertText(text);
+  // Text is what shows and the format characters layouts put on keys (the joiners, direction
+  // marks); a control character a key brings is none.
+  bool typed = !text.isEmpty();
+  for (const QChar c : text) {
+    typed = typed && (c.isPrint() || c.isSurrogate() || c.category() == QChar::Other_Format);
+  }
+  return typed && window_->insertText(text);
 }
 
 bool HostWindow::focusNextPrevChild(bool) { return false; }

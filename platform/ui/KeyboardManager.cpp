@@ -47,7 +47,9 @@ void KeyboardManager::keyboardDidChange(Window& window) {
   const auto* field = dynamic_cast<const View*>(responder.get());
   const auto top = window.topViewController();
   std::shared_ptr<View> screen = top && top->isViewLoaded() ? top->view() : nullptr;
-  if (!enabled_ || !window.isKeyboardVisible() || !field || !screen || !field->isDescendantOf(screen.get())) {
+  // A keyboard of no height (the computer's) covers no field: nothing moves for it.
+  if (!enabled_ || !window.isKeyboardVisible() || window.keyboardHeight() <= 0 || !field || !screen ||
+      !field->isDescendantOf(screen.get())) {
     restore();
     return;
   }

@@ -9,9 +9,10 @@ class Window;
 
 // The keyboard-avoidance behaviour that start-up switches on: while it is enabled, the screen
 // on top is lifted (animated) so that the field being edited sits above the keyboard, and
-// comes back down when the keyboard goes; a tap outside the field (not on another field or a
-// control) ends the editing when asked to. The toolbar settings are kept as they are set; no
-// toolbar is drawn above the keyboard. Off until it is enabled.
+// comes back down when the keyboard goes (a keyboard that covers nothing, as a computer's, lifts
+// nothing); a tap outside the field (not on another field or a control) ends the editing when
+// asked to. The toolbar settings are kept as they are set; no toolbar is drawn above the
+// keyboard. Off until it is enabled.
 class KeyboardManager {
 public:
   static KeyboardManager& sharedManager();

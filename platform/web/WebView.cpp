@@ -167,6 +167,14 @@ bool WebView::resignFirstResponder() {
   return true;
 }
 
+void WebView::willMoveToWindow(View* newWindow) {
+  View::willMoveToWindow(newWindow);
+  if (newWindow != window().get() && isFirstResponder()) {
+    const auto keep = sharedView();
+    resignFirstResponder();
+  }
+}
+
 void WebView::insertText(const QString& text) {
   if (engine_) engine_->insertText(text);
 }

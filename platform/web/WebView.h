@@ -28,7 +28,8 @@ class WebViewEngine;
 // the page's focus in a text field makes the web view the window's first responder, so the
 // window's keys reach it. The page's own pop-ups (a select's list, a date field's chooser) show
 // inside the view at their field, never as windows of their own: while one is open it takes the
-// taps on it, a tap elsewhere closes it, the keys go to it through the page, and Escape closes it.
+// taps on it, a tap elsewhere closes it, the keys go to it through the page, and Escape closes it
+// leaving its field as it was when it opened.
 class WebView : public View, public KeyInput {
 public:
   explicit WebView(const Rect& frame = Rect());
@@ -118,6 +119,9 @@ public:
   [[nodiscard]] bool canBecomeFirstResponder() const override { return true; }
   // Leaving the first responder also takes the focus from the page's field.
   bool resignFirstResponder() override;
+  // A web view that leaves its window while its page's field is edited stops being its first
+  // responder, so the window's keyboard goes with it.
+  void willMoveToWindow(View* newWindow) override;
   // Typed text ("\n" is the return key) and the editing keys of a computer's keyboard, for the
   // focused element of the page: each key goes to the page as the desktop's own key, so that the
   // page edits, selects and uses the clipboard as its own editing does.

@@ -1,6 +1,9 @@
 // The home screen's frames on the 320-point design screen and on the default 375-point screen,
 // and the ticker's steps on the run loop's clock.
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -52,7 +55,7 @@ TEST_F(HomeLayoutTest, DesignScreenOf320Points) {
   EXPECT_DOUBLE_EQ(home->progressBar()->emptyLineWidth(), 10);
   EXPECT_DOUBLE_EQ(home->progressLine()->emptyLineWidth(), 1);
   EXPECT_FALSE(home->progressLine()->showValueString());
-  expectRect(home->FlowLab()->frame(), kit::Rect(110, 145, 100, 40), "data label");
+  expectRect(home->FlowLab()->frame(), kit::Rect(100, 145, 120, 40), "data label");
   // The ticker: W - 121 wide, 42 high, right after the separator.
   expectRect(home->actScrollView()->frame(), kit::Rect(106, 0, 199, 42), "ticker");
   // The page scrolls to 54 points past the entry area.
@@ -144,6 +147,57 @@ TEST_F(HomeLayoutTest, TickerLineOpensItsEntry) {
   ASSERT_EQ(routed.size(), 1u);
   EXPECT_EQ(routed[0]->route, Routing::Route::TopUpCentre);
 }
+
+// The data label shows every figure whole, inside the ring: five digits at its own size, longer
+// ones smaller; its text keeps clear of the ring's line on the design screen and the default one.
+struct UsageFigures {
+  double screenWidth;
+  const char* used;
+  const char* total;
+  // Drawn at the label's own size, 14 points.
+  bool fullSize;
+};
+
+class HomeUsageLabelTest : public HomeLayoutTest, public ::testing::WithParamInterface<UsageFigures> {};
+
+TEST_P(HomeUsageLabelTest, EveryFigureShowsWholeInsideTheRing) {
+  const UsageFigures c = GetParam();
+  storeSession(0);
+  answer(QStringLiteral("Home"), 0, homePayload(QString::fromLatin1(c.used), QString::fromLatin1(c.total)));
+  launch(kit::Size(c.screenWidth, c.screenWidth * 568 / 320));
+  ASSERT_TRUE(waitForHome());
+  driver->settle();
+  const auto home = homeScreen();
+  const auto& label = *home->FlowLab();
+  const QString text = QStringLiteral("%1M/%2M").arg(QString::fromLatin1(c.used), QString::fromLatin1(c.total));
+  ASSERT_EQ(label.text(), text);
+  EXPECT_EQ(label.displayedLines(), QStringList{text}) << "cut: " << label.displayedLines().join(u'|').toStdString();
+  if (c.fullSize) EXPECT_EQ(label.displayedPointSize(), 14);
+  // Every corner of the text's box lies within the ring's inner edge.
+  const HomeRingView& ring = *home->progressBar();
+  const kit::Rect box = label.convertRect(label.textRect(), &ring);
+  const kit::Point centre = ring.bounds().center();
+  const double inner = ring.radius() - std::max(ring.emptyLineWidth(), ring.progressLineWidth()) / 2;
+  for (const kit::Point corner : {kit::Point(box.x(), box.y()), kit::Point(box.maxX(), box.y()),
+                                  kit::Point(box.x(), box.maxY()), kit::Point(box.maxX(), box.maxY())}) {
+    EXPECT_LE(std::hypot(corner.x - centre.x, corner.y - centre.y), inner)
+        << "the text reaches the ring at (" << corner.x << ", " << corner.y << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, HomeUsageLabelTest,
+    ::testing::Values(UsageFigures{320, "0", "0", true}, UsageFigures{320, "1410", "3300", true},
+                      UsageFigures{375, "1410", "3300", true}, UsageFigures{320, "38888", "77777", true},
+                      UsageFigures{375, "38888", "77777", true}, UsageFigures{320, "123456", "7654321", false},
+                      UsageFigures{320, "2147483647", "2147483647", false},
+                      UsageFigures{375, "-2147483648", "2147483647", false}),
+    [](const ::testing::TestParamInfo<UsageFigures>& info) {
+      QString name = QStringLiteral("w%1_%2_of_%3")
+                         .arg(info.param.screenWidth)
+                         .arg(QString::fromLatin1(info.param.used), QString::fromLatin1(info.param.total));
+      return name.replace(u'-', QStringLiteral("minus")).toStdString();
+    });
 
 }  // namespace
 }  // namespace hometest

@@ -171,13 +171,14 @@ TEST_F(NicknameWindowTest, OneBackspaceTakesAWholeEmoji) {
   struct Round {
     const char* name;
     QString emoji;
-    // Typed, else pasted: the keyboard brings no joiner or keycap frame of its own.
+    // Typed (the joiners too, as a layout that has them sends them), else pasted.
     bool typed;
   };
   const Round rounds[] = {
       {"a thumb with a skin tone", QStringLiteral("\U0001F44D\U0001F3FD"), true},
       {"a flag", QStringLiteral("\U0001F1E8\U0001F1F3"), true},
-      {"a family joined by joiners", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), false},
+      {"a family joined by joiners", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), true},
+      {"a pasted family", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F466"), false},
       {"a keycap", QStringLiteral("1\uFE0F\u20E3"), false},
   };
   size_t saves = 0;

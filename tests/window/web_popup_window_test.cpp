@@ -1,6 +1,7 @@
 // An activity page's own pop-ups in a real window: a list and a date chooser show inside the app's
 // window at their field, never as a window of their own on the desktop, and what the user picks
-// there lands in the field.
+// there lands in the field; a page's field moves nothing in the window, there or after the user went
+// back.
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -14,6 +15,15 @@ const QPoint kFirstOffer(187, 150);
 // field below the list's top (the bottom of its field; the page may scroll its field into view).
 const QPoint kPlatformField(183, 443);
 const QPoint kDateMarkBelowList(318, 46);
+// The form's account field, a text field below the date's, the colour of a field's focus ring, and
+// the back button.
+const QPoint kAccountField(183, 572);
+const QColor kFocusRing(229, 151, 0);
+const QPoint kBack(20, 42);
+// The window's parts that a shift of the screen would move: the bar with its title, and the home
+// screen's bottom bar.
+const QRect kBar(0, 0, 375, 64);
+const QRect kHomeBottomBar(0, 612, 375, 55);
 // The list's row under the pointer (the chosen one when it opens).
 const QColor kListHighlight(0x1E, 0x90, 0xFF);
 // The date chooser's size, and the arrow to its next month from its top left corner.
@@ -58,6 +68,23 @@ protected:
       return pollUntil([&] { return (row = highlightedRow(screen())).has_value(); }, 10);
     });
     return row;
+  }
+  // The row of the top edge of a field's focus ring that shows round the text field whose middle row
+  // is y, or near it; -1 while none shows.
+  static int focusRingTop(const QImage& shot, int y) {
+    for (int row = y - 40; row <= y; ++row) {
+      if (pixelsNear(shot, QRect(40, row, 280, 1), kFocusRing) > 200) return row;
+    }
+    return -1;
+  }
+  // How many rows lower than in `home` the shot shows the home screen's four entry blocks (negative:
+  // higher); none while it does not show them.
+  static std::optional<int> homeShift(const QImage& shot, const QImage& home) {
+    const QRect blocks(0, 430, 375, 160);
+    for (int rows = -20; rows <= 20; ++rows) {
+      if (shot.copy(blocks.translated(0, rows)) == home.copy(blocks)) return rows;
+    }
+    return std::nullopt;
   }
   // The only window of the app on the desktop is its own 375-point window.
   void expectOneWindow() {
@@ -120,6 +147,50 @@ TEST_F(RealWindowWebPopupTest, AListAndADateChooserShowInsideTheWindowAndTheirCh
   })) << "the chooser did not go";
   EXPECT_NE(screen().copy(field), before.copy(field)) << "the field shows no date";
   expectOneWindow();
+}
+
+// A page's text field takes the keys without moving anything in the window; once the user goes back
+// with the field still focused, the home screen is where it was, its bar and its bottom bar whole.
+TEST_F(RealWindowWebPopupTest, APagesFieldMovesNothingAndHomeIsWhereItWasAfterBack) {
+  signIn();
+  if (HasFatalFailure()) return;
+  startApp();
+  ASSERT_TRUE(waitForHome()) << "the home screen did not come";
+  const QImage home = screen();
+  click(kOffersBlock);
+  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("DiscountProductList")).empty(); }))
+      << "the offers did not open";
+  ASSERT_TRUE(tapWhenStill(kFirstOffer, [](const QImage& shot) {
+    return darkPixels(shot, QRect(40, kPlatformField.y() - 10, 80, 20)) > 40;
+  })) << "the offer's page did not show its form";
+  const QImage page = screen();
+
+  click(kAccountField);
+  QImage focused;
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) {
+      focused = shot;
+      return focusRingTop(shot, kAccountField.y()) >= 0;
+    });
+  })) << "the field did not take the focus";
+  // (The field's box is 36 points high.)
+  EXPECT_EQ(focusRingTop(focused, kAccountField.y()), kAccountField.y() - 17) << "the field moved";
+  EXPECT_TRUE(focused.copy(kBar) == page.copy(kBar)) << "the bar moved";
+
+  // Back to the offers, then home, each once the screen stands still.
+  click(kBack);
+  ASSERT_TRUE(pollUntil(
+      [&] { return standingStill([&](const QImage& shot) { return focusRingTop(shot, kAccountField.y()) < 0; }); }));
+  ASSERT_TRUE(waitUntilStill());
+  click(kBack);
+  std::optional<int> shift;
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) { return (shift = homeShift(shot, home)).has_value(); });
+  })) << "the home screen did not come back";
+  EXPECT_EQ(*shift, 0) << "home is not where it was";
+  const QImage back = screen();
+  EXPECT_TRUE(back.copy(kBar) == home.copy(kBar)) << "home's bar is not where it was";
+  EXPECT_TRUE(back.copy(kHomeBottomBar) == home.copy(kHomeBottomBar)) << "home's bottom bar is not where it was";
 }
 
 }  // namespace

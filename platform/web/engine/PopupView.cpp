@@ -14,7 +14,7 @@ PopupView::PopupView(std::weak_ptr<WebViewCore> core) : core_(std::move(core)) {
   DialogKeys keys;
   keys.close = [weak = core_] {
     auto core = weak.lock();
-    if (core && core->popup && core->popup->isOpen()) core->pressKey(KeyCommand::Escape);
+    if (core) core->cancelPopup();
   };
   setDialogKeys(std::move(keys));
 }

@@ -12,8 +12,8 @@ class WebViewCore;
 
 // The page's open pop-up inside its web view (see PagePopup), where it is placed: draws its
 // picture and gives it the taps, drags and wheel that come to it. It stands in front as an
-// overlay: Escape closes the pop-up as the pop-up's own Escape does (the other keys go to the
-// page, which hands them to its pop-up).
+// overlay: Escape closes the pop-up and leaves its field as it was when it opened (the other keys
+// go to the page, which hands them to its pop-up).
 class PopupView : public View {
 public:
   explicit PopupView(std::weak_ptr<WebViewCore> core);

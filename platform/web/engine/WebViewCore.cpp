@@ -66,8 +66,9 @@ protected:
 };
 
 // Where the page's focused field is, in the view's points (CSS pixels), looking into the frames
-// of the page's own origin that hold the focus; null when nothing but the page has it. Run apart
-// from the page's own script, which cannot change what it reads.
+// of the page's own origin that hold the focus; null when nothing but the page has it. It keeps
+// the field and its value as the pop-up opens, for Escape to leave them so (kKeepFieldScript).
+// Run apart from the page's own script, which cannot change what it reads nor see what it keeps.
 const char kFocusedFieldScript[] = R"JS(
 (function () {
   var d = document, e = d.activeElement, x = 0, y = 0;
@@ -79,9 +80,55 @@ const char kFocusedFieldScript[] = R"JS(
     d = e.contentDocument;
     e = d.activeElement;
   }
+  var kept = window.__kitPopupField;
+  if (kept && kept.release) kept.release();
+  window.__kitPopupField = null;
   if (!e || e === d.body || e === d.documentElement) return null;
+  window.__kitPopupField = { field: e, value: e.value, index: e.selectedIndex, release: null };
   var r = e.getBoundingClientRect();
   return [x + r.left, y + r.top, r.width, r.height];
+})()
+)JS";
+
+// Escape leaves the pop-up's field as it was when the pop-up opened. The engine's own Escape does
+// not: a list closing applies the row the arrows reached (the page hears it as input and a
+// change), and a date chooser whose day the keys moved only goes back to its first day and stays
+// open. So, until the pop-up has gone, what the closing list would change is stopped before the
+// page hears it and the field is put back; the answer says how many Escapes close the pop-up (2
+// for a chooser whose value moved: one puts it back, the next closes it).
+const char kKeepFieldScript[] = R"JS(
+(function () {
+  var kept = window.__kitPopupField;
+  if (!kept || !kept.field || !kept.field.isConnected || kept.release) return 1;
+  var f = kept.field, w = f.ownerDocument && f.ownerDocument.defaultView;
+  if (!w) return 1;
+  var list = f.localName === 'select';
+  function same() { return list ? f.selectedIndex === kept.index : f.value === kept.value; }
+  var caught = false;
+  function keep(event) {
+    if (event.target !== f || (!caught && same())) return;
+    caught = true;
+    event.stopImmediatePropagation();
+    if (list) f.selectedIndex = kept.index; else f.value = kept.value;
+  }
+  w.addEventListener('input', keep, true);
+  w.addEventListener('change', keep, true);
+  kept.release = function () {
+    w.removeEventListener('input', keep, true);
+    w.removeEventListener('change', keep, true);
+    kept.release = null;
+  };
+  var chooser = !list && /^(date|datetime-local|month|week|time)$/.test(f.type);
+  return chooser && !same() ? 2 : 1;
+})()
+)JS";
+
+// Once the pop-up has gone: the field is the page's own again.
+const char kReleaseFieldScript[] = R"JS(
+(function () {
+  var kept = window.__kitPopupField;
+  if (kept && kept.release) kept.release();
+  window.__kitPopupField = null;
 })()
 )JS";
 
@@ -463,6 +510,35 @@ void WebViewCore::popupOpened() {
   });
 }
 
+void WebViewCore::cancelPopup() {
+  // A second Escape while the page is asked about the first is the same one.
+  if (!owner || !page || !popup || !popup->isOpen() || cancelling == popupSerial) return;
+  const quint64 serial = popupSerial;
+  cancelling = serial;
+  keptField = serial;
+  std::weak_ptr<WebViewCore> weak = self;
+  page->runJavaScript(QString::fromUtf8(kKeepFieldScript), QWebEngineScript::ApplicationWorld,
+                      [weak, serial](const QVariant& escapes) {
+                        auto core = weak.lock();
+                        if (!core || !core->owner || core->cancelling != serial) return;
+                        core->cancelling = 0;
+                        if (!core->popup || core->popupSerial != serial || !core->popup->isOpen()) {
+                          core->popupClosed();
+                          return;
+                        }
+                        // The keys go to the page in order: the pop-up takes them one after the other.
+                        for (int i = escapes.toInt() == 2 ? 2 : 1; i > 0; --i) core->pressKey(KeyCommand::Escape);
+                      });
+}
+
+void WebViewCore::popupClosed() {
+  syncPopupView();
+  if (keptField == 0 || !page) return;
+  keptField = 0;
+  // What the closing pop-up changed was done before the engine let the pop-up go.
+  page->runJavaScript(QString::fromUtf8(kReleaseFieldScript), QWebEngineScript::ApplicationWorld);
+}
+
 void WebViewCore::syncPopupView() {
   if (!owner) return;
   const Rect frame = popup ? popup->frame(owner->bounds().size, pixelScale()) : Rect::null();
@@ -617,7 +693,9 @@ std::shared_ptr<WebViewCore> WebViewCore::make(WebView& view) {
   popupHooks.changed = [weak] {
     if (auto core = weak.lock()) core->syncPopupView();
   };
-  popupHooks.closed = popupHooks.changed;
+  popupHooks.closed = [weak] {
+    if (auto core = weak.lock()) core->popupClosed();
+  };
   core->popup = std::make_unique<PagePopup>(widget, std::move(popupHooks));
   core->syncGeometry();
   widget->show();

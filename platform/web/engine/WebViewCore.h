@@ -131,6 +131,10 @@ public:
   std::shared_ptr<PopupView> popupView;
   // Counts the pop-ups shown: what concerns an earlier one is dropped.
   quint64 popupSerial = 0;
+  // The pop-up whose Escape waits for the page's answer, and the one whose field is kept as it
+  // was until it has gone (their serials; 0: none).
+  quint64 cancelling = 0;
+  quint64 keptField = 0;
 
   // --- Swipe back ---
   bool panEnabled = false;
@@ -171,6 +175,9 @@ public:
   void notifyFail(const Error& error);
 
   void popupOpened();
+  // Escape: closes the pop-up and leaves its field as it was when the pop-up opened.
+  void cancelPopup();
+  void popupClosed();
   // Shows the pop-up's view where the pop-up is to show, or takes it away.
   void syncPopupView();
   // The page gave the focus away past its last (or first) field.

@@ -120,6 +120,28 @@ TEST_F(KeyboardTest, LiftsTheScreenSoTheFieldShowsAboveTheKeyboard) {
   EXPECT_EQ(KeyboardManager::sharedManager().liftedBy(), 0);
 }
 
+// Typed on with the computer's keyboard, which covers nothing, no field moves the screen: not one
+// at the window's bottom edge, nor one within the keyboard's distance of it, nor a field as tall as
+// the screen below its bar (a web page's).
+TEST_F(KeyboardTest, AKeyboardThatCoversNothingLiftsNothing) {
+  switchOn();
+  driver.window().setShowsOnScreenKeyboard(false);
+  const Rect fields[] = {Rect(20, 627, 335, 40), Rect(20, 620, 335, 42), Rect(0, 64, 375, 603)};
+  for (const Rect& frame : fields) {
+    SCOPED_TRACE(frame.y());
+    auto field = std::make_shared<TextInputView>(frame);
+    screen->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    driver.settle();
+    ASSERT_TRUE(driver.window().isKeyboardVisible());
+    EXPECT_EQ(screen->view()->frame().y(), 0);
+    EXPECT_EQ(KeyboardManager::sharedManager().liftedBy(), 0);
+    field->resignFirstResponder();
+    field->removeFromSuperview();
+    driver.settle();
+  }
+}
+
 TEST_F(KeyboardTest, NothingIsLiftedWhileTheBehaviourIsOff) {
   low->becomeFirstResponder();
   driver.settle();

@@ -191,6 +191,32 @@ TEST_F(HostWindowTest, TheKeyboardTypesIntoTheFirstResponder) {
   EXPECT_EQ(field->returns, 1);
 }
 
+// What a layout sends as a key's text is typed whole, the format characters included (the joiners
+// of an emoji family, the non-joiner of Persian and Indic layouts, direction marks); a control
+// character a key brings is no text.
+TEST_F(HostWindowTest, AKeysFormatCharactersAreTextItsControlCharactersAreNot) {
+  struct Case {
+    const char* name;
+    QStringList keys;
+    QString typed;
+  };
+  const Case cases[] = {
+      {"a family joined by joiners",
+       {"\U0001F468", "\u200D", "\U0001F469", "\u200D", "\U0001F467"},
+       "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+      {"a non-joiner between two letters", {"\u0645", "\u06CC", "\u200C", "\u062E"}, "\u0645\u06CC\u200C\u062E"},
+      {"direction marks", {"\u200F", "a", "\u200E"}, "\u200Fa\u200E"},
+      {"control characters", {"a", "\u0002", "\u007F", "\u0085", "b"}, "ab"},
+  };
+  ASSERT_TRUE(field->becomeFirstResponder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    field->text.clear();
+    for (const QString& text : c.keys) key(Qt::Key_unknown, text);
+    EXPECT_EQ(field->text.toStdString(), c.typed.toStdString());
+  }
+}
+
 TEST_F(HostWindowTest, TheComputersKeyboardIsTheKeyboardNoneIsDrawn) {
   QStringList posted;
   std::vector<QRectF> frames;

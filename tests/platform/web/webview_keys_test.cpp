@@ -1,14 +1,19 @@
 // A web page's field edited with a computer's keyboard: the caret keys, Shift selecting, Delete,
 // select all and the clipboard reach the page as its own editing takes them, and typed text arrives
-// in whole characters.
+// in whole characters. What moves the screen for a page's field gives its place back when the page
+// goes.
 #include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Pasteboard.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/KeyCommand.h"
+#include "platform/ui/KeyboardManager.h"
+#include "platform/ui/KeyboardNotifications.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/web/WebTestSupport.h"
 
@@ -99,7 +104,8 @@ TEST_F(WebViewKeysTest, TheEditingKeysReachThePagesField) {
   ASSERT_TRUE(waitFor([&] { return kit::Pasteboard::generalPasteboard().string() == QStringLiteral("worldello"); }));
 }
 
-// Up and Down move between the lines of a page's text box; emoji, toned or not, arrive whole.
+// Up and Down move between the lines of a page's text box; emoji, toned or not, joined or not, arrive
+// whole.
 TEST_F(WebViewKeysTest, ATextBoxMovesByLinesAndTakesWholeCharacters) {
   ASSERT_TRUE(open(QStringLiteral("/form.html")));
   ASSERT_TRUE(focus(kit::Point(100, 160), QStringLiteral("box")));
@@ -107,9 +113,10 @@ TEST_F(WebViewKeysTest, ATextBoxMovesByLinesAndTakesWholeCharacters) {
   ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("line one\nline two"); }));
   ASSERT_TRUE(press(kit::KeyCommand::Up));
   ASSERT_TRUE(press(kit::KeyCommand::Home));
-  ASSERT_TRUE(window->insertText(QStringLiteral("😀👍🏽")));
-  ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("😀👍🏽line one\nline two"); }))
-      << value().toStdString();
+  ASSERT_TRUE(window->insertText(QStringLiteral("😀👍🏽👨\u200D👩\u200D👧")));
+  ASSERT_TRUE(waitFor([&] {
+    return value() == QStringLiteral("😀👍🏽👨\u200D👩\u200D👧line one\nline two");
+  })) << value().toStdString();
   // What the page's own handlers were given (each key and each insertion) was whole characters.
   EXPECT_EQ(script(QStringLiteral(
                 "window.inserted.filter(function (d) {"
@@ -119,6 +126,94 @@ TEST_F(WebViewKeysTest, ATextBoxMovesByLinesAndTakesWholeCharacters) {
   ASSERT_TRUE(press(kit::KeyCommand::Down));
   ASSERT_TRUE(press(kit::KeyCommand::End));
   ASSERT_TRUE(window->insertText(QStringLiteral("!")));
-  ASSERT_TRUE(waitFor([&] { return value() == QStringLiteral("😀👍🏽line one\nline two!"); }))
-      << value().toStdString();
+  ASSERT_TRUE(waitFor([&] {
+    return value() == QStringLiteral("😀👍🏽👨\u200D👩\u200D👧line one\nline two!");
+  })) << value().toStdString();
+}
+
+// --- What moves for a page's field ---
+
+namespace {
+
+// The web view on a screen of its own (the window's root), below its 64-point bar, with keyboard
+// avoidance on as the app has it.
+class WebViewFieldLiftTest : public webtest::WebViewTest {
+protected:
+  void SetUp() override {
+    WebViewTest::SetUp();
+    kit::KeyboardManager::sharedManager().setEnable(true);
+    window = kit::Window::make(kit::Rect(0, 0, 375, 667));
+    screen = std::make_shared<kit::ViewController>();
+    screen->view()->setFrame(window->bounds());
+    webView->setFrame(kit::Rect(0, 64, 375, 603));
+    screen->view()->addSubview(webView);
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+  }
+  void TearDown() override {
+    kit::KeyboardManager::sharedManager().setEnable(false);
+    window.reset();
+    screen.reset();
+    WebViewTest::TearDown();
+  }
+  // The form's field tapped, once the page is laid out in points and painted; true once the field
+  // has the focus and the web view the window's keys.
+  bool focusField() {
+    if (webView->url() != server.url(QStringLiteral("/form.html")) && !open(QStringLiteral("/form.html"))) return false;
+    const double scale = kit::Screen::main().scale();
+    if (!waitFor([&] {
+          const QImage frame = webView->snapshot();
+          return webView->stringByEvaluatingJavaScript(QStringLiteral("window.innerWidth")) == QStringLiteral("375") &&
+                 !frame.isNull() && QColor(frame.pixel(int(100 * scale), int(40 * scale))) == QColor(0xFF, 0xFF, 0xEE);
+        })) {
+      return false;
+    }
+    window->touchBegan(1, kit::Point(100, 64 + 40));
+    window->touchEnded(1, kit::Point(100, 64 + 40));
+    return waitFor([&] {
+      return webView->isFirstResponder() && window->isKeyboardVisible() &&
+             webView->stringByEvaluatingJavaScript(QStringLiteral("document.activeElement.id")) ==
+                 QStringLiteral("field");
+    });
+  }
+  // The screen's place in the window, once what moves it has settled.
+  double screenTop() {
+    kit::RunLoop::main().runUntilIdle();
+    kit::RunLoop::main().advance(kit::keyboard::AnimationDuration);
+    return screen->view()->frame().y();
+  }
+
+  std::shared_ptr<kit::Window> window;
+  std::shared_ptr<kit::ViewController> screen;
+};
+
+}  // namespace
+
+// Typed on with the computer's keyboard, which covers nothing, the screen stays where it is while a
+// page's field is edited. With a drawn keyboard it rises; either way it is back down, and the
+// keyboard gone, once the page leaves the window with its field still focused (the back button).
+TEST_F(WebViewFieldLiftTest, TheScreenGivesItsPlaceBackWhenThePageGoes) {
+  struct Case {
+    const char* name;
+    bool drawnKeyboard;
+  };
+  for (const Case& c : {Case{"a drawn keyboard", true}, Case{"the computer's keyboard", false}}) {
+    SCOPED_TRACE(c.name);
+    window->setShowsOnScreenKeyboard(c.drawnKeyboard);
+    if (!webView->window()) screen->view()->addSubview(webView);
+    ASSERT_TRUE(focusField());
+    if (c.drawnKeyboard) {
+      ASSERT_LT(screenTop(), 0) << "a drawn keyboard lifts the screen to show the field";
+    } else {
+      EXPECT_EQ(screenTop(), 0) << "nothing covers the field: the screen stays";
+      EXPECT_EQ(kit::KeyboardManager::sharedManager().liftedBy(), 0);
+    }
+    webView->removeFromSuperview();
+    // (The next round starts from here.)
+    ASSERT_EQ(screenTop(), 0);
+    ASSERT_EQ(kit::KeyboardManager::sharedManager().liftedBy(), 0);
+    ASSERT_FALSE(window->isKeyboardVisible());
+    ASSERT_EQ(window->firstResponder(), nullptr);
+  }
 }

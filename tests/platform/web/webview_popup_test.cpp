@@ -1,6 +1,7 @@
 // A page's own pop-ups (a select's list, a date field's chooser) inside the web view: drawn over the
 // page at their field and never as windows of their own, taking the taps on them, the keys through
-// the page and Escape, closed by a tap elsewhere; the engine speaks the app's language; Tab and
+// the page and Escape (which changes nothing), closed by a tap elsewhere; the engine speaks the
+// app's language; Tab and
 // Shift+Tab go through the page's fields.
 #include <QApplication>
 #include <QColor>
@@ -260,4 +261,83 @@ TEST_F(WebViewPopupTest, TabAndShiftTabGoThroughThePagesFieldsAndRound) {
                "document.getElementById('name').value + ' ' + document.getElementById('phone').value")) ==
            QStringLiteral("王 138");
   }));
+}
+
+// Escape closes the open list or date chooser and changes nothing, whatever the keys reached
+// there: the field keeps the value it had, the page hears no change of it, and the focus and the
+// keys stay with the page. A choice made next lands as ever.
+TEST_F(WebViewPopupTest, EscapeClosesAPopupAndChangesNothing) {
+  using kit::KeyCommand;
+  struct Case {
+    const char* name;
+    const char* field;
+    // Its value as the pop-up opens.
+    const char* value;
+    std::vector<KeyCommand> keys;
+  };
+  const Case cases[] = {
+      {"the list after the arrows", "choice", "a", {KeyCommand::Down, KeyCommand::Down}},
+      {"the list from its last row", "choice", "d", {KeyCommand::Up}},
+      {"the list untouched", "choice", "b", {}},
+      {"the chooser after the arrows", "day", "2027-01-14", {KeyCommand::Right, KeyCommand::Down}},
+      {"an empty chooser after an arrow", "day", "", {KeyCommand::Right}},
+      {"the chooser above its field, untouched", "late", "2027-01-14", {}},
+  };
+  ASSERT_TRUE(openPage());
+  const kit::Size chooser(218, 281);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString id = QString::fromLatin1(c.field);
+    const QString valueScript = QStringLiteral("document.getElementById('%1').value").arg(id);
+    script(QStringLiteral("%1 = '%2'; changes.length = 0").arg(valueScript, QString::fromLatin1(c.value)));
+    ASSERT_EQ(script(valueScript).toStdString(), c.value);
+    // Where the field is and where its pop-up shows.
+    const bool list = id == QStringLiteral("choice");
+    const kit::Rect field = list ? kChoice : (id == QStringLiteral("day") ? kDay : kLate);
+    const kit::Rect popupArea =
+        list ? kit::Rect(field.x() + 2, field.maxY() + 2, field.width() - 4, 20)
+             : kit::Rect(field.x() + 2, (id == QStringLiteral("day") ? field.maxY() : field.y() - chooser.height) + 2,
+                         chooser.width - 4, chooser.height - 4);
+    // The pop-up drawn over the page there, and the keys with it.
+    const QImage pageThere = part(popupArea);
+    const auto open = [&] {
+      tap(list ? kit::Point(field.midX(), field.midY()) : kit::Point(field.maxX() - 16, field.midY()));
+      return waitFor([&] { return part(popupArea) != pageThere; }, "the pop-up drawn") &&
+             (list || chooserDrawn(kit::Point(popupArea.x() - 2, popupArea.y() - 2))) &&
+             waitFor([&] { return webView->isFirstResponder(); });
+    };
+    ASSERT_TRUE(open());
+    // The keys reached the pop-up: the list's field shows the row they reached, a chooser's its day.
+    // (Inside the field's border, which has no focus ring while its pop-up is open.)
+    const kit::Rect text(field.x() + 4, field.y() + 4, field.width() - 8, field.height() - 8);
+    const QImage before = part(text);
+    for (const KeyCommand key : c.keys) ASSERT_TRUE(press(key));
+    if (!c.keys.empty()) {
+      ASSERT_TRUE(
+          waitFor([&] { return list ? part(text) != before : script(valueScript) != QString::fromLatin1(c.value); },
+                  "the keys shown in the field"));
+    }
+
+    ASSERT_TRUE(press(KeyCommand::Escape));
+    ASSERT_TRUE(nothingShowsIn(popupArea));
+    ASSERT_TRUE(barrier());
+    ASSERT_EQ(script(valueScript).toStdString(), c.value);
+    EXPECT_EQ(changes().toStdString(), "") << "the page heard a change";
+    EXPECT_EQ(activeId(), id);
+    EXPECT_TRUE(webView->isFirstResponder());
+    EXPECT_TRUE(waitFor([&] { return part(text) == before; }, "the field showing its value as it was"));
+
+    // The field is the page's own again: a key on it changes it as ever (the page hears the key go
+    // up once its change is done). An empty date takes more than one key to change.
+    if (*c.value == '\0') continue;
+    script(
+        QStringLiteral("window.keyups = 0; if (!window.countingKeyups) {"
+                       "  window.countingKeyups = true;"
+                       "  document.addEventListener('keyup', function () { ++window.keyups; });"
+                       "}"));
+    ASSERT_TRUE(press(QString::fromLatin1(c.value) == QStringLiteral("d") ? KeyCommand::Up : KeyCommand::Down));
+    ASSERT_TRUE(waitFor([&] { return script(QStringLiteral("keyups")) == QStringLiteral("1"); }, "the key handled"));
+    EXPECT_NE(script(valueScript).toStdString(), c.value);
+    EXPECT_EQ(changes().toStdString(), (id + QLatin1Char('=') + script(valueScript)).toStdString());
+  }
 }

@@ -49,8 +49,15 @@ public:
     QString configPath;
     // Settings given directly win over configPath.
     std::optional<Settings> settings;
-    // Push streams open at most (one per channel); beyond, a stream is refused with 503.
+    // Push streams open at most (one per channel); beyond, a stream is refused with 503 unless its
+    // source holds fewer than the busiest one, whose oldest stream then makes room (PushHub).
     int maxPushStreams = 256;
+    // Push streams one source (an address) may hold open; beyond, its new stream is refused with 503.
+    int pushStreamsPerSource = 64;
+    // Push channels kept bound at most; a new device's bind makes room by forgetting the channel
+    // used longest ago of those that serve nobody now and have no stream open, or is refused with
+    // 503 when every channel is in use.
+    int maxPushChannels = 1024;
     // A push stream ends in good order after this long; its client comes back with its last event.
     int pushStreamLifetimeSeconds = 30 * 60;
     // Requests answered at once at most (0: one fewer than the cores, at least eight); others wait.
@@ -128,6 +135,8 @@ public:
   // Streams open on the channel now, and on all channels.
   [[nodiscard]] int pushStreams(const QString& channelId) const;
   [[nodiscard]] int pushStreams() const;
+  // Streams open from the source ("127.0.0.1").
+  [[nodiscard]] int pushStreamsFrom(const QString& source) const;
   // Ends the channel's open streams, as a dropped network would; their clients come back.
   void dropPushStreams(const QString& channelId);
 
@@ -150,6 +159,10 @@ private:
   void installPushTestRoutes();
   void handlePushBind(const httplib::Request& request, httplib::Response& response);
   void handlePushStream(const httplib::Request& request, httplib::Response& response);
+  // Under the state lock: room for one more bound channel; false when every channel is in use.
+  bool makeRoomForChannel(ServerStore& store);
+  // Whether a payload sent for the user may still go out on the channel.
+  bool pushReaches(const QString& channelId, qint64 userId);
 
   Options options_;
   std::optional<Settings> settings_;

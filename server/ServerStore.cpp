@@ -18,7 +18,8 @@ CREATE TABLE IF NOT EXISTS users(
   job_type_id INTEGER NOT NULL DEFAULT 0, province_id INTEGER NOT NULL DEFAULT 0,
   city_id INTEGER NOT NULL DEFAULT 0, address TEXT NOT NULL DEFAULT '', contact_number TEXT NOT NULL DEFAULT '',
   icon_path TEXT NOT NULL DEFAULT '', score INTEGER NOT NULL DEFAULT 0, invite_code TEXT NOT NULL,
-  created TEXT NOT NULL, push_channel TEXT NOT NULL DEFAULT '', push_machine TEXT NOT NULL DEFAULT '');
+  created TEXT NOT NULL, push_channel TEXT NOT NULL DEFAULT '', push_machine TEXT NOT NULL DEFAULT '',
+  push_session TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS sessions(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   expires INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS bean_history(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
@@ -81,7 +82,7 @@ CREATE INDEX IF NOT EXISTS avatars_by_user ON avatars(user_id);
 DELETE FROM avatars WHERE id NOT IN (SELECT MAX(id) FROM avatars GROUP BY user_id);
 CREATE TABLE IF NOT EXISTS push_channels(channel_id TEXT PRIMARY KEY, api_key TEXT NOT NULL,
   device_token TEXT NOT NULL, push_user_id TEXT NOT NULL, app_id TEXT NOT NULL, stream_token TEXT NOT NULL,
-  created TEXT NOT NULL, UNIQUE(api_key, device_token));
+  created TEXT NOT NULL, used INTEGER NOT NULL DEFAULT 0, UNIQUE(api_key, device_token));
 CREATE TABLE IF NOT EXISTS one_time_codes(purpose TEXT NOT NULL, holder TEXT NOT NULL, code TEXT NOT NULL,
   expires INTEGER NOT NULL, wrong_tries INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(purpose, holder));
 DROP TABLE IF EXISTS sms_codes;
@@ -102,7 +103,27 @@ ServerStore::ServerStore(const QString& databasePath, ServerClock& clock) : db_(
   }
 }
 
-void ServerStore::createSchema() { db_.execScript(kSchema); }
+void ServerStore::createSchema() {
+  db_.execScript(kSchema);
+  // Columns a database kept from an earlier server lacks.
+  static const struct {
+    const char* table;
+    const char* column;
+    const char* add;
+  } added[] = {
+      {"users", "push_session", "ALTER TABLE users ADD COLUMN push_session TEXT NOT NULL DEFAULT '';"},
+      {"push_channels", "used", "ALTER TABLE push_channels ADD COLUMN used INTEGER NOT NULL DEFAULT 0;"},
+  };
+  for (const auto& column : added) {
+    if (!db_.scalar("SELECT 1 FROM pragma_table_info(?) WHERE name = ?",
+                    {QString::fromLatin1(column.table), QString::fromLatin1(column.column)})) {
+      db_.execScript(column.add);
+    }
+  }
+  db_.execScript(
+      "CREATE INDEX IF NOT EXISTS push_channels_by_use ON push_channels(used);"
+      "CREATE INDEX IF NOT EXISTS users_by_push_channel ON users(push_channel);");
+}
 
 namespace {
 
@@ -174,6 +195,18 @@ std::optional<qint64> ServerStore::sessionUser(const QString& token) {
 void ServerStore::closeSession(const QString& token) { db_.run("DELETE FROM sessions WHERE token = ?", {token}); }
 
 void ServerStore::expireAllSessions() { db_.run("DELETE FROM sessions"); }
+
+void ServerStore::closeSessionOf(const QString& token, qint64 userId) {
+  db_.run("DELETE FROM sessions WHERE token = ? AND user_id = ?", {token, userId});
+}
+
+QString ServerStore::pushChannelOf(qint64 userId) {
+  auto row = db_.prepare(
+      "SELECT u.push_channel FROM users u JOIN sessions s ON s.token = u.push_session AND s.user_id = u.id "
+      "WHERE u.id = ? AND u.push_channel <> '' AND s.expires > ?");
+  row->bind(1, userId).bind(2, clock_.epochSeconds());
+  return row->step() ? row->text(0) : QString();
+}
 
 QString ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {
   // The new picture goes in before the one before goes out, so that its id is above every id

@@ -52,8 +52,17 @@ public:
   // The user of a live session, none for an unknown or expired token.
   std::optional<qint64> sessionUser(const QString& token);
   void closeSession(const QString& token);
+  // Ends the session when it is the user's (live or not); another's stays.
+  void closeSessionOf(const QString& token, qint64 userId);
   // Ends every session at once (test control).
   void expireAllSessions();
+
+  // --- Push routing ---
+  // The channel the user's app reported ("CustomerPushAccountPost") serves the user while the
+  // session it was reported in lasts: once that session has ended (expired, signed out, refused,
+  // or replaced by a newer sign-in) nothing of the user's goes there until an app reports again.
+  // Empty when no channel serves the user now.
+  QString pushChannelOf(qint64 userId);
 
   // --- Beans ---
   // Adds (or, negative, spends) beans and writes the movement into the bean history.

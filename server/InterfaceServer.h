@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "core/config/Settings.h"
 #include "server/AttemptLimits.h"
+#include "server/AvatarCache.h"
 #include "server/ServerClock.h"
 #include "server/TestControl.h"
 
@@ -110,6 +112,8 @@ public:
   void advanceClock(qint64 seconds) { clock_.advance(seconds); }
   // Runs f on the state under the server's lock (tests inspect or prepare data this way).
   void withStore(const std::function<void(ServerStore&)>& f);
+  // Requests (or other callers) waiting for the state's lock now.
+  [[nodiscard]] int stateLockWaiters() const { return stateMutex_.waiting(); }
 
   // --- The push service (PushEndpoint.cpp)
   // Sends a payload to a bound push channel; false (with the reason) for an unknown channel or a
@@ -178,7 +182,25 @@ private:
   std::unique_ptr<PushHub> push_;
   std::unique_ptr<HttpServer> http_;
   std::thread thread_;
+  // The lock of the state, counting those that wait for it (what tests look at to see that a
+  // request takes no part in it).
+  class StateLock {
+  public:
+    void lock() {
+      ++waiting_;
+      mutex_.lock();
+      --waiting_;
+    }
+    void unlock() { mutex_.unlock(); }
+    [[nodiscard]] int waiting() const { return waiting_; }
+
+  private:
+    std::mutex mutex_;
+    std::atomic<int> waiting_{0};
+  };
   // Serialises every use of the store: commands run one at a time against SQLite.
-  std::mutex stateMutex_;
+  StateLock stateMutex_;
+  // The stored avatars as served, read outside the state lock.
+  AvatarCache avatars_;
   int port_ = 0;
 };

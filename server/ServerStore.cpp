@@ -208,19 +208,24 @@ QString ServerStore::pushChannelOf(qint64 userId) {
   return row->step() ? row->text(0) : QString();
 }
 
-QString ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {
+ServerStore::StoredAvatar ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {
   // The new picture goes in before the one before goes out, so that its id is above every id
   // given before and its address is one no client has a picture for. The pages the one before
   // frees take the next upload: the file does not grow with each upload.
   db_.execScript("BEGIN IMMEDIATE;");
   try {
+    StoredAvatar stored;
     db_.run("INSERT INTO avatars(user_id, png) VALUES(?, ?)", {userId, QString::fromLatin1(png.toBase64())});
-    const qint64 id = db_.lastInsertId();
-    db_.run("DELETE FROM avatars WHERE user_id = ? AND id <> ?", {userId, id});
-    const QString path = QStringLiteral("/avatars/%1.png").arg(id);
-    db_.run("UPDATE users SET icon_path = ? WHERE id = ?", {path, userId});
+    stored.id = db_.lastInsertId();
+    auto before = db_.prepare("SELECT id FROM avatars WHERE user_id = ? AND id <> ?");
+    before->bind(1, userId).bind(2, stored.id);
+    while (before->step()) stored.replaced.push_back(before->integer(0));
+    before.reset();
+    db_.run("DELETE FROM avatars WHERE user_id = ? AND id <> ?", {userId, stored.id});
+    stored.path = QStringLiteral("/avatars/%1.png").arg(stored.id);
+    db_.run("UPDATE users SET icon_path = ? WHERE id = ?", {stored.path, userId});
     db_.execScript("COMMIT;");
-    return path;
+    return stored;
   } catch (const std::exception&) {
     try {
       db_.execScript("ROLLBACK;");
@@ -231,10 +236,10 @@ QString ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {
   }
 }
 
-QByteArray ServerStore::avatar(qint64 id) {
+QByteArray ServerStore::encodedAvatar(qint64 id) {
   auto row = db_.prepare("SELECT png FROM avatars WHERE id = ?");
   row->bind(1, id);
-  return row->step() ? QByteArray::fromBase64(row->text(0).toLatin1()) : QByteArray();
+  return row->step() ? row->bytes(0) : QByteArray();
 }
 
 void ServerStore::changeBeans(qint64 userId, qint64 delta, const QString& reason) {

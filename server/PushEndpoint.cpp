@@ -89,7 +89,7 @@ void InterfaceServer::handlePushBind(const httplib::Request& request, httplib::R
 
   QVariantMap answer;
   bool full = false;
-  withStore([&](ServerStore& store) {
+  const auto bindLocked = [&](ServerStore& store) {
     auto row = store.db().prepare(
         "SELECT channel_id, push_user_id, app_id, stream_token FROM push_channels WHERE api_key = ? AND "
         "device_token = ?");
@@ -124,6 +124,21 @@ void InterfaceServer::handlePushBind(const httplib::Request& request, httplib::R
                          {QStringLiteral("appId"), app},
                          {QStringLiteral("streamToken"), token},
                          {QStringLiteral("lastEventId"), push_->lastPublished(channel)}};
+  };
+  withStore([&](ServerStore& store) {
+    // One transaction: the room made and the channel bound land together, with one write to disk.
+    store.db().execScript("BEGIN IMMEDIATE;");
+    try {
+      bindLocked(store);
+      store.db().execScript("COMMIT;");
+    } catch (const std::exception&) {
+      try {
+        store.db().execScript("ROLLBACK;");
+      } catch (const std::exception&) {
+        // Already rolled back by SQLite itself.
+      }
+      throw;
+    }
   });
   if (full) {
     response.set_header("Retry-After", "60");

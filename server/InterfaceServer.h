@@ -122,7 +122,8 @@ public:
   // A message to one user, as the operator's console adds it: stored as an unread single message,
   // then pushed to the channel the user's app reported ("CustomerPushAccountPost") with the title
   // as alert text and the unread count as badge. The message's id; none (with the reason) for an
-  // unknown user. A user without a reported channel gets the message without a push.
+  // unknown user. A user without a channel that serves them (none reported, or the session it was
+  // reported in has ended: ServerStore::pushChannelOf) gets the message without a push.
   struct NewMessage {
     QString mobile;
     QString title;

@@ -44,7 +44,7 @@ bool isDeviceToken(const QString& text) {
   return hex.match(text).hasMatch();
 }
 
-// The channel was bound again or streamed: it goes after every other when room is made.
+// The channel was bound again: it goes after every other when room is made.
 void noteChannelUsed(ServerStore& store, const QString& channel) {
   store.db().run("UPDATE push_channels SET used = (SELECT MAX(used) + 1 FROM push_channels) WHERE channel_id = ?",
                  {channel});
@@ -200,9 +200,7 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
       status = 404;
     } else if (authorization != QStringLiteral("Bearer ") + token) {
       status = 401;
-    } else if ((opened = push_->open(channel, source, lastEventId, &refusal))) {
-      noteChannelUsed(store, channel);
-    } else {
+    } else if (!(opened = push_->open(channel, source, lastEventId, &refusal))) {
       status = 503;
     }
   });
@@ -261,8 +259,9 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
         for (const PushHub::Event& event : events) {
           if (event.addressee != 0) {
             auto known = serves.find(event.addressee);
-            if (known == serves.end())
+            if (known == serves.end()) {
               known = serves.emplace(event.addressee, pushReaches(subscription->channelId, event.addressee)).first;
+            }
             if (!known->second) {
               hub->withdraw(subscription->channelId, event.addressee);
               hub->delivered(*subscription, event.id);

@@ -867,8 +867,8 @@ TEST_F(PushServerTest, TwoAddressesHoldingAllTheyMayLeaveANewDeviceItsStream) {
 }
 
 // The bound channels are kept to a number: a new device's bind makes room by forgetting the channel
-// used longest ago of those that serve nobody now and have no stream open (binding again or
-// streaming counts as a use); with every channel in use the bind is refused until one is free.
+// used longest ago of those that serve nobody now and have no stream open (binding again counts as
+// a use); with every channel in use the bind is refused until one is free.
 TEST_F(PushServerTest, TheBoundChannelsAreKeptToANumber) {
   server->stop();
   InterfaceServer::Options options;

@@ -96,7 +96,10 @@ CommandReply authc(CommandContext& ctx) {
   } else if (!user || secret.isEmpty() || user->secret != secret) {
     // The renewal with the stored secret guesses no code (the secret is 128 random bits): it is
     // neither counted nor refused by the limits above, which every client of one source shares.
-    throw CommandFailure(ResultCode::SilentSignInRefused, QStringLiteral("登录信息已失效,请重新登录"));
+    // The session it was sent to renew ends with the refusal, as its app signs out: nothing more
+    // of the user may reach that device. A reply, not a refusal, so that the ending is kept.
+    if (user && ctx.token) ctx.store.closeSessionOf(*ctx.token, user->id);
+    return CommandReply::fail(ResultCode::SilentSignInRefused, QStringLiteral("登录信息已失效,请重新登录"));
   }
 
   bool isNew = false;
@@ -143,8 +146,9 @@ CommandReply authc(CommandContext& ctx) {
 // waiting for it are withdrawn.
 void releaseChannel(CommandContext& ctx, qint64 userId, const QString& channel) {
   if (channel.isEmpty()) return;
-  ctx.store.db().run("UPDATE users SET push_channel = '', push_machine = '' WHERE id = ? AND push_channel = ?",
-                     {userId, channel});
+  ctx.store.db().run(
+      "UPDATE users SET push_channel = '', push_machine = '', push_session = '' WHERE id = ? AND push_channel = ?",
+      {userId, channel});
   if (ctx.push) ctx.push->withdraw(channel, userId);
 }
 
@@ -211,7 +215,8 @@ CommandReply customerInfoPost(CommandContext& ctx) {
 // The caller's push channel. Only a channel that a device bound, reported with the push user id
 // that the same binding handed out (so by the device that holds the channel), is taken; the empty
 // pair forgets the user's channel. A channel serves one user: whoever had it before loses it, and
-// with it the pushes sent for them that still wait there.
+// with it the pushes sent for them that still wait there. It serves the caller for as long as the
+// session it is reported in lasts (ServerStore::pushChannelOf).
 CommandReply pushAccountPost(CommandContext& ctx) {
   const QString channel = ctx.text(QStringLiteral("channel"));
   const QString machine = ctx.text(QStringLiteral("machine"));
@@ -232,7 +237,9 @@ CommandReply pushAccountPost(CommandContext& ctx) {
   // The channel the user had before (another device's) takes nothing more of theirs.
   const QString before = reportedChannel(ctx, ctx.user());
   if (before != channel) releaseChannel(ctx, ctx.user(), before);
-  db.run("UPDATE users SET push_channel = ?, push_machine = ? WHERE id = ?", {channel, machine, ctx.user()});
+  const QString session = channel.isEmpty() ? QString() : ctx.token.value_or(QString());
+  db.run("UPDATE users SET push_channel = ?, push_machine = ?, push_session = ? WHERE id = ?",
+         {channel, machine, session, ctx.user()});
   return CommandReply::ok();
 }
 

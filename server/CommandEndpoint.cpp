@@ -198,7 +198,11 @@ void InterfaceServer::handleUpload(const httplib::Request& request, httplib::Res
     return;
   }
   try {
-    answer(ResultCode::Ok, QStringLiteral("上传成功"), store_->url(store_->replaceAvatar(*userId, image)));
+    const ServerStore::StoredAvatar stored = store_->replaceAvatar(*userId, image);
+    // Under the state lock, as the store changed: a picture read before it is not kept after.
+    avatars_.forget(stored.replaced);
+    avatars_.keep(stored.id, std::make_shared<const QByteArray>(image));
+    answer(ResultCode::Ok, QStringLiteral("上传成功"), store_->url(stored.path));
   } catch (const std::exception& fault) {
     qWarning().noquote() << "avatar upload failed:" << fault.what();
     answer(ResultCode::ServerFault, QStringLiteral("服务器繁忙,请稍后再试"));

@@ -73,7 +73,7 @@ bool InterfaceServer::start(QString* error) {
   // Clients keep the payload numbers they were told: on a kept database, numbering goes on.
   const qint64 lastPush =
       store_->db().scalar("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'push_last_id'").value_or(0);
-  push_ = std::make_unique<PushHub>(options_.maxPushStreams, lastPush + 1);
+  push_ = std::make_unique<PushHub>(options_.maxPushStreams, options_.pushStreamsPerSource, lastPush + 1);
   const size_t workers = options_.workers > 0 ? size_t(options_.workers) : HttpServer::defaultWorkers();
   const size_t waiting = size_t(std::max(1, options_.waitingConnections));
   // A thread for each connection: the open push streams, the connections waiting for a request, as
@@ -292,17 +292,34 @@ void InterfaceServer::handleStoreLookup(const httplib::Request& request, httplib
 
 void InterfaceServer::handleAvatar(const httplib::Request& request, httplib::Response& response) {
   const qint64 id = decoded(request.matches[1]).toLongLong();
-  QByteArray png;
-  {
-    std::lock_guard lock(stateMutex_);
-    png = store_->avatar(id);
+  // However many fetch a large picture, the state lock is taken only to copy it out of the store
+  // the first time; it is decoded outside, and served from memory from then on.
+  AvatarCache::Bytes png = avatars_.find(id);
+  if (!png) {
+    QByteArray encoded;
+    quint64 readAt = 0;
+    {
+      std::lock_guard lock(stateMutex_);
+      encoded = store_->encodedAvatar(id);
+      readAt = avatars_.version();
+    }
+    if (!encoded.isEmpty()) {
+      png = std::make_shared<const QByteArray>(QByteArray::fromBase64(encoded));
+      avatars_.keep(id, png, readAt);
+    }
   }
-  if (png.isEmpty()) {
+  if (!png || png->isEmpty()) {
     response.status = 404;
     response.set_content("not found", "text/plain");
     return;
   }
-  response.set_content(png.toStdString(), "image/png");
+  // Written from the kept bytes, without a copy for each request.
+  response.set_content_provider(size_t(png->size()), "image/png",
+                                [png](size_t offset, size_t length, httplib::DataSink& sink) {
+                                  const size_t size = size_t(png->size());
+                                  if (offset >= size) return false;
+                                  return sink.write(png->constData() + offset, std::min(length, size - offset));
+                                });
 }
 
 void InterfaceServer::installTestRoutes() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "core/config/Settings.h"
 #include "server/AttemptLimits.h"
+#include "server/AvatarCache.h"
 #include "server/ServerClock.h"
 #include "server/TestControl.h"
 
@@ -49,8 +51,15 @@ public:
     QString configPath;
     // Settings given directly win over configPath.
     std::optional<Settings> settings;
-    // Push streams open at most (one per channel); beyond, a stream is refused with 503.
+    // Push streams open at most (one per channel); beyond, a stream is refused with 503 unless its
+    // source holds fewer than the busiest one, whose oldest stream then makes room (PushHub).
     int maxPushStreams = 256;
+    // Push streams one source (an address) may hold open; beyond, its new stream is refused with 503.
+    int pushStreamsPerSource = 64;
+    // Push channels kept bound at most; a new device's bind makes room by forgetting the channel
+    // used longest ago of those that serve nobody now and have no stream open, or is refused with
+    // 503 when every channel is in use.
+    int maxPushChannels = 1024;
     // A push stream ends in good order after this long; its client comes back with its last event.
     int pushStreamLifetimeSeconds = 30 * 60;
     // Requests answered at once at most (0: one fewer than the cores, at least eight); others wait.
@@ -103,6 +112,8 @@ public:
   void advanceClock(qint64 seconds) { clock_.advance(seconds); }
   // Runs f on the state under the server's lock (tests inspect or prepare data this way).
   void withStore(const std::function<void(ServerStore&)>& f);
+  // Requests (or other callers) waiting for the state's lock now.
+  [[nodiscard]] int stateLockWaiters() const { return stateMutex_.waiting(); }
 
   // --- The push service (PushEndpoint.cpp)
   // Sends a payload to a bound push channel; false (with the reason) for an unknown channel or a
@@ -111,7 +122,8 @@ public:
   // A message to one user, as the operator's console adds it: stored as an unread single message,
   // then pushed to the channel the user's app reported ("CustomerPushAccountPost") with the title
   // as alert text and the unread count as badge. The message's id; none (with the reason) for an
-  // unknown user. A user without a reported channel gets the message without a push.
+  // unknown user. A user without a channel that serves them (none reported, or the session it was
+  // reported in has ended: ServerStore::pushChannelOf) gets the message without a push.
   struct NewMessage {
     QString mobile;
     QString title;
@@ -128,6 +140,8 @@ public:
   // Streams open on the channel now, and on all channels.
   [[nodiscard]] int pushStreams(const QString& channelId) const;
   [[nodiscard]] int pushStreams() const;
+  // Streams open from the source ("127.0.0.1").
+  [[nodiscard]] int pushStreamsFrom(const QString& source) const;
   // Ends the channel's open streams, as a dropped network would; their clients come back.
   void dropPushStreams(const QString& channelId);
 
@@ -150,6 +164,10 @@ private:
   void installPushTestRoutes();
   void handlePushBind(const httplib::Request& request, httplib::Response& response);
   void handlePushStream(const httplib::Request& request, httplib::Response& response);
+  // Under the state lock: room for one more bound channel; false when every channel is in use.
+  bool makeRoomForChannel(ServerStore& store);
+  // Whether a payload sent for the user may still go out on the channel.
+  bool pushReaches(const QString& channelId, qint64 userId);
 
   Options options_;
   std::optional<Settings> settings_;
@@ -165,7 +183,25 @@ private:
   std::unique_ptr<PushHub> push_;
   std::unique_ptr<HttpServer> http_;
   std::thread thread_;
+  // The lock of the state, counting those that wait for it (what tests look at to see that a
+  // request takes no part in it).
+  class StateLock {
+  public:
+    void lock() {
+      ++waiting_;
+      mutex_.lock();
+      --waiting_;
+    }
+    void unlock() { mutex_.unlock(); }
+    [[nodiscard]] int waiting() const { return waiting_; }
+
+  private:
+    std::mutex mutex_;
+    std::atomic<int> waiting_{0};
+  };
   // Serialises every use of the store: commands run one at a time against SQLite.
-  std::mutex stateMutex_;
+  StateLock stateMutex_;
+  // The stored avatars as served, read outside the state lock.
+  AvatarCache avatars_;
   int port_ = 0;
 };

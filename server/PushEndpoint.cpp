@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <httplib.h>
+#include <map>
+#include <vector>
 
 #include "platform/foundation/Json.h"
 #include "server/HttpServer.h"
@@ -40,6 +42,12 @@ QVariantMap jsonObject(const std::string& body, bool* ok) {
 bool isDeviceToken(const QString& text) {
   static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
   return hex.match(text).hasMatch();
+}
+
+// The channel was bound again: it goes after every other when room is made.
+void noteChannelUsed(ServerStore& store, const QString& channel) {
+  store.db().run("UPDATE push_channels SET used = (SELECT MAX(used) + 1 FROM push_channels) WHERE channel_id = ?",
+                 {channel});
 }
 
 std::string eventText(const PushHub::Event& event) {
@@ -80,7 +88,8 @@ void InterfaceServer::handlePushBind(const httplib::Request& request, httplib::R
   if (!isDeviceToken(deviceToken)) return sendError(response, 400, QStringLiteral("deviceToken must be 64 hex digits"));
 
   QVariantMap answer;
-  withStore([&](ServerStore& store) {
+  bool full = false;
+  const auto bindLocked = [&](ServerStore& store) {
     auto row = store.db().prepare(
         "SELECT channel_id, push_user_id, app_id, stream_token FROM push_channels WHERE api_key = ? AND "
         "device_token = ?");
@@ -91,15 +100,22 @@ void InterfaceServer::handlePushBind(const httplib::Request& request, httplib::R
       user = row->text(1);
       app = row->text(2);
       token = row->text(3);
+      row.reset();
+      noteChannelUsed(store, channel);
     } else {
+      row.reset();
+      if (!makeRoomForChannel(store)) {
+        full = true;
+        return;
+      }
       // Ids as the service hands them out: long decimal numbers; the stream's credential random.
       channel = ServerStore::randomDigits(19);
       user = ServerStore::randomDigits(18);
       app = QStringLiteral("1") + ServerStore::randomDigits(7);
       token = ServerStore::randomHex(24);
       store.db().run(
-          "INSERT INTO push_channels(channel_id, api_key, device_token, push_user_id, app_id, stream_token, created) "
-          "VALUES(?, ?, ?, ?, ?, ?, ?)",
+          "INSERT INTO push_channels(channel_id, api_key, device_token, push_user_id, app_id, stream_token, created, "
+          "used) VALUES(?, ?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(used), 0) + 1 FROM push_channels))",
           {channel, apiKey, deviceToken, user, app, token, store.clock().stamp()});
     }
     // What was sent to the channel so far: an app starting afresh (after a sign-out) skips it.
@@ -108,41 +124,96 @@ void InterfaceServer::handlePushBind(const httplib::Request& request, httplib::R
                          {QStringLiteral("appId"), app},
                          {QStringLiteral("streamToken"), token},
                          {QStringLiteral("lastEventId"), push_->lastPublished(channel)}};
+  };
+  withStore([&](ServerStore& store) {
+    // One transaction: the room made and the channel bound land together, with one write to disk.
+    store.db().execScript("BEGIN IMMEDIATE;");
+    try {
+      bindLocked(store);
+      store.db().execScript("COMMIT;");
+    } catch (const std::exception&) {
+      try {
+        store.db().execScript("ROLLBACK;");
+      } catch (const std::exception&) {
+        // Already rolled back by SQLite itself.
+      }
+      throw;
+    }
   });
+  if (full) {
+    response.set_header("Retry-After", "60");
+    return sendError(response, 503, QStringLiteral("every channel is in use"));
+  }
   sendJson(response, answer);
+}
+
+bool InterfaceServer::makeRoomForChannel(ServerStore& store) {
+  const qint64 cap = std::max(1, options_.maxPushChannels);
+  const qint64 stored = store.db().scalar("SELECT COUNT(*) FROM push_channels").value_or(0);
+  if (stored < cap) return true;
+  // The channels used longest ago go first, of those no stream holds open and no user takes
+  // pushes on (ServerStore::pushChannelOf).
+  std::vector<QString> going;
+  auto rows = store.db().prepare(
+      "SELECT c.channel_id FROM push_channels c WHERE NOT EXISTS (SELECT 1 FROM users u JOIN sessions s ON "
+      "s.token = u.push_session AND s.user_id = u.id WHERE u.push_channel = c.channel_id AND s.expires > ?) "
+      "ORDER BY c.used, c.rowid");
+  rows->bind(1, store.clock().epochSeconds());
+  while (qint64(going.size()) < stored - cap + 1 && rows->step()) {
+    const QString channel = rows->text(0);
+    if (push_->openStreams(channel) == 0) going.push_back(channel);
+  }
+  rows.reset();
+  if (qint64(going.size()) < stored - cap + 1) return false;
+  for (const QString& channel : going) {
+    store.db().run("DELETE FROM push_channels WHERE channel_id = ?", {channel});
+    // A user whose session ended may still name it; nothing can reach them there any more.
+    store.db().run("UPDATE users SET push_channel = '', push_machine = '', push_session = '' WHERE push_channel = ?",
+                   {channel});
+    push_->forget(channel);
+  }
+  return true;
 }
 
 void InterfaceServer::handlePushStream(const httplib::Request& request, httplib::Response& response) {
   const QString channel = request.has_param("channel") ? decoded(request.get_param_value("channel")) : QString();
   const QString authorization = decoded(request.get_header_value("Authorization"));
-  QString token;
-  withStore([&](ServerStore& store) {
-    auto row = store.db().prepare("SELECT stream_token FROM push_channels WHERE channel_id = ?");
-    row->bind(1, channel);
-    if (row->step()) token = row->text(0);
-  });
-  // A refused stream's connection closes with the refusal: a client that keeps it open (as one
-  // that retries on a new connection may) must not hold it.
-  if (token.isEmpty()) {
-    HttpServer::closeAfterReply(response);
-    return sendError(response, 404, QStringLiteral("no such channel"));
-  }
-  if (authorization != QStringLiteral("Bearer ") + token) {
-    HttpServer::closeAfterReply(response);
-    return sendError(response, 401, QStringLiteral("the channel's credential is missing or wrong"));
-  }
+  const QString source = QString::fromStdString(request.remote_addr);
   std::optional<qint64> lastEventId;
   if (request.has_header("Last-Event-ID")) {
     bool number = false;
     const qint64 id = decoded(request.get_header_value("Last-Event-ID")).toLongLong(&number);
     if (number) lastEventId = id;
   }
-
-  const std::optional<PushHub::Subscription> opened = push_->open(channel, lastEventId);
+  // Checked and opened under the state lock, so that the channel cannot go (room made for a new
+  // one) between the two.
+  int status = 0;
+  std::optional<PushHub::Subscription> opened;
+  PushHub::Refusal refusal = PushHub::Refusal::AllFull;
+  withStore([&](ServerStore& store) {
+    QString token;
+    auto row = store.db().prepare("SELECT stream_token FROM push_channels WHERE channel_id = ?");
+    row->bind(1, channel);
+    if (row->step()) token = row->text(0);
+    row.reset();
+    if (token.isEmpty()) {
+      status = 404;
+    } else if (authorization != QStringLiteral("Bearer ") + token) {
+      status = 401;
+    } else if (!(opened = push_->open(channel, source, lastEventId, &refusal))) {
+      status = 503;
+    }
+  });
+  // A refused stream's connection closes with the refusal: a client that keeps it open (as one
+  // that retries on a new connection may) must not hold it.
+  if (!opened) HttpServer::closeAfterReply(response);
+  if (status == 404) return sendError(response, 404, QStringLiteral("no such channel"));
+  if (status == 401) return sendError(response, 401, QStringLiteral("the channel's credential is missing or wrong"));
   if (!opened) {
-    HttpServer::closeAfterReply(response);
     response.set_header("Retry-After", "30");
-    return sendError(response, 503, QStringLiteral("too many open streams"));
+    return sendError(response, 503,
+                     refusal == PushHub::Refusal::SourceFull ? QStringLiteral("too many open streams from this address")
+                                                             : QStringLiteral("too many open streams"));
   }
   // The stream is written after this handler returned, on its connection's thread: it holds no
   // worker however long it stays open.
@@ -156,7 +227,7 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
   PushHub* hub = push_.get();
   response.set_chunked_content_provider(
       "text/event-stream",
-      [hub, subscription, greeted, deadline](size_t, httplib::DataSink& sink) {
+      [this, hub, subscription, greeted, deadline](size_t, httplib::DataSink& sink) {
         if (!*greeted) {
           // The client knows it is connected before the first payload.
           *greeted = true;
@@ -175,13 +246,28 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
         switch (hub->waitForEvents(*subscription, std::min(kKeepAliveSeconds, left), &events)) {
           case PushHub::Wait::Shutdown:
           case PushHub::Wait::Dropped: hub->close(*subscription); return false;
-          case PushHub::Wait::Replaced: return end();
+          case PushHub::Wait::Replaced:
+          case PushHub::Wait::Evicted: return end();
           case PushHub::Wait::Timeout:
             if (std::chrono::steady_clock::now() >= deadline) return true;
             return sink.write(": keep-alive\n\n", 14);
           case PushHub::Wait::Events: break;
         }
+        // A user's payload goes out only while the channel still serves them: their session may
+        // have ended since it was sent (an expiry says nothing at the time it happens).
+        std::map<qint64, bool> serves;
         for (const PushHub::Event& event : events) {
+          if (event.addressee != 0) {
+            auto known = serves.find(event.addressee);
+            if (known == serves.end()) {
+              known = serves.emplace(event.addressee, pushReaches(subscription->channelId, event.addressee)).first;
+            }
+            if (!known->second) {
+              hub->withdraw(subscription->channelId, event.addressee);
+              hub->delivered(*subscription, event.id);
+              continue;
+            }
+          }
           const std::string text = eventText(event);
           if (!sink.write(text.data(), text.size())) return false;
           hub->delivered(*subscription, event.id);
@@ -189,6 +275,12 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
         return true;
       },
       [hub, subscription](bool) { hub->close(*subscription); });
+}
+
+bool InterfaceServer::pushReaches(const QString& channelId, qint64 userId) {
+  bool reaches = false;
+  withStore([&](ServerStore& store) { reaches = store.pushChannelOf(userId) == channelId; });
+  return reaches;
 }
 
 namespace {
@@ -238,11 +330,8 @@ std::optional<qint64> InterfaceServer::addMessage(const NewMessage& message, boo
          store.clock().stamp(), message.score});
     messageId = store.db().lastInsertId();
     const qint64 unread = store.unreadSingleMessages(user->id);
-    // The channel the user's app reported, none once they signed out.
-    QString channel;
-    auto row = store.db().prepare("SELECT push_channel FROM users WHERE id = ?");
-    row->bind(1, user->id);
-    if (row->step()) channel = row->text(0);
+    // The channel the user's app reported, none once the session it was reported in ended.
+    const QString channel = store.pushChannelOf(user->id);
     if (channel.isEmpty()) return;
     const QVariantMap payload{
         {QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), message.title},
@@ -273,6 +362,8 @@ std::pair<QString, QString> InterfaceServer::pushBinding(const QString& mobile) 
 int InterfaceServer::pushStreams(const QString& channelId) const { return push_ ? push_->openStreams(channelId) : 0; }
 
 int InterfaceServer::pushStreams() const { return push_ ? push_->openStreams() : 0; }
+
+int InterfaceServer::pushStreamsFrom(const QString& source) const { return push_ ? push_->openStreamsFrom(source) : 0; }
 
 void InterfaceServer::dropPushStreams(const QString& channelId) {
   if (push_) push_->drop(channelId);

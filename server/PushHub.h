@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 // The stand-in push service's delivery side: for each channel, the payloads sent to it (the latest
@@ -16,7 +17,10 @@
 // gave before) and the stream that waits for them. A payload sent while no stream is open waits
 // for the next one; a stream that comes back with the number of the last payload it read gets
 // exactly those that followed. One stream per channel: a new one replaces the one open
-// (which ends), and at most maxStreams are open in all. Thread-safe: the senders and the threads
+// (which ends). At most maxStreams are open in all and maxStreamsPerSource from one source (an
+// address): a source at its cap is refused, and once all are open a source holding fewer than the
+// busiest (by two or more) takes the place of the busiest one's oldest stream, so that a new device
+// gets its stream however many one or two addresses hold. Thread-safe: the senders and the threads
 // of the streams share it.
 class PushHub {
 public:
@@ -26,14 +30,20 @@ public:
     // The user it was sent for (a message of theirs); 0 for one sent to the channel itself.
     qint64 addressee = 0;
   };
-  // Why waitForEvents returned without events.
-  enum class Wait { Events, Timeout, Dropped, Replaced, Shutdown };
+  // Why waitForEvents returned without events. Evicted: another source's stream took its place.
+  enum class Wait { Events, Timeout, Dropped, Replaced, Evicted, Shutdown };
+  // Why open() refused a stream.
+  enum class Refusal { SourceFull, AllFull };
 
   static constexpr size_t kBacklog = 64;
   static constexpr int kDefaultMaxStreams = 256;
+  static constexpr int kDefaultMaxStreamsPerSource = 64;
 
-  explicit PushHub(int maxStreams = kDefaultMaxStreams, qint64 firstId = 1)
-      : maxStreams_(maxStreams), firstId_(std::max<qint64>(1, firstId)) {}
+  explicit PushHub(int maxStreams = kDefaultMaxStreams, int maxStreamsPerSource = kDefaultMaxStreamsPerSource,
+                   qint64 firstId = 1)
+      : maxStreams_(std::max(1, maxStreams)),
+        maxPerSource_(std::max(1, maxStreamsPerSource)),
+        firstId_(std::max<qint64>(1, firstId)) {}
 
   // Queues a payload (JSON text) for the channel and wakes its stream; the payload's number.
   qint64 publish(const QString& channelId, const QByteArray& data, qint64 addressee = 0);
@@ -41,6 +51,9 @@ public:
   // payloads sent for them that wait in its backlog go, so that no later stream of the channel,
   // whoever's app opens it, gets them. One a stream has taken already is on its way.
   void withdraw(const QString& channelId, qint64 addressee);
+  // The channel is gone from the service: its payloads and numbers go too. A channel with an open
+  // stream stays (false).
+  bool forget(const QString& channelId);
 
   // A stream opens: the number after which it wants payloads (its last one, or, for a stream
   // without one, the last payload any stream of the channel took) and its place in line.
@@ -49,17 +62,16 @@ public:
     qint64 after = 0;
     quint64 generation = 0;
     quint64 serial = 0;
-    // Cleared by close(): a stream is counted until then, and only once.
-    bool counted = true;
   };
-  // None when maxStreams streams are open and none of them is the channel's (which the new one
-  // would replace).
-  std::optional<Subscription> open(const QString& channelId, std::optional<qint64> lastEventId);
+  // None (and why in *refusal) when the source or the service holds as many streams as it may and
+  // none of them is the channel's (which the new one would replace).
+  std::optional<Subscription> open(const QString& channelId, const QString& source, std::optional<qint64> lastEventId,
+                                   Refusal* refusal = nullptr);
   // The stream no longer counts as open; later calls do nothing.
-  void close(Subscription& subscription);
+  void close(const Subscription& subscription);
   // Waits up to `seconds` for payloads after subscription.after; Events with them in *out.
   Wait waitForEvents(const Subscription& subscription, double seconds, std::vector<Event>* out);
-  // The stream wrote the payload to its connection.
+  // The stream wrote the payload to its connection (or passed over it).
   void delivered(Subscription& subscription, qint64 id);
 
   // Ends the channel's open stream (its client reconnects), as a dropped network would.
@@ -69,7 +81,10 @@ public:
 
   [[nodiscard]] int openStreams(const QString& channelId) const;
   [[nodiscard]] int openStreams() const;
+  [[nodiscard]] int openStreamsFrom(const QString& source) const;
   [[nodiscard]] qint64 lastPublished(const QString& channelId) const;
+  // Channels the service keeps payloads or numbers for (a bound on its memory).
+  [[nodiscard]] size_t channels() const;
 
 private:
   struct Channel {
@@ -81,16 +96,26 @@ private:
     quint64 newest = 0;
     int open = 0;
   };
+  // An open stream, counted from open() until close() or its eviction.
+  struct Stream {
+    QString channelId;
+    QString source;
+  };
 
   // The channel, made on first use.
   Channel& channelLocked(const QString& channelId);
+  // The stream stops counting (closed, or evicted).
+  void removeLocked(quint64 serial);
 
   const int maxStreams_;
+  const int maxPerSource_;
   const qint64 firstId_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<QString, Channel> channels_;
+  std::map<quint64, Stream> streams_;
+  // Each source's open streams, oldest (lowest serial) first.
+  std::map<QString, std::set<quint64>> bySource_;
   quint64 serials_ = 0;
-  int open_ = 0;
   bool shutdown_ = false;
 };

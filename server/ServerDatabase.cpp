@@ -74,6 +74,12 @@ QString ServerDatabase::Statement::text(int column) const {
   return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
 }
 
+QByteArray ServerDatabase::Statement::bytes(int column) const {
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+  if (!data) return QByteArray();
+  return QByteArray(data, sqlite3_column_bytes(stmt_, column));
+}
+
 bool ServerDatabase::Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 ServerDatabase::ServerDatabase(const QString& path) {

@@ -18,7 +18,8 @@ CREATE TABLE IF NOT EXISTS users(
   job_type_id INTEGER NOT NULL DEFAULT 0, province_id INTEGER NOT NULL DEFAULT 0,
   city_id INTEGER NOT NULL DEFAULT 0, address TEXT NOT NULL DEFAULT '', contact_number TEXT NOT NULL DEFAULT '',
   icon_path TEXT NOT NULL DEFAULT '', score INTEGER NOT NULL DEFAULT 0, invite_code TEXT NOT NULL,
-  created TEXT NOT NULL, push_channel TEXT NOT NULL DEFAULT '', push_machine TEXT NOT NULL DEFAULT '');
+  created TEXT NOT NULL, push_channel TEXT NOT NULL DEFAULT '', push_machine TEXT NOT NULL DEFAULT '',
+  push_session TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS sessions(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
   expires INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS bean_history(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
@@ -81,7 +82,7 @@ CREATE INDEX IF NOT EXISTS avatars_by_user ON avatars(user_id);
 DELETE FROM avatars WHERE id NOT IN (SELECT MAX(id) FROM avatars GROUP BY user_id);
 CREATE TABLE IF NOT EXISTS push_channels(channel_id TEXT PRIMARY KEY, api_key TEXT NOT NULL,
   device_token TEXT NOT NULL, push_user_id TEXT NOT NULL, app_id TEXT NOT NULL, stream_token TEXT NOT NULL,
-  created TEXT NOT NULL, UNIQUE(api_key, device_token));
+  created TEXT NOT NULL, used INTEGER NOT NULL DEFAULT 0, UNIQUE(api_key, device_token));
 CREATE TABLE IF NOT EXISTS one_time_codes(purpose TEXT NOT NULL, holder TEXT NOT NULL, code TEXT NOT NULL,
   expires INTEGER NOT NULL, wrong_tries INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(purpose, holder));
 DROP TABLE IF EXISTS sms_codes;
@@ -102,7 +103,27 @@ ServerStore::ServerStore(const QString& databasePath, ServerClock& clock) : db_(
   }
 }
 
-void ServerStore::createSchema() { db_.execScript(kSchema); }
+void ServerStore::createSchema() {
+  db_.execScript(kSchema);
+  // Columns a database kept from an earlier server lacks.
+  static const struct {
+    const char* table;
+    const char* column;
+    const char* add;
+  } added[] = {
+      {"users", "push_session", "ALTER TABLE users ADD COLUMN push_session TEXT NOT NULL DEFAULT '';"},
+      {"push_channels", "used", "ALTER TABLE push_channels ADD COLUMN used INTEGER NOT NULL DEFAULT 0;"},
+  };
+  for (const auto& column : added) {
+    if (!db_.scalar("SELECT 1 FROM pragma_table_info(?) WHERE name = ?",
+                    {QString::fromLatin1(column.table), QString::fromLatin1(column.column)})) {
+      db_.execScript(column.add);
+    }
+  }
+  db_.execScript(
+      "CREATE INDEX IF NOT EXISTS push_channels_by_use ON push_channels(used);"
+      "CREATE INDEX IF NOT EXISTS users_by_push_channel ON users(push_channel);");
+}
 
 namespace {
 
@@ -175,19 +196,36 @@ void ServerStore::closeSession(const QString& token) { db_.run("DELETE FROM sess
 
 void ServerStore::expireAllSessions() { db_.run("DELETE FROM sessions"); }
 
-QString ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {
+void ServerStore::closeSessionOf(const QString& token, qint64 userId) {
+  db_.run("DELETE FROM sessions WHERE token = ? AND user_id = ?", {token, userId});
+}
+
+QString ServerStore::pushChannelOf(qint64 userId) {
+  auto row = db_.prepare(
+      "SELECT u.push_channel FROM users u JOIN sessions s ON s.token = u.push_session AND s.user_id = u.id "
+      "WHERE u.id = ? AND u.push_channel <> '' AND s.expires > ?");
+  row->bind(1, userId).bind(2, clock_.epochSeconds());
+  return row->step() ? row->text(0) : QString();
+}
+
+ServerStore::StoredAvatar ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {
   // The new picture goes in before the one before goes out, so that its id is above every id
   // given before and its address is one no client has a picture for. The pages the one before
   // frees take the next upload: the file does not grow with each upload.
   db_.execScript("BEGIN IMMEDIATE;");
   try {
+    StoredAvatar stored;
     db_.run("INSERT INTO avatars(user_id, png) VALUES(?, ?)", {userId, QString::fromLatin1(png.toBase64())});
-    const qint64 id = db_.lastInsertId();
-    db_.run("DELETE FROM avatars WHERE user_id = ? AND id <> ?", {userId, id});
-    const QString path = QStringLiteral("/avatars/%1.png").arg(id);
-    db_.run("UPDATE users SET icon_path = ? WHERE id = ?", {path, userId});
+    stored.id = db_.lastInsertId();
+    auto before = db_.prepare("SELECT id FROM avatars WHERE user_id = ? AND id <> ?");
+    before->bind(1, userId).bind(2, stored.id);
+    while (before->step()) stored.replaced.push_back(before->integer(0));
+    before.reset();
+    db_.run("DELETE FROM avatars WHERE user_id = ? AND id <> ?", {userId, stored.id});
+    stored.path = QStringLiteral("/avatars/%1.png").arg(stored.id);
+    db_.run("UPDATE users SET icon_path = ? WHERE id = ?", {stored.path, userId});
     db_.execScript("COMMIT;");
-    return path;
+    return stored;
   } catch (const std::exception&) {
     try {
       db_.execScript("ROLLBACK;");
@@ -198,10 +236,10 @@ QString ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {
   }
 }
 
-QByteArray ServerStore::avatar(qint64 id) {
+QByteArray ServerStore::encodedAvatar(qint64 id) {
   auto row = db_.prepare("SELECT png FROM avatars WHERE id = ?");
   row->bind(1, id);
-  return row->step() ? QByteArray::fromBase64(row->text(0).toLatin1()) : QByteArray();
+  return row->step() ? row->bytes(0) : QByteArray();
 }
 
 void ServerStore::changeBeans(qint64 userId, qint64 delta, const QString& reason) {

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <vector>
 
 #include "server/ServerClock.h"
 #include "server/ServerDatabase.h"
@@ -52,8 +53,17 @@ public:
   // The user of a live session, none for an unknown or expired token.
   std::optional<qint64> sessionUser(const QString& token);
   void closeSession(const QString& token);
+  // Ends the session when it is the user's (live or not); another's stays.
+  void closeSessionOf(const QString& token, qint64 userId);
   // Ends every session at once (test control).
   void expireAllSessions();
+
+  // --- Push routing ---
+  // The channel the user's app reported ("CustomerPushAccountPost") serves the user while the
+  // session it was reported in lasts: once that session has ended (expired, signed out, refused,
+  // or replaced by a newer sign-in) nothing of the user's goes there until an app reports again.
+  // Empty when no channel serves the user now.
+  QString pushChannelOf(qint64 userId);
 
   // --- Beans ---
   // Adds (or, negative, spends) beans and writes the movement into the bean history.
@@ -64,12 +74,19 @@ public:
   [[nodiscard]] qint64 unreadSingleMessages(qint64 userId);
 
   // --- Avatars ---
+  struct StoredAvatar {
+    qint64 id = 0;
+    // Where it is served ("/avatars/ID.png").
+    QString path;
+    // The ids of the pictures it replaced, no longer served.
+    std::vector<qint64> replaced;
+  };
   // Stores the user's uploaded picture (PNG bytes) in place of the one before, in one transaction,
-  // and points the user's icon at it; the path it is served at ("/avatars/ID.png"). A user has one
-  // picture stored, whatever the number of uploads.
-  QString replaceAvatar(qint64 userId, const QByteArray& png);
-  // The picture stored under the id; empty when there is none.
-  [[nodiscard]] QByteArray avatar(qint64 id);
+  // and points the user's icon at it. A user has one picture stored, whatever the number of uploads.
+  StoredAvatar replaceAvatar(qint64 userId, const QByteArray& png);
+  // The picture stored under the id as stored (Base64, a copy of the bytes and nothing more, so that
+  // the caller decodes it outside the state lock); empty when there is none.
+  [[nodiscard]] QByteArray encodedAvatar(qint64 id);
 
   // --- One-time codes ---
   // SMS sign-in codes and order image codes follow one rule: a code is void once used, once its

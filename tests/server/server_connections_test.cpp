@@ -4,12 +4,14 @@
 // together a bounded number waiting for their request (those being answered are never cut off),
 // refused push streams close their connection at once, and handlers answer at most as many at once
 // as there are worker places.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -32,14 +34,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits for a condition another thread makes true; false when it did not within the (generous) time.
-bool waitUntil(const std::function<bool()>& done, int seconds = 60) {
-  const auto until = Clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (Clock::now() > until) return false;
+// Waits for a condition the server or another thread makes true (true). Gives up (false) as soon
+// as `broken` holds, the server having done what makes the awaited thing impossible, or once the
+// test has failed, as a later wait could then only wait out its time; at the latest at the test's
+// time limit.
+bool waitFor(const std::function<bool()>& done, const std::function<bool()>& broken = nullptr) {
+  const auto until = Clock::now() + std::chrono::seconds(flowtest::kTestTimeLimitSeconds);
+  for (;;) {
+    if (done()) return true;
+    if (::testing::Test::HasFailure() || (broken && broken()) || Clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return true;
+}
+
+// Whether the server said anything to, or closed, any of them.
+bool anyHeard(const std::vector<std::unique_ptr<RawClient>>& clients, size_t from = 0) {
+  return std::any_of(clients.begin() + std::ptrdiff_t(std::min(from, clients.size())), clients.end(),
+                     [](const auto& client) { return client->heardFromServer(); });
+}
+
+// Reads until the server closes the connection (true); gives up as waitFor() does.
+bool closes(RawClient& client, const std::function<bool()>& broken = nullptr) {
+  return waitFor([&] { return client.readUntilClosed(Clock::now() + std::chrono::milliseconds(50)); }, broken);
 }
 
 int statusLines(const std::string& text) {
@@ -127,7 +143,7 @@ TEST_F(ConnectionsTest, RequestsArrivingAByteAtATimeHoldNoWorkerAndAreCutOffAtTh
     }
   });
   // Every slow request is well under way before the command comes.
-  ASSERT_TRUE(waitUntil([&] { return rounds >= 3; }));
+  ASSERT_TRUE(waitFor([&] { return rounds >= 3; }));
 
   const Reply reply = call(QStringLiteral("SmsVcode"),
                            {{QStringLiteral("mobile"), QStringLiteral("13800001111")}, {QStringLiteral("sendNum"), 1}},
@@ -170,7 +186,9 @@ TEST_F(ConnectionsTest, ARefusedPushStreamClosesItsConnectionAtOnce) {
   ASSERT_TRUE(open.send("GET /push/stream?channel=" + firstChannel + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
                         "Authorization: Bearer " + first.value(QStringLiteral("streamToken")).toString().toStdString() +
                         "\r\n\r\n"));
-  ASSERT_TRUE(waitUntil([&] { return server->pushStreams() == 1; }));
+  // A refused stream would have been answered, and not counted.
+  ASSERT_TRUE(waitFor([&] { return server->pushStreams() == 1; },
+                      [&] { return open.heardFromServer() && server->pushStreams() == 0; }));
 
   struct Case {
     const char* name;
@@ -247,7 +265,10 @@ TEST_F(ConnectionsTest, AtItsCapASourcesNewConnectionDisplacesTheOneThatWaitedLo
     waiting.push_back(std::make_unique<RawClient>(server->port()));
     ASSERT_TRUE(
         waiting.back()->send("POST /share-interface/interface/spi.action HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "));
-    ASSERT_TRUE(waitUntil([&] { return server->openConnections(here) == i + 1; })) << i;
+    // None of them makes room for another: the first stays.
+    ASSERT_TRUE(waitFor([&] { return server->openConnections(here) == i + 1; },
+                        [&] { return waiting.front()->heardFromServer(); }))
+        << server->openConnections(here) << " open of " << i + 1;
   }
   std::atomic<bool> dribbling{true};
   std::thread dribbler([&] {
@@ -256,18 +277,41 @@ TEST_F(ConnectionsTest, AtItsCapASourcesNewConnectionDisplacesTheOneThatWaitedLo
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   });
-  // A fifth from the same source is answered; the connection that waited longest makes room for it.
-  const Reply reply = call(QStringLiteral("SmsVcode"),
-                           {{QStringLiteral("mobile"), QStringLiteral("13800001111")}, {QStringLiteral("sendNum"), 1}},
-                           std::nullopt, QStringLiteral("13800001111"));
+  struct Stopping {
+    std::atomic<bool>& dribbling;
+    std::thread& dribbler;
+    ~Stopping() {
+      dribbling = false;
+      dribbler.join();
+    }
+  } stopping{dribbling, dribbler};
+  // A fifth from the same source, a command whose answer is held so that it stays counted: the
+  // connection that waited longest makes room for it, and the command is answered.
+  std::future<Reply> answering;
+  flowtest::AnswerGate gate;
+  TestControl::Override hold;
+  hold.hold = gate.hold();
+  hold.times = 1;
+  server->control().setOverride(QStringLiteral("SmsVcode"), hold);
+  answering = std::async(std::launch::async, [&] {
+    return call(QStringLiteral("SmsVcode"),
+                {{QStringLiteral("mobile"), QStringLiteral("13800001111")}, {QStringLiteral("sendNum"), 1}},
+                std::nullopt, QStringLiteral("13800001111"));
+  });
+  ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; },
+                      [&] { return answering.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+      << "the command was not let in";
+  // Counted with the fifth, the source would hold more than its cap.
+  ASSERT_TRUE(closes(*waiting[0], [&] { return server->openConnections(here) > 4; }))
+      << server->openConnections(here) << " open";
+  EXPECT_EQ(statusLines(waiting[0]->received()), 0) << waiting[0]->received();
+  EXPECT_EQ(server->openConnections(here), 4);
+  gate.open();
+  const Reply reply = answering.get();
   EXPECT_EQ(reply.httpStatus, 200);
   EXPECT_EQ(reply.code(), 0) << reply.desc().toStdString();
-  EXPECT_TRUE(waiting[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
-  EXPECT_EQ(statusLines(waiting[0]->received()), 0) << waiting[0]->received();
   for (size_t i = 1; i < waiting.size(); ++i) EXPECT_FALSE(waiting[i]->heardFromServer()) << i;
   EXPECT_LE(server->openConnections(here), 4);
-  dribbling = false;
-  dribbler.join();
 }
 
 TEST_F(ConnectionsTest, ASourceWhoseConnectionsAreAllBeingAnsweredIsRefusedAndOtherSourcesAreNot) {
@@ -275,28 +319,23 @@ TEST_F(ConnectionsTest, ASourceWhoseConnectionsAreAllBeingAnsweredIsRefusedAndOt
   InterfaceServer::Options options;
   options.connectionsPerSource = 2;
   startServer(options);
-  // Two requests held in their handlers until the test lets them go.
-  std::mutex mutex;
-  std::condition_variable changed;
-  int held = 0;
-  bool released = false;
+  // Two requests held in their handlers until the test lets them go (or it ends).
+  flowtest::AnswerGate gate;
   TestControl::Override hold;
-  hold.hold = [&] {
-    std::unique_lock lock(mutex);
-    ++held;
-    changed.notify_all();
-    changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return released; });
-  };
+  hold.hold = gate.hold();
   server->control().setOverride(QStringLiteral("lookup"), hold);
   std::vector<std::unique_ptr<RawClient>> answering;
   for (int i = 0; i < 2; ++i) {
     answering.push_back(std::make_unique<RawClient>(server->port()));
     ASSERT_TRUE(answering.back()->send("GET /lookup?id=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   }
-  {
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return held == 2; }));
-  }
+  // One of them refused (or cut off) cannot be held.
+  ASSERT_TRUE(waitFor([&] { return gate.waiting() == 2; },
+                      [&] {
+                        return std::any_of(answering.begin(), answering.end(),
+                                           [](const auto& client) { return client->heardFromServer(); });
+                      }))
+      << gate.waiting() << " held";
 
   // None of them waits, so none makes room: a third is told so and closed.
   RawClient refused(server->port());
@@ -312,11 +351,7 @@ TEST_F(ConnectionsTest, ASourceWhoseConnectionsAreAllBeingAnsweredIsRefusedAndOt
   ASSERT_TRUE(elsewhere.readReply(60));
   EXPECT_EQ(elsewhere.received().rfind("HTTP/1.1 200", 0), 0u) << elsewhere.received();
 
-  {
-    std::lock_guard lock(mutex);
-    released = true;
-  }
-  changed.notify_all();
+  gate.open();
   for (auto& client : answering) {
     ASSERT_TRUE(client->readReply(60));
     EXPECT_EQ(client->received().rfind("HTTP/1.1 200", 0), 0u) << client->received();
@@ -361,9 +396,10 @@ TEST_F(ConnectionsTest, SlowConnectionsFromManyAddressesLeaveRoomForACommand) {
   auto closed = [&] {
     return int(std::count_if(slow.begin(), slow.end(), [](const auto& client) { return client->heardFromServer(); }));
   };
-  EXPECT_TRUE(flowtest::waitUntil(
-      [&] { return waiting() == 256 && closed() == 16; },
-      [&] { return std::to_string(waiting()) + " waiting, " + std::to_string(closed()) + " closed"; }));
+  // More waiting, or more closed, than the bound allows never comes right again.
+  EXPECT_TRUE(
+      waitFor([&] { return waiting() == 256 && closed() == 16; }, [&] { return waiting() > 256 || closed() > 16; }))
+      << waiting() << " waiting, " << closed() << " closed";
   for (const auto& client : slow) {
     if (client->heardFromServer()) {
       EXPECT_TRUE(client->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
@@ -389,10 +425,9 @@ TEST_F(ConnectionsTest, TheDefaultsHold128ConnectionsOfASourceAnd256WaitingInAll
     for (int i = 0; i < count; ++i) {
       clients.push_back(arriving(server->port(), source));
       // Taken in one after another, so that the first has waited longest; none closed meanwhile.
-      const bool counted = flowtest::waitUntil(
-          [&] { return server->openConnections(address) == i + 1 || clients.front()->heardFromServer(); },
-          [&] { return std::to_string(server->openConnections(address)) + " open"; });
-      if (!counted || clients.front()->heardFromServer()) {
+      const bool counted = waitFor([&] { return server->openConnections(address) == i + 1; },
+                                   [&] { return anyHeard(clients) || server->openConnections(address) > i + 1; });
+      if (!counted) {
         ADD_FAILURE() << source << ": " << server->openConnections(address) << " open of " << i + 1;
         break;
       }
@@ -403,10 +438,12 @@ TEST_F(ConnectionsTest, TheDefaultsHold128ConnectionsOfASourceAnd256WaitingInAll
   auto third = openFrom("127.0.0.3", 128);
   ASSERT_FALSE(HasFailure());
   auto oneMore = arriving(server->port(), "127.0.0.3");
-  EXPECT_TRUE(third[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  const auto thirds = [&] { return server->openConnections(QStringLiteral("127.0.0.3")); };
+  ASSERT_TRUE(closes(*third[0], [&] { return thirds() > 128 || anyHeard(third, 1); })) << thirds() << " open";
   EXPECT_EQ(statusLines(third[0]->received()), 0) << third[0]->received();
-  EXPECT_TRUE(flowtest::waitUntil([&] { return server->waitingConnections(QStringLiteral("127.0.0.3")) == 128; },
-                                  "the newest of 127.0.0.3 counted"));
+  EXPECT_TRUE(waitFor([&] { return server->waitingConnections(QStringLiteral("127.0.0.3")) == 128; },
+                      [&] { return thirds() > 128; }))
+      << server->waitingConnections(QStringLiteral("127.0.0.3")) << " waiting";
   for (size_t i = 1; i < third.size(); ++i) EXPECT_FALSE(third[i]->heardFromServer()) << i;
 
   // 256 waiting in all, then the 257th: the two busiest sources have as many each, and of those
@@ -415,10 +452,22 @@ TEST_F(ConnectionsTest, TheDefaultsHold128ConnectionsOfASourceAnd256WaitingInAll
   ASSERT_FALSE(HasFailure());
   for (size_t i = 1; i < third.size(); ++i) EXPECT_FALSE(third[i]->heardFromServer()) << i;
   auto another = arriving(server->port(), "127.0.0.5");
-  EXPECT_TRUE(third[1]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  const auto waitingInAll = [&] {
+    int all = 0;
+    for (const char* source : {"127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+      all += server->waitingConnections(QString::fromLatin1(source));
+    }
+    return all;
+  };
+  // Another connection than that one closed, or more waiting than the bound, never comes right.
+  ASSERT_TRUE(closes(
+      *third[1],
+      [&] { return waitingInAll() > 256 || anyHeard(third, 2) || anyHeard(fourth) || another->heardFromServer(); }))
+      << waitingInAll() << " waiting";
   EXPECT_EQ(statusLines(third[1]->received()), 0) << third[1]->received();
-  EXPECT_TRUE(flowtest::waitUntil([&] { return server->openConnections(QStringLiteral("127.0.0.5")) == 1; },
-                                  "the connection of 127.0.0.5 counted"));
+  EXPECT_TRUE(waitFor([&] { return server->openConnections(QStringLiteral("127.0.0.5")) == 1; },
+                      [&] { return another->heardFromServer(); }))
+      << "the connection of 127.0.0.5 not counted";
   EXPECT_EQ(server->openConnections(QStringLiteral("127.0.0.3")), 127);
   EXPECT_EQ(server->openConnections(QStringLiteral("127.0.0.4")), 128);
   for (size_t i = 2; i < third.size(); ++i) EXPECT_FALSE(third[i]->heardFromServer()) << i;
@@ -439,16 +488,19 @@ TEST(HttpServerConnections, AtItsCapAnIdleKeptAliveConnectionMakesRoom) {
     idle.push_back(std::make_unique<RawClient>(port));
     ASSERT_TRUE(idle.back()->send(kLocalPage));
     ASSERT_TRUE(idle.back()->readReply(60)) << i;
-    // Answered, then waiting for its next request.
-    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.1") == size_t(i + 1); },
-                                    [&] { return std::to_string(local.http.waitingFrom("127.0.0.1")) + " idle"; }));
+    // Answered, then waiting for its next request; none of them made room for another.
+    ASSERT_TRUE(
+        waitFor([&] { return local.http.waitingFrom("127.0.0.1") == size_t(i + 1); }, [&] { return anyHeard(idle); }))
+        << local.http.waitingFrom("127.0.0.1") << " idle";
   }
 
   RawClient newest(port);
   ASSERT_TRUE(newest.send(kLocalPage));
   ASSERT_TRUE(newest.readReply(60));
   EXPECT_EQ(newest.received().rfind("HTTP/1.1 200", 0), 0u) << newest.received();
-  EXPECT_TRUE(idle[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  ASSERT_TRUE(
+      closes(*idle[0], [&] { return local.http.connectionsFrom("127.0.0.1") > 2 || idle[1]->heardFromServer(); }))
+      << local.http.connectionsFrom("127.0.0.1") << " open";
   EXPECT_EQ(statusLines(idle[0]->received()), 1) << idle[0]->received();
   // The other goes on with its next request.
   ASSERT_TRUE(idle[1]->send(kLocalPage));
@@ -506,13 +558,20 @@ TEST(HttpServerConnections, AConnectionBeingAnsweredIsNeverCutOff) {
     if (c.phase == Phase::KeptAliveHandler) {
       ASSERT_TRUE(answered.send(kLocalPage));
       ASSERT_TRUE(answered.readReply(60));
-      ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.1") == 1; }, "idle"));
+      ASSERT_TRUE(
+          waitFor([&] { return local.http.waitingFrom("127.0.0.1") == 1; }, [&] { return answered.heardFromServer(); }))
+          << "not idle";
     }
     ASSERT_TRUE(answered.send(std::string("GET ") + (c.phase == Phase::Writing ? "/written" : "/held") +
                               " HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
-    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.1") == 1; }, "the request arriving"));
+    ASSERT_TRUE(
+        waitFor([&] { return local.http.waitingFrom("127.0.0.1") == 1; }, [&] { return answered.heardFromServer(); }))
+        << "the request not arriving";
     ASSERT_TRUE(answered.send("\r\n"));
-    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the answer held"));
+    // Held while written, it has heard the first half.
+    ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; },
+                        [&] { return c.phase != Phase::Writing && answered.heardFromServer(); }))
+        << "the answer not held";
 
     RawClient refused(port);
     ASSERT_TRUE(refused.send(kLocalPage));
@@ -520,7 +579,9 @@ TEST(HttpServerConnections, AConnectionBeingAnsweredIsNeverCutOff) {
     EXPECT_EQ(refused.received().rfind("HTTP/1.1 503", 0), 0u) << refused.received();
 
     auto elsewhere = arriving(port, "127.0.0.2");
-    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.2") == 1; }, "the other waiting"));
+    ASSERT_TRUE(
+        waitFor([&] { return local.http.waitingFrom("127.0.0.2") == 1; }, [&] { return elsewhere->heardFromServer(); }))
+        << "the other not waiting";
     ASSERT_TRUE(elsewhere->send("\r\n"));
     ASSERT_TRUE(elsewhere->readReply(60));
     EXPECT_EQ(elsewhere->received().rfind("HTTP/1.1 200", 0), 0u) << elsewhere->received();
@@ -542,17 +603,27 @@ TEST(HttpServerConnections, BeyondTheWaitingBoundTheBusiestSourceMakesRoom) {
       "/page", [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
   const int port = local.start();
   auto lone = arriving(port, "127.0.0.3");
-  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingConnections() == 1; }, "the lone one waiting"));
+  ASSERT_TRUE(waitFor([&] { return local.http.waitingConnections() == 1; }, [&] { return lone->heardFromServer(); }))
+      << "the lone one not waiting";
   std::vector<std::unique_ptr<RawClient>> busy;
   for (int i = 0; i < 3; ++i) {
     busy.push_back(arriving(port, "127.0.0.2"));
-    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingConnections() == size_t(i + 2); }, "waiting"));
+    ASSERT_TRUE(waitFor([&] { return local.http.waitingConnections() == size_t(i + 2); },
+                        [&] { return lone->heardFromServer() || anyHeard(busy); }))
+        << local.http.waitingConnections() << " waiting";
   }
 
   auto newest = arriving(port, "127.0.0.4");
-  EXPECT_TRUE(busy[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  ASSERT_TRUE(closes(*busy[0],
+                     [&] {
+                       return local.http.waitingConnections() > 4 || lone->heardFromServer() || anyHeard(busy, 1) ||
+                              newest->heardFromServer();
+                     }))
+      << local.http.waitingConnections() << " waiting";
   EXPECT_EQ(statusLines(busy[0]->received()), 0) << busy[0]->received();
-  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.4") == 1; }, "the newest counted"));
+  ASSERT_TRUE(
+      waitFor([&] { return local.http.waitingFrom("127.0.0.4") == 1; }, [&] { return newest->heardFromServer(); }))
+      << "the newest not counted";
   EXPECT_EQ(local.http.waitingConnections(), 4u);
   EXPECT_EQ(local.http.waitingFrom("127.0.0.2"), 2u);
   EXPECT_FALSE(lone->heardFromServer());
@@ -577,17 +648,27 @@ TEST(HttpServerConnections, AConnectionWaitingForAThreadCountsAndCanMakeRoom) {
   // Two on the two threads, then three without one.
   std::vector<std::unique_ptr<RawClient>> onThreads;
   for (int i = 0; i < 2; ++i) onThreads.push_back(arriving(port, "127.0.0.2"));
-  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.2") == 2; }, "two on threads"));
+  ASSERT_TRUE(waitFor([&] { return local.http.waitingFrom("127.0.0.2") == 2; }, [&] { return anyHeard(onThreads); }))
+      << "not two on threads";
   std::vector<std::unique_ptr<RawClient>> queued;
   for (int i = 0; i < 3; ++i) {
     queued.push_back(arriving(port, "127.0.0.3"));
-    ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.3") == size_t(i + 1); }, "queued"));
+    ASSERT_TRUE(waitFor([&] { return local.http.waitingFrom("127.0.0.3") == size_t(i + 1); },
+                        [&] { return anyHeard(onThreads) || anyHeard(queued); }))
+        << local.http.waitingFrom("127.0.0.3") << " queued";
   }
 
   auto newest = arriving(port, "127.0.0.4");
-  EXPECT_TRUE(queued[0]->readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  ASSERT_TRUE(closes(*queued[0],
+                     [&] {
+                       return local.http.waitingConnections() > 5 || anyHeard(onThreads) || anyHeard(queued, 1) ||
+                              newest->heardFromServer();
+                     }))
+      << local.http.waitingConnections() << " waiting";
   EXPECT_EQ(statusLines(queued[0]->received()), 0) << queued[0]->received();
-  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.waitingFrom("127.0.0.4") == 1; }, "the newest counted"));
+  ASSERT_TRUE(
+      waitFor([&] { return local.http.waitingFrom("127.0.0.4") == 1; }, [&] { return newest->heardFromServer(); }))
+      << "the newest not counted";
   EXPECT_EQ(local.http.waitingConnections(), 5u);
 
   // Each ends its connection once answered, and its thread takes the next.
@@ -626,17 +707,21 @@ TEST(HttpServerSources, AConnectionWhoseRequestCameWholeDoesNotMakeRoom) {
   RawClient held(port);
   ASSERT_TRUE(held.send("GET /held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   local.serve();
-  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the request held"));
+  ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }, [&] { return held.heardFromServer(); }))
+      << "the request not held";
   // A later connection whose request is still arriving.
   RawClient arriving(port);
   ASSERT_TRUE(arriving.send("GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: a"));
-  ASSERT_TRUE(flowtest::waitUntil([&] { return local.http.connectionsFrom("127.0.0.1") == 2; }, "two open"));
+  ASSERT_TRUE(waitFor([&] { return local.http.connectionsFrom("127.0.0.1") == 2; },
+                      [&] { return held.heardFromServer() || arriving.heardFromServer(); }))
+      << local.http.connectionsFrom("127.0.0.1") << " open";
   // The third makes room: the one still arriving goes, the held one stays.
   RawClient third(port);
   ASSERT_TRUE(third.send("GET /page HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   ASSERT_TRUE(third.readReply(60));
   EXPECT_EQ(third.received().rfind("HTTP/1.1 200", 0), 0u) << third.received();
-  EXPECT_TRUE(arriving.readUntilClosed(Clock::now() + std::chrono::seconds(60)));
+  ASSERT_TRUE(closes(arriving, [&] { return local.http.connectionsFrom("127.0.0.1") > 2 || held.heardFromServer(); }))
+      << local.http.connectionsFrom("127.0.0.1") << " open";
   EXPECT_EQ(statusLines(arriving.received()), 0) << arriving.received();
   gate.open();
   ASSERT_TRUE(held.readReply(60));

@@ -5,10 +5,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <future>
 #include <set>
+#include <thread>
 
 #include "core/model/ReplyModels.h"
+#include "server/AvatarCache.h"
 #include "server/MediaFactory.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/AnswerGate.h"
@@ -349,6 +352,89 @@ TEST_F(AvatarTest, AnUploadWhoseSessionEndedDuringItsDecodeStoresNothing) {
   EXPECT_EQ(server->baseUrl() + iconOf(QStringLiteral("13800001111")), before.url);
   EXPECT_EQ(served(before.url), std::make_pair(200, noisePng(1)));
   EXPECT_EQ(storedPictures(QStringLiteral("13800001111")), 1);
+}
+
+// A stored picture is served without the state lock, which a command holds while it runs: however
+// many fetch a large avatar, commands are not held up. So for a picture just uploaded and for one
+// read before from a kept database; the server reads that one from its store once, then serves it
+// from memory.
+TEST_F(AvatarTest, AStoredPictureIsServedWhileTheStateIsLocked) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  InterfaceServer::Options options;
+  options.databasePath = folder.filePath(QStringLiteral("server.db"));
+  server->stop();
+  startServer(options);
+  signIn(QStringLiteral("13800001111"));
+  const QByteArray png = noisePng(5);
+  const Answer uploaded = upload(*token_, png);
+  ASSERT_EQ(uploaded.code, 0);
+
+  struct Case {
+    const char* name;
+    // From a fresh server on the same database, read once.
+    bool restarted;
+  };
+  for (const Case& c : {Case{"just uploaded", false}, Case{"read once from a kept database", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.restarted) {
+      server->stop();
+      startServer(options);
+      ASSERT_EQ(
+          served(QString(uploaded.url).replace(QRegularExpression(QStringLiteral("^http://[^/]+")), server->baseUrl())),
+          std::make_pair(200, png));
+    }
+    const QString url =
+        QString(uploaded.url).replace(QRegularExpression(QStringLiteral("^http://[^/]+")), server->baseUrl());
+    flowtest::AnswerGate gate;
+    const auto hold = gate.hold();
+    std::thread locking([&] { server->withStore([&](ServerStore&) { hold(); }); });
+    ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the state locked"));
+    auto fetching = std::async(std::launch::async, [&] { return served(url); });
+    const auto fetched = [&] { return fetching.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    // Until it is served, or something waits for the lock (the fetch would, if it took it).
+    EXPECT_TRUE(flowtest::waitUntil([&] { return fetched() || server->stateLockWaiters() > 0; },
+                                    "the picture served, or a wait for the state lock"));
+    EXPECT_TRUE(fetched()) << "the picture waited for the state lock";
+    EXPECT_EQ(server->stateLockWaiters(), 0);
+    gate.open();
+    locking.join();
+    EXPECT_EQ(fetching.get(), std::make_pair(200, png));
+  }
+}
+
+// The pictures kept in memory: within their bound, the one served least recently goes first, one
+// larger than the bound is not kept, one read from the store before a picture was forgotten is not
+// kept (it may be the one forgotten), and a forgotten picture is not served.
+TEST(AvatarCacheTest, KeepsWithinItsBoundWhatWasServedLast) {
+  const auto bytes = [](char fill, qsizetype size) { return std::make_shared<const QByteArray>(size, fill); };
+  AvatarCache cache(100);
+  cache.keep(1, bytes('a', 40));
+  cache.keep(2, bytes('b', 40));
+  ASSERT_TRUE(cache.find(1));
+  cache.keep(3, bytes('c', 40));
+  EXPECT_TRUE(cache.find(1)) << "served last: kept";
+  EXPECT_FALSE(cache.find(2)) << "served least recently: gone";
+  EXPECT_TRUE(cache.find(3));
+  EXPECT_EQ(cache.bytesKept(), 80);
+
+  cache.keep(4, bytes('d', 101));
+  EXPECT_FALSE(cache.find(4));
+  EXPECT_EQ(cache.bytesKept(), 80);
+  // The same id again: the new bytes in place of the old.
+  cache.keep(3, bytes('e', 50));
+  ASSERT_TRUE(cache.find(3));
+  EXPECT_EQ(cache.find(3)->at(0), 'e');
+  EXPECT_EQ(cache.bytesKept(), 90);
+
+  const quint64 readAt = cache.version();
+  cache.forget({3});
+  EXPECT_FALSE(cache.find(3));
+  cache.keep(5, bytes('f', 10), readAt);
+  EXPECT_FALSE(cache.find(5)) << "read before a picture was forgotten";
+  cache.keep(5, bytes('f', 10), cache.version());
+  EXPECT_TRUE(cache.find(5));
+  EXPECT_EQ(cache.bytesKept(), 50);
 }
 
 // Every address the demo data holds (advertisements, offers, messages, share ways, tasks, a user's

@@ -10,12 +10,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
 #include "platform/foundation/Json.h"
 #include "platform/services/ServerSentEvents.h"
 #include "tests/server/ServerHarness.h"
+#include "tests/support/AnswerGate.h"
+#include "tests/support/TricklingPeer.h"
 #include "tests/support/Wait.h"
 
 namespace servertest {
@@ -115,6 +118,24 @@ protected:
     return bound.reply.value(QString::fromLatin1(key)).toString();
   }
   static QVariantMap payload(const kit::ServerSentEvents::Event& event) { return kit::json::parse(event.data).toMap(); }
+  static QString alertOf(const kit::ServerSentEvents::Event& event) {
+    return payload(event).value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toString();
+  }
+  // The signed-in user reports the device's binding; the result code.
+  int report(const Bound& bound) {
+    return call(QStringLiteral("CustomerPushAccountPost"), {{QStringLiteral("channel"), field(bound, "channelId")},
+                                                            {QStringLiteral("machine"), field(bound, "userId")}})
+        .code();
+  }
+  // A message for the user, as the operator's console adds it: whether it was pushed.
+  bool messageFor(const QString& mobile, const QString& title) {
+    InterfaceServer::NewMessage message;
+    message.mobile = mobile;
+    message.title = title;
+    bool pushed = false;
+    EXPECT_TRUE(server->addMessage(message, &pushed).has_value());
+    return pushed;
+  }
   static QVariantMap alert(const QString& text) {
     return {{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), text}}}};
   }
@@ -597,6 +618,331 @@ TEST_F(PushServerTest, TestRoutesSendPushesAndMessagesOnlyWithTestControl) {
   EXPECT_EQ(http2.Post("/__test/message", R"({"mobile":"13900003333"})", "application/json")->status, 400);
   EXPECT_EQ(http2.Post("/__test/message", R"({"mobile":"13900009999","title":"t"})", "application/json")->status, 404);
   server->dropPushStreams(channel2);
+}
+
+// ---- Whom a channel serves once a session ended ----
+
+// A user's channel serves them for as long as the session they reported it in lasts. Once that
+// session has ended, however it ended, nothing of theirs goes there: neither a new message nor one
+// that waited for the channel's next stream. What is sent to the device itself still goes.
+TEST_F(PushServerTest, OnceTheSessionThatReportedTheChannelEndedNothingOfTheUsersReachesIt) {
+  struct Case {
+    const char* name;
+    // Ends the session of the user signed in last, whose token it was.
+    std::function<void(const QString& token)> end;
+  };
+  const Case cases[] = {
+      {"expired", [&](const QString&) { server->advanceClock(ServerStore::kSessionSeconds + 1); }},
+      {"ended at the server",
+       [&](const QString&) { server->withStore([](ServerStore& s) { s.expireAllSessions(); }); }},
+      {"signed out", [&](const QString&) { EXPECT_EQ(call(QStringLiteral("Logout")).code(), 0); }},
+      {"signed in again on another device", [&](const QString&) { signIn(QString(mobile_)); }},
+      {"its renewal refused",
+       [&](const QString& token) {
+         EXPECT_EQ(
+             call(QStringLiteral("Authc"),
+                  {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), QStringLiteral("stale")}}, token)
+                 .code(),
+             1103);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString mobile = QStringLiteral("1390000720%1").arg(n);
+    signIn(mobile);
+    const QString token = *token_;
+    const Bound bound = bindDevice(deviceNumber(60 + n++));
+    const QString channel = field(bound, "channelId");
+    ASSERT_EQ(report(bound), 0);
+    // Sent while the app's stream is away: it waits for the channel's next stream.
+    ASSERT_TRUE(messageFor(mobile, QStringLiteral("等着的私人消息")));
+
+    c.end(token);
+    EXPECT_FALSE(messageFor(mobile, QStringLiteral("之后的私人消息")));
+    ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("给设备的"))));
+
+    // The payloads go in order: the user's would come first.
+    StreamReader reader(server->port(), channel, field(bound, "streamToken"));
+    ASSERT_TRUE(reader.waitFor([](const auto& events) { return !events.empty(); }));
+    const auto events = reader.events();
+    EXPECT_EQ(alertOf(events.front()), QStringLiteral("给设备的"));
+    EXPECT_EQ(events.size(), 1u);
+    server->dropPushStreams(channel);
+    reader.join();
+  }
+}
+
+// The first number's session expires and its app hears so ("Home" answers 1006); another number
+// signs in on the same device, binds (the same channel) and opens its stream, then reports the
+// channel: the report fails, is held while a message comes, or goes through. Nothing for the first
+// number reaches the channel before, during or after the report; the second number's messages reach
+// it once its report went through.
+TEST_F(PushServerTest, AfterAnExpiryAnotherNumberOnTheDeviceGetsNothingOfTheFirstNumbers) {
+  enum class Reporting { Fails, Held, GoesThrough };
+  struct Case {
+    const char* name;
+    Reporting reporting;
+  };
+  const Case cases[] = {
+      {"the report fails", Reporting::Fails},
+      {"the report is held", Reporting::Held},
+      {"the report goes through", Reporting::GoesThrough},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString first = QStringLiteral("1390000730%1").arg(n);
+    const QString second = QStringLiteral("1390000731%1").arg(n);
+    const QString device = deviceNumber(80 + n++);
+    signIn(first);
+    const Bound bound = bindDevice(device);
+    const QString channel = field(bound, "channelId");
+    ASSERT_EQ(report(bound), 0);
+    ASSERT_TRUE(messageFor(first, QStringLiteral("过期之前")));
+
+    server->advanceClock(ServerStore::kSessionSeconds + 1);
+    EXPECT_EQ(call(QStringLiteral("Home"), {{QStringLiteral("isNew"), 0}}).code(), 1006);
+    signIn(second);
+    const Bound again = bindDevice(device);
+    ASSERT_EQ(field(again, "channelId"), channel);
+    StreamReader reader(server->port(), channel, field(again, "streamToken"));
+    ASSERT_TRUE(reader.waitUntilOpen());
+    EXPECT_FALSE(messageFor(first, QStringLiteral("报告之前")));
+
+    switch (c.reporting) {
+      case Reporting::Fails: {
+        TestControl::Override failing;
+        failing.httpStatus = 500;
+        failing.times = 1;
+        server->control().setOverride(QStringLiteral("CustomerPushAccountPost"), failing);
+        EXPECT_EQ(call(QStringLiteral("CustomerPushAccountPost"),
+                       {{QStringLiteral("channel"), channel}, {QStringLiteral("machine"), field(again, "userId")}})
+                      .httpStatus,
+                  500);
+        break;
+      }
+      case Reporting::Held: {
+        flowtest::AnswerGate gate;
+        TestControl::Override held;
+        held.hold = gate.hold();
+        held.times = 1;
+        server->control().setOverride(QStringLiteral("CustomerPushAccountPost"), held);
+        QVariantMap params = commonParams(token_, second);
+        params.insert(QStringLiteral("cmd"), QStringLiteral("CustomerPushAccountPost"));
+        params.insert(QStringLiteral("channel"), channel);
+        params.insert(QStringLiteral("machine"), field(again, "userId"));
+        const QByteArray body = envelope(params, token_);
+        auto reporting = std::async(std::launch::async, [&, body, token = token_] { return postRaw(body, token); });
+        ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the report held"));
+        EXPECT_FALSE(messageFor(first, QStringLiteral("报告之中")));
+        gate.open();
+        EXPECT_EQ(reporting.get().code(), 0);
+        break;
+      }
+      case Reporting::GoesThrough: EXPECT_EQ(report(again), 0); break;
+    }
+    EXPECT_FALSE(messageFor(first, QStringLiteral("报告之后")));
+    const bool secondsPushed = messageFor(second, QStringLiteral("给现在登录的号码"));
+    EXPECT_EQ(secondsPushed, c.reporting != Reporting::Fails);
+    ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("给设备的"))));
+
+    ASSERT_TRUE(reader.waitFor(
+        [](const auto& events) { return !events.empty() && alertOf(events.back()) == QStringLiteral("给设备的"); }));
+    std::vector<QString> shown;
+    for (const auto& event : reader.events()) shown.push_back(alertOf(event));
+    std::vector<QString> expected;
+    if (secondsPushed) expected.push_back(QStringLiteral("给现在登录的号码"));
+    expected.push_back(QStringLiteral("给设备的"));
+    EXPECT_EQ(shown, expected);
+    server->dropPushStreams(channel);
+    reader.join();
+  }
+}
+
+// ---- Bounds on streams and channels ----
+
+// A stream from an address of the test's choosing: what the server answered first is in its
+// received text.
+std::unique_ptr<flowtest::RawClient> streamFrom(int port, const char* source, const QVariantMap& bound) {
+  auto client = std::make_unique<flowtest::RawClient>(port, source);
+  EXPECT_TRUE(client->connected()) << source;
+  EXPECT_TRUE(
+      client->send("GET /push/stream?channel=" + bound.value(QStringLiteral("channelId")).toString().toStdString() +
+                   " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                   bound.value(QStringLiteral("streamToken")).toString().toStdString() + "\r\n\r\n"));
+  EXPECT_TRUE(client->readReply(60)) << source;
+  return client;
+}
+
+bool answered(const flowtest::RawClient& client, const char* status) {
+  return client.received().rfind(std::string("HTTP/1.1 ") + status, 0) == 0;
+}
+
+// An address holds at most its share of the streams, and once every stream is open a new device
+// from an address that holds fewer takes the place of the busiest address's oldest stream. The
+// busiest keep at least as many as the newcomer, so that two addresses do not go on taking each
+// other's places as their clients come back.
+TEST_F(PushServerTest, AnAddressHoldsABoundedShareOfTheStreams) {
+  server->stop();
+  InterfaceServer::Options options;
+  options.maxPushStreams = 6;
+  options.pushStreamsPerSource = 3;
+  startServer(options);
+  std::vector<QVariantMap> devices;
+  for (int i = 0; i < 10; ++i) devices.push_back(bindDevice(deviceNumber(i)).reply);
+
+  // Two addresses take what they may: three each, and the fourth of each is refused.
+  std::vector<std::unique_ptr<flowtest::RawClient>> held;
+  int next = 0;
+  for (const char* source : {"127.0.0.2", "127.0.0.3"}) {
+    for (int i = 0; i < 3; ++i) {
+      held.push_back(streamFrom(server->port(), source, devices[size_t(next++)]));
+      EXPECT_TRUE(answered(*held.back(), "200")) << held.back()->received();
+    }
+    const auto refused = streamFrom(server->port(), source, devices[size_t(next)]);
+    EXPECT_TRUE(answered(*refused, "503")) << refused->received();
+    EXPECT_NE(refused->received().find("Retry-After: 30"), std::string::npos) << refused->received();
+    EXPECT_EQ(server->pushStreamsFrom(QString::fromLatin1(source)), 3);
+  }
+  ASSERT_EQ(server->pushStreams(), 6);
+
+  // A new device elsewhere gets its stream: the oldest of the first address's ends in good order.
+  const auto ended = [](flowtest::RawClient& client) {
+    return client.readUntilClosed(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+  };
+  const auto newcomer = streamFrom(server->port(), "127.0.0.1", devices[6]);
+  ASSERT_TRUE(answered(*newcomer, "200")) << newcomer->received();
+  EXPECT_TRUE(ended(*held[0]));
+  EXPECT_NE(held[0]->received().find("0\r\n\r\n"), std::string::npos) << held[0]->received();
+  EXPECT_EQ(server->pushStreamsFrom(QStringLiteral("127.0.0.2")), 2);
+  EXPECT_EQ(server->pushStreamsFrom(QStringLiteral("127.0.0.3")), 3);
+  EXPECT_EQ(server->pushStreams(), 6);
+  // Its client coming back would leave the busiest address fewer than it holds: refused.
+  const auto comingBack = streamFrom(server->port(), "127.0.0.2", devices[0]);
+  EXPECT_TRUE(answered(*comingBack, "503")) << comingBack->received();
+
+  // The new device's address takes the busiest one's oldest once more; then all hold as many, and
+  // its next is refused.
+  const auto secondOfIt = streamFrom(server->port(), "127.0.0.1", devices[7]);
+  ASSERT_TRUE(answered(*secondOfIt, "200")) << secondOfIt->received();
+  EXPECT_TRUE(ended(*held[3]));
+  const auto thirdOfIt = streamFrom(server->port(), "127.0.0.1", devices[8]);
+  EXPECT_TRUE(answered(*thirdOfIt, "503")) << thirdOfIt->received();
+  for (const char* source : {"127.0.0.1", "127.0.0.2", "127.0.0.3"}) {
+    EXPECT_EQ(server->pushStreamsFrom(QString::fromLatin1(source)), 2) << source;
+  }
+  // A channel's stream may always replace its own, whatever its address holds.
+  const auto replacing = streamFrom(server->port(), "127.0.0.2", devices[1]);
+  ASSERT_TRUE(answered(*replacing, "200")) << replacing->received();
+  EXPECT_TRUE(ended(*held[1]));
+  EXPECT_TRUE(flowtest::waitUntil([&] { return server->pushStreams() == 6; },
+                                  [&] { return std::to_string(server->pushStreams()) + " streams open"; }));
+  for (const auto& device : devices) server->dropPushStreams(device.value(QStringLiteral("channelId")).toString());
+}
+
+// With the defaults, two addresses that bind 128 devices each and open a stream for every one
+// leave room for a new device's stream.
+TEST_F(PushServerTest, TwoAddressesHoldingAllTheyMayLeaveANewDeviceItsStream) {
+  std::vector<std::unique_ptr<flowtest::RawClient>> streams;
+  int refused = 0;
+  int device = 0;
+  for (const char* source : {"127.0.0.2", "127.0.0.3"}) {
+    for (int i = 0; i < 128; ++i) {
+      const Bound bound = bindDevice(deviceNumber(device++));
+      ASSERT_EQ(bound.status, 200);
+      auto stream = streamFrom(server->port(), source, bound.reply);
+      if (answered(*stream, "503")) {
+        ++refused;
+      } else {
+        streams.push_back(std::move(stream));
+      }
+    }
+  }
+  EXPECT_EQ(refused, 256 - 2 * 64);
+  const Bound mine = bindDevice(kDevice);
+  ASSERT_EQ(mine.status, 200);
+  const auto stream = streamFrom(server->port(), "127.0.0.1", mine.reply);
+  EXPECT_TRUE(answered(*stream, "200")) << stream->received();
+}
+
+// The bound channels are kept to a number: a new device's bind makes room by forgetting the channel
+// used longest ago of those that serve nobody now and have no stream open (binding again counts as
+// a use); with every channel in use the bind is refused until one is free.
+TEST_F(PushServerTest, TheBoundChannelsAreKeptToANumber) {
+  server->stop();
+  InterfaceServer::Options options;
+  options.maxPushChannels = 4;
+  startServer(options);
+  auto stored = [&] {
+    qint64 count = 0;
+    server->withStore(
+        [&](ServerStore& store) { count = store.db().scalar("SELECT COUNT(*) FROM push_channels").value_or(0); });
+    return count;
+  };
+  auto kept = [&](const Bound& bound) {
+    bool there = false;
+    server->withStore([&](ServerStore& store) {
+      there = store.db()
+                  .scalar("SELECT 1 FROM push_channels WHERE channel_id = ?", {field(bound, "channelId")})
+                  .has_value();
+    });
+    return there;
+  };
+  std::vector<Bound> bound;
+  for (int i = 0; i < 4; ++i) bound.push_back(bindDevice(deviceNumber(i)));
+  // The first serves a signed-in user, the second has its stream open.
+  signIn(QStringLiteral("13900007400"));
+  ASSERT_EQ(report(bound[0]), 0);
+  const auto streaming = streamFrom(server->port(), "127.0.0.1", bound[1].reply);
+  ASSERT_TRUE(answered(*streaming, "200")) << streaming->received();
+  // The third is bound again, after the fourth.
+  EXPECT_EQ(bindDevice(deviceNumber(2)).reply, bound[2].reply);
+  ASSERT_TRUE(server->sendPush(field(bound[3], "channelId"), alert(QStringLiteral("没人收的"))));
+
+  // A new device: the fourth goes (used longest ago of the two unused), with what waited for it.
+  bound.push_back(bindDevice(deviceNumber(4)));
+  ASSERT_EQ(bound[4].status, 200);
+  EXPECT_EQ(stored(), 4);
+  EXPECT_FALSE(kept(bound[3]));
+  EXPECT_FALSE(server->sendPush(field(bound[3], "channelId"), alert(QStringLiteral("x"))));
+  const auto gone = streamFrom(server->port(), "127.0.0.1", bound[3].reply);
+  EXPECT_TRUE(answered(*gone, "404")) << gone->received();
+  for (int i : {0, 1, 2, 4}) EXPECT_TRUE(kept(bound[size_t(i)])) << i;
+  // A device bound before gets its channel back without making room.
+  EXPECT_EQ(bindDevice(deviceNumber(2)).reply.value(QStringLiteral("channelId")), field(bound[2], "channelId"));
+  EXPECT_EQ(stored(), 4);
+
+  // Another: of the third and the fifth, the third was bound again since the fifth was bound.
+  bound.push_back(bindDevice(deviceNumber(5)));
+  ASSERT_EQ(bound[5].status, 200);
+  EXPECT_FALSE(kept(bound[4]));
+  EXPECT_TRUE(kept(bound[2]));
+
+  // Every channel in use: streams on the third and the sixth as well. A new device is refused.
+  const auto third = streamFrom(server->port(), "127.0.0.1", bound[2].reply);
+  const auto sixth = streamFrom(server->port(), "127.0.0.1", bound[5].reply);
+  ASSERT_TRUE(answered(*third, "200")) << third->received();
+  ASSERT_TRUE(answered(*sixth, "200")) << sixth->received();
+  auto http = client();
+  const QByteArray body =
+      kit::json::write(QVariantMap{{QStringLiteral("apiKey"), testSettings().platformKey(QStringLiteral("pushApiKey"))},
+                                   {QStringLiteral("deviceToken"), deviceNumber(6)}})
+          .value_or("{}");
+  const auto full = http.Post("/push/bind", body.toStdString(), "application/json");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->status, 503);
+  EXPECT_EQ(full->get_header_value("Retry-After"), "60");
+  EXPECT_EQ(stored(), 4);
+
+  // The user's session ends: their channel serves nobody, and is the one to go.
+  server->advanceClock(ServerStore::kSessionSeconds + 1);
+  const Bound seventh = bindDevice(deviceNumber(6));
+  ASSERT_EQ(seventh.status, 200);
+  EXPECT_FALSE(kept(bound[0]));
+  EXPECT_TRUE(server->pushBinding(QStringLiteral("13900007400")).first.isEmpty());
+  EXPECT_EQ(stored(), 4);
+  for (const Bound* open : {&bound[1], &bound[2], &bound[5]}) server->dropPushStreams(field(*open, "channelId"));
 }
 
 }  // namespace

@@ -257,6 +257,34 @@ TEST_F(SignInTest, BadOrExpiredTokensAnswer1006) {
   EXPECT_EQ(call(QStringLiteral("Home")).code(), 1006);
 }
 
+// A renewal refused for the number ends the session it was sent with, when that is the number's:
+// its app signs out, and the server no longer takes the session for a live one. Another number's
+// session sent with it stays.
+TEST_F(SignInTest, ARefusedRenewalEndsTheSessionItCameWithWhenItIsTheNumbers) {
+  const QString other = QStringLiteral("13800007777");
+  signIn(other);
+  const QString othersToken = *token_;
+  signIn(kMobile);
+  const QString mine = *token_;
+  struct Case {
+    const char* name;
+    QString token;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"another number's session", othersToken, false},
+      {"the number's own session", mine, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(call(QStringLiteral("Authc"),
+                   {{QStringLiteral("vcode"), QString()}, {QStringLiteral("secret"), QStringLiteral("stale")}}, c.token)
+                  .code(),
+              1103);
+    EXPECT_EQ(call(QStringLiteral("Home"), {}, c.token).code(), c.ends ? 1006 : 0);
+  }
+}
+
 TEST_F(SignInTest, LogoutEndsTheSession) {
   signIn(kMobile);
   EXPECT_EQ(call(QStringLiteral("Logout")).code(), 0);

@@ -191,6 +191,9 @@ struct SignOut {
   void (*signOut)(PushSignOutTest& test);
   // Whether the server hears of it ("Logout").
   bool serverHears;
+  // Whether the session ends at the server too (heard, or expired there): its channel then takes
+  // nothing more of the account.
+  bool sessionEndsAtServer;
 };
 
 class PushSignOutTest : public PushDeliveryTest, public ::testing::WithParamInterface<SignOut> {
@@ -231,7 +234,7 @@ TEST_P(PushSignOutTest, AfterASignOutNothingOfTheAccountShowsUntilASignInBindsAg
   message.title = QStringLiteral("退出后的私人消息");
   bool pushed = false;
   ASSERT_TRUE(server->addMessage(message, &pushed).has_value());
-  EXPECT_EQ(pushed, !way.serverHears);
+  EXPECT_EQ(pushed, !way.sessionEndsAtServer);
 
   // Signed in again (the expiry's text over the window goes by itself first): bound anew.
   const size_t reports = requests(QStringLiteral("CustomerPushAccountPost")).size();
@@ -275,9 +278,9 @@ void refuseTheNextRenewal(PushSignOutTest& test) {
 void renew(PushSignOutTest&) { SessionRenewal::sharedInstance().renew(); }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PushSignOutTest,
-                         ::testing::Values(SignOut{"settings", openSignOutQuestion, confirmSignOut, true},
-                                           SignOut{"expired_session", expireAtServer, requestHome, false},
-                                           SignOut{"refused_renewal", refuseTheNextRenewal, renew, false}),
+                         ::testing::Values(SignOut{"settings", openSignOutQuestion, confirmSignOut, true, true},
+                                           SignOut{"expired_session", expireAtServer, requestHome, false, true},
+                                           SignOut{"refused_renewal", refuseTheNextRenewal, renew, false, false}),
                          [](const ::testing::TestParamInfo<SignOut>& info) { return std::string(info.param.name); });
 
 // However the session is cleared, the binding goes with it before the call returns: the stream

@@ -30,6 +30,7 @@
 #include "server/InterfaceServer.h"
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ServerOverrides.h"
 #include "tests/support/Wait.h"
 
@@ -124,6 +125,7 @@ inline QString run(const QString& program, const QStringList& arguments, const Q
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), display);
   process.setProcessEnvironment(environment);
+  flowtest::startWithoutOurFiles(process);
   process.start(program, arguments);
   if (!process.waitForFinished(kProgramBoundMs)) {
     process.kill();
@@ -147,6 +149,7 @@ public:
       }
       auto server = std::make_unique<QProcess>();
       server->setProcessChannelMode(QProcess::MergedChannels);
+      flowtest::startWithoutOurFiles(*server);
       // Without -noreset the server starts over each time its last client leaves (an xdotool run,
       // the app stopped for a restart) and refuses whoever connects meanwhile.
       server->start(
@@ -260,6 +263,7 @@ protected:
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     app->setProcessEnvironment(environment);
     app->setProcessChannelMode(QProcess::MergedChannels);
+    flowtest::startWithoutOurFiles(*app);
     app->start(QStringLiteral(FLOWAPP_PROGRAM), {});
     ASSERT_TRUE(app->waitForStarted(int(kBound * 1000)));
     ASSERT_TRUE(pollUntil([&] { return !appWindows().isEmpty() || !appRunning(); })) << "no window came";

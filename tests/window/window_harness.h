@@ -92,8 +92,13 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
   clock.start();
   qint64 nextReport = kReportEveryMs;
   while (!done()) {
-    // After a failed assertion in a helper (the app did not start) nothing awaited can come.
-    if (::testing::Test::HasFatalFailure()) return false;
+    // After a failed check (the app did not start, a screen did not come) what is awaited next
+    // mostly cannot come: the test ends in seconds with its first failure rather than waiting out
+    // its time (tests/support/Wait.h).
+    if (flowtest::waitsCutShort()) {
+      flowtest::reportCutShort("what the test waits for", where);
+      return false;
+    }
     if (clock.elapsed() > bound * 1000) {
       // A wait cut short by the test's own clock fails whatever it waited for: say so, as the
       // failure's message names only the awaited thing.

@@ -119,6 +119,15 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
   return true;
 }
 
+// FLOW_SCREENSHOT_DELAY_MS (milliseconds, none when unset) slows every screenshot of the tests by
+// that much, so that the suite can be tried against a machine whose screenshots take that long
+// (scripts/test-busy runs the window tests so once): the picture is taken, then handed to the
+// test that much later, as a slow `import` hands back what the screen showed a while before.
+inline int screenshotDelayMs() {
+  static const int delay = std::max(0, qEnvironmentVariableIntValue("FLOW_SCREENSHOT_DELAY_MS"));
+  return delay;
+}
+
 inline bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
 // A program run to its end (xdotool, import: one that has not ended in this time is stuck); its
@@ -294,6 +303,7 @@ protected:
     QFile::remove(file);
     run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:") + file},
         display.name());
+    if (screenshotDelayMs() > 0) QThread::msleep(screenshotDelayMs());
     return QImage(file);
   }
   void xdotool(const QStringList& arguments) { run(QStringLiteral("xdotool"), arguments, display.name()); }

@@ -404,16 +404,15 @@ protected:
   bool waitForSignIn() {
     return pollUntil([&] { return standingStill(isSignIn); });
   }
-  // Clicks into the text field at `at` until its caret shows on that row, as a user sees the caret
-  // before typing. A click into the field that has the caret only moves it.
+  // Clicks into the text field at `at` once the screen stands still, and waits until its caret
+  // shows on that row, as a user sees the caret before typing. One click: a second one, however
+  // late the caret shows, would move a caret that has come meanwhile.
   bool focusField(QPoint at) {
-    const auto caretShows = [&] {
+    if (!waitUntilStill()) return false;
+    click(at);
+    return pollUntil([&] {
       const QImage shot = screen();
       return !shot.isNull() && pixelsNear(shot, QRect(0, at.y() - 15, shot.width(), 30), kCaretBlue) >= 20;
-    };
-    return pollUntil([&] {
-      click(at);
-      return pollUntil(caretShows, 10);
     });
   }
   // The toasts' error texts the app logged: "tip error :TEXT", or for a long text

@@ -15,13 +15,14 @@
 
 namespace {
 
-// A socket opened as those libraries open theirs, at a number of its own.
+// A socket opened as those libraries open theirs (F_DUPFD keeps it inheritable), at a number past
+// the files the process opened so far.
 class InheritableSocket {
 public:
   InheritableSocket() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return;
-    fd_ = ::dup2(fd, kNumber);
+    fd_ = ::fcntl(fd, F_DUPFD, 200);
     ::close(fd);
   }
   ~InheritableSocket() {
@@ -30,8 +31,6 @@ public:
   InheritableSocket(const InheritableSocket&) = delete;
   InheritableSocket& operator=(const InheritableSocket&) = delete;
   [[nodiscard]] int number() const { return fd_; }
-
-  static constexpr int kNumber = 217;
 
 private:
   int fd_ = -1;
@@ -53,7 +52,7 @@ std::string heldByAProgram(int number, bool withoutOurFiles) {
 
 TEST(ChildProcessTest, AProgramStartedWithoutOurFilesHoldsNoneOfOurSockets) {
   const InheritableSocket socket;
-  ASSERT_EQ(socket.number(), InheritableSocket::kNumber);
+  ASSERT_GE(socket.number(), 200);
   // Started as QProcess starts a program by itself, the program holds the socket: what the test
   // below would see if the harness did not close them.
   EXPECT_EQ(heldByAProgram(socket.number(), false).rfind("socket:", 0), 0u);

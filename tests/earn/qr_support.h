@@ -43,8 +43,11 @@ protected:
     kit::CaptureDevice::setDefaultVideoDeviceProviderForTesting(nullptr);
     // What the test set going on the workers (a frame being read, a hit's vibration and chime on
     // their way) ends here, the main queue served meanwhile, so that none of it is counted in the
-    // next test.
-    flowtest::settleReplies();
+    // next test, whether this test failed or not.
+    {
+      const flowtest::CleanupWaits cleanup;
+      flowtest::settleReplies();
+    }
     VirtualClockTest::TearDown();
   }
   // Runs main-queue work until the condition holds (worker threads report through it), however

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <chrono>
+#include <source_location>
 
 #include "platform/foundation/RequestTimeLimit.h"
 #include "platform/graphics/Screen.h"
@@ -38,6 +39,15 @@ protected:
   [[nodiscard]] bool popupShowing() const {
     auto home = homeScreen();
     return home && home->popupContainer() && home->popupContainer()->isShowing();
+  }
+  // Whether the pop-up shows once the work under way has ended. Its size, its picture and what
+  // the home screen does with them come through the workers and the main queue, and the clock
+  // stands still: a pop-up that has not come then never comes, and the test says so at once
+  // rather than after waiting out its time.
+  bool popupShowsOnceSettled(std::source_location where = std::source_location::current()) {
+    settleReplies(where);
+    driver->idle();
+    return popupShowing();
   }
   // Answers "Home" with a pop-up entry (or none) and launches a signed-in user.
   void launchWithPopup(qint64 isNewUser, const std::optional<QVariantMap>& dlgAd) {
@@ -99,7 +109,7 @@ TEST_P(HomePopAdTableTest, DecidesByTheTable) {
   }
 
   if (row.shows) {
-    ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+    ASSERT_TRUE(popupShowsOnceSettled());
     driver->idle();
     EXPECT_EQ(homeOverlay(), nullptr);
   } else {
@@ -147,7 +157,7 @@ TEST_F(HomePopAdTest, NewUserWithoutPopupStaysNewAndSeesALaterOne) {
                      adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_a.png")))));
   ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
   ASSERT_TRUE(waitForHome(2));
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   EXPECT_EQ(UserProfile::sharedInstance().isNewUser(), 0);
   // The flag went with the second request as "1", and the new value reaches the file.
   EXPECT_EQ(requests(QStringLiteral("Home")).back().params.value(QStringLiteral("isNew")),
@@ -160,7 +170,7 @@ TEST_F(HomePopAdTest, ReturningUserSeesAnAddressOnce) {
   const QVariantMap entry = adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_once.png")));
   LogCapture log;
   launchWithPopup(0, entry);
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   homeScreen()->popupContainer()->hideAnimated(false);
 
   ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
@@ -173,7 +183,7 @@ TEST_F(HomePopAdTest, ReturningUserSeesAnAddressOnce) {
 TEST_F(HomePopAdTest, PopupKeepsThePictureProportionsAtEightyPointsLessThanTheScreen) {
   // The stand-in server draws "popup_" pictures 540 by 720 pixels.
   launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, image(QStringLiteral("popup_size.png"))));
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   const double width = kit::Screen::main().size().width;
   const kit::Rect frame = homeScreen()->contentView()->frame();
   EXPECT_DOUBLE_EQ(frame.width(), width - 80);
@@ -191,7 +201,7 @@ TEST_F(HomePopAdTest, TapOnThePictureClosesThePopupThenRoutesTheEntry) {
   registerHomeRoutes();
   // Open type 1 with redirect 3200: the discounts of kind 0.
   launchWithPopup(0, adEntry(3, QStringLiteral("优惠"), 1, 3200, image(QStringLiteral("popup_route.png"))));
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   driver->settle();
   ASSERT_TRUE(driver->tap(*homeScreen()->popBtn()));
   driver->settle();
@@ -205,7 +215,7 @@ TEST_F(HomePopAdTest, TapOnThePictureClosesThePopupThenRoutesTheEntry) {
 TEST_F(HomePopAdTest, TapOnTheShadeOrCloseButtonClosesWithoutRouting) {
   registerHomeRoutes();
   launchWithPopup(0, adEntry(3, QStringLiteral("优惠"), 1, 3200, image(QStringLiteral("popup_shade.png"))));
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   driver->settle();
   auto container = homeScreen()->popupContainer();
   ASSERT_FALSE(container->closeButton()->isHidden());
@@ -222,7 +232,7 @@ TEST_F(HomePopAdTest, TapOnTheShadeOrCloseButtonClosesWithoutRouting) {
          homePayload(QStringLiteral("1"), QStringLiteral("2"), {},
                      adEntry(4, QStringLiteral("b"), 1, 3200, image(QStringLiteral("popup_close.png")))));
   ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   driver->settle();
   ASSERT_TRUE(driver->tap(*container->closeButton()));
   driver->settle();
@@ -233,7 +243,7 @@ TEST_F(HomePopAdTest, TapOnTheShadeOrCloseButtonClosesWithoutRouting) {
 TEST_F(HomePopAdTest, ThePictureComesThroughTheImageLoader) {
   const QString address = image(QStringLiteral("popup_loader.png"));
   launchWithPopup(0, adEntry(3, QStringLiteral("a"), 2, 0, address));
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   // Decoded and kept by the loader, as every other picture of the app, and shown from there.
   const kit::Image cached = kit::ImageLoader::shared().cache().imageFromMemory(address);
   ASSERT_FALSE(cached.isNull());
@@ -263,7 +273,7 @@ TEST_F(HomePopAdTest, EscapeClosesThePopupAndReturnTakesThePicture) {
   registerHomeRoutes();
   launchWithPopup(0, adEntry(3, QStringLiteral("优惠"), 1, 3200, image(QStringLiteral("popup_keys.png"))));
   driver->window().setShowsOnScreenKeyboard(false);
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   driver->settle();
   EXPECT_TRUE(driver->pressKey(QStringLiteral("Escape")));
   driver->settle();
@@ -277,7 +287,7 @@ TEST_F(HomePopAdTest, EscapeClosesThePopupAndReturnTakesThePicture) {
          homePayload(QStringLiteral("1"), QStringLiteral("2"), {},
                      adEntry(4, QStringLiteral("b"), 1, 3200, image(QStringLiteral("popup_return.png")))));
   ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   driver->settle();
   EXPECT_TRUE(driver->pressKey(QStringLiteral("Return")));
   driver->settle();
@@ -311,7 +321,7 @@ TEST_F(HomePopAdTest, HomeTakesTapsWhileThePopupLoads) {
   ASSERT_TRUE(waitForHome(2));
   EXPECT_EQ(homeOverlay(), nullptr);
   pictures.open();
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
 }
 
 TEST_F(HomePopAdTest, ThePopupHasOneTimeLimitForItsSizeAndItsPictureTogether) {
@@ -391,8 +401,10 @@ protected:
     cover();
     if (HasFatalFailure()) return;
     held.open();
-    ASSERT_TRUE(
-        waitUntil([&] { return log.count(QStringLiteral("pop-up advertisement waits")) == 1 || popupShowing(); }));
+    settleReplies();
+    driver->idle();
+    ASSERT_TRUE(log.count(QStringLiteral("pop-up advertisement waits")) == 1 || popupShowing())
+        << "the pop-up neither waits nor shows once its picture has come";
   }
 
   LogCapture log;
@@ -415,7 +427,7 @@ TEST_P(HomePopAdCoverTest, APopupReadyWhileAnotherScreenIsUpWaitsForTheHomeScree
   // A pop-up over the cover would take the taps that uncover home: stop here.
   ASSERT_FALSE(popupShowing());
   GetParam().uncover(*this);
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
   EXPECT_EQ(topScreen(), homeScreen());
 }
 
@@ -454,7 +466,8 @@ TEST_P(HomePopAdSlideTest, APopupWaitsForTheMenuOpenedWhileTheSignInScreenSlides
   ASSERT_TRUE(waitUntil([&] { return login->isBeingDismissed(); }));
   // The figures and the picture come while the screen slides (the clock stands still meanwhile).
   ASSERT_TRUE(waitForHome());
-  ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("pop-up advertisement waits")) == 1; }));
+  settleReplies();
+  ASSERT_EQ(log.count(QStringLiteral("pop-up advertisement waits")), 1);
   driver->idle();
   driver->advance(0.1);
   ASSERT_TRUE(login->isBeingDismissed());
@@ -472,7 +485,7 @@ TEST_P(HomePopAdSlideTest, APopupWaitsForTheMenuOpenedWhileTheSignInScreenSlides
   driver->tapAt(kit::Point(340, 400));
   driver->settle();
   EXPECT_EQ(drawer()->shownSide(), kit::DrawerSide::None);
-  ASSERT_TRUE(waitUntil([&] { return popupShowing(); }));
+  ASSERT_TRUE(popupShowsOnceSettled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, HomePopAdSlideTest,

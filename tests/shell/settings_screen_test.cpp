@@ -295,6 +295,10 @@ TEST_F(SettingsTest, ARefusedLogoutShowsTheErrorAndStaysSignedIn) {
 
 TEST_F(SettingsTest, ALogoutAnsweredAfterANewerSignInLeavesThatSessionAndThisScreen) {
   openSettings();
+  // The push binding's report of the first session is answered first: sent once the newer session
+  // has begun at the server, its expiry would ask for a sign-in of its own.
+  ASSERT_TRUE(waitUntil([&] { return !server->pushBinding(kMobile).second.isEmpty(); }));
+  MyBaiduPush::sharedInstance().waitForReports();
   auto& held = holdAnswers(QStringLiteral("Logout"), 1, flowtest::answering(0, QStringLiteral("退出成功")));
   flowtest::ToastLog log;
   answerSignOut(QStringLiteral("确定"));

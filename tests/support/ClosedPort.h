@@ -15,7 +15,7 @@ namespace flowtest {
 class ClosedPort {
 public:
   ClosedPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return;
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -20,6 +20,7 @@
 
 #include "server/CommandRegistry.h"
 #include "server/InterfaceServer.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Umask.h"
 #include "tests/support/Wait.h"
 
@@ -158,6 +159,7 @@ TourRun runTour(const QTemporaryDir& folder, bool serverSendsPushes) {
   environment.remove(QStringLiteral("FLOWAPP_HOME"));
   app.setProcessEnvironment(environment);
   app.setProcessChannelMode(QProcess::MergedChannels);
+  flowtest::startWithoutOurFiles(app);
   app.start(QStringLiteral(FLOWAPP_PROGRAM), {QStringLiteral("--offscreen"), QStringLiteral("--tour"), folder.path()});
   if (!app.waitForStarted(flowtest::kProcessWaitMs)) {
     ADD_FAILURE() << "the app did not start";

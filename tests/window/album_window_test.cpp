@@ -1,6 +1,9 @@
 // The photo album in a real window: opened from the profile's avatar over a folder of hundreds of
 // photos, the squares in view fill with their thumbnails, and so do the rows the wheel and a drag
 // bring up.
+#include <random>
+#include <vector>
+
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -15,6 +18,19 @@ const QColor kEmptySquare(235, 235, 235);
 const QRect kGrid(4, 70, 366, 590);
 
 QColor photoColour(int i) { return QColor::fromHsv(i * 360 / kDistinct, 200, 200); }
+
+// Which of the photos on disk each of the album's names shows: in an order that never repeats, so
+// that a picture of the album tells how far it has scrolled. (In turn, four to a row, the rows
+// would repeat every five, and a scroll by a multiple of five rows would look like none.)
+int photoOf(int name) {
+  static const std::vector<int> photos = [] {
+    std::minstd_rand random(2026);
+    std::vector<int> all(kPhotos);
+    for (int& photo : all) photo = int(random() % kDistinct);
+    return all;
+  }();
+  return photos[size_t(name)];
+}
 
 class AlbumWindowTest : public RealWindowWheelTest {
 protected:
@@ -31,7 +47,7 @@ protected:
     }
     for (int i = 0; i < kPhotos; ++i) {
       const QString name = folder.filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-      const QString source = folder.filePath(QStringLiteral(".source-%1.bin").arg(i % kDistinct));
+      const QString source = folder.filePath(QStringLiteral(".source-%1.bin").arg(photoOf(i)));
       ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(name).constData()), 0);
     }
     qputenv("FLOWAPP_PICTURES", pictures.path().toUtf8());

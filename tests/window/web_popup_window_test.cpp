@@ -59,14 +59,13 @@ protected:
     }
     return std::nullopt;
   }
-  // Clicks the list's field until its list shows, as a user clicks again when the first click
-  // came before the page took clicks (a click on the open list's field would close it).
+  // Clicks the list's field once the page stands still, and waits until its list shows. One
+  // click: a second one on the field of a list that shows late would close it.
   std::optional<std::pair<int, int>> openList() {
     std::optional<std::pair<int, int>> row;
-    pollUntil([&] {
-      click(kPlatformField);
-      return pollUntil([&] { return (row = highlightedRow(screen())).has_value(); }, 10);
-    });
+    if (!waitUntilStill()) return row;
+    click(kPlatformField);
+    pollUntil([&] { return (row = highlightedRow(screen())).has_value(); });
     return row;
   }
   // The row of the top edge of a field's focus ring that shows round the text field whose middle row

@@ -30,6 +30,7 @@
 #include "server/InterfaceServer.h"
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ServerOverrides.h"
 #include "tests/support/Wait.h"
 
@@ -91,8 +92,13 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
   clock.start();
   qint64 nextReport = kReportEveryMs;
   while (!done()) {
-    // After a failed assertion in a helper (the app did not start) nothing awaited can come.
-    if (::testing::Test::HasFatalFailure()) return false;
+    // After a failed check (the app did not start, a screen did not come) what is awaited next
+    // mostly cannot come: the test ends in seconds with its first failure rather than waiting out
+    // its time (tests/support/Wait.h).
+    if (flowtest::waitsCutShort()) {
+      flowtest::reportCutShort("what the test waits for", where);
+      return false;
+    }
     if (clock.elapsed() > bound * 1000) {
       // A wait cut short by the test's own clock fails whatever it waited for: say so, as the
       // failure's message names only the awaited thing.
@@ -113,6 +119,15 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
   return true;
 }
 
+// FLOW_SCREENSHOT_DELAY_MS (milliseconds, none when unset) slows every screenshot of the tests by
+// that much, so that the suite can be tried against a machine whose screenshots take that long
+// (scripts/test-busy runs the window tests so once): the picture is taken, then handed to the
+// test that much later, as a slow `import` hands back what the screen showed a while before.
+inline int screenshotDelayMs() {
+  static const int delay = std::max(0, qEnvironmentVariableIntValue("FLOW_SCREENSHOT_DELAY_MS"));
+  return delay;
+}
+
 inline bool haveProgram(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
 // A program run to its end (xdotool, import: one that has not ended in this time is stuck); its
@@ -124,6 +139,7 @@ inline QString run(const QString& program, const QStringList& arguments, const Q
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), display);
   process.setProcessEnvironment(environment);
+  flowtest::startWithoutOurFiles(process);
   process.start(program, arguments);
   if (!process.waitForFinished(kProgramBoundMs)) {
     process.kill();
@@ -147,6 +163,7 @@ public:
       }
       auto server = std::make_unique<QProcess>();
       server->setProcessChannelMode(QProcess::MergedChannels);
+      flowtest::startWithoutOurFiles(*server);
       // Without -noreset the server starts over each time its last client leaves (an xdotool run,
       // the app stopped for a restart) and refuses whoever connects meanwhile.
       server->start(
@@ -260,6 +277,7 @@ protected:
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     app->setProcessEnvironment(environment);
     app->setProcessChannelMode(QProcess::MergedChannels);
+    flowtest::startWithoutOurFiles(*app);
     app->start(QStringLiteral(FLOWAPP_PROGRAM), {});
     ASSERT_TRUE(app->waitForStarted(int(kBound * 1000)));
     ASSERT_TRUE(pollUntil([&] { return !appWindows().isEmpty() || !appRunning(); })) << "no window came";
@@ -285,6 +303,7 @@ protected:
     QFile::remove(file);
     run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:") + file},
         display.name());
+    if (screenshotDelayMs() > 0) QThread::msleep(screenshotDelayMs());
     return QImage(file);
   }
   void xdotool(const QStringList& arguments) { run(QStringLiteral("xdotool"), arguments, display.name()); }
@@ -385,16 +404,15 @@ protected:
   bool waitForSignIn() {
     return pollUntil([&] { return standingStill(isSignIn); });
   }
-  // Clicks into the text field at `at` until its caret shows on that row, as a user sees the caret
-  // before typing. A click into the field that has the caret only moves it.
+  // Clicks into the text field at `at` once the screen stands still, and waits until its caret
+  // shows on that row, as a user sees the caret before typing. One click: a second one, however
+  // late the caret shows, would move a caret that has come meanwhile.
   bool focusField(QPoint at) {
-    const auto caretShows = [&] {
+    if (!waitUntilStill()) return false;
+    click(at);
+    return pollUntil([&] {
       const QImage shot = screen();
       return !shot.isNull() && pixelsNear(shot, QRect(0, at.y() - 15, shot.width(), 30), kCaretBlue) >= 20;
-    };
-    return pollUntil([&] {
-      click(at);
-      return pollUntil(caretShows, 10);
     });
   }
   // The toasts' error texts the app logged: "tip error :TEXT", or for a long text

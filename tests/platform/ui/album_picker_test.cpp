@@ -84,7 +84,9 @@ protected:
     picker_.reset();
     opener_.reset();
     driver_.reset();
-    // Decodes still under way end before the next test counts the budget.
+    // Decodes still under way end before the next test counts the budget, whether this test
+    // failed or not.
+    const flowtest::CleanupWaits cleanup;
     flowtest::waitUntil([] { return kit::globalQueueIsIdleForTesting(); }, "the album's workers");
     kit::RunLoop::main().runUntilIdle();
     qunsetenv("FLOWAPP_PICTURES");

@@ -133,8 +133,10 @@ const char kReleaseFieldScript[] = R"JS(
 )JS";
 
 // How long a page may take to say where its field is before its pop-up shows where the engine
-// put it.
-constexpr int kFieldAnswerMs = 500;
+// put it, which can be off its field (by a point, or above it, or across). A page busy with its own
+// script, or a loaded machine, answers late: only one whose script is stuck should reach this. It
+// runs on the run loop's clock, as the load's time-out does.
+constexpr double kFieldAnswerSeconds = 3;
 
 std::optional<Rect> fieldRect(const QVariant& value) {
   const QVariantList list = value.toList();
@@ -496,7 +498,7 @@ void WebViewCore::popupOpened() {
                         if (!core || !core->popup || core->popupSerial != serial) return;
                         core->popup->setField(fieldRect(value));
                       });
-  QTimer::singleShot(kFieldAnswerMs, context.get(), [weak, serial] {
+  RunLoop::main().schedule(kFieldAnswerSeconds, [weak, serial] {
     auto core = weak.lock();
     if (!core || !core->popup || core->popupSerial != serial || !core->popup->isOpen() || core->popup->isPlaced()) {
       return;

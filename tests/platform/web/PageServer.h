@@ -31,6 +31,7 @@ public:
   // Special addresses:
   //   /agent        a page whose title and body show the User-Agent header it got
   //   /hang         accepts and never answers
+  //   /held         answers (an empty page) once the test lets the held requests go
   //   anything else a file of tests/fixtures/web (404 when there is none)
   PageServer() {
     QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
@@ -49,6 +50,14 @@ public:
       if (it->path == path) return *it;
     }
     return std::nullopt;
+  }
+  // Answers the requests of /held that came so far, and those that come from now on at once.
+  void releaseHeld() {
+    holding_ = false;
+    for (const QPointer<QTcpSocket>& socket : held_) {
+      if (socket) reply(socket, 200, QByteArray());
+    }
+    held_.clear();
   }
   [[nodiscard]] int count(const QByteArray& path) const {
     int n = 0;
@@ -87,8 +96,11 @@ private:
   void answer(QTcpSocket* socket, const ServedRequest& request) {
     const QByteArray path = request.path.split('?').value(0);
     if (path == "/hang") return;
+    if (path == "/held" && holding_) {
+      held_.append(QPointer<QTcpSocket>(socket));
+      return;
+    }
     int status = 200;
-    QByteArray type = "text/html; charset=utf-8";
     QByteArray body;
     if (path == "/agent") {
       const QByteArray agent = QString::fromUtf8(request.headers.value("user-agent")).toHtmlEscaped().toUtf8();
@@ -102,8 +114,12 @@ private:
         body = "<html><head><title>missing</title></head><body>no such page</body></html>";
       }
     }
+    reply(socket, status, body);
+  }
+
+  static void reply(QTcpSocket* socket, int status, const QByteArray& body) {
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") + "\r\n";
-    reply += "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+    reply += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
              "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
     socket->write(reply);
     socket->disconnectFromHost();
@@ -113,6 +129,8 @@ private:
   bool listening_ = false;
   QHash<QTcpSocket*, QByteArray> buffers_;
   QList<ServedRequest> requests_;
+  bool holding_ = true;
+  QList<QPointer<QTcpSocket>> held_;
 };
 
 }  // namespace webtest

@@ -410,7 +410,7 @@ void WebViewCore::onLoadingChanged(const QWebEngineLoadingInfo& info) {
 void WebViewCore::startRequest(const URLRequest& request) {
   if (!page) return;
   beginCommand();
-  EngineProfile::applyUserAgentDefault();
+  EngineProfile::applyUserAgentDefault(*page->profile());
   const QUrl url(request.url(), QUrl::TolerantMode);
   if (!url.isValid() || url.isEmpty() || url.isRelative()) {
     notifyStart();
@@ -441,7 +441,7 @@ void WebViewCore::startRequest(const URLRequest& request) {
 void WebViewCore::startHtml(const QString& html, const QString& baseURL) {
   if (!page) return;
   beginCommand();
-  EngineProfile::applyUserAgentDefault();
+  EngineProfile::applyUserAgentDefault(*page->profile());
   const QUrl base = baseURL.isEmpty() ? QUrl() : QUrl(baseURL, QUrl::TolerantMode);
   if (base.isEmpty() && QUrl::toPercentEncoding(html).size() > kHtmlTextLimit) {
     notifyStart();
@@ -636,7 +636,7 @@ std::shared_ptr<WebViewCore> WebViewCore::make(WebView& view) {
   core->self = core;
   core->context = std::make_unique<QObject>();
   QWebEngineProfile& profile = EngineProfile::profile();
-  EngineProfile::applyUserAgentDefault();
+  EngineProfile::applyUserAgentDefault(profile);
 
   auto* widget = new EngineView();
   // Drawn through the web view, never as a window of its own; it still counts as shown, so the
@@ -750,7 +750,7 @@ void WebViewCore::reload() {
     auto core = weak.lock();
     if (!core || !core->page) return;
     core->beginCommand();
-    EngineProfile::applyUserAgentDefault();
+    EngineProfile::applyUserAgentDefault(*core->page->profile());
     core->page->triggerAction(QWebEnginePage::Reload);
   });
 }

@@ -32,6 +32,7 @@ public:
   //   /agent        a page whose title and body show the User-Agent header it got
   //   /hang         accepts and never answers
   //   /held         answers (an empty page) once the test lets the held requests go
+  //   /cacheable    a page that may be kept an hour in the engine's cache
   //   anything else a file of tests/fixtures/web (404 when there is none)
   PageServer() {
     QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
@@ -102,6 +103,11 @@ private:
     }
     int status = 200;
     QByteArray body;
+    if (path == "/cacheable") {
+      reply(socket, 200, "<html><head><title>cacheable</title></head><body>kept</body></html>",
+            "Cache-Control: max-age=3600");
+      return;
+    }
     if (path == "/agent") {
       const QByteArray agent = QString::fromUtf8(request.headers.value("user-agent")).toHtmlEscaped().toUtf8();
       body = "<html><head><title>" + agent + "</title></head><body>" + agent + "</body></html>";
@@ -117,10 +123,11 @@ private:
     reply(socket, status, body);
   }
 
-  static void reply(QTcpSocket* socket, int status, const QByteArray& body) {
+  static void reply(QTcpSocket* socket, int status, const QByteArray& body,
+                    const QByteArray& cache = "Cache-Control: no-store") {
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") + "\r\n";
-    reply += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-             "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
+    reply += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
+             cache + "\r\nConnection: close\r\n\r\n" + body;
     socket->write(reply);
     socket->disconnectFromHost();
   }

@@ -156,10 +156,19 @@ protected:
   // The select's list opened with the page busy in its own script, which says nothing until the
   // page server lets it go.
   bool openListOfAHeldPage() {
+    if (enginePopupShows()) {
+      ADD_FAILURE() << "a pop-up was open before";
+      return false;
+    }
     script(QStringLiteral("holdAfterOpening = true"));
     tap(kit::Point(kChoice.midX(), kChoice.midY()));
     return waitNotingPlaces([&] { return server.count("/held") == 1 && enginePopupShows(); },
                             "the list open and the page held");
+  }
+  // A tap beside the open list closes it: a list left open holds up the engine's next pages.
+  bool closeByTapElsewhere() {
+    tap(kit::Point(300, 400));
+    return waitFor([] { return !enginePopupShows(); }, "the list closed");
   }
 };
 
@@ -208,6 +217,7 @@ TEST_F(WebViewPopupTest, AListShowsOnlyAtItsFieldHoweverLongThePageTakesToSayWhe
     EXPECT_EQ(place.y(), kChoice.maxY());
     EXPECT_EQ(place.width(), kChoice.width());
   }
+  EXPECT_TRUE(closeByTapElsewhere());
 }
 
 // A page that says nothing for long still gets its list, where the engine put it, inside the view;
@@ -228,6 +238,7 @@ TEST_F(WebViewPopupTest, AListOfAPageThatSaysNothingShowsInTheEndAndMovesToItsFi
                webView->subviews().front()->frame().origin == kit::Point(kChoice.x(), kChoice.maxY());
       },
       "the list moved to its field"));
+  EXPECT_TRUE(closeByTapElsewhere());
 }
 
 TEST_F(WebViewPopupTest, TheKeysChooseInTheOpenListAndEscapeClosesItAlone) {

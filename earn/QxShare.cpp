@@ -3,6 +3,7 @@
 #include "base/BaseViewController.h"
 #include "base/Routing.h"
 #include "core/profile/UserProfile.h"
+#include "core/service/AccountEnd.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonHelper.h"
 #include "core/util/MainThread.h"
@@ -44,12 +45,26 @@ void QxShare::registerWithRouting() {
   });
 }
 
-void QxShare::resetForTesting() {
+QxShare::QxShare() {
+  // The coordinator lives as long as the process; the share it holds was the account's.
+  accountEnd_ = AccountEnd::join([this] { forgetShare(); });
+}
+
+void QxShare::forgetShare() {
+  ++forgotten_;
+  if (const auto sheet = sheet_.lock()) sheet->removeFromSuperview();
+  sheet_.reset();
   shareTypeArray_.clear();
   messageType_.reset();
   baseController_.reset();
   shareSuccess_ = {};
-  sheet_.reset();
+  shareObjId_ = 0;
+  shareSourceId_ = 0;
+  title_.reset();
+  imageUrl_.reset();
+  shareName_.reset();
+  shareUrl_.reset();
+  shareContent_.reset();
 }
 
 std::shared_ptr<kit::View> QxShare::screenView() const { return baseController_ ? baseController_->view() : nullptr; }
@@ -130,14 +145,15 @@ void QxShare::shareWithSocialTypeIndex(std::int32_t index) {
   kit::log(QStringLiteral("content====%1= title==%2==url=%3=imageUrl=%4=typename==%5")
                .arg(orNull(text), orNull(title), orNull(link), orNull(image), orNull(way.shareTypeName)));
   std::weak_ptr<QxShare> weak = holder();
+  const quint64 share = forgotten_;
   SocialShare::shareContenttitleurlimageUrlsocialNamesucessfailure(
       text.value_or(QString()), title.value_or(QString()), link.value_or(QString()), image.value_or(QString()),
       way.shareTypeName.value_or(QString()),
-      [weak, way] {
-        if (auto self = weak.lock()) self->platformShared(way);
+      [weak, way, share] {
+        if (auto self = weak.lock(); self && self->forgotten_ == share) self->platformShared(way);
       },
-      [weak](const QString& failure) {
-        if (auto self = weak.lock()) Tip::tipError(failure, self->screenView());
+      [weak, share](const QString& failure) {
+        if (auto self = weak.lock(); self && self->forgotten_ == share) Tip::tipError(failure, self->screenView());
       });
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/model/EarnModels.h"
+#include "platform/foundation/ObserverHandle.h"
 #include "platform/services/MessageComposeViewController.h"
 
 class BaseViewController;
@@ -23,7 +24,8 @@ struct Error;
 // share earns, shows the share sheet with those ways, shares through the chosen platform or an
 // SMS, and after a successful share saves the share record on the server (which credits the
 // beans), shows the outcome and calls the screen back. Screens reach it through the base screen's
-// share entry. One for the whole process; main thread.
+// share entry. One for the whole process; main thread. At every sign-out and sign-in it lets go of
+// the share under way, which belonged to the account before (AccountEnd).
 class QxShare : public kit::MessageComposeViewControllerDelegate {
 public:
   using ShareSuccess = std::function<void()>;
@@ -68,11 +70,11 @@ public:
   [[nodiscard]] std::shared_ptr<SharePopupView> currentSheet() const { return sheet_.lock(); }
   [[nodiscard]] std::shared_ptr<BaseViewController> baseController() const { return baseController_; }
   // Forgets the current share (tests).
-  void resetForTesting();
+  void resetForTesting() { forgetShare(); }
 
   QxShare(const QxShare&) = delete;
   QxShare& operator=(const QxShare&) = delete;
-  QxShare() = default;
+  QxShare();
 
 private:
   // What a share record is built from, taken when the platform reports success.
@@ -81,6 +83,9 @@ private:
     ShareSuccess success;
   };
 
+  // The share under way goes: its screen and callback, its ways and texts, its sheet if it is up;
+  // what its platform or its SMS report afterwards records nothing.
+  void forgetShare();
   [[nodiscard]] std::shared_ptr<kit::View> screenView() const;
   void waysArrived(const ShareTypeListResponse& reply);
   void platformShared(const ShareContentType& way);
@@ -99,4 +104,7 @@ private:
   ShareSuccess shareSuccess_;
 
   std::weak_ptr<SharePopupView> sheet_;
+  // Counts the shares forgotten: a platform's report for an earlier count is dropped.
+  quint64 forgotten_ = 0;
+  kit::ObserverHandle accountEnd_;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Routing.h"
 #include "core/config/Settings.h"
+#include "core/service/AccountEnd.h"
 #include "core/util/MainThread.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -50,6 +51,9 @@ bool AppDelegate::applicationdidFinishLaunchingWithOptions(const LaunchOptions& 
   SettingViewController::registerWithRouting();
   // The device token and every push from now on come here.
   kit::RemoteNotifications::shared().setDelegate(this);
+  // An account's activity pages keep cookies, storage and cached answers in the web engine, which
+  // lives as long as the process: the next account's pages must find none of them.
+  accountEnd_ = AccountEnd::join([] { kit::WebEngine::forgetBrowsingData(); });
 
   // The picture cache's bound on disk, as the settings give it.
   try {

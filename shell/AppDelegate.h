@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/ObserverHandle.h"
 #include "platform/services/RemoteNotificationsDelegate.h"
 
 namespace kit {
@@ -21,7 +22,8 @@ class Home_ViewController;
 
 // The application delegate: builds the window with the side-drawer container around the home
 // screen at launch, registers the social share, shows the first-run guide once, sets up push by
-// the user's preference, clears the badge and extends the web user agent; afterwards it forwards
+// the user's preference, clears the badge and extends the web user agent, and has the web pages
+// forget an account when it ends; afterwards it forwards
 // what the system delivers (device token, push payloads, URLs from other apps). Main thread.
 class AppDelegate : public kit::RemoteNotificationsDelegate {
 public:
@@ -103,4 +105,6 @@ public:
 
 private:
   std::shared_ptr<kit::Window> window_;
+  // At every sign-out and sign-in, the web pages' cookies, storage and cache go (from launch on).
+  kit::ObserverHandle accountEnd_;
 };

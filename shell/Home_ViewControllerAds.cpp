@@ -31,19 +31,6 @@ namespace {
 
 double screenWidth() { return kit::Screen::main().size().width; }
 
-// The text a push shows: "aps" → "alert" as text, or the body (else the title) of an alert
-// given as a dictionary; empty for anything else.
-QString alertText(const QVariantMap& payload) {
-  const QVariant alert = payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert"));
-  if (alert.typeId() == QMetaType::QString) return alert.toString();
-  if (alert.typeId() == QMetaType::QVariantMap) {
-    const QVariantMap parts = alert.toMap();
-    const QString body = parts.value(QStringLiteral("body")).toString();
-    return body.isEmpty() ? parts.value(QStringLiteral("title")).toString() : body;
-  }
-  return QString();
-}
-
 }  // namespace
 
 std::shared_ptr<kit::View> Home_ViewController::overlayHost() {
@@ -214,7 +201,7 @@ void Home_ViewController::popAdImageLoaded() {
 }
 
 bool Home_ViewController::popAdMayShow() const {
-  if (!isVisible() || !isTopScreen(*this) || presentedViewController()) return false;
+  if (!isVisible() || !isScreenInFront(*this)) return false;
   const auto drawer = drawerController();
   return !drawer || drawer->shownSide() == kit::DrawerSide::None;
 }
@@ -260,7 +247,7 @@ void Home_ViewController::receiveNotifi(const kit::Notification& notification) {
     UserProfile::sharedInstance().setMsgCount_dan(*unread);
     showMsgRedPoint();
   }
-  const QString text = alertText(notification.userInfo);
+  const QString text = kit::RemoteNotifications::alertText(notification.userInfo);
   if (text.isEmpty()) {
     // Nothing to show; the payload is left alone.
     kit::log(QStringLiteral("push without alert text: %@"), QVariant(notification.userInfo));

@@ -7,6 +7,7 @@
 
 #include "core/config/Settings.h"
 #include "core/profile/UserProfile.h"
+#include "core/service/AccountEnd.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
 #include "core/util/CommonUtil.h"
@@ -45,11 +46,16 @@ MyBaiduPush::MyBaiduPush(Key) {
   // theirs reaches the main queue behind it.
   // A report under way or waiting for its next try ends first, so that it opens no connection.
   signedOut_ = kit::NotificationCenter::defaultCenter().observe(UseLoginManagerd::kSignedOutNotification,
-                                                                [this](const kit::Notification&) {
-                                                                  endRound();
-                                                                  kit::PushService::shared().unbindChannel();
-                                                                  kit::mainQueue().async(HomePushBanner::withdraw);
-                                                                });
+                                                                [this](const kit::Notification&) { giveUp(); });
+  // A sign-in can replace a session that no sign-out ended: its step comes before the new
+  // session's bind. After a sign-out it finds nothing more to give up.
+  accountEnd_ = AccountEnd::join([this] { giveUp(); });
+}
+
+void MyBaiduPush::giveUp() {
+  endRound();
+  kit::PushService::shared().unbindChannel();
+  kit::mainQueue().async(HomePushBanner::withdraw);
 }
 
 double MyBaiduPush::reportPauseSeconds(int failures) {

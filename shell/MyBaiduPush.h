@@ -22,7 +22,8 @@
 // report; a failed report is tried again after a growing pause while the session lasts, and no
 // connection is open meanwhile. A sign-out, however it comes, gives up the binding at once (the
 // connection closes, the banner goes, a report under way or waiting opens nothing and nothing more
-// of the account shows) until the next sign-in binds again.
+// of the account shows) until the next sign-in binds again; so does a sign-in over a session that
+// no sign-out ended, at its step of the account's end (AccountEnd), before it binds.
 class MyBaiduPush {
 public:
   static inline const QString kFileName = QStringLiteral("baiduPush.plist");
@@ -97,6 +98,9 @@ private:
   void report(const Round& round, const QString& channelId, const QString& userid, int failures);
   // Ends the round under way; the connection, if one is open, is the caller's to close.
   void endRound();
+  // The session's binding goes: the round, the connection and, on a later turn of the main queue
+  // (behind what the connection had delivered), the banner.
+  void giveUp();
 
   // Caller holds mutex_ for these.
   void loadLocked();
@@ -116,4 +120,5 @@ private:
   int reportsUnderWay_ = 0;
   std::condition_variable reportsDone_;
   kit::ObserverHandle signedOut_;
+  kit::ObserverHandle accountEnd_;
 };

@@ -98,8 +98,11 @@ QString RemoteNotifications::alertText(const QVariantMap& payload) {
   const QVariant alert = payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert"));
   if (alert.typeId() == QMetaType::QString) return alert.toString();
   if (alert.typeId() == QMetaType::QVariantMap) {
-    const QVariant body = alert.toMap().value(QStringLiteral("body"));
-    if (body.typeId() == QMetaType::QString) return body.toString();
+    const QVariantMap parts = alert.toMap();
+    for (const QString& part : {QStringLiteral("body"), QStringLiteral("title")}) {
+      const QVariant text = parts.value(part);
+      if (text.typeId() == QMetaType::QString && !text.toString().isEmpty()) return text.toString();
+    }
   }
   return {};
 }
@@ -120,7 +123,10 @@ void RemoteNotifications::receiveRemoteNotification(const QVariantMap& payload) 
   const QString text = alertText(payload);
   if (!ApplicationState::shared().isActive() && !text.isEmpty()) {
     const QVariant title = aps.value(QStringLiteral("alert")).toMap().value(QStringLiteral("title"));
-    DesktopNotifications::shared().notify(title.typeId() == QMetaType::QString ? title.toString() : QString(), text);
+    // A title that is the whole text (an alert without a body) is said once, under the app's name.
+    const QString summary =
+        title.typeId() == QMetaType::QString && title.toString() != text ? title.toString() : QString();
+    DesktopNotifications::shared().notify(summary, text);
   }
   RemoteNotificationsDelegate* target = delegate();
   if (target) target->didReceiveRemoteNotification(payload, [](int) {});

@@ -46,12 +46,12 @@ public:
   [[nodiscard]] RemoteNotificationsDelegate* delegate() const;
   // A push arrived (main thread); ignored unless registered for remote notifications. Else
   // "aps"."badge", when it is a number, becomes the icon's number;
-  // while the app is not active an "aps"."alert" text (or an alert's "body") goes to the desktop's
-  // notification list; then the delegate gets the payload in every state, with a completion that
-  // takes the fetch result.
+  // while the app is not active its alert text (alertText) goes to the desktop's notification
+  // list, under the alert's title; then the delegate gets the payload in every state, with a
+  // completion that takes the fetch result.
   void receiveRemoteNotification(const QVariantMap& payload);
   // The text a payload's "aps"."alert" shows: the text itself, or the "body" of an alert
-  // dictionary; empty for anything else.
+  // dictionary, else its "title"; empty for anything else.
   [[nodiscard]] static QString alertText(const QVariantMap& payload);
   // A payload's "aps"."badge" when it is a number (negative ones count as 0); none for anything else.
   [[nodiscard]] static std::optional<long> badgeNumber(const QVariantMap& payload);

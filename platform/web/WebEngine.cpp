@@ -95,4 +95,9 @@ std::shared_ptr<WebViewEngine> WebEngine::makeEngine(WebView& owner) {
 
 QString WebEngine::systemUserAgent() { return load() ? loaded().entry->systemUserAgent() : QString(); }
 
+void WebEngine::forgetBrowsingData() {
+  // An engine not loaded yet holds nothing.
+  if (isLoaded()) loaded().entry->forgetBrowsingData();
+}
+
 }  // namespace kit

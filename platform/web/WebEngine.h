@@ -35,6 +35,9 @@ public:
   [[nodiscard]] static std::shared_ptr<WebViewEngine> makeEngine(WebView& owner);
   // The engine's own user agent (loads the engine); empty when it cannot be loaded.
   [[nodiscard]] static QString systemUserAgent();
+  // The pages' cookies, storage and cache are forgotten: a web view made from now on starts with
+  // none (one still open keeps its page's until it goes). Main thread; loads nothing.
+  static void forgetBrowsingData();
 
   // The scheme of bridge calls.
   static inline const QString bridgeScheme = QStringLiteral("jscall");
@@ -50,10 +53,11 @@ public:
 struct WebEngineEntry {
   // Must equal kVersion: a library of another build is not used.
   int version = 0;
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
   void (*registerSchemes)() = nullptr;
   std::shared_ptr<WebViewEngine> (*makeEngine)(WebView& owner) = nullptr;
   QString (*systemUserAgent)() = nullptr;
+  void (*forgetBrowsingData)() = nullptr;
 };
 
 }  // namespace kit

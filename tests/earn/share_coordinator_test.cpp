@@ -2,6 +2,7 @@
 // and the share record with its exact parameters and every message the user reads.
 #include <QUrlQuery>
 
+#include "core/service/UseLoginManagerd.h"
 #include "earn/QxShare.h"
 #include "earn/SharePopupView.h"
 #include "earn/SocialShare.h"
@@ -370,6 +371,68 @@ TEST_F(ShareRoad, TheQrPanelTakesReturnAsSharedAndEscapeAsClosed) {
     EXPECT_EQ(log.countEnding(QStringLiteral("tip success :分享成功")), sharedBefore + (c.recorded ? 1 : 0));
     EXPECT_EQ(log.allErrorToasts(), 0);
     navigation->popToViewController(screen.get(), false);
+    driver->settle();
+  }
+}
+
+// A share under way when one number signs out and another signs in was the first number's: the
+// coordinator lets go of its screen and callback, a sheet still up goes, and what its platform or
+// its SMS composer reports afterwards records nothing for the next number.
+TEST_F(ShareRoad, AShareUnderWayGoesWithTheNumberItWasStartedFor) {
+  // The messengers' ways wait for the panel's "已分享", the SMS way for the composer's send.
+  SocialShare::useSharingSettings({{QStringLiteral("connector"), QStringLiteral("desktop")}});
+  kit::SmsHandoff::setCurrent(sms);
+  driver->window().setShowsOnScreenKeyboard(false);
+  const QString next = QStringLiteral("13900139000");
+  struct Case {
+    const char* name;
+    // The way picked before the switch; none: the sheet is still up.
+    const char* way;
+  };
+  const Case cases[] = {
+      {"the sheet up", nullptr}, {"the link's QR code up", "微信好友"}, {"the SMS composer up", "短信"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    signIn();
+    const int tipsBefore = log.count(QStringLiteral("tip success"));
+    auto sharing = push(std::make_shared<SharingScreen>());
+    sharing->shareWithSourceId(QxShare::kSourceShareList, 5, QStringLiteral("流量节狂欢"), QString(), QString(),
+                               QString(), QString());
+    ASSERT_TRUE(waitFor([] { return QxShare::sharedInstance().currentSheet() != nullptr; })) << "the sheet";
+    driver->settle();
+    const auto sheet = QxShare::sharedInstance().currentSheet();
+    if (c.way) pick(QString::fromUtf8(c.way));
+    driver->settle();
+    const auto composer =
+        std::dynamic_pointer_cast<kit::MessageComposeViewController>(navigation->presentedViewController());
+    ASSERT_EQ(composer != nullptr, c.way && QString::fromUtf8(c.way) == QxShare::kSmsWayName);
+    // The screen that asked is closed, and the next number signs in.
+    navigation->popToViewController(screen.get(), false);
+    driver->settle();
+    const std::weak_ptr<SharingScreen> asked = sharing;
+    sharing.reset();
+    UseLoginManagerd::replaceSession(std::nullopt, [&](UserProfile&) { signIn(next); });
+    driver->idle();
+    EXPECT_TRUE(asked.expired()) << "the screen of the number before is still held";
+    EXPECT_EQ(QxShare::sharedInstance().baseController(), nullptr);
+
+    // Whatever comes of the share now is nobody's.
+    if (!c.way) {
+      EXPECT_EQ(sheet->superview(), nullptr) << "the sheet is still up";
+      sheet->socialButtonClicked(*sheet->wayButtons()[0]);
+      driver->advance(SharePopupView::kAnimationSeconds + 0.05);
+    } else if (composer) {
+      driver->tap(*composer->sendButton());
+    } else {
+      ASSERT_NE(driver->findView<kit::ShareQrPanel>(), nullptr);
+      EXPECT_TRUE(driver->pressKey(QStringLiteral("Return")));
+    }
+    driver->settle();
+    settleReplies();
+    EXPECT_EQ(requests(QStringLiteral("ShareRecordPost")).size(), 0u);
+    EXPECT_EQ(log.count(QStringLiteral("tip success")), tipsBefore);
+    server->control().clearRequests();
+    if (navigation->presentedViewController()) navigation->dismissViewController(false);
     driver->settle();
   }
 }

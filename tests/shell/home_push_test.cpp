@@ -178,13 +178,21 @@ TEST_F(HomePushTest, APushsBadgeSetsTheMessageDotWhileHomeShows) {
 }
 
 TEST_F(HomePushTest, PayloadsOfOtherShapes) {
-  // An alert given as title and body shows the body.
-  receive(payload(QVariantMap{{QStringLiteral("title"), QStringLiteral("标题")},
-                              {QStringLiteral("body"), QStringLiteral("正文")}}));
-  ASSERT_NE(HomePushBanner::current(), nullptr);
-  EXPECT_EQ(HomePushBanner::current()->text(), QStringLiteral("正文"));
-  HomePushBanner::dismiss(HomePushBanner::current());
-  driver->settle();
+  // An alert given as title and body shows the body; one without a body, its title.
+  const struct {
+    QVariantMap alert;
+    const char* shown;
+  } alerts[] = {
+      {{{QStringLiteral("title"), QStringLiteral("标题")}, {QStringLiteral("body"), QStringLiteral("正文")}}, "正文"},
+      {{{QStringLiteral("title"), QStringLiteral("只有标题")}}, "只有标题"},
+  };
+  for (const auto& a : alerts) {
+    receive(payload(a.alert));
+    ASSERT_NE(HomePushBanner::current(), nullptr) << a.shown;
+    EXPECT_EQ(HomePushBanner::current()->text(), QString::fromUtf8(a.shown));
+    HomePushBanner::dismiss(HomePushBanner::current());
+    driver->settle();
+  }
 
   // No alert, no "aps", a number: no banner, and the app goes on.
   for (const QVariantMap& odd : {QVariantMap{{QStringLiteral("aps"), QVariantMap{}}}, QVariantMap{},

@@ -315,6 +315,18 @@ TEST_F(PushDeliveryTest, EachFormOfClearingTheSessionGivesUpTheBinding) {
   }
 }
 
+// A sign-in over a session, with no sign-out before it, ends that session as a sign-out does: a
+// banner of its push goes, and its stream closes before the new session binds.
+TEST_F(PushDeliveryTest, ASignInOverASessionTakesItsBannerAndStreamAway) {
+  launchBound();
+  ASSERT_TRUE(server->sendPush(channel, alert(QStringLiteral("上一个会话的推送"))));
+  ASSERT_TRUE(waitForBanner(QStringLiteral("上一个会话的推送")));
+  storeSession(0);
+  driver->idle();
+  EXPECT_FALSE(HomePushBanner::current()) << "the banner of the session before stayed";
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+}
+
 // A session that takes another's place without a sign-out (a sign-in over it) does not keep the
 // stream the other's report opened: it is closed until this session's own report is accepted.
 TEST_F(PushDeliveryTest, AStreamOfTheSessionBeforeClosesUntilTheNewReportIsAccepted) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/Routing.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/SessionUI.h"
+#include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/Home_ViewController.h"
 #include "shell/LoginViewController.h"
@@ -31,6 +34,7 @@
 #include "shell/SystemSetting.h"
 #include "shell/TarnixGuideView.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/Wait.h"
 #include "ui/Tip.h"
 
 namespace {
@@ -324,6 +328,54 @@ TEST_F(Startup, TheUserAgentDefaultIsRegisteredButNotStored) {
   EXPECT_FALSE(file.readAll().contains("ZeltoSoftMessenger"));
   kit::UserDefaults::resetForTesting();
   EXPECT_TRUE(kit::UserDefaults::standard().stringForKey(QStringLiteral("UserAgent")).isEmpty());
+}
+
+// What one account's activity pages kept in the web engine (cookies, local storage) is not there
+// for the pages of the account after it, however the session was replaced.
+TEST_F(Startup, TheNextAccountsPagesFindNothingThePagesOfTheAccountBeforeKept) {
+  launch();
+  // A page of the operator's site (no request leaves: the text is given with its address).
+  const auto page = [] {
+    auto view = std::make_shared<kit::WebView>(kit::Rect(0, 0, 320, 480));
+    view->loadHTMLString(QStringLiteral("<html><body>活动</body></html>"), QStringLiteral("http://act.example.com/"));
+    return flowtest::waitUntil([&] { return !view->isLoading() && !view->url().isEmpty(); }, "the page loaded")
+               ? view
+               : nullptr;
+  };
+  const auto kept = [](kit::WebView& view) {
+    return view.stringByEvaluatingJavaScript(QStringLiteral("document.cookie + '|' + (localStorage.who || '')"));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> replace;
+  };
+  const Case cases[] = {
+      {"a sign-out", [] { UseLoginManagerd::setToLogoutWithoutRequest(); }},
+      {"a sign-in of another number, with no sign-out before",
+       [] {
+         UseLoginManagerd::replaceSession(std::nullopt, [](UserProfile& profile) {
+           profile.setAccessToken(QStringLiteral("token-of-the-next"));
+           profile.setMobile(QStringLiteral("13900139000"));
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = page();
+    ASSERT_NE(before, nullptr);
+    before->stringByEvaluatingJavaScript(
+        QStringLiteral("document.cookie = 'who=first; max-age=3600'; localStorage.who = 'first'; 1"));
+    // Another page of the same account finds them.
+    const auto same = page();
+    ASSERT_NE(same, nullptr);
+    ASSERT_EQ(kept(*same), QStringLiteral("who=first|first"));
+
+    c.replace();
+    kit::RunLoop::main().runUntilIdle();
+    const auto next = page();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(kept(*next), QStringLiteral("|"));
+  }
 }
 
 TEST_F(Startup, PushesArePostedInEveryStateBeforeTheFetchIsAnswered) {

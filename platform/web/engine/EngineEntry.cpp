@@ -13,6 +13,6 @@ QString systemUserAgent() { return kit::EngineProfile::systemUserAgent(); }
 
 extern "C" __attribute__((visibility("default"))) const kit::WebEngineEntry* flow_web_engine_entry() {
   static const kit::WebEngineEntry entry{kit::WebEngineEntry::kVersion, &kit::EngineProfile::registerSchemes,
-                                         &makeEngine, &systemUserAgent};
+                                         &makeEngine, &systemUserAgent, &kit::EngineProfile::forgetBrowsingData};
   return &entry;
 }

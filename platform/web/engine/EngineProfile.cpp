@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -30,9 +31,12 @@ public:
 
 struct EngineState {
   QPointer<QWebEngineProfile> profile;
+  // Profiles forgotten while pages still used them: each goes with its last page.
+  std::vector<QPointer<QWebEngineProfile>> retired;
   QString systemAgent;
-  std::vector<QPointer<QObject>> adopted;
+  std::vector<QPointer<QWebEnginePage>> adopted;
   bool schemesRegistered = false;
+  bool shutdownAdded = false;
 };
 
 EngineState& state() {
@@ -46,8 +50,38 @@ EngineState& state() {
 // is already gone by then and cannot take them down.
 void shutdownEngine() {
   auto& s = state();
-  for (auto& object : s.adopted) delete object.data();
+  const auto pages = std::move(s.adopted);
   s.adopted.clear();
+  for (const auto& page : pages) delete page.data();
+}
+
+// The engine wants a profile to outlive its pages: a forgotten one goes once none is left.
+void releaseRetired() {
+  auto& s = state();
+  std::erase_if(s.adopted, [](const QPointer<QWebEnginePage>& page) { return page.isNull(); });
+  std::erase_if(s.retired, [&s](const QPointer<QWebEngineProfile>& profile) {
+    if (profile.isNull()) return true;
+    for (const auto& page : s.adopted) {
+      if (page->profile() == profile.data()) return false;
+    }
+    profile->deleteLater();
+    return true;
+  });
+}
+
+QWebEngineProfile* makeProfile() {
+  // No storage name: off the record, nothing of the pages is kept on disk.
+  auto* profile = new QWebEngineProfile(QCoreApplication::instance());
+  profile->setHttpAcceptLanguage(WebEngine::acceptLanguage);
+  profile->installUrlSchemeHandler(EngineProfile::bridgeScheme().toLatin1(), new RefusingSchemeHandler(profile));
+  QWebEngineScript tap;
+  tap.setName(QStringLiteral("kit-navigation-tap"));
+  tap.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  tap.setWorldId(QWebEngineScript::MainWorld);
+  tap.setRunsOnSubFrames(true);
+  tap.setSourceCode(NavigationTap::script());
+  profile->scripts()->insert(tap);
+  return profile;
 }
 
 }  // namespace
@@ -78,22 +112,22 @@ QWebEngineProfile& EngineProfile::profile() {
   auto& s = state();
   if (!s.profile) {
     registerSchemes();
-    // No storage name: off the record, nothing of the pages is kept on disk.
-    auto* profile = new QWebEngineProfile(QCoreApplication::instance());
-    s.systemAgent = profile->httpUserAgent();
-    profile->setHttpAcceptLanguage(WebEngine::acceptLanguage);
-    profile->installUrlSchemeHandler(bridgeScheme().toLatin1(), new RefusingSchemeHandler(profile));
-    QWebEngineScript tap;
-    tap.setName(QStringLiteral("kit-navigation-tap"));
-    tap.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    tap.setWorldId(QWebEngineScript::MainWorld);
-    tap.setRunsOnSubFrames(true);
-    tap.setSourceCode(NavigationTap::script());
-    profile->scripts()->insert(tap);
-    s.profile = profile;
-    qAddPostRoutine(&shutdownEngine);
+    s.profile = makeProfile();
+    if (!s.shutdownAdded) {
+      s.shutdownAdded = true;
+      s.systemAgent = s.profile->httpUserAgent();
+      qAddPostRoutine(&shutdownEngine);
+    }
   }
   return *s.profile;
+}
+
+void EngineProfile::forgetBrowsingData() {
+  auto& s = state();
+  if (!s.profile) return;
+  s.retired.emplace_back(s.profile);
+  s.profile = nullptr;
+  releaseRetired();
 }
 
 QString EngineProfile::systemUserAgent() {
@@ -101,8 +135,7 @@ QString EngineProfile::systemUserAgent() {
   return state().systemAgent;
 }
 
-void EngineProfile::applyUserAgentDefault() {
-  QWebEngineProfile& p = profile();
+void EngineProfile::applyUserAgentDefault(QWebEngineProfile& p) {
   const QString registered = UserDefaults::standard().stringForKey(QStringLiteral("UserAgent"));
   const QString agent = registered.isEmpty() ? state().systemAgent : registered;
   if (p.httpUserAgent() != agent) p.setHttpUserAgent(agent);
@@ -117,10 +150,11 @@ bool EngineProfile::isLoadableScheme(const QString& scheme) {
   return !QWebEngineUrlScheme::schemeByName(lower.toLatin1()).name().isEmpty();
 }
 
-void EngineProfile::adopt(QObject* engineObject) {
+void EngineProfile::adopt(QWebEnginePage* page) {
   auto& adopted = state().adopted;
-  std::erase_if(adopted, [](const QPointer<QObject>& p) { return p.isNull(); });
-  adopted.emplace_back(engineObject);
+  std::erase_if(adopted, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
+  adopted.emplace_back(page);
+  QObject::connect(page, &QObject::destroyed, [] { releaseRetired(); });
 }
 
 }  // namespace kit

@@ -133,8 +133,10 @@ const char kReleaseFieldScript[] = R"JS(
 )JS";
 
 // How long a page may take to say where its field is before its pop-up shows where the engine
-// put it.
-constexpr int kFieldAnswerMs = 500;
+// put it, which can be off its field (by a point, or above it, or across). A page busy with its own
+// script, or a loaded machine, answers late: only one whose script is stuck should reach this. It
+// runs on the run loop's clock, as the load's time-out does.
+constexpr double kFieldAnswerSeconds = 3;
 
 std::optional<Rect> fieldRect(const QVariant& value) {
   const QVariantList list = value.toList();
@@ -408,7 +410,7 @@ void WebViewCore::onLoadingChanged(const QWebEngineLoadingInfo& info) {
 void WebViewCore::startRequest(const URLRequest& request) {
   if (!page) return;
   beginCommand();
-  EngineProfile::applyUserAgentDefault();
+  EngineProfile::applyUserAgentDefault(*page->profile());
   const QUrl url(request.url(), QUrl::TolerantMode);
   if (!url.isValid() || url.isEmpty() || url.isRelative()) {
     notifyStart();
@@ -439,7 +441,7 @@ void WebViewCore::startRequest(const URLRequest& request) {
 void WebViewCore::startHtml(const QString& html, const QString& baseURL) {
   if (!page) return;
   beginCommand();
-  EngineProfile::applyUserAgentDefault();
+  EngineProfile::applyUserAgentDefault(*page->profile());
   const QUrl base = baseURL.isEmpty() ? QUrl() : QUrl(baseURL, QUrl::TolerantMode);
   if (base.isEmpty() && QUrl::toPercentEncoding(html).size() > kHtmlTextLimit) {
     notifyStart();
@@ -496,7 +498,7 @@ void WebViewCore::popupOpened() {
                         if (!core || !core->popup || core->popupSerial != serial) return;
                         core->popup->setField(fieldRect(value));
                       });
-  QTimer::singleShot(kFieldAnswerMs, context.get(), [weak, serial] {
+  RunLoop::main().schedule(kFieldAnswerSeconds, [weak, serial] {
     auto core = weak.lock();
     if (!core || !core->popup || core->popupSerial != serial || !core->popup->isOpen() || core->popup->isPlaced()) {
       return;
@@ -634,7 +636,7 @@ std::shared_ptr<WebViewCore> WebViewCore::make(WebView& view) {
   core->self = core;
   core->context = std::make_unique<QObject>();
   QWebEngineProfile& profile = EngineProfile::profile();
-  EngineProfile::applyUserAgentDefault();
+  EngineProfile::applyUserAgentDefault(profile);
 
   auto* widget = new EngineView();
   // Drawn through the web view, never as a window of its own; it still counts as shown, so the
@@ -748,7 +750,7 @@ void WebViewCore::reload() {
     auto core = weak.lock();
     if (!core || !core->page) return;
     core->beginCommand();
-    EngineProfile::applyUserAgentDefault();
+    EngineProfile::applyUserAgentDefault(*core->page->profile());
     core->page->triggerAction(QWebEnginePage::Reload);
   });
 }

@@ -159,7 +159,12 @@ TEST_F(RemoteNotificationsTest, TheBadgeAndTheAlertTextComeFromThePayload) {
       {"an alert dictionary shows its body",
        push(QVariantMap{{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("body"), QStringLiteral("B")}}),
        4, QStringLiteral("B")},
-      {"an alert dictionary without body", push(QVariantMap{{QStringLiteral("title"), QStringLiteral("T")}}), 4,
+      {"an alert dictionary without body shows its title",
+       push(QVariantMap{{QStringLiteral("title"), QStringLiteral("T")}}), 4, QStringLiteral("T")},
+      {"an empty body gives way to the title",
+       push(QVariantMap{{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("body"), QString()}}), 4,
+       QStringLiteral("T")},
+      {"parts that are not text", push(QVariantMap{{QStringLiteral("title"), 7}, {QStringLiteral("body"), 8}}), 4,
        QString()},
       {"an alert that is a number", push(12), 4, QString()},
       {"no aps at all", QVariantMap{{QStringLiteral("msgId"), 3}}, 4, QString()},
@@ -199,10 +204,14 @@ TEST_F(RemoteNotificationsTest, OnlyAPushWhileTheAppIsNotActiveGoesToTheDesktopL
       QStringLiteral("<a href=\"file:///etc/passwd\">点此</a> & <img src=\"file:///home/u/.ssh/id_rsa\"/> &amp;");
   notifications().receiveRemoteNotification(
       push(QVariantMap{{QStringLiteral("title"), QStringLiteral("<b>标题</b>")}, {QStringLiteral("body"), markup}}));
+  // A title without a body is the text, said once.
+  notifications().receiveRemoteNotification(push(QVariantMap{{QStringLiteral("title"), QStringLiteral("只有标题")}}));
   kit::DesktopNotifications::shared().waitUntilSent();
 
   const auto calls = service_->calls();
-  ASSERT_EQ(calls.size(), 3u);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[3].summary, calls[3].appName);
+  EXPECT_EQ(calls[3].body, QStringLiteral("只有标题"));
   EXPECT_EQ(calls[2].body, QStringLiteral("&lt;a href=\"file:///etc/passwd\"&gt;点此&lt;/a&gt; &amp; "
                                           "&lt;img src=\"file:///home/u/.ssh/id_rsa\"/&gt; &amp;amp;"));
   EXPECT_EQ(calls[2].summary, QStringLiteral("<b>标题</b>"));
@@ -215,10 +224,10 @@ TEST_F(RemoteNotificationsTest, OnlyAPushWhileTheAppIsNotActiveGoesToTheDesktopL
   EXPECT_TRUE(calls[0].actions.isEmpty());
   EXPECT_EQ(calls[1].summary, QStringLiteral("流量提醒"));
   EXPECT_EQ(calls[1].body, QStringLiteral("剩余不足10%"));
-  // The delegate heard all five, in every state.
-  EXPECT_EQ(delegate.payloads.size(), 5u);
+  // The delegate heard all six, in every state.
+  EXPECT_EQ(delegate.payloads.size(), 6u);
   const auto history = kit::DesktopNotifications::shared().history();
-  ASSERT_EQ(history.size(), 3u);
+  ASSERT_EQ(history.size(), 4u);
   EXPECT_EQ(history[0].id, 101u);
   EXPECT_TRUE(history[0].error.isEmpty());
 }

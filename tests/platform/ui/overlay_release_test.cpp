@@ -76,7 +76,8 @@ std::vector<Case> cases() {
        [](Driver& d) {
          auto menu = std::make_shared<kit::PopMenu>();
          menu->showInView(d.window().rootViewController()->view(), kit::Rect(300, 60, 40, 30),
-                          {{QStringLiteral("发起聊天")}, {QStringLiteral("扫一扫")}}, [](long, const kit::PopMenu::Item&) {});
+                          {{QStringLiteral("发起聊天")}, {QStringLiteral("扫一扫")}},
+                          [](long, const kit::PopMenu::Item&) {});
          return Shown{menu, menu->panel()};
        },
        [](Driver& d, View&) { ASSERT_TRUE(d.tapText(QStringLiteral("扫一扫"))); }, kit::PopMenu::kFadeDuration},

@@ -31,6 +31,8 @@ public:
   // Special addresses:
   //   /agent        a page whose title and body show the User-Agent header it got
   //   /hang         accepts and never answers
+  //   /held         answers (an empty page) once the test lets the held requests go
+  //   /cacheable    a page that may be kept an hour in the engine's cache
   //   anything else a file of tests/fixtures/web (404 when there is none)
   PageServer() {
     QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
@@ -49,6 +51,14 @@ public:
       if (it->path == path) return *it;
     }
     return std::nullopt;
+  }
+  // Answers the requests of /held that came so far, and those that come from now on at once.
+  void releaseHeld() {
+    holding_ = false;
+    for (const QPointer<QTcpSocket>& socket : held_) {
+      if (socket) reply(socket, 200, QByteArray());
+    }
+    held_.clear();
   }
   [[nodiscard]] int count(const QByteArray& path) const {
     int n = 0;
@@ -87,9 +97,17 @@ private:
   void answer(QTcpSocket* socket, const ServedRequest& request) {
     const QByteArray path = request.path.split('?').value(0);
     if (path == "/hang") return;
+    if (path == "/held" && holding_) {
+      held_.append(QPointer<QTcpSocket>(socket));
+      return;
+    }
     int status = 200;
-    QByteArray type = "text/html; charset=utf-8";
     QByteArray body;
+    if (path == "/cacheable") {
+      reply(socket, 200, "<html><head><title>cacheable</title></head><body>kept</body></html>",
+            "Cache-Control: max-age=3600");
+      return;
+    }
     if (path == "/agent") {
       const QByteArray agent = QString::fromUtf8(request.headers.value("user-agent")).toHtmlEscaped().toUtf8();
       body = "<html><head><title>" + agent + "</title></head><body>" + agent + "</body></html>";
@@ -102,9 +120,14 @@ private:
         body = "<html><head><title>missing</title></head><body>no such page</body></html>";
       }
     }
+    reply(socket, status, body);
+  }
+
+  static void reply(QTcpSocket* socket, int status, const QByteArray& body,
+                    const QByteArray& cache = "Cache-Control: no-store") {
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") + "\r\n";
-    reply += "Content-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-             "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
+    reply += "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
+             cache + "\r\nConnection: close\r\n\r\n" + body;
     socket->write(reply);
     socket->disconnectFromHost();
   }
@@ -113,6 +136,8 @@ private:
   bool listening_ = false;
   QHash<QTcpSocket*, QByteArray> buffers_;
   QList<ServedRequest> requests_;
+  bool holding_ = true;
+  QList<QPointer<QTcpSocket>> held_;
 };
 
 }  // namespace webtest

@@ -8,8 +8,11 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Screen.h"
 #include "platform/host/OffscreenRenderer.h"
 #include "platform/ui/KeyCommand.h"
@@ -120,6 +123,53 @@ protected:
     while (bottom < 600 && covered(shot, kit::Rect(kChoice.maxX() - 30, bottom, 1, 1)) > 0) ++bottom;
     return kit::Rect(kChoice.x(), kChoice.maxY(), kChoice.width(), bottom - kChoice.maxY());
   }
+
+  // The engine has shown a pop-up of the page (off the desktop, as the web view makes it): the web
+  // view now asks the page where its field is.
+  static bool enginePopupShows() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->isVisible() && widget->testAttribute(Qt::WA_DontShowOnScreen) &&
+          widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // The places where the web view showed the page's pop-up (its view over the page), each once,
+  // as the test looked.
+  std::vector<kit::Rect> popupPlaces;
+  void notePopupPlace() {
+    for (const auto& view : webView->subviews()) {
+      if (std::find(popupPlaces.begin(), popupPlaces.end(), view->frame()) == popupPlaces.end()) {
+        popupPlaces.push_back(view->frame());
+      }
+    }
+  }
+  bool waitNotingPlaces(const std::function<bool()>& done, const std::string& what) {
+    return waitFor(
+        [&] {
+          notePopupPlace();
+          return done();
+        },
+        what);
+  }
+  // The select's list opened with the page busy in its own script, which says nothing until the
+  // page server lets it go.
+  bool openListOfAHeldPage() {
+    if (enginePopupShows()) {
+      ADD_FAILURE() << "a pop-up was open before";
+      return false;
+    }
+    script(QStringLiteral("holdAfterOpening = true"));
+    tap(kit::Point(kChoice.midX(), kChoice.midY()));
+    return waitNotingPlaces([&] { return server.count("/held") == 1 && enginePopupShows(); },
+                            "the list open and the page held");
+  }
+  // A tap beside the open list closes it: a list left open holds up the engine's next pages.
+  bool closeByTapElsewhere() {
+    tap(kit::Point(300, 400));
+    return waitFor([] { return !enginePopupShows(); }, "the list closed");
+  }
 };
 
 }  // namespace
@@ -145,6 +195,50 @@ TEST_F(WebViewPopupTest, ASelectsListShowsAtItsFieldInsideTheViewAndTakesATap) {
       script(QStringLiteral("clicked.slice(%1).join(' ')").arg(clicks)).remove(QStringLiteral("choice")).trimmed(),
       QString());
   EXPECT_EQ(activeId(), QStringLiteral("choice"));
+}
+
+// A page slow to say where its field is (busy in its own script, or on a loaded machine): its list
+// shows nowhere until it has said, and then at its field only. The engine's own place is off the
+// field, by a point here and by more on a desktop's screen.
+TEST_F(WebViewPopupTest, AListShowsOnlyAtItsFieldHoweverLongThePageTakesToSayWhereItIs) {
+  ASSERT_TRUE(openPage());
+  ASSERT_TRUE(openListOfAHeldPage());
+  // Longer than a blink, though the page is not stuck.
+  kit::RunLoop::main().advance(1.5);
+  notePopupPlace();
+  EXPECT_TRUE(popupPlaces.empty()) << "the list showed before the page said where its field is";
+
+  server.releaseHeld();
+  const kit::Rect below(kChoice.x() + 2, kChoice.maxY() + 2, kChoice.width() - 4, 20);
+  ASSERT_TRUE(waitNotingPlaces([&] { return covered(below) > 0.9; }, "the list drawn below its field"));
+  ASSERT_FALSE(popupPlaces.empty());
+  for (const kit::Rect& place : popupPlaces) {
+    EXPECT_EQ(place.x(), kChoice.x());
+    EXPECT_EQ(place.y(), kChoice.maxY());
+    EXPECT_EQ(place.width(), kChoice.width());
+  }
+  EXPECT_TRUE(closeByTapElsewhere());
+}
+
+// A page that says nothing for long still gets its list, where the engine put it, inside the view;
+// once the page has said where its field is, the list moves there.
+TEST_F(WebViewPopupTest, AListOfAPageThatSaysNothingShowsInTheEndAndMovesToItsFieldOnceItSays) {
+  ASSERT_TRUE(openPage());
+  ASSERT_TRUE(openListOfAHeldPage());
+  kit::RunLoop::main().advance(10);
+  notePopupPlace();
+  ASSERT_EQ(popupPlaces.size(), 1u) << "the list never showed while the page said nothing";
+  const kit::Rect engines = popupPlaces.front();
+  EXPECT_TRUE(webView->bounds().contains(engines)) << engines.x() << "," << engines.y();
+
+  server.releaseHeld();
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return webView->subviews().size() == 1 &&
+               webView->subviews().front()->frame().origin == kit::Point(kChoice.x(), kChoice.maxY());
+      },
+      "the list moved to its field"));
+  EXPECT_TRUE(closeByTapElsewhere());
 }
 
 TEST_F(WebViewPopupTest, TheKeysChooseInTheOpenListAndEscapeClosesItAlone) {

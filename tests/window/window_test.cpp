@@ -9,6 +9,23 @@ namespace {
 
 using namespace windowtest;
 
+// A message of the list as the server gives it, titled "消息" and its number.
+QVariantMap message(qint64 id, int number, qint64 status) {
+  return QVariantMap{{QStringLiteral("id"), id},
+                     {QStringLiteral("msgType"), 1},
+                     {QStringLiteral("redirectType"), 4},
+                     {QStringLiteral("title"), QStringLiteral("消息%1").arg(number)},
+                     {QStringLiteral("content"), QStringLiteral("内容")},
+                     {QStringLiteral("msg"), QString()},
+                     {QStringLiteral("sendMobile"), QStringLiteral("10086")},
+                     {QStringLiteral("objId"), 0},
+                     {QStringLiteral("url"), QString()},
+                     {QStringLiteral("sendType"), 1},
+                     {QStringLiteral("createTime"), QStringLiteral("2026-03-05 10:20:30")},
+                     {QStringLiteral("status"), status},
+                     {QStringLiteral("score"), 0}};
+}
+
 TEST_F(RealWindowTest, AWebPageIsDrawnInsideTheAppsWindowWithNoWindowOfItsOwn) {
   preferences();
   startApp();
@@ -101,49 +118,17 @@ TEST_F(RealWindowTest, EscapeClosesTheSignOutQuestion) {
 
 TEST_F(RealWindowTest, AMouseDragDeletesAMessage) {
   // A signed-in user whose first message is read, with nothing over the home screen.
-  withAppHome([&] {
-    WebService& service = WebService::sharedInstance();
-    service.setServerAddress(server->baseUrl());
-    std::atomic<int> step{0};
-    service.asyncGetVcode(
-        kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
-    ASSERT_TRUE(pollUntil([&] { return step != 0; }) && step == 1);
-    const auto code = server->lastSmsCode(kMobile);
-    ASSERT_TRUE(code.has_value());
-    UserProfile::sharedInstance().setMobile(kMobile);
-    service.asyncLoginWithvcode(
-        *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { step = -2; });
-    ASSERT_TRUE(pollUntil([&] { return step != 1; }) && step == 2);
-    UserProfile::sharedInstance().setIsNewUser(0);
-  });
+  signIn();
   if (HasFatalFailure()) return;
-  preferences([&](kit::UserDefaults& defaults) {
-    defaults.setObject(server->baseUrl() + QStringLiteral("/images/popup_gift.png"),
-                       Home_ViewController::kPopAdAddressKey);
-  });
-  const auto message = [](qint64 id, qint64 status) {
-    return QVariantMap{{QStringLiteral("id"), id},
-                       {QStringLiteral("msgType"), 1},
-                       {QStringLiteral("redirectType"), 4},
-                       {QStringLiteral("title"), QStringLiteral("消息%1").arg(id)},
-                       {QStringLiteral("content"), QStringLiteral("内容")},
-                       {QStringLiteral("msg"), QString()},
-                       {QStringLiteral("sendMobile"), QStringLiteral("10086")},
-                       {QStringLiteral("objId"), 0},
-                       {QStringLiteral("url"), QString()},
-                       {QStringLiteral("sendType"), 1},
-                       {QStringLiteral("createTime"), QStringLiteral("2026-03-05 10:20:30")},
-                       {QStringLiteral("status"), status},
-                       {QStringLiteral("score"), 0}};
-  };
   server->control().setOverride(
       QStringLiteral("MessageList"),
-      flowtest::answering(0, QStringLiteral("ok"),
-                          QVariantMap{{QStringLiteral("elements"), QVariantList{message(901, 1), message(902, 0)}},
-                                      {QStringLiteral("pageNo"), 1},
-                                      {QStringLiteral("pageSize"), 10},
-                                      {QStringLiteral("totalCount"), 2},
-                                      {QStringLiteral("totalPages"), 1}}));
+      flowtest::answering(
+          0, QStringLiteral("ok"),
+          QVariantMap{{QStringLiteral("elements"), QVariantList{message(901, 901, 1), message(902, 902, 0)}},
+                      {QStringLiteral("pageNo"), 1},
+                      {QStringLiteral("pageSize"), 10},
+                      {QStringLiteral("totalCount"), 2},
+                      {QStringLiteral("totalPages"), 1}}));
   server->control().setOverride(QStringLiteral("MessageDelete"), flowtest::answering(0, QStringLiteral("ok")));
   startApp();
   openMessages();
@@ -186,19 +171,7 @@ TEST_F(RealWindowWheelTest, TheWheelScrollsTheMessageListUnderThePointerAndStops
   // One page of twenty messages: much taller than the window.
   QVariantList messages;
   for (int i = 0; i < 20; ++i) {
-    messages << QVariantMap{{QStringLiteral("id"), 700 + i},
-                            {QStringLiteral("msgType"), 1},
-                            {QStringLiteral("redirectType"), 4},
-                            {QStringLiteral("title"), QStringLiteral("消息%1").arg(i)},
-                            {QStringLiteral("content"), QStringLiteral("内容")},
-                            {QStringLiteral("msg"), QString()},
-                            {QStringLiteral("sendMobile"), QStringLiteral("10086")},
-                            {QStringLiteral("objId"), 0},
-                            {QStringLiteral("url"), QString()},
-                            {QStringLiteral("sendType"), 1},
-                            {QStringLiteral("createTime"), QStringLiteral("2026-03-05 10:20:30")},
-                            {QStringLiteral("status"), 1},
-                            {QStringLiteral("score"), 0}};
+    messages << message(700 + i, i, 1);
   }
   server->control().setOverride(QStringLiteral("MessageList"),
                                 flowtest::answering(0, QStringLiteral("ok"),

@@ -11,9 +11,11 @@ using namespace windowtest;
 // The discount offers' list (淘流量 on the home screen) and its first offer, whose page has a form.
 const QPoint kOffersBlock(270, 465);
 const QPoint kFirstOffer(187, 150);
-// The form's list of platforms where the page first shows it, and the calendar mark of its date
-// field below the list's top (the bottom of its field; the page may scroll its field into view).
+// The form's list of platforms where the page first shows it, the calendar mark of its date field
+// there, and that mark below the list's top (the bottom of its field; the page may scroll its field
+// into view).
 const QPoint kPlatformField(183, 443);
+const QPoint kDateMark(318, 508);
 const QPoint kDateMarkBelowList(318, 46);
 // The form's account field, a text field below the date's, the colour of a field's focus ring, and
 // the back button.
@@ -34,7 +36,14 @@ const QPoint kSecondWednesday(80, 116);
 
 class RealWindowWebPopupTest : public RealWindowTest {
 protected:
-  // The offer's page, shown and standing still: the platform list's first name is drawn.
+  // The offer's page shows its form: the platform list's first name and the date field's calendar
+  // mark are drawn. The offers' list has a name of its own where the platform's is and nothing at the
+  // mark, so a shot of the list taken before the page came in does not pass for the page.
+  static bool showsOfferForm(const QImage& shot) {
+    return darkPixels(shot, QRect(40, kPlatformField.y() - 10, 80, 20)) > 40 &&
+           darkPixels(shot, QRect(kDateMark - QPoint(8, 8), QSize(16, 16))) > 20;
+  }
+  // The offer's page, shown with its form and standing still.
   void openOfferPage() {
     signIn();
     if (HasFatalFailure()) return;
@@ -44,9 +53,7 @@ protected:
     click(kOffersBlock);
     ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("DiscountProductList")).empty(); }))
         << "the offers did not open";
-    ASSERT_TRUE(tapWhenStill(kFirstOffer, [](const QImage& shot) {
-      return darkPixels(shot, QRect(40, kPlatformField.y() - 10, 80, 20)) > 40;
-    })) << "the offer's page did not show its form";
+    ASSERT_TRUE(tapWhenStill(kFirstOffer, showsOfferForm)) << "the offer's page did not show its form";
   }
   // The rows of the screen's column at x where the open list's highlighted row is: its top and
   // height, none while no list shows.
@@ -159,9 +166,7 @@ TEST_F(RealWindowWebPopupTest, APagesFieldMovesNothingAndHomeIsWhereItWasAfterBa
   click(kOffersBlock);
   ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("DiscountProductList")).empty(); }))
       << "the offers did not open";
-  ASSERT_TRUE(tapWhenStill(kFirstOffer, [](const QImage& shot) {
-    return darkPixels(shot, QRect(40, kPlatformField.y() - 10, 80, 20)) > 40;
-  })) << "the offer's page did not show its form";
+  ASSERT_TRUE(tapWhenStill(kFirstOffer, showsOfferForm)) << "the offer's page did not show its form";
   const QImage page = screen();
 
   click(kAccountField);

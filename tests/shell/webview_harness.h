@@ -29,6 +29,7 @@
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "server/InterfaceServer.h"
+#include "shell/AboutUsViewController.h"
 #include "shell/WebViewBridge.h"
 #include "shell/WebViewController.h"
 #include "tests/support/ScreenTest.h"
@@ -89,6 +90,9 @@ protected:
 
   void TearDown() override {
     if (screen) screen->setOnJSCallForTesting({});
+    // A test that stood in for WeChat and stopped at a failed check before taking it back
+    // would leave it installed for every test after it.
+    AboutUsViewController::setWechatOpenerForTesting({});
     if (navigation) navigation->setViewControllers({root});
     // The disclaimer banner's timer holds its screen until its sixth tick; let it end there
     // rather than be dropped with the screen inside it.

@@ -155,9 +155,17 @@ TEST_F(WebViewScreenTest, FailuresShowTheErrorPageOnceAndACapitalisedSchemeLoads
 TEST_F(WebViewScreenTest, BackWalksThePageHistory) {
   ASSERT_TRUE(open(pageUrl(QStringLiteral("activity/toolbox.html")), kToolbox));
   auto web = screen->webView();
+  // A bridge page asks for the nickname a moment after its load: the steps below count the
+  // scripts run in the page, so that answer has to be in before them.
   auto go = [&](const QString& path, const QString& title) {
     web->evaluateJavaScript(QStringLiteral("location.href = '%1'").arg(pageUrl(path)));
-    return waitForPage(title);
+    return waitForPage(title) &&
+           waitFor(
+               [&] {
+                 return web->stringByEvaluatingJavaScript(
+                            QStringLiteral("document.getElementById('nick').textContent")) == webviewtest::kNickName;
+               },
+               "the page's own nickname call answered");
   };
   ASSERT_TRUE(go(QStringLiteral("activity/flow.html"), QStringLiteral("流量节")));
   ASSERT_TRUE(go(QStringLiteral("activity/red.html"), QStringLiteral("流量红包")));

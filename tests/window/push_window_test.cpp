@@ -23,8 +23,6 @@ using namespace windowtest;
 const QRect kBannerBand(0, 4, 375, 56);
 // The home page's "流量校准", which asks for the home page again.
 const QPoint kCalibrateButton(187, 321);
-// The code field's text once the code has come.
-const QRect kCodeText(56, 296, 200, 26);
 
 QVariantMap alert(const QString& text) {
   return {{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), text}}}};
@@ -112,15 +110,9 @@ protected:
 
   // On the sign-in screen that stands still: the number signs in, as a person does, until its
   // home page is asked for and the sign-in screen has gone.
-  void signInOnScreen(const QString& mobile) {
-    click(kAgreementBox);
-    ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
-    ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
-    type(mobile);
-    click(kSendCode);
-    ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), kCodeText) > 20; })) << "the code never showed";
-    ASSERT_TRUE(waitForSignIn()) << "the toast over the button stayed";
-    click(kLoginButton);
+  void signInAndWaitForHome(const QString& mobile) {
+    signInOnScreen(mobile);
+    if (HasFatalFailure()) return;
     const auto asked = [&] {
       for (const auto& request : server->control().requests(QStringLiteral("Home"))) {
         if (request.params.value(QStringLiteral("mobile")).toString() == mobile) return true;
@@ -214,7 +206,7 @@ TEST_P(PushAfterExpiryWindowTest, AMessageForTheExpiredNumberNeverShowsForTheNex
     waiting.times = 1;
     server->control().setOverride(QStringLiteral("CustomerPushAccountPost"), waiting);
   }
-  ASSERT_NO_FATAL_FAILURE(signInOnScreen(other));
+  ASSERT_NO_FATAL_FAILURE(signInAndWaitForHome(other));
   const int shownBefore = pushesShown();
   ASSERT_TRUE(pollUntil([&] { return reportsFrom(other) >= 1; })) << "the other number reported no channel";
   if (way.report == Report::Fails) {

@@ -147,7 +147,6 @@ QVariantMap theirHomePage(const QString& server, const QString& picture = QStrin
 // gift pop-up, no error.
 TEST_F(SessionWindowTest, AHomePageThatComesAfterItsSessionEndedChangesNothingOnTheNextNumbersHome) {
   const QString other = QStringLiteral("13900139000");
-  const QRect codeText(56, 296, 200, 26);
   signIn();
   if (HasFatalFailure()) return;
   // No pop-up of the server's own: the held page alone carries one.
@@ -184,14 +183,8 @@ TEST_F(SessionWindowTest, AHomePageThatComesAfterItsSessionEndedChangesNothingOn
   ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
 
   // The other number signs in; its home shows, at rest.
-  click(kAgreementBox);
-  ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
-  ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
-  type(other);
-  click(kSendCode);
-  ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), codeText) > 20; })) << "the code never showed";
-  ASSERT_TRUE(waitForSignIn()) << "the toast over the button stayed";
-  click(kLoginButton);
+  signInOnScreen(other);
+  if (HasFatalFailure()) return;
   const auto theirsAsked = [&] {
     for (const auto& request : server->control().requests(QStringLiteral("Home"))) {
       if (request.params.value(QStringLiteral("mobile")).toString() == other) return true;
@@ -239,7 +232,6 @@ const QRect kFigures(0, 100, 375, 190);
 // under the strip that says why: none of the first number's figures, and never its pop-up.
 TEST_F(SessionWindowTest, TheFirstNumbersFiguresAndPopUpNeverShowOnTheNextNumbersHome) {
   const QString other = QStringLiteral("13900139000");
-  const QRect codeText(56, 296, 200, 26);
   const QString picture = QStringLiteral("popup_theirs.png");
   signIn();
   if (HasFatalFailure()) return;
@@ -299,14 +291,8 @@ TEST_F(SessionWindowTest, TheFirstNumbersFiguresAndPopUpNeverShowOnTheNextNumber
   gateway.hold = next.hold();
   gateway.times = 1;
   server->control().setOverride(QStringLiteral("Home"), gateway);
-  click(kAgreementBox);
-  ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
-  ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
-  type(other);
-  click(kSendCode);
-  ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), codeText) > 20; })) << "the code never showed";
-  ASSERT_TRUE(waitForSignIn()) << "the toast over the button stayed";
-  click(kLoginButton);
+  signInOnScreen(other);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(pollUntil([&] { return next.waiting() == 1 && !showsSignIn(); }))
       << "the next number's home did not come";
   QImage held;

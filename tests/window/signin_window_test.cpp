@@ -9,7 +9,6 @@ using namespace windowtest;
 
 TEST_F(RealWindowTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer) {
   const QPoint homeAtTheRight(340, 400);
-  const QRect codeText(56, 296, 200, 26);
   // The home screen's bar, and a corner of the pop-up's shade, which covers it.
   const QPoint barPoint(187, 20);
   const QColor barBlue(19, 183, 246);
@@ -29,15 +28,8 @@ TEST_F(RealWindowTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer
 
   // Signed in again: the code the server sends fills its field by itself.
   const size_t homesBefore = server->control().requests(QStringLiteral("Home")).size();
-  click(kAgreementBox);
-  ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
-  ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
-  type(kMobile);
-  click(kSendCode);
-  ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), codeText) > 20; })) << "the code never showed";
-  // The toast that says the code was sent lies over the button until it has faded away.
-  ASSERT_TRUE(waitForSignIn()) << "the toast over the button stayed";
-  click(kLoginButton);
+  signInOnScreen(kMobile);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(pollUntil([&] {
     return server->control().requests(QStringLiteral("Home")).size() > homesBefore && !showsSignIn();
   })) << "the home screen did not come back";

@@ -49,6 +49,8 @@ inline const QPoint kNumberField(150, 259);
 inline const QPoint kCodeField(120, 309);
 inline const QPoint kSendCode(312, 309);
 inline const QPoint kLoginButton(187, 374);
+// The code field's text once the code has come.
+inline const QRect kCodeText(56, 296, 200, 26);
 inline const QPoint kAgreementBox(22, 422);
 inline const QPoint kAgreementLink(165, 422);
 inline const QPoint kMessagesTab(140, 635);
@@ -414,6 +416,19 @@ protected:
       const QImage shot = screen();
       return !shot.isNull() && pixelsNear(shot, QRect(0, at.y() - 15, shot.width(), 30), kCaretBlue) >= 20;
     });
+  }
+  // On the sign-in screen: ticks the agreement, types the number, asks for its code (which the
+  // stand-in puts in the code field) and, once the toast over the button has gone, taps it.
+  void signInOnScreen(const QString& number) {
+    click(kAgreementBox);
+    ASSERT_TRUE(pollUntil([&] { return agreementTicked(screen()); })) << "the agreement was not ticked";
+    ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
+    type(number);
+    click(kSendCode);
+    ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), kCodeText) > 20; })) << "the code never showed";
+    // The toast that says the code was sent lies over the button until it has faded away.
+    ASSERT_TRUE(waitForSignIn()) << "the toast over the button stayed";
+    click(kLoginButton);
   }
   // The toasts' error texts the app logged: "tip error :TEXT", or for a long text
   // "tip error title:TITLE, detail:TEXT".

@@ -140,10 +140,7 @@ TEST_F(PushWindowTest, AfterSigningOutNoPushOfTheAccountShowsOverTheSignInScreen
 
   // Settings, 退出登录, and the question answered with Return.
   ASSERT_NO_FATAL_FAILURE(openSignOutQuestion());
-  key(QStringLiteral("Return"));
-  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
-      << "Return did not sign out";
-  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
+  ASSERT_NO_FATAL_FAILURE(signOutWithReturn());
 
   // The app has let go of the channel, and the server no longer sends the number's messages there.
   EXPECT_TRUE(pollUntil([&] { return server->pushStreams(channel) == 0; })) << "the push stream stayed open";

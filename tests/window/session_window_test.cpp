@@ -177,10 +177,7 @@ TEST_F(SessionWindowTest, AHomePageThatComesAfterItsSessionEndedChangesNothingOn
   })) << "the settings screen did not open";
   click(kSignOutRow);
   ASSERT_TRUE(pollUntil([&] { return standingStill(dimmedIn); })) << "the sign-out question did not come";
-  key(QStringLiteral("Return"));
-  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
-      << "Return did not sign out";
-  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
+  ASSERT_NO_FATAL_FAILURE(signOutWithReturn());
 
   // The other number signs in; its home shows, at rest.
   signInOnScreen(other);
@@ -279,10 +276,7 @@ TEST_F(SessionWindowTest, TheFirstNumbersFiguresAndPopUpNeverShowOnTheNextNumber
   })) << "their pop-up never became ready";
   click(kSignOutRow);
   ASSERT_TRUE(pollUntil([&] { return standingStill(dimmedIn); })) << "the sign-out question did not come";
-  key(QStringLiteral("Return"));
-  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
-      << "Return did not sign out";
-  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
+  ASSERT_NO_FATAL_FAILURE(signOutWithReturn());
 
   // The next number's first home page is held, then a gateway's page comes in its place.
   flowtest::AnswerGate next;

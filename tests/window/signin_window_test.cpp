@@ -20,11 +20,7 @@ TEST_F(RealWindowTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer
   ASSERT_TRUE(pollUntil([&] { return landedOnHome(); })) << "the home screen did not come";
   // Settings, 退出登录, and the question answered with Return (its confirming button).
   ASSERT_NO_FATAL_FAILURE(openSignOutQuestion());
-  key(QStringLiteral("Return"));
-  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
-      << "Return did not sign out";
-  // Clicks go to it once it has risen all the way.
-  ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
+  ASSERT_NO_FATAL_FAILURE(signOutWithReturn());
 
   // Signed in again: the code the server sends fills its field by itself.
   const size_t homesBefore = server->control().requests(QStringLiteral("Home")).size();

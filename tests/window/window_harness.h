@@ -546,6 +546,15 @@ protected:
     ASSERT_TRUE(pollUntil([&] { return standingStill(dimmedIn); })) << "the sign-out question did not come";
   }
 
+  // With the sign-out question up: Return (its confirming button) signs out, and the sign-in screen
+  // comes and stands still, as clicks go to it once it has risen all the way.
+  void signOutWithReturn() {
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("Logout")).empty(); }))
+        << "Return did not sign out";
+    ASSERT_TRUE(waitForSignIn()) << "the sign-in screen did not come";
+  }
+
   VirtualDisplay display;
   std::unique_ptr<InterfaceServer> server;
   QTemporaryDir home;

@@ -18,6 +18,7 @@
 #include <httplib.h>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,20 @@ public:
         [&] { return size() >= count || ::testing::Test::HasFailure() || flowtest::workUnderWayEnded(held(holding)); },
         kWaitSeconds);
     return size() >= count;
+  }
+
+  // Waits for the one callback a request makes and returns it. When none came, an event without
+  // a name: the caller's checks fail on it and the test goes on to its end, where reading an event
+  // that is not there would end the whole program.
+  Event onlyEvent(std::source_location where = std::source_location::current()) {
+    const bool cutShort = !waitFor(1) && flowtest::waitsCutShort();
+    const std::vector<Event> all = events();
+    if (cutShort && all.empty()) {
+      flowtest::reportCutShort("the request's callback", where);
+    } else if (all.size() != 1) {
+      ADD_FAILURE_AT(where.file_name(), int(where.line())) << all.size() << " callbacks of the request came, not one";
+    }
+    return all.empty() ? Event{} : all.front();
   }
 
   [[nodiscard]] std::vector<Event> events() const {

@@ -17,10 +17,7 @@ Probe::Event homeOutcome() {
   Probe probe;
   WebService::sharedInstance().asyncHomePageWithisNew(
       0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
-  EXPECT_TRUE(probe.waitFor(1));
-  const auto events = probe.events();
-  EXPECT_EQ(events.size(), 1u);
-  return events.empty() ? Probe::Event{} : events.front();
+  return probe.onlyEvent();
 }
 
 // ---- The error table against the stand-in server ----
@@ -182,8 +179,7 @@ protected:
     raw.reply(status, body);
     Probe probe;
     WebService::sharedInstance().loginoutSuccess(probe.done(), probe.failure());
-    EXPECT_TRUE(probe.waitFor(1));
-    return probe.events().front();
+    return probe.onlyEvent();
   }
 
   RawServer raw;

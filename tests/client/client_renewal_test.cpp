@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <curl/curl.h>
+#include <functional>
 
 #include "core/model/ResultCode.h"
 #include "core/service/SessionRenewal.h"
@@ -79,6 +80,23 @@ protected:
       return {};
     }
     return probe.at(0);
+  }
+  // A sign-in with a code that the server answers with the very session it gave `before` (the
+  // same number, secret and token): a new session of the profile all the same.
+  void signInAgainWithTheSameToken(const LoginResponse& before) {
+    QVariantMap reply = modelFixture("LoginResponse");
+    reply.insert("accessToken", *before.accessToken);
+    QVariantMap user = reply.value("userInfo").toMap();
+    user.insert("mobile", before.userInfo.mobile);
+    user.insert("secret", before.userInfo.secret);
+    reply.insert("userInfo", user);
+    answer("Authc", ResultCode::Ok, reply, QStringLiteral("ok"), 1);
+    Probe probe;
+    WebService::sharedInstance().asyncLoginWithvcode(
+        QStringLiteral("123456"), QString(), [&](const LoginResponse&) { probe.add("success"); }, probe.failure());
+    ASSERT_TRUE(probe.runMainUntil(1));
+    ASSERT_EQ(probe.names(), QStringList{"success"}) << probe.at(0).error.description.toStdString();
+    ASSERT_EQ(UserProfile::sharedInstance().accessToken(), before.accessToken);
   }
   std::vector<std::unique_ptr<flowtest::AnswerGate>> gates_;
 };
@@ -614,6 +632,64 @@ TEST_F(ExpiredWhileOwedTest, ARequestWaitingForTheRenewalFailsAsSoonAsTheSession
   }
 }
 
+// A request that goes in no session of its own (the code request, the sign-out) waits for the
+// renewal as well when it is turned away as expired, and goes once more only in the session it
+// went out in. Here the same number signed in again meanwhile, the server handed that sign-in the
+// same token, and the new session's renewal renewed it before the old answer came: the request
+// is not sent again with the renewed token of a session after its own.
+TEST_F(ExpiredWhileOwedTest, AnUnboundRequestGoesOnceMoreOnlyInTheSessionItWentOutIn) {
+  struct Case {
+    const char* name;
+    QString word;
+    std::function<void(Probe&)> send;
+  };
+  const Case cases[] = {
+      {"the code request", QStringLiteral("SmsVcode"),
+       [](Probe& p) {
+         WebService::sharedInstance().asyncGetVcode(
+             QStringLiteral("13800138000"), 1, [&p](const QVariant&) { p.add("success"); }, p.failure());
+       }},
+      {"the sign-out", WebService::kSignOutCommand,
+       [](Probe& p) { WebService::sharedInstance().loginoutSuccess(p.done(), p.failure()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseLoginManagerd::setToLogoutWithoutRequest();
+    SessionRenewal::sharedInstance().resetForTesting();
+    owe();
+    gates_.push_back(std::make_unique<flowtest::AnswerGate>());
+    flowtest::AnswerGate& late = *gates_.back();
+    TestControl::Override expired =
+        flowtest::answering(ResultCode::SessionInvalid, QStringLiteral("登录信息已失效"), QVariant(), 1);
+    expired.hold = late.hold();
+    server->control().setOverride(c.word, expired);
+    Probe probe;
+    c.send(probe);
+    ASSERT_TRUE(flowtest::answersHeld(late));
+    const quint64 wentOutIn = UserProfile::sharedInstance().sessionSerial();
+
+    signInAgainWithTheSameToken(first);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(UserProfile::sharedInstance().sessionSerial(), wentOutIn);
+    const size_t heard = changes.probe.size();
+    SessionRenewal::sharedInstance().renew();
+    ASSERT_TRUE(changes.waitFor(heard + 2));
+    ASSERT_EQ(changes.probe.names().mid(int(heard)), (QStringList{"started", "renewed"}));
+    const std::optional<QString> renewed = UserProfile::sharedInstance().accessToken();
+    ASSERT_NE(renewed, first.accessToken);
+
+    late.open();
+    ASSERT_TRUE(probe.waitUntilReleased());
+    flowtest::settleReplies();
+    ASSERT_EQ(probe.names(), QStringList{"failure"});
+    EXPECT_EQ(probe.at(0).error.code, WebService::kSessionChangedCode);
+    EXPECT_EQ(server->control().requests(c.word).size(), 1u) << "sent again with the next session's token";
+    EXPECT_EQ(UserProfile::sharedInstance().accessToken(), renewed);
+    EXPECT_TRUE(UseLoginManagerd::isLogin());
+    EXPECT_TRUE(ui->presentations.empty());
+  }
+}
+
 // A sign-in takes the place of the session that was owed a renewal, even when the server hands it
 // the same token again: nothing is owed any more, and the next request that succeeds renews nothing.
 TEST_F(RenewalTest, ASignInWithTheSameTokenLeavesNoRenewalOwed) {
@@ -627,19 +703,8 @@ TEST_F(RenewalTest, ASignInWithTheSameTokenLeavesNoRenewalOwed) {
   ASSERT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::Owed);
   WebService::sharedInstance().setServerAddress(server->baseUrl());
 
-  QVariantMap reply = modelFixture("LoginResponse");
-  reply.insert("accessToken", *first.accessToken);
-  QVariantMap user = reply.value("userInfo").toMap();
-  user.insert("mobile", first.userInfo.mobile);
-  user.insert("secret", first.userInfo.secret);
-  reply.insert("userInfo", user);
-  answer("Authc", ResultCode::Ok, reply, QStringLiteral("ok"), 1);
-  Probe probe;
-  WebService::sharedInstance().asyncLoginWithvcode(
-      QStringLiteral("123456"), QString(), [&](const LoginResponse&) { probe.add("success"); }, probe.failure());
-  ASSERT_TRUE(probe.runMainUntil(1));
-  ASSERT_EQ(probe.names(), QStringList{"success"}) << probe.at(0).error.description.toStdString();
-  ASSERT_EQ(UserProfile::sharedInstance().accessToken(), first.accessToken);
+  signInAgainWithTheSameToken(first);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(SessionRenewal::sharedInstance().state(), SessionRenewal::State::None);
 
   EXPECT_EQ(home().name, QStringLiteral("success"));

@@ -21,9 +21,7 @@ Probe::Event upload(const QByteArray& png) {
   Probe probe;
   WebService::sharedInstance().submmitUserHeaderImg(
       png, [&](const QVariant& data) { probe.add("success", data); }, probe.failure());
-  EXPECT_TRUE(probe.waitFor(1));
-  EXPECT_EQ(probe.size(), 1u);
-  return probe.events().front();
+  return probe.onlyEvent();
 }
 
 TEST_F(ClientTest, AvatarBodyArrivesByteForByte) {

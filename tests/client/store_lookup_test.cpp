@@ -53,24 +53,26 @@ protected:
   static Answer lookUp(const QString& appId) {
     auto answer = std::make_shared<Answer>();
     auto mutex = std::make_shared<std::mutex>();
-    std::atomic<bool> done{false};
+    // Shared with the callbacks like the rest: after a failed check the wait ends at once, and the
+    // look-up, still under way, must find it after this has returned.
+    auto done = std::make_shared<std::atomic<bool>>(false);
     AppStoreVersionCheck::sharedInstance().getLatestVersionOfAppId(
         appId,
-        [answer, mutex, &done](const std::optional<AppStoreVersion>& version) {
+        [answer, mutex, done](const std::optional<AppStoreVersion>& version) {
           std::lock_guard lock(*mutex);
           answer->success = version;
           ++answer->callbacks;
           answer->onMainThread = kit::isMainThread();
-          done = true;
+          *done = true;
         },
-        [answer, mutex, &done](const kit::Error& error) {
+        [answer, mutex, done](const kit::Error& error) {
           std::lock_guard lock(*mutex);
           answer->failure = error;
           ++answer->callbacks;
           answer->onMainThread = kit::isMainThread();
-          done = true;
+          *done = true;
         });
-    EXPECT_TRUE(flowtest::waitUntil([&] { return done.load(); }));
+    EXPECT_TRUE(flowtest::waitUntil([&] { return done->load(); }));
     kit::globalQueue().sync([] {});  // a second callback would have run by now
     std::lock_guard lock(*mutex);
     return *answer;

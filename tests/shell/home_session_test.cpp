@@ -249,10 +249,18 @@ TEST_F(HomeSessionTest, TheFirstRequestThatSucceedsAfterAnOutageRenewsTheKeptSes
   driver->settle();
   ASSERT_TRUE(UseLoginManagerd::isLogin());
 
-  // The server is back; the user asks for the figures ("流量校准"), with the session it kept.
+  // The server is back; the user asks for the figures ("流量校准"), with the session it kept. The
+  // figures come, and the renewal they bring about is held at the server: the strip stays while
+  // that renewal runs, its button off, as for a retry.
   serverUp();
+  flowtest::AnswerGate& renewal = holdAnswers(QStringLiteral("Authc"));
   ASSERT_TRUE(driver->tapText(QStringLiteral("流量校准")));
-  ASSERT_TRUE(waitUntil([&] { return !requests(QStringLiteral("Authc")).empty(); }));
+  ASSERT_TRUE(waitForHome(1));
+  ASSERT_TRUE(flowtest::answersHeld(renewal));
+  driver->idle();
+  EXPECT_TRUE(driver->isShowing(kRetry)) << "the strip went while the renewal it stands for runs";
+  EXPECT_FALSE(homeScreen()->sessionBar()->retryButton()->isEnabled());
+  renewal.open();
   ASSERT_TRUE(waitUntil([&] { return requests(QStringLiteral("Home")).size() >= 2; }));
   ASSERT_TRUE(waitForHome(2));
   settleReplies();

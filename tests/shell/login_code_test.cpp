@@ -3,6 +3,14 @@
 
 #include <QDir>
 
+#include <chrono>
+#include <functional>
+#include <source_location>
+#include <string>
+#include <thread>
+
+#include "core/model/ResultCode.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "tests/shell/login_harness.h"
@@ -10,6 +18,21 @@
 
 namespace logintest {
 namespace {
+
+// Until the workers have nothing left to do, with the main queue left as it is: what they handed
+// the screen waits there, unheard. The pool says nothing when it goes idle, so it is looked at
+// every millisecond.
+bool workersIdleWithTheScreenUnserved(std::source_location where = std::source_location::current()) {
+  return flowtest::waitWhile(
+      [] { return kit::globalQueueIsIdleForTesting(); },
+      [](double seconds, const std::function<bool()>& stop) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!stop() && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      },
+      flowtest::WaitState([] { return std::string("the workers to end, the main queue unserved"); }), where);
+}
 
 TEST_F(LoginTest, RevealedCodeFillsTheFieldAndStartsTheCountdown) {
   present();
@@ -111,13 +134,29 @@ TEST_F(LoginTest, TheReplysDescriptionDecidesWhatShows) {
       {QString(), QString(), ProgressOverlay::Mode::Text, QString()},
       {QStringLiteral("  "), QString(), ProgressOverlay::Mode::Text, QString()},
   };
+  // Another request's reply, read after the code request's and before the screen hears of that
+  // one: its words are none of the code request's.
+  const QString otherWords = QStringLiteral("服务器繁忙,请稍后再试");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description.toStdString());
     driver.reset();
     present();
-    answer(QStringLiteral("SmsVcode"), 0, QVariant(), c.description);
+    // The code's answer waits at the server until the tap is over, so that the screen hears of it
+    // only when the test serves the main queue again.
+    flowtest::AnswerGate code;
+    TestControl::Override reply = flowtest::answering(0, c.description, QVariant(), 1);
+    reply.hold = code.hold();
+    server->control().setOverride(QStringLiteral("SmsVcode"), reply);
+    answer(QStringLiteral("Home"), ResultCode::ServerFault, QVariant(), otherWords, 1);
     login->numFie()->setText(kMobile);
     ASSERT_TRUE(driver->tap(*login->sendButton()));
+    ASSERT_TRUE(flowtest::answersHeld(code));
+    code.open();
+    ASSERT_TRUE(workersIdleWithTheScreenUnserved());
+    WebService::sharedInstance().asyncHomePageWithisNew(
+        0, [](const homeModel&) {}, [](const kit::Error&) {});
+    ASSERT_TRUE(workersIdleWithTheScreenUnserved());
+    ASSERT_EQ(WebService::sharedInstance().respDesc(), otherWords);
     ASSERT_TRUE(waitForCode());
     EXPECT_EQ(login->secFie()->text(), c.codeField);
     const Toast shown = toast();

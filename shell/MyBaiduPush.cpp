@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/config/Settings.h"
+#include "core/model/ResultCode.h"
 #include "core/profile/UserProfile.h"
 #include "core/service/AccountEnd.h"
 #include "core/service/UseLoginManagerd.h"
@@ -76,6 +77,7 @@ bool MyBaiduPush::isCurrentLocked(const Round& round) const {
 void MyBaiduPush::endRound() {
   std::lock_guard lock(mutex_);
   ++round_;
+  failures_ = 0;
   connectedSession_.reset();
 }
 
@@ -162,28 +164,53 @@ void MyBaiduPush::innerBind() {
   {
     std::lock_guard lock(mutex_);
     round = Round{++round_, UserProfile::sharedInstance().sessionSerial()};
+    failures_ = 0;
     // A connection opened for a session before this one (replaced without a sign-out) is not this
     // session's to keep until its own report has been accepted.
     anotherSessions = connectedSession_ && *connectedSession_ != round.session;
     if (anotherSessions) connectedSession_.reset();
   }
   if (anotherSessions) service.unbindChannel();
+  bindFor(round);
+}
+
+void MyBaiduPush::bindFor(const Round& round) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!isCurrentLocked(round)) return;
+  }
+  kit::PushService& service = kit::PushService::shared();
   // The interface server may have moved since launch (the push service lives beside it).
   if (platformKey(kAddressSetting).isEmpty()) service.setServiceAddress(WebService::sharedInstance().serverAddress());
   service.bindChannel([this, round](const std::optional<kit::Error>& error) {
     kit::PushService& done = kit::PushService::shared();
-    if (error) kit::log(QStringLiteral("push channel not bound: %1").arg(error->description));
-    bound(round, error.has_value(), error ? QString() : done.channelId(), error ? QString() : done.userId());
+    bound(round, error, error ? QString() : done.channelId(), error ? QString() : done.userId());
   });
 }
 
 void MyBaiduPush::handleBindResult(bool failed, const QString& channelId, const QString& userId) {
-  bound(currentRound(), failed, channelId, userId);
+  std::optional<kit::Error> error;
+  if (failed) error = kit::Error(kit::PushService::kErrorDomain, 0, QStringLiteral("the service failed"));
+  bound(currentRound(), error, channelId, userId);
 }
 
-void MyBaiduPush::bound(const Round& round, bool failed, const QString& channelId, const QString& userId) {
-  if (failed) return;
-  if (CommonUtil::stringIsEmpty(channelId) || CommonUtil::stringIsEmpty(userId)) return;
+void MyBaiduPush::bound(const Round& round, const std::optional<kit::Error>& error, const QString& channelId,
+                        const QString& userId) {
+  if (error) {
+    // Push switched off, or the binding given up: nothing to try again.
+    if (error->code == kit::PushService::NotRegistered || error->code == kit::PushService::Unbound) {
+      kit::log(QStringLiteral("push channel not bound: %1").arg(error->description));
+      return;
+    }
+    tryAgain(round, QStringLiteral("push channel not bound: %1").arg(error->description),
+             [this, round] { bindFor(round); });
+    return;
+  }
+  if (CommonUtil::stringIsEmpty(channelId) || CommonUtil::stringIsEmpty(userId)) {
+    tryAgain(round, QStringLiteral("push channel not bound: the service gave no channel"),
+             [this, round] { bindFor(round); });
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     // A later bind, or the end of the session, took over meanwhile.
@@ -194,14 +221,14 @@ void MyBaiduPush::bound(const Round& round, bool failed, const QString& channelI
     userId_ = userId;
     storeLocked(kUserIdKey, userId);
   }
-  report(round, channelId, userId, 0);
+  report(round, channelId, userId);
 }
 
 void MyBaiduPush::checkToBindWithChannelId(const QString& channelId, const QString& userid) {
-  report(currentRound(), channelId, userid, 0);
+  report(currentRound(), channelId, userid);
 }
 
-void MyBaiduPush::report(const Round& round, const QString& channelId, const QString& userid, int failures) {
+void MyBaiduPush::report(const Round& round, const QString& channelId, const QString& userid) {
   {
     std::lock_guard lock(mutex_);
     if (!isCurrentLocked(round)) return;
@@ -224,23 +251,54 @@ void MyBaiduPush::report(const Round& round, const QString& channelId, const QSt
         --reportsUnderWay_;
         reportsDone_.notify_all();
         if (!isCurrentLocked(round)) return;
-        if (kit::PushService::shared().connect(channelId)) connectedSession_ = round.session;
+        const auto listener = [this, round](kit::PushService::ChannelEvent event) { heard(round, event); };
+        if (kit::PushService::shared().connect(channelId, listener)) connectedSession_ = round.session;
       },
-      // Not accepted (the server away or busy, or refusing): the channel still serves whoever
-      // reported it before, so it stays closed, and the report goes again after a pause while the
-      // round lasts. An answer after the session ended says nothing about the next one.
-      [this, round, channelId, userid, failures](const kit::Error& error) {
-        std::unique_lock lock(mutex_);
-        --reportsUnderWay_;
-        reportsDone_.notify_all();
-        if (error.code == WebService::kSessionChangedCode || !isCurrentLocked(round)) return;
-        lock.unlock();
-        const double pause = reportPauseSeconds(failures + 1);
-        kit::log(QStringLiteral("push channel report failed: %1 (again in %2 s)")
-                     .arg(error.description, QString::number(pause)));
-        kit::after(pause,
-                   [this, round, channelId, userid, failures] { report(round, channelId, userid, failures + 1); });
+      // Not accepted. Refused as a channel the server does not know (the service forgot it): only a
+      // new bind gets one. Otherwise (the server away or busy, or refusing for another reason) the
+      // channel still serves whoever reported it before, so it stays closed, and the same report
+      // goes again. An answer after the session ended says nothing about the next one.
+      [this, round, channelId, userid](const kit::Error& error) {
+        {
+          std::lock_guard lock(mutex_);
+          --reportsUnderWay_;
+          reportsDone_.notify_all();
+          if (error.code == WebService::kSessionChangedCode || !isCurrentLocked(round)) return;
+        }
+        if (!WebService::isClientFailure(error) && error.code == ResultCode::BadParameter) {
+          tryAgain(round, QStringLiteral("push channel unknown to the server: %1; binding anew").arg(error.description),
+                   [this, round] { bindFor(round); });
+          return;
+        }
+        tryAgain(round, QStringLiteral("push channel report failed: %1").arg(error.description),
+                 [this, round, channelId, userid] { report(round, channelId, userid); });
       });
+}
+
+void MyBaiduPush::heard(const Round& round, kit::PushService::ChannelEvent event) {
+  if (event == kit::PushService::ChannelEvent::Opened) {
+    std::lock_guard lock(mutex_);
+    if (isCurrentLocked(round)) failures_ = 0;
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (!isCurrentLocked(round)) return;
+    connectedSession_.reset();
+  }
+  tryAgain(round, QStringLiteral("push channel stream refused; binding anew"), [this, round] { bindFor(round); });
+}
+
+void MyBaiduPush::tryAgain(const Round& round, const QString& failure, std::function<void()> step) {
+  double pause = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!isCurrentLocked(round)) return;
+    pause = reportPauseSeconds(++failures_);
+  }
+  kit::log(QStringLiteral("%1 (again in %2 s)").arg(failure, QString::number(pause)));
+  // The step looks again whether its round still lasts when the pause is over.
+  kit::after(pause, std::move(step));
 }
 
 void MyBaiduPush::waitForReports() {

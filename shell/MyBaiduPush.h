@@ -5,11 +5,14 @@
 #include <QVariantMap>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/ObserverHandle.h"
 #include "platform/foundation/StoredDictionary.h"
+#include "platform/services/PushService.h"
 
 // The app's one point of contact with the push service: starts it at launch (when the user allows
 // push), hands it the device token, binds the push channel after each sign-in and reports the
@@ -19,8 +22,12 @@
 // Any thread: the service's bind report and the server's answer come on workers, and one lock
 // serialises the file's changes. The channel carries whatever the server sends for the user who
 // reported it last, so its connection opens only once the server has accepted this session's
-// report; a failed report is tried again after a growing pause while the session lasts, and no
-// connection is open meanwhile. A sign-out, however it comes, gives up the binding at once (the
+// report, and no connection is open meanwhile. While the session lasts, a step that failed is
+// tried again after a pause that grows with each failure in a row (reportPauseSeconds): a failed
+// bind, and a report that did not get through (the network, a busy server), as they were; a
+// channel the service forgot (the server refuses the report as an unknown channel, or the service
+// refuses its stream) is bound anew, then reported and connected. A sign-out, however it comes,
+// gives up the binding at once (the
 // connection closes, the banner goes, a report under way or waiting opens nothing and nothing more
 // of the account shows) until the next sign-in binds again; so does a sign-in over a session that
 // no sign-out ended, at its step of the account's end (AccountEnd), before it binds.
@@ -34,8 +41,8 @@ public:
   static inline const QString kApiKeySetting = QStringLiteral("pushApiKey");
   static inline const QString kAddressSetting = QStringLiteral("pushServiceAddress");
   static constexpr int kPushMode = 1;
-  // The pause before the report's next try after `failures` failed ones in a row (from 1): 1 s,
-  // doubling, at most kLongestReportPause.
+  // The pause before the next try of a step (a bind, a report) after `failures` failures in a row
+  // (from 1): 1 s, doubling, at most kLongestReportPause. The row ends once the connection opened.
   static constexpr double kFirstReportPause = 1;
   static constexpr double kLongestReportPause = 60;
   [[nodiscard]] static double reportPauseSeconds(int failures);
@@ -52,7 +59,7 @@ public:
   void stop();
   // Asks the service to bind for the session held now; its report stores both ids and tells the
   // server, whose acceptance opens the connection. A bind or report of an earlier call that is
-  // still on its way changes nothing after this call.
+  // still on its way changes nothing after this call, nor does one waiting for its next try.
   void innerBind();
   // After each completed sign-in.
   void bind();
@@ -87,15 +94,23 @@ public:
   explicit MyBaiduPush(Key);
 
 private:
-  // One bind and what follows from it (the report, its tries, the connection), for the session
-  // held when it began. A later bind, a sign-out or stop() ends it.
+  // One bind and what follows from it (the report, the connection, and the tries again of each,
+  // binds anew among them), for the session held when it began. A later bind, a sign-out or
+  // stop() ends it.
   struct Round {
     quint64 number = 0;
     quint64 session = 0;
   };
   [[nodiscard]] Round currentRound() const;
-  void bound(const Round& round, bool failed, const QString& channelId, const QString& userId);
-  void report(const Round& round, const QString& channelId, const QString& userid, int failures);
+  void bindFor(const Round& round);
+  void bound(const Round& round, const std::optional<kit::Error>& error, const QString& channelId,
+             const QString& userId);
+  void report(const Round& round, const QString& channelId, const QString& userid);
+  // What the connection opened for the round's report became.
+  void heard(const Round& round, kit::PushService::ChannelEvent event);
+  // A step of the round failed (`failure` says how, for the log): `step` runs after the pause that
+  // the round's failures in a row call for, while the round lasts.
+  void tryAgain(const Round& round, const QString& failure, std::function<void()> step);
   // Ends the round under way; the connection, if one is open, is the caller's to close.
   void endRound();
   // The session's binding goes: the round, the connection and, on a later turn of the main queue
@@ -115,6 +130,8 @@ private:
   QString channelId_;
   QString userId_;
   quint64 round_ = 0;
+  // The current round's failed steps since it began or its connection last opened.
+  int failures_ = 0;
   // The session whose accepted report opened the connection; none when none is open for one.
   std::optional<quint64> connectedSession_;
   int reportsUnderWay_ = 0;

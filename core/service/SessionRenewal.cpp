@@ -2,7 +2,6 @@
 
 #include "core/model/ResultCode.h"
 #include "core/profile/UserProfile.h"
-#include "core/service/HttpTransport.h"
 #include "core/service/UseLoginManagerd.h"
 #include "core/service/WebService.h"
 #include "platform/foundation/Dispatch.h"
@@ -21,12 +20,9 @@ SessionRenewal::SessionRenewal() {
 }
 
 bool SessionRenewal::failureKeepsSession(const kit::Error& error) {
-  // The client's own failures carry codes of other kinds (transport codes, HTTP statuses, its own
-  // negative codes): only a result code of the server can void the session.
-  const QString domain = error.domainText();
-  if (domain == HttpTransport::kErrorDomain || domain == WebService::kHttpErrorDomain ||
-      domain == WebService::kResponseErrorDomain)
-    return true;
+  // The client's own failures carry codes of other kinds: only a result code of the server can
+  // void the session.
+  if (WebService::isClientFailure(error)) return true;
   return !ResultCode::voidsSession(error.code);
 }
 

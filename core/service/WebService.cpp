@@ -60,6 +60,11 @@ kit::Error WebService::unreadableReplyError() {
   return kit::Error(kResponseErrorDomain, kUnreadableReplyCode, kUnreadableReplyText);
 }
 
+bool WebService::isClientFailure(const kit::Error& error) {
+  const QString domain = error.domainText();
+  return domain == HttpTransport::kErrorDomain || domain == kHttpErrorDomain || domain == kResponseErrorDomain;
+}
+
 kit::Error WebService::sessionChangedError() {
   return kit::Error(kResponseErrorDomain, kSessionChangedCode, QString());
 }

@@ -93,6 +93,10 @@ public:
   [[nodiscard]] static std::optional<kit::Error> httpStatusError(long status);
   // The error of a reply that cannot be read (kUnreadableReplyCode).
   [[nodiscard]] static kit::Error unreadableReplyError();
+  // Whether a failure is the client's own (a transport failure, an HTTP status, a reply it cannot
+  // read, its own negative codes) rather than a result code the server answered with: only the
+  // server's code says anything about what the request named.
+  [[nodiscard]] static bool isClientFailure(const kit::Error& error);
   // What a caller gets for a reply whose payload does not fit the model it expects: the mapper's
   // domain and code, and kUnreadableReplyText for the user to read. The mapper's own text, what it
   // expected and where go to the log, here.

@@ -92,6 +92,7 @@ void PushService::unbindChannel() {
     ++generation_;
     startAfterBind_ = true;
     binding_ = {};
+    listener_ = {};
     waiting.swap(waitingForToken_);
     old = std::move(stream_);
   }
@@ -258,7 +259,7 @@ void PushService::bindNow(const BindCompletion& completion, quint64 generation) 
   finish(std::nullopt);
 }
 
-bool PushService::connect(const QString& channelId) {
+bool PushService::connect(const QString& channelId, ChannelListener listener) {
   // One stream at a time is set up, so that two connects in quick succession make one connection.
   // The stream being replaced stops outside mutex_: its thread may be waiting for mutex_ in
   // deliver().
@@ -276,18 +277,27 @@ bool PushService::connect(const QString& channelId) {
     // The same channel with the same credential: the running connection serves on (it is of this
     // generation: unbindChannel takes the stream away).
     if (stream_ && !stream_->hasEnded() && stream_->url() == url && stream_->bearerToken() == binding.streamToken) {
+      listener_ = std::move(listener);
       return true;
     }
     old = std::move(stream_);
   }
   if (old) old->stop();
+  quint64 number = 0;
+  {
+    std::lock_guard lock(mutex_);
+    number = ++streamNumber_;
+  }
   PushStream::Callbacks callbacks;
+  callbacks.connected = [this, generation, number] { tell(generation, number, ChannelEvent::Opened); };
   callbacks.event = [this, generation, channel = binding.channelId](const ServerSentEvents::Event& event) {
     if (event.type == QLatin1String("push")) {
       deliver(generation, channel, event.ownId ? event.id : QString(), event.data);
     }
   };
-  callbacks.failed = [](const Error& error, bool fatal, double retryInSeconds) {
+  callbacks.failed = [this, generation, number](const Error& error, bool fatal, double retryInSeconds) {
+    // Told before the line is logged: whoever reads "giving up" finds the listener's turn queued.
+    if (fatal) tell(generation, number, ChannelEvent::Refused);
     log(QStringLiteral("push service: %1 (%2)")
             .arg(error.description,
                  fatal ? QStringLiteral("giving up") : QStringLiteral("again in %1 s").arg(retryInSeconds, 0, 'f', 3)));
@@ -300,9 +310,32 @@ bool PushService::connect(const QString& channelId) {
     if (startAfterBind_) stream->resumeAfter(binding.lastEventId);
     startAfterBind_ = false;
     stream_ = stream;
+    listener_ = std::move(listener);
   }
   stream->start();
   return true;
+}
+
+void PushService::tell(quint64 generation, quint64 stream, ChannelEvent event) {
+  // On the stream's thread, which the listener's owner may be waiting for (it stops the stream
+  // under its own lock): the listener runs later, on the main queue, if the stream is still the
+  // binding's then.
+  const auto current = [this, generation, stream] {
+    return generation == generation_ && stream == streamNumber_ && stream_ != nullptr;
+  };
+  {
+    std::lock_guard lock(mutex_);
+    if (!current() || !listener_) return;
+  }
+  mainQueue().async([this, current, event] {
+    ChannelListener listener;
+    {
+      std::lock_guard lock(mutex_);
+      if (!current()) return;
+      listener = listener_;
+    }
+    if (listener) listener(event);
+  });
 }
 
 bool PushService::Delivered::contains(const QString& id) const {
@@ -396,6 +429,7 @@ void PushService::resetForTesting() {
     startAfterBind_ = false;
     delivered_ = {};
     handler_ = {};
+    listener_ = {};
   }
   if (old) old->stop();
   for (auto& completion : waiting) {

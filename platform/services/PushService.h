@@ -23,7 +23,8 @@ class PushStream;
 // registers with its API key, hands over the device token, and binds, which gets it a channel id
 // and a user id from the service; once the app connects (when it knows the channel serves its
 // user), one long-lived HTTP connection to the service's push endpoint brings the payloads sent to
-// that channel, reconnecting with back-off when it drops, and each payload reaches
+// that channel, reconnecting with back-off when it drops (a refusal ends it: the app hears of it
+// and binds again), and each payload reaches
 // RemoteNotifications as a received push (on the main queue),
 // once: a payload whose event id was handed over already (one of the channel's latest kRememberedPushIds,
 // for as long as the process runs) is not handed over again, and none is handed over once the
@@ -49,6 +50,11 @@ public:
   };
   using BindCompletion = std::function<void(const std::optional<Error>& error)>;
   using PayloadHandler = std::function<void(const QVariantMap& payload)>;
+  // What became of the connection that connect() opened: the service answered with the stream, or
+  // refused it for good (it does not know the channel, or not with this credential: it forgot the
+  // channel, and only a new bind gets one it knows).
+  enum class ChannelEvent { Opened, Refused };
+  using ChannelListener = std::function<void(ChannelEvent event)>;
 
   static PushService& shared();
 
@@ -79,8 +85,10 @@ public:
   // the binding is another one or none (given up, or never made) or the service was stopped. The
   // first connection after unbindChannel starts after the bind's "lastEventId": what waited for the
   // channel then was sent for the user who signed out. Any thread; the connection is made on the
-  // stream's own thread.
-  bool connect(const QString& channelId);
+  // stream's own thread. `listener` hears, on the main queue, what becomes of this connection (of
+  // the one kept, in place of the listener given before) for as long as it is the binding's; not
+  // once the binding was given up, the service stopped or another connect took its place.
+  bool connect(const QString& channelId, ChannelListener listener = {});
   [[nodiscard]] QString channelId() const;
   [[nodiscard]] QString userId() const;
   [[nodiscard]] QString appId() const;
@@ -132,6 +140,8 @@ private:
   void bindNow(const BindCompletion& completion, quint64 generation);
   // A payload from the stream of the binding of `generation`.
   void deliver(quint64 generation, const QString& channel, const QString& id, const QByteArray& data);
+  // What became of the stream numbered `stream` of the binding of `generation`, for its listener.
+  void tell(quint64 generation, quint64 stream, ChannelEvent event);
 
   // The ids of the latest payloads handed to the app, for one channel (the one bound last).
   struct Delivered {
@@ -162,6 +172,9 @@ private:
   Delivered delivered_;
   PayloadHandler handler_;
   std::shared_ptr<PushStream> stream_;
+  // Counts the streams made: the listener hears only of the one in stream_.
+  quint64 streamNumber_ = 0;
+  ChannelListener listener_;
   int bindsUnderWay_ = 0;
   std::vector<BindCompletion> waitingForToken_;
   std::condition_variable bindsDone_;

@@ -152,9 +152,10 @@ PushStream::Outcome PushStream::connectOnce(Error* error, bool* fatal) {
           Curl::get()->easy_getinfo(a->easy, CURLINFO_RESPONSE_CODE, &a->status);
           if (a->status == 200 && !a->opened) {
             a->opened = true;
-            a->stream->connected_ = true;
-            ++a->stream->connections_;
+            // Told first: whoever sees the stream connected finds what the callback did done.
             if (a->stream->callbacks_.connected) a->stream->callbacks_.connected();
+            ++a->stream->connections_;
+            a->stream->connected_ = true;
           }
         }
         return length;

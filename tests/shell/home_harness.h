@@ -105,11 +105,36 @@ inline QVariantMap homePayload(const QString& used, const QString& total, const 
   return payload;
 }
 
+// One of the settings screen's preferences set for a test, and put back as it was when the guard
+// goes, however the test ended: in the user defaults and in the settings the app holds in memory.
+class PreferenceGuard {
+public:
+  PreferenceGuard(QString key, bool on)
+      : key_(std::move(key)), before_(kit::UserDefaults::standard().objectForKey(key_)) {
+    kit::UserDefaults::standard().setBool(on, key_);
+    SystemSetting::sharedInstance().reloadForTesting();
+  }
+  ~PreferenceGuard() {
+    // An invalid value (none was stored) removes the key.
+    kit::UserDefaults::standard().setObject(before_, key_);
+    SystemSetting::sharedInstance().reloadForTesting();
+  }
+  PreferenceGuard(const PreferenceGuard&) = delete;
+  PreferenceGuard& operator=(const PreferenceGuard&) = delete;
+
+private:
+  QString key_;
+  QVariant before_;
+};
+
 // The app launched into a test driver's window on demand, against the stand-in server.
 class HomeTest : public flowtest::ScreenTest {
 protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    // The settings held in memory follow the fresh defaults: whatever a test before changed (the
+    // push switch among them) is not this one's.
+    SystemSetting::sharedInstance().reloadForTesting();
     Home_ViewController::setDrawerFactoriesForTesting({}, {});
     Home_ViewController::setPushBinderForTesting({});
     // The first-run guide would cover the window; it has its own tests.

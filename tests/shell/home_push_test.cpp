@@ -163,6 +163,8 @@ TEST_F(HomePushTest, APushsBadgeSetsTheMessageDotWhileHomeShows) {
       {"badge 0", 0, "Home_msg_1", "Home_msg_2"},
       {"badge 2", 2, "Home_msg_3", "Home_msg_4"},
       {"no badge", QVariant(), "Home_msg_3", "Home_msg_4"},
+      {"a negative badge counts as 0", -2, "Home_msg_1", "Home_msg_2"},
+      {"badge 1", 1, "Home_msg_3", "Home_msg_4"},
       {"a badge as text", QStringLiteral("0"), "Home_msg_3", "Home_msg_4"},
       {"badge 0 again", 0, "Home_msg_1", "Home_msg_2"},
   };
@@ -175,6 +177,21 @@ TEST_F(HomePushTest, APushsBadgeSetsTheMessageDotWhileHomeShows) {
     EXPECT_EQ(messages->imageForState(kit::Normal)->name(), QString::fromLatin1(step.normal));
     EXPECT_EQ(messages->imageForState(kit::Highlighted)->name(), QString::fromLatin1(step.highlighted));
   }
+}
+
+// A home made later (the app's start-up run again in the same process) takes the pushes over: an
+// older one still alive shows none of them, so a push shows once, in the newest home's banner.
+TEST_F(HomePushTest, OnlyTheNewestHomeShowsAPush) {
+  ASSERT_NE(homeScreen(), nullptr);
+  LogCapture log;
+  auto newer = std::make_shared<Home_ViewController>();
+  ASSERT_NE(newer->view(), nullptr);
+  driver->settle();
+  receive(payload(QStringLiteral("只在最新的首页")));
+  ASSERT_NE(HomePushBanner::current(), nullptr);
+  EXPECT_EQ(HomePushBanner::current()->text(), QStringLiteral("只在最新的首页"));
+  EXPECT_EQ(log.count(QStringLiteral("push banner: shown")), 1);
+  EXPECT_EQ(log.count(QStringLiteral("push banner: text replaced")), 0) << "the older home showed it too";
 }
 
 TEST_F(HomePushTest, PayloadsOfOtherShapes) {

@@ -1,7 +1,8 @@
 // The push binding: after a bind the service's channel id and push user id are kept in
 // "baiduPush.plist" and reported to the interface server; a bind without both ids, or a failed one,
-// changes nothing and reports nothing; only "channelId" is read back at start; other keys of the
-// file are kept; changes from several threads leave the file as memory has it.
+// changes nothing and reports nothing until it has gone again after its pause; only "channelId" is
+// read back at start; other keys of the file are kept; changes from several threads leave the file
+// as memory has it.
 #include <QDir>
 #include <QFile>
 
@@ -15,6 +16,7 @@
 #include "platform/services/PushService.h"
 #include "platform/services/RemoteNotifications.h"
 #include "shell/MyBaiduPush.h"
+#include "tests/support/ClockRestore.h"
 #include "tests/support/ScreenTest.h"
 
 namespace {
@@ -25,6 +27,8 @@ class PushBindingTest : public flowtest::ScreenTest {
 protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    // A failed bind goes again after a pause: only when the test moves the clock.
+    kit::RunLoop::main().setVirtualClockForTesting(true);
     signIn();
     startService();
   }
@@ -66,6 +70,7 @@ protected:
   }
 
   static MyBaiduPush& push() { return MyBaiduPush::sharedInstance(); }
+  flowtest::ClockRestore clock_;
   static QString file() { return QDir(kit::Paths::documents()).filePath(QStringLiteral("baiduPush.plist")); }
   static QVariantMap stored() {
     const auto read = kit::PropertyList::readFile(file());
@@ -169,12 +174,15 @@ TEST_F(PushBindingTest, ABindWithoutBothIdsOrWithAnErrorChangesAndReportsNothing
     EXPECT_EQ(after, before);
     EXPECT_EQ(push().channelId(), QStringLiteral("kept"));
     EXPECT_TRUE(push().userId().isEmpty());
-  }
-  // A good bind afterwards is the only one reported.
-  push().bind();
-  ASSERT_TRUE(waitFor([&] { return !requests(QStringLiteral("CustomerPushAccountPost")).empty(); }));
-  for (const auto& report : requests(QStringLiteral("CustomerPushAccountPost"))) {
-    EXPECT_EQ(report.params.value(QStringLiteral("channel")).toString(), kit::PushService::shared().channelId());
+    // Once the pause is over the bind goes again, and its good answer is the one reported.
+    kit::RunLoop::main().advance(MyBaiduPush::reportPauseSeconds(1));
+    settleReplies();
+    push().waitForReports();
+    const auto reports = requests(QStringLiteral("CustomerPushAccountPost"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].params.value(QStringLiteral("channel")).toString(), kit::PushService::shared().channelId());
+    EXPECT_EQ(stored().value(QStringLiteral("channelId")).toString(), kit::PushService::shared().channelId());
+    server->control().clearRequests();
   }
 }
 

@@ -4,7 +4,11 @@
 // active it also goes to the desktop's list; a dropped connection comes back without losing or
 // repeating a push; with push switched off nothing is bound, and the settings' switch closes and
 // opens the connection; after any sign-out nothing more of the account shows until a sign-in binds
-// again.
+// again; a failed bind goes again, and a channel the server forgot is bound anew, while the session
+// lasts.
+#include <algorithm>
+#include <tuple>
+
 #include "core/service/SessionRenewal.h"
 #include "core/service/UseLoginManagerd.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -57,6 +61,15 @@ protected:
     channel = server->pushBinding(kMobile).first;
     ASSERT_EQ(channel, kit::PushService::shared().channelId());
     driver->settle();
+  }
+
+  // Until the report has failed `count` times (each failure says when it goes again), or the work
+  // under way has ended with fewer: a try that was never sent, or sent after a pause other than the
+  // one the test moved the clock by, fails at once.
+  bool waitForReportFailures(const LogCapture& log, int count) {
+    const QString failed = QStringLiteral("push channel report failed");
+    waitUntil([&] { return log.count(failed) >= count || flowtest::workUnderWayEnded(); });
+    return log.count(failed) >= count;
   }
 
   bool waitForBanner(const QString& text) {
@@ -350,13 +363,19 @@ TEST_F(PushDeliveryTest, ASignOutEndsTheTriesOfAFailingReport) {
   busy.httpStatus = 503;
   server->control().setOverride(QStringLiteral("CustomerPushAccountPost"), busy);
   LogCapture log;
-  SystemSetting::sharedInstance().reloadForTesting();
   launch();
   ASSERT_TRUE(waitForHome());
-  ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("(again in 1 s)")); }));
+  ASSERT_TRUE(waitForReportFailures(log, 1));
+  EXPECT_TRUE(log.contains(QStringLiteral("(again in 1 s)")));
   driver->advance(MyBaiduPush::reportPauseSeconds(1));
-  ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("(again in 2 s)")); }));
+  ASSERT_TRUE(waitForReportFailures(log, 2));
+  EXPECT_TRUE(log.contains(QStringLiteral("(again in 2 s)")));
   EXPECT_FALSE(kit::PushService::shared().isConnected());
+  // A server that does not answer says nothing about the channel: the same one is reported again.
+  EXPECT_FALSE(log.contains(QStringLiteral("binding anew")));
+  const auto tries = requests(QStringLiteral("CustomerPushAccountPost"));
+  ASSERT_EQ(tries.size(), 2u);
+  EXPECT_EQ(tries[1].params.value(QStringLiteral("channel")), tries[0].params.value(QStringLiteral("channel")));
 
   UseLoginManagerd::setToLogoutWithoutRequest();
   const size_t reports = requests(QStringLiteral("CustomerPushAccountPost")).size();
@@ -365,6 +384,168 @@ TEST_F(PushDeliveryTest, ASignOutEndsTheTriesOfAFailingReport) {
   EXPECT_EQ(requests(QStringLiteral("CustomerPushAccountPost")).size(), reports);
   EXPECT_FALSE(kit::PushService::shared().isConnected());
 }
+
+// ---- A channel the service forgot, a bind that failed ----
+
+class PushRebind;
+
+// How the first try of the session's binding fails.
+struct Failure {
+  const char* name;
+  // Launches signed in and makes one step fail; the failure has been heard when it returns.
+  void (*fail)(PushRebind& test);
+  // The start of the line that says so, and that the step goes again after a pause.
+  const char* logged;
+};
+
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
+
+// How the session ends while the step waits for its next try.
+struct Ending {
+  const char* name;
+  void (*end)(PushRebind& test);
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class PushRebind : public PushDeliveryTest {
+public:
+  using PushDeliveryTest::channel;
+  using PushDeliveryTest::holdAnswers;
+  using PushDeliveryTest::launch;
+  using PushDeliveryTest::launchBound;
+  using PushDeliveryTest::server;
+  using PushDeliveryTest::storeSession;
+  using PushDeliveryTest::waitForHome;
+  using PushDeliveryTest::waitUntil;
+
+  // The server forgets the channel, as it does when it makes room for other devices' channels: a
+  // report of it is refused as an unknown channel, its stream as an unknown one.
+  void forgetChannel(const QString& id) {
+    server->withStore(
+        [&](ServerStore& store) { store.db().run("DELETE FROM push_channels WHERE channel_id = ?", {id}); });
+  }
+
+  // The channel the first try bound; empty when no bind got through.
+  QString first;
+  // What the app logs from before its launch on.
+  LogCapture log;
+
+protected:
+  [[nodiscard]] virtual const Failure& failure() const = 0;
+  // The line that says the failed step goes again after `seconds`.
+  [[nodiscard]] bool triesAgainIn(int seconds) const {
+    const QString start = QString::fromUtf8(failure().logged);
+    const QString pause = QStringLiteral("(again in %1 s)").arg(seconds);
+    const QStringList lines = log.lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return line.contains(start) && line.endsWith(pause); });
+  }
+  [[nodiscard]] size_t reports() const { return requests(QStringLiteral("CustomerPushAccountPost")).size(); }
+};
+
+class PushRebindTest : public PushRebind, public ::testing::WithParamInterface<Failure> {
+protected:
+  [[nodiscard]] const Failure& failure() const override { return GetParam(); }
+};
+
+class PushRebindEndTest : public PushRebind, public ::testing::WithParamInterface<std::tuple<Failure, Ending>> {
+protected:
+  [[nodiscard]] const Failure& failure() const override { return std::get<0>(GetParam()); }
+  [[nodiscard]] const Ending& ending() const { return std::get<1>(GetParam()); }
+};
+
+// Bound, then the channel forgotten before the server heard the report.
+void forgottenBeforeItsReport(PushRebind& test) {
+  auto& held = test.holdAnswers(QStringLiteral("CustomerPushAccountPost"));
+  test.launch();
+  ASSERT_TRUE(test.waitForHome());
+  ASSERT_TRUE(flowtest::answersHeld(held));
+  test.first = kit::PushService::shared().channelId();
+  ASSERT_FALSE(test.first.isEmpty());
+  test.forgetChannel(test.first);
+  held.open();
+  flowtest::settleReplies();
+}
+// Reported and streaming, then the channel forgotten and the stream dropped: its reconnect finds
+// no such channel.
+void forgottenWhileStreaming(PushRebind& test) {
+  test.launchBound();
+  test.first = test.channel;
+  test.forgetChannel(test.first);
+  test.server->dropPushStreams(test.first);
+  ASSERT_TRUE(test.waitUntil([&] { return test.log.contains(QStringLiteral("(giving up)")); }));
+  flowtest::settleReplies();
+}
+// The service answers the first bind with an error.
+void aBindThatFails(PushRebind& test) {
+  TestControl::Override busy;
+  busy.httpStatus = 503;
+  busy.httpBody = R"({"error":"busy"})";
+  busy.times = 1;
+  test.server->control().setOverride(QStringLiteral("PushBind"), busy);
+  test.launch();
+  ASSERT_TRUE(test.waitForHome());
+  flowtest::settleReplies();
+}
+
+void signOut(PushRebind&) { UseLoginManagerd::setToLogoutWithoutRequest(); }
+void signInOverTheSession(PushRebind& test) { test.storeSession(0); }
+
+// However the first try failed, the step goes again after the pause, a forgotten channel by a new
+// bind, and the session ends up with a channel the server took and a stream that brings its pushes.
+TEST_P(PushRebindTest, TheSessionBindsAgainAndGetsItsPushes) {
+  failure().fail(*this);
+  ASSERT_TRUE(triesAgainIn(1)) << "no try again was scheduled";
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+  const size_t before = reports();
+
+  driver->advance(MyBaiduPush::reportPauseSeconds(1));
+  flowtest::settleReplies();
+  ASSERT_GT(reports(), before) << "the binding was not tried again";
+  const QString bound = kit::PushService::shared().channelId();
+  ASSERT_FALSE(bound.isEmpty());
+  EXPECT_NE(bound, first) << "the forgotten channel was reported again";
+  EXPECT_EQ(
+      requests(QStringLiteral("CustomerPushAccountPost")).back().params.value(QStringLiteral("channel")).toString(),
+      bound);
+  ASSERT_EQ(server->pushBinding(kMobile).first, bound);
+  EXPECT_EQ(MyBaiduPush::sharedInstance().channelId(), bound);
+  ASSERT_TRUE(waitUntil([&] { return kit::PushService::shared().isConnected(); }));
+  ASSERT_TRUE(server->sendPush(bound, alert(QStringLiteral("重新绑定后的推送"))));
+  EXPECT_TRUE(waitForBanner(QStringLiteral("重新绑定后的推送")));
+}
+
+// A session that ends while the step waits for its next try ends the tries: nothing is bound or
+// reported for it any more, and no stream opens.
+TEST_P(PushRebindEndTest, ASessionEndedDuringThePauseBindsNoMore) {
+  failure().fail(*this);
+  ASSERT_TRUE(triesAgainIn(1)) << "no try again was scheduled";
+  ending().end(*this);
+  const size_t before = reports();
+  driver->advance(MyBaiduPush::kLongestReportPause);
+  flowtest::settleReplies();
+  EXPECT_EQ(reports(), before);
+  EXPECT_TRUE(kit::PushService::shared().channelId().isEmpty()) << "bound again for the ended session";
+  EXPECT_FALSE(kit::PushService::shared().isConnected());
+}
+
+const Failure kFailures[] = {
+    {"forgotten_before_its_report", forgottenBeforeItsReport, "push channel unknown to the server"},
+    {"forgotten_while_streaming", forgottenWhileStreaming, "push channel stream refused"},
+    {"bind_fails", aBindThatFails, "push channel not bound"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, PushRebindTest, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Ways, PushRebindEndTest,
+                         ::testing::Combine(::testing::ValuesIn(kFailures),
+                                            ::testing::Values(Ending{"sign_out", signOut},
+                                                              Ending{"sign_in_over_it", signInOverTheSession})),
+                         [](const ::testing::TestParamInfo<std::tuple<Failure, Ending>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // ---- Another number after an expiry ----
 
@@ -432,9 +613,11 @@ TEST_P(PushAfterExpiryTest, AMessageForTheExpiredNumberNeverShowsForTheNext) {
   ASSERT_TRUE(waitUntil([&] { return reportsFrom(other) >= 1; }));
   if (way.report == Report::Fails) {
     // Tried again after a pause that grows.
-    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("(again in 1 s)")); }));
+    ASSERT_TRUE(waitForReportFailures(log, 1));
+    EXPECT_TRUE(log.contains(QStringLiteral("(again in 1 s)")));
     driver->advance(MyBaiduPush::reportPauseSeconds(1));
-    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("(again in 2 s)")); }));
+    ASSERT_TRUE(waitForReportFailures(log, 2));
+    EXPECT_TRUE(log.contains(QStringLiteral("(again in 2 s)")));
     EXPECT_EQ(reportsFrom(other), 2u);
   } else if (held) {
     ASSERT_TRUE(waitUntil([&] { return held->waiting() == 1; }));
@@ -481,9 +664,8 @@ TEST(PushReportPause, DoublesFromASecondUpToAMinute) {
 }
 
 TEST_F(PushDeliveryTest, WithPushSwitchedOffNothingIsBoundOrReported) {
-  kit::UserDefaults::standard().setBool(false, SystemSetting::kIsAllowPushNotify);
+  const PreferenceGuard pushOff(SystemSetting::kIsAllowPushNotify, false);
   LogCapture log;
-  SystemSetting::sharedInstance().reloadForTesting();
   launch();
   ASSERT_TRUE(waitForHome());
   ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("push channel not bound")); }));

@@ -29,6 +29,7 @@
 #include "shell/Home_ViewController.h"
 #include "shell/LoginViewController.h"
 #include "shell/SessionUIImpl.h"
+#include "shell/SystemSetting.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/Wait.h"
 #include "ui/ProgressOverlay.h"
@@ -55,6 +56,8 @@ protected:
     ASSERT_TRUE(server->start(&error)) << error.toStdString();
     WebService::sharedInstance().setServerAddress(server->baseUrl());
     kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
+    // The settings held in memory follow the fresh defaults, whatever a test before changed.
+    SystemSetting::sharedInstance().reloadForTesting();
     previousSink_ = kit::setLogSinkForTesting([this](const QString& line) {
       {
         std::lock_guard lock(linesMutex_);

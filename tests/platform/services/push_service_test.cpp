@@ -314,21 +314,31 @@ protected:
     return error;
   }
 
-  // Binds and waits for the completion; its error, if any.
+  // Binds and waits for the completion; its error, if any. After a failed check the wait ends at
+  // once, and the completion, still to come, writes where it does no harm.
   std::optional<kit::Error> bind() {
-    std::mutex m;
-    std::optional<std::optional<kit::Error>> result;
-    service().bindChannel([&](const std::optional<kit::Error>& error) {
-      EXPECT_FALSE(kit::RunLoop::isMainThread());
-      std::lock_guard lock(m);
-      result = error;
+    struct Result {
+      std::mutex m;
+      std::optional<std::optional<kit::Error>> error;
+      bool onMainThread = false;
+    };
+    auto result = std::make_shared<Result>();
+    service().bindChannel([result](const std::optional<kit::Error>& error) {
+      std::lock_guard lock(result->m);
+      result->onMainThread = kit::RunLoop::isMainThread();
+      result->error = error;
     });
-    EXPECT_TRUE(waitFor([&] {
-      std::lock_guard lock(m);
-      return result.has_value();
-    }));
-    std::lock_guard lock(m);
-    return result ? *result : std::nullopt;
+    const bool done = waitFor([&] {
+      std::lock_guard lock(result->m);
+      return result->error.has_value();
+    });
+    std::lock_guard lock(result->m);
+    if (!done) {
+      ADD_FAILURE() << "the bind did not complete";
+      return kit::Error(QStringLiteral("test"), 0, QStringLiteral("the bind did not complete"));
+    }
+    EXPECT_FALSE(result->onMainThread);
+    return *result->error;
   }
 
   static bool waitFor(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
@@ -1028,6 +1038,61 @@ TEST_F(PushServiceTest, UnbindingClosesTheConnectionAtTheEndpoint) {
   }));
   std::lock_guard lock(endpoint.mutex_);
   EXPECT_TRUE(connection->ended) << "the stream's connection stayed open at the endpoint";
+}
+
+// The listener of a connection hears it open, and a refusal for good (the service does not know
+// the channel, or not with this credential), which only a new bind can mend; an answer that asks
+// to come back later is no refusal. A connect that keeps the open stream gives it its listener.
+TEST_F(PushServiceTest, TheListenerHearsTheStreamOpenOrRefused) {
+  using Event = kit::PushService::ChannelEvent;
+  struct Case {
+    const char* name;
+    std::deque<int> statuses;  // then an open stream
+    std::vector<Event> heard;
+  };
+  const Case cases[] = {
+      {"open", {}, {Event::Opened}},
+      {"busy, then open", {503}, {Event::Opened}},
+      {"no such channel", {404}, {Event::Refused}},
+      {"a wrong credential", {401}, {Event::Refused}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service().resetForTesting();
+    flowtest::LogCapture log;
+    FakePushEndpoint endpoint;
+    {
+      std::lock_guard lock(endpoint.mutex_);
+      endpoint.streamStatuses = c.statuses;
+    }
+    start(endpoint.address());
+    ASSERT_EQ(bind(), std::nullopt);
+    std::vector<Event> heard;
+    ASSERT_TRUE(service().connect(service().channelId(), [&](Event event) {
+      EXPECT_TRUE(kit::RunLoop::isMainThread());
+      heard.push_back(event);
+    }));
+    // What the stream does, whatever the listener hears: it opens, or gives up.
+    ASSERT_TRUE(waitFor([&] { return service().isConnected() || log.contains(QStringLiteral("(giving up)")); }));
+    kit::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(heard, c.heard);
+  }
+
+  // Connected again to the open stream, with another listener: it alone hears the stream come back.
+  service().resetForTesting();
+  FakePushEndpoint endpoint;
+  start(endpoint.address());
+  ASSERT_EQ(bind(), std::nullopt);
+  std::vector<Event> first, second;
+  ASSERT_TRUE(service().connect(service().channelId(), [&](Event event) { first.push_back(event); }));
+  ASSERT_TRUE(waitFor([&] { return service().isConnected(); }));
+  ASSERT_TRUE(service().connect(service().channelId(), [&](Event event) { second.push_back(event); }));
+  endpoint.drop();
+  ASSERT_TRUE(waitFor([&] { return service().connectionCount() == 2 && service().isConnected(); }));
+  kit::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(first, std::vector<Event>{Event::Opened});
+  EXPECT_EQ(second, std::vector<Event>{Event::Opened});
+  EXPECT_EQ(endpoint.streamRequestCount(), 2u);
 }
 
 // The connection is the binding's that the app names, bound last and not given up since, of a

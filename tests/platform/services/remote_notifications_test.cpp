@@ -10,6 +10,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -149,26 +150,29 @@ TEST_F(RemoteNotificationsTest, TheBadgeAndTheAlertTextComeFromThePayload) {
     QVariantMap payload;
     long badge;  // after the push, starting from 4
     QString alert;
+    std::optional<long> number;  // the payload's badge number, as the app reads it
   };
   const Case cases[] = {
-      {"text and badge", push(QStringLiteral("流量到账"), 2), 2, QStringLiteral("流量到账")},
-      {"badge 0 clears", push(QStringLiteral("a"), 0), 0, QStringLiteral("a")},
-      {"no badge keeps it", push(QStringLiteral("b")), 4, QStringLiteral("b")},
-      {"a badge as text is not a number", push(QStringLiteral("c"), QStringLiteral("9")), 4, QStringLiteral("c")},
-      {"a negative badge counts as 0", push(QStringLiteral("d"), -3), 0, QStringLiteral("d")},
+      {"text and badge", push(QStringLiteral("流量到账"), 2), 2, QStringLiteral("流量到账"), 2},
+      {"badge 0 clears", push(QStringLiteral("a"), 0), 0, QStringLiteral("a"), 0},
+      {"no badge keeps it", push(QStringLiteral("b")), 4, QStringLiteral("b"), std::nullopt},
+      {"a badge as text is not a number", push(QStringLiteral("c"), QStringLiteral("9")), 4, QStringLiteral("c"),
+       std::nullopt},
+      {"a negative badge counts as 0", push(QStringLiteral("d"), -3), 0, QStringLiteral("d"), 0},
       {"an alert dictionary shows its body",
        push(QVariantMap{{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("body"), QStringLiteral("B")}}),
-       4, QStringLiteral("B")},
+       4, QStringLiteral("B"), std::nullopt},
       {"an alert dictionary without body shows its title",
-       push(QVariantMap{{QStringLiteral("title"), QStringLiteral("T")}}), 4, QStringLiteral("T")},
+       push(QVariantMap{{QStringLiteral("title"), QStringLiteral("T")}}), 4, QStringLiteral("T"), std::nullopt},
       {"an empty body gives way to the title",
        push(QVariantMap{{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("body"), QString()}}), 4,
-       QStringLiteral("T")},
+       QStringLiteral("T"), std::nullopt},
       {"parts that are not text", push(QVariantMap{{QStringLiteral("title"), 7}, {QStringLiteral("body"), 8}}), 4,
-       QString()},
-      {"an alert that is a number", push(12), 4, QString()},
-      {"no aps at all", QVariantMap{{QStringLiteral("msgId"), 3}}, 4, QString()},
-      {"aps that is not a dictionary", QVariantMap{{QStringLiteral("aps"), QStringLiteral("x")}}, 4, QString()},
+       QString(), std::nullopt},
+      {"an alert that is a number", push(12), 4, QString(), std::nullopt},
+      {"no aps at all", QVariantMap{{QStringLiteral("msgId"), 3}}, 4, QString(), std::nullopt},
+      {"aps that is not a dictionary", QVariantMap{{QStringLiteral("aps"), QStringLiteral("x")}}, 4, QString(),
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,11 +180,15 @@ TEST_F(RemoteNotificationsTest, TheBadgeAndTheAlertTextComeFromThePayload) {
     delegate.payloads.clear();
     notifications().receiveRemoteNotification(c.payload);
     EXPECT_EQ(notifications().applicationIconBadgeNumber(), c.badge);
+    EXPECT_EQ(kit::RemoteNotifications::badgeNumber(c.payload), c.number);
     EXPECT_EQ(kit::RemoteNotifications::alertText(c.payload), c.alert);
     // Every payload reaches the app as it is.
     ASSERT_EQ(delegate.payloads.size(), 1u);
     EXPECT_EQ(delegate.payloads[0], c.payload);
   }
+  // Set below 0 by the app itself, the icon's number counts as 0 as well.
+  notifications().setApplicationIconBadgeNumber(-2);
+  EXPECT_EQ(notifications().applicationIconBadgeNumber(), 0);
 }
 
 TEST_F(RemoteNotificationsTest, OnlyAPushWhileTheAppIsNotActiveGoesToTheDesktopList) {

@@ -201,7 +201,7 @@ void InterfaceServer::handleUpload(const httplib::Request& request, httplib::Res
     const ServerStore::StoredAvatar stored = store_->replaceAvatar(*userId, image);
     // Under the state lock, as the store changed: a picture read before it is not kept after.
     avatars_.forget(stored.replaced);
-    avatars_.keep(stored.id, std::make_shared<const QByteArray>(image));
+    avatars_.keep(stored.token, std::make_shared<const QByteArray>(image));
     answer(ResultCode::Ok, QStringLiteral("上传成功"), store_->url(stored.path));
   } catch (const std::exception& fault) {
     qWarning().noquote() << "avatar upload failed:" << fault.what();

@@ -371,11 +371,17 @@ size_t HttpServer::defaultWorkers() {
   return std::max<size_t>(8, cores > 0 ? cores - 1 : 0);
 }
 
-HttpServer::Handler HttpServer::withWorker(Handler handler) {
-  return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+HttpServer::Handler HttpServer::answering(Handler handler, bool inPlace) {
+  return [this, handler = std::move(handler), inPlace](const httplib::Request& request, httplib::Response& response) {
     // The request has arrived whole: its connection is being answered, not one to make room.
     if (serving_) table_.setWaiting(*serving_, false);
+    if (!inPlace) {
+      handler(request, response);
+      return;
+    }
+    ++waitingForWorkers_;
     workers_.acquire();
+    --waitingForWorkers_;
     struct Place {
       std::counting_semaphore<>& places;
       ~Place() { places.release(); }
@@ -385,17 +391,22 @@ HttpServer::Handler HttpServer::withWorker(Handler handler) {
 }
 
 HttpServer& HttpServer::Get(const std::string& pattern, Handler handler) {
-  httplib::Server::Get(pattern, withWorker(std::move(handler)));
+  httplib::Server::Get(pattern, answering(std::move(handler)));
   return *this;
 }
 
 HttpServer& HttpServer::Post(const std::string& pattern, Handler handler) {
-  httplib::Server::Post(pattern, withWorker(std::move(handler)));
+  httplib::Server::Post(pattern, answering(std::move(handler)));
   return *this;
 }
 
 HttpServer& HttpServer::Delete(const std::string& pattern, Handler handler) {
-  httplib::Server::Delete(pattern, withWorker(std::move(handler)));
+  httplib::Server::Delete(pattern, answering(std::move(handler)));
+  return *this;
+}
+
+HttpServer& HttpServer::GetOutsideWorkers(const std::string& pattern, Handler handler) {
+  httplib::Server::Get(pattern, answering(std::move(handler), false));
   return *this;
 }
 

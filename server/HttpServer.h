@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -29,9 +30,10 @@
 // when all of them are being answered, is refused with 503. At most waitingConnections wait in all
 // (those without a thread yet included); beyond, the connection that has waited longest of the
 // source with the most waiting is closed, so that a source that floods the server with slow
-// connections pushes out its own, not others'. A route's handler runs while holding one of
-// `workers` places, so that a request that has arrived waits only for others being answered, never
-// for ones still arriving. A reply marked with closeAfterReply() ends its connection.
+// connections pushes out its own, not others'. A route's handler (but for GetOutsideWorkers) runs
+// while holding one of `workers` places, so that a request that has arrived waits only for others
+// being answered, never for ones still arriving. A reply marked with closeAfterReply() ends its
+// connection.
 class HttpServer : public httplib::Server {
 public:
   struct Limits {
@@ -54,6 +56,9 @@ public:
   HttpServer& Get(const std::string& pattern, Handler handler);
   HttpServer& Post(const std::string& pattern, Handler handler);
   HttpServer& Delete(const std::string& pattern, Handler handler);
+  // As Get(), for a handler that bounds its own work, its requests waiting for that bound: it takes
+  // no worker's place, so that however many of them wait, other requests find a worker.
+  HttpServer& GetOutsideWorkers(const std::string& pattern, Handler handler);
 
   // As the library's listen_after_bind(), with a queue of connections not yet accepted as long as
   // the system allows: the library's own few would drop connections of a burst, whose clients try
@@ -74,6 +79,8 @@ public:
   [[nodiscard]] size_t waitingFrom(const std::string& source) const;
   // Connections waiting for a request, all sources together.
   [[nodiscard]] size_t waitingConnections() const;
+  // Requests whose handler waits for a worker's place now.
+  [[nodiscard]] int waitingForWorkers() const { return waitingForWorkers_; }
 
 private:
   using Clock = std::chrono::steady_clock;
@@ -130,7 +137,9 @@ private:
 
   // On the connection's own thread: its requests, one after another, until it ends.
   void serve(Connection& connection);
-  Handler withWorker(Handler handler);
+  // The handler as the table sees a request answered, in a worker's place while it runs unless
+  // `inPlace` is false.
+  Handler answering(Handler handler, bool inPlace = true);
   // The library's connection loop, replaced (see the check of its version in HttpServer.cpp): on
   // the accepting thread, the new connection is admitted and handed to its thread.
   bool process_and_close_socket(socket_t sock) override;
@@ -140,6 +149,7 @@ private:
 
   // The workers' places.
   std::counting_semaphore<> workers_;
+  std::atomic<int> waitingForWorkers_{0};
   const double arrivalSeconds_;
   // Shut down first of all (the destructor): its threads use the members.
   ConnectionThreads threads_;

@@ -1,5 +1,6 @@
 #include "server/InterfaceServer.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -31,6 +32,10 @@ QString decoded(const std::string& text) { return QString::fromUtf8(text.data(),
 
 // Threads for connections beyond the push streams, the waiting connections and the workers.
 constexpr size_t kSpareConnections = 64;
+
+// An avatar's fetch waits this long at most for its picture to be read (for a place among the
+// reads, or for the read of it under way); then it is answered "busy".
+constexpr std::chrono::seconds kAvatarReadPatience{20};
 
 }  // namespace
 
@@ -197,6 +202,8 @@ int InterfaceServer::waitingConnections(const QString& source) const {
   return http_ ? int(http_->waitingFrom(source.toStdString())) : 0;
 }
 
+int InterfaceServer::workerWaiters() const { return http_ ? http_->waitingForWorkers() : 0; }
+
 QString InterfaceServer::baseUrl() const {
   return QStringLiteral("http://%1:%2").arg(options_.host, QString::number(port_));
 }
@@ -220,8 +227,11 @@ void InterfaceServer::installRoutes() {
   http_->Get(R"(/images-whole/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
     handleImage(request, response, false);
   });
-  http_->Get(R"(/avatars/(\d+)\.png)",
-             [this](const httplib::Request& request, httplib::Response& response) { handleAvatar(request, response); });
+  // Avatar reads are bounded by the avatars' own places (AvatarCache): fetches of pictures not kept,
+  // however many, never keep commands from a worker.
+  http_->GetOutsideWorkers(
+      R"(/avatars/([0-9a-f]+)\.png)",
+      [this](const httplib::Request& request, httplib::Response& response) { handleAvatar(request, response); });
   http_->Get("/lookup", [this](const httplib::Request& request, httplib::Response& response) {
     handleStoreLookup(request, response);
   });
@@ -291,23 +301,28 @@ void InterfaceServer::handleStoreLookup(const httplib::Request& request, httplib
 }
 
 void InterfaceServer::handleAvatar(const httplib::Request& request, httplib::Response& response) {
-  const qint64 id = decoded(request.matches[1]).toLongLong();
-  // However many fetch a large picture, the state lock is taken only to copy it out of the store
-  // the first time; it is decoded outside, and served from memory from then on.
-  AvatarCache::Bytes png = avatars_.find(id);
-  if (!png) {
-    QByteArray encoded;
-    quint64 readAt = 0;
-    {
-      std::lock_guard lock(stateMutex_);
-      encoded = store_->encodedAvatar(id);
-      readAt = avatars_.version();
+  const QString token = decoded(request.matches[1]);
+  // Neither a picture kept in memory nor one read from the store takes the state lock: however
+  // many fetch large pictures, kept or not, commands go on.
+  const auto read = [&]() -> std::optional<QByteArray> {
+    try {
+      return store_->readAvatar(token, [this] {
+        // Tests hold a read here, with its picture found.
+        if (const auto hook = control_.takeOverride(QStringLiteral("avatar/read")); hook && hook->hold) hook->hold();
+      });
+    } catch (const std::exception& fault) {
+      qWarning().noquote() << "avatar read failed:" << fault.what();
+      return std::nullopt;
     }
-    if (!encoded.isEmpty()) {
-      png = std::make_shared<const QByteArray>(QByteArray::fromBase64(encoded));
-      avatars_.keep(id, png, readAt);
-    }
+  };
+  const AvatarCache::Found found = avatars_.findOrRead(token, read, AvatarCache::Clock::now() + kAvatarReadPatience);
+  if (found.busy) {
+    response.status = 503;
+    response.set_header("Retry-After", "5");
+    response.set_content("busy", "text/plain");
+    return;
   }
+  const AvatarCache::Bytes png = found.bytes;
   if (!png || png->isEmpty()) {
     response.status = 404;
     response.set_content("not found", "text/plain");

@@ -148,6 +148,8 @@ public:
   // Connections from the source ("127.0.0.1") open now, and those of them waiting for a request.
   [[nodiscard]] int openConnections(const QString& source) const;
   [[nodiscard]] int waitingConnections(const QString& source) const;
+  // Requests waiting for a worker's place now.
+  [[nodiscard]] int workerWaiters() const;
 
 private:
   void installRoutes();

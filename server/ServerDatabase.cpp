@@ -80,14 +80,21 @@ QByteArray ServerDatabase::Statement::bytes(int column) const {
   return QByteArray(data, sqlite3_column_bytes(stmt_, column));
 }
 
+QByteArray ServerDatabase::Statement::bytesInPlace(int column) const {
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+  if (!data) return QByteArray();
+  return QByteArray::fromRawData(data, sqlite3_column_bytes(stmt_, column));
+}
+
 bool ServerDatabase::Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-ServerDatabase::ServerDatabase(const QString& path) {
+ServerDatabase::ServerDatabase(const QString& path, Access access) {
   const std::string file = path.toStdString();
-  if (!makeOwnerOnly(file)) {
+  if (access == Access::ReadWrite && !makeOwnerOnly(file)) {
     throw std::runtime_error("cannot open database " + file + ": " + std::strerror(errno));
   }
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  const int flags = access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX
+                                                : SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
   if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] QString text(int column) const;
     // The column's bytes as stored (a text's UTF-8), without conversion.
     [[nodiscard]] QByteArray bytes(int column) const;
+    // The same without a copy: valid until the statement steps again or goes.
+    [[nodiscard]] QByteArray bytesInPlace(int column) const;
     [[nodiscard]] bool isNull(int column) const;
 
   private:
@@ -44,8 +46,14 @@ public:
     sqlite3_stmt* stmt_ = nullptr;
   };
 
-  // Opens (creating if needed) the file; throws std::runtime_error with SQLite's message on failure.
-  explicit ServerDatabase(const QString& path);
+  enum class Access {
+    // Creates the file if needed.
+    ReadWrite,
+    // An existing file, read only: a connection of its own beside the one that writes.
+    ReadOnly,
+  };
+  // Opens the file; throws std::runtime_error with SQLite's message on failure.
+  explicit ServerDatabase(const QString& path, Access access = Access::ReadWrite);
   ~ServerDatabase();
   ServerDatabase(const ServerDatabase&) = delete;
   ServerDatabase& operator=(const ServerDatabase&) = delete;

@@ -2,6 +2,9 @@
 
 #include <QRandomGenerator>
 
+#include <openssl/rand.h>
+#include <stdexcept>
+
 #include "server/DemoCatalogue.h"
 #include "server/DemoEarnHistory.h"
 
@@ -76,7 +79,7 @@ CREATE TABLE IF NOT EXISTS play_bindings(id INTEGER PRIMARY KEY, user_id INTEGER
 CREATE TABLE IF NOT EXISTS play_sms(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL, to_mobile TEXT NOT NULL,
   created TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS avatars(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id),
-  png TEXT NOT NULL);
+  png TEXT NOT NULL, token TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS avatars_by_user ON avatars(user_id);
 -- A database kept from when every upload stayed: each user's newest picture, the one its icon shows.
 DELETE FROM avatars WHERE id NOT IN (SELECT MAX(id) FROM avatars GROUP BY user_id);
@@ -91,9 +94,16 @@ CREATE TABLE IF NOT EXISTS sign_ins(user_id INTEGER NOT NULL REFERENCES users(id
   score INTEGER NOT NULL, PRIMARY KEY(user_id, day));
 )sql";
 
+// Where a stored avatar is served.
+QString avatarPath(const QString& token) { return QStringLiteral("/avatars/%1.png").arg(token); }
+
 }  // namespace
 
-ServerStore::ServerStore(const QString& databasePath, ServerClock& clock) : db_(databasePath), clock_(clock) {
+ServerStore::ServerStore(const QString& databasePath, ServerClock& clock)
+    : databasePath_(databasePath), db_(databasePath), clock_(clock) {
+  // Readers (readAvatar) see the store as of their start while a writer goes on, and the writer
+  // does not wait for them; the log is cut back to a few megabytes once its pages are written back.
+  db_.execScript("PRAGMA journal_mode = WAL; PRAGMA journal_size_limit = 8388608;");
   createSchema();
   if (!db_.scalar("SELECT 1 FROM meta WHERE key = 'catalogue'")) {
     db_.execScript("BEGIN;");
@@ -113,6 +123,7 @@ void ServerStore::createSchema() {
   } added[] = {
       {"users", "push_session", "ALTER TABLE users ADD COLUMN push_session TEXT NOT NULL DEFAULT '';"},
       {"push_channels", "used", "ALTER TABLE push_channels ADD COLUMN used INTEGER NOT NULL DEFAULT 0;"},
+      {"avatars", "token", "ALTER TABLE avatars ADD COLUMN token TEXT NOT NULL DEFAULT '';"},
   };
   for (const auto& column : added) {
     if (!db_.scalar("SELECT 1 FROM pragma_table_info(?) WHERE name = ?",
@@ -120,9 +131,30 @@ void ServerStore::createSchema() {
       db_.execScript(column.add);
     }
   }
+  giveAvatarsTokens();
   db_.execScript(
       "CREATE INDEX IF NOT EXISTS push_channels_by_use ON push_channels(used);"
-      "CREATE INDEX IF NOT EXISTS users_by_push_channel ON users(push_channel);");
+      "CREATE INDEX IF NOT EXISTS users_by_push_channel ON users(push_channel);"
+      "CREATE UNIQUE INDEX IF NOT EXISTS avatars_by_token ON avatars(token);");
+}
+
+// Pictures kept from a server that served them by their row number ("/avatars/ID.png") get a token,
+// and the icons that showed them the new address: the old addresses serve nothing.
+void ServerStore::giveAvatarsTokens() {
+  std::vector<std::pair<qint64, qint64>> pictures;
+  {
+    auto rows = db_.prepare("SELECT id, user_id FROM avatars WHERE token = ''");
+    while (rows->step()) pictures.emplace_back(rows->integer(0), rows->integer(1));
+  }
+  if (pictures.empty()) return;
+  db_.execScript("BEGIN IMMEDIATE;");
+  for (const auto& [id, userId] : pictures) {
+    const QString token = randomHex(kAvatarTokenBytes);
+    db_.run("UPDATE avatars SET token = ? WHERE id = ?", {token, id});
+    db_.run("UPDATE users SET icon_path = ? WHERE id = ? AND icon_path = ?",
+            {avatarPath(token), userId, QStringLiteral("/avatars/%1.png").arg(id)});
+  }
+  db_.execScript("COMMIT;");
 }
 
 namespace {
@@ -209,20 +241,21 @@ QString ServerStore::pushChannelOf(qint64 userId) {
 }
 
 ServerStore::StoredAvatar ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {
-  // The new picture goes in before the one before goes out, so that its id is above every id
-  // given before and its address is one no client has a picture for. The pages the one before
-  // frees take the next upload: the file does not grow with each upload.
+  // The new picture goes in before the one before goes out, in one transaction. The pages the one
+  // before frees take the next upload: the file does not grow with each upload.
   db_.execScript("BEGIN IMMEDIATE;");
   try {
     StoredAvatar stored;
-    db_.run("INSERT INTO avatars(user_id, png) VALUES(?, ?)", {userId, QString::fromLatin1(png.toBase64())});
-    stored.id = db_.lastInsertId();
-    auto before = db_.prepare("SELECT id FROM avatars WHERE user_id = ? AND id <> ?");
-    before->bind(1, userId).bind(2, stored.id);
-    while (before->step()) stored.replaced.push_back(before->integer(0));
+    stored.token = randomHex(kAvatarTokenBytes);
+    db_.run("INSERT INTO avatars(user_id, png, token) VALUES(?, ?, ?)",
+            {userId, QString::fromLatin1(png.toBase64()), stored.token});
+    const qint64 id = db_.lastInsertId();
+    auto before = db_.prepare("SELECT token FROM avatars WHERE user_id = ? AND id <> ?");
+    before->bind(1, userId).bind(2, id);
+    while (before->step()) stored.replaced.push_back(before->text(0));
     before.reset();
-    db_.run("DELETE FROM avatars WHERE user_id = ? AND id <> ?", {userId, stored.id});
-    stored.path = QStringLiteral("/avatars/%1.png").arg(stored.id);
+    db_.run("DELETE FROM avatars WHERE user_id = ? AND id <> ?", {userId, id});
+    stored.path = avatarPath(stored.token);
     db_.run("UPDATE users SET icon_path = ? WHERE id = ?", {stored.path, userId});
     db_.execScript("COMMIT;");
     return stored;
@@ -236,10 +269,40 @@ ServerStore::StoredAvatar ServerStore::replaceAvatar(qint64 userId, const QByteA
   }
 }
 
-QByteArray ServerStore::encodedAvatar(qint64 id) {
-  auto row = db_.prepare("SELECT png FROM avatars WHERE id = ?");
-  row->bind(1, id);
-  return row->step() ? row->bytes(0) : QByteArray();
+QByteArray ServerStore::readAvatar(const QString& token, const std::function<void()>& whileReading) {
+  std::unique_ptr<ServerDatabase> reader = takeReader();
+  QByteArray png;
+  {
+    // One statement, one read transaction: the row as it stood when the first step began.
+    auto row = reader->prepare("SELECT png FROM avatars WHERE token = ?");
+    row->bind(1, token);
+    if (row->step()) {
+      if (whileReading) whileReading();
+      png = QByteArray::fromBase64(row->bytesInPlace(0));
+    }
+  }
+  giveBackReader(std::move(reader));
+  return png;
+}
+
+std::unique_ptr<ServerDatabase> ServerStore::takeReader() {
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!idleReaders_.empty()) {
+      std::unique_ptr<ServerDatabase> reader = std::move(idleReaders_.back());
+      idleReaders_.pop_back();
+      return reader;
+    }
+  }
+  auto reader = std::make_unique<ServerDatabase>(databasePath_, ServerDatabase::Access::ReadOnly);
+  // A picture is read once and kept by the caller: the pages it passes need not stay.
+  reader->execScript("PRAGMA cache_size = -256;");
+  return reader;
+}
+
+void ServerStore::giveBackReader(std::unique_ptr<ServerDatabase> reader) {
+  std::lock_guard lock(readersMutex_);
+  if (idleReaders_.size() < kIdleReaders) idleReaders_.push_back(std::move(reader));
 }
 
 void ServerStore::changeBeans(qint64 userId, qint64 delta, const QString& reason) {
@@ -311,6 +374,8 @@ QString ServerStore::randomDigits(int count) {
 
 QString ServerStore::randomHex(int bytes) {
   QByteArray raw(bytes, '\0');
-  for (char& byte : raw) byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), bytes) != 1) {
+    throw std::runtime_error("the system gave no random bytes");
+  }
   return QString::fromLatin1(raw.toHex());
 }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -11,7 +14,8 @@
 #include "server/ServerDatabase.h"
 
 // The server's state in SQLite: schema, the demo catalogue on first start, and the operations on users,
-// sessions and beans that several command areas share. Callers serialise access (one lock per server).
+// sessions and beans that several command areas share. Callers serialise access (one lock per server),
+// but for readAvatar().
 class ServerStore {
 public:
   struct User {
@@ -74,19 +78,25 @@ public:
   [[nodiscard]] qint64 unreadSingleMessages(qint64 userId);
 
   // --- Avatars ---
+  // A stored picture's address holds a random token of its own (hex), new with every upload: an
+  // address cannot be guessed, and one of a picture replaced serves nothing.
+  static constexpr int kAvatarTokenBytes = 16;
   struct StoredAvatar {
-    qint64 id = 0;
-    // Where it is served ("/avatars/ID.png").
+    QString token;
+    // Where it is served ("/avatars/TOKEN.png").
     QString path;
-    // The ids of the pictures it replaced, no longer served.
-    std::vector<qint64> replaced;
+    // The tokens of the pictures it replaced, no longer served.
+    std::vector<QString> replaced;
   };
   // Stores the user's uploaded picture (PNG bytes) in place of the one before, in one transaction,
   // and points the user's icon at it. A user has one picture stored, whatever the number of uploads.
   StoredAvatar replaceAvatar(qint64 userId, const QByteArray& png);
-  // The picture stored under the id as stored (Base64, a copy of the bytes and nothing more, so that
-  // the caller decodes it outside the state lock); empty when there is none.
-  [[nodiscard]] QByteArray encodedAvatar(qint64 id);
+  // The picture (PNG bytes) stored under the token; empty when there is none. Unlike the rest of
+  // the store, it needs no lock of the caller's and takes none that commands wait for: it reads on
+  // a connection of its own, and the database's write-ahead log lets that read see the store as it
+  // stood when the read began, whole, while others write. `whileReading` runs with the picture
+  // found and that view held (tests hold a read there).
+  [[nodiscard]] QByteArray readAvatar(const QString& token, const std::function<void()>& whileReading = {});
 
   // --- One-time codes ---
   // SMS sign-in codes and order image codes follow one rule: a code is void once used, once its
@@ -110,14 +120,25 @@ public:
 
   // A random text of decimal digits, for codes and secrets.
   static QString randomDigits(int count);
+  // `bytes` random bytes from OpenSSL's cryptographic generator, in hex: for tokens and secrets.
   static QString randomHex(int bytes);
 
 private:
   void createSchema();
+  void giveAvatarsTokens();
   void populateUser(qint64 userId);
+  // A connection for readAvatar(): one kept from an earlier read, or a new one.
+  std::unique_ptr<ServerDatabase> takeReader();
+  void giveBackReader(std::unique_ptr<ServerDatabase> reader);
 
+  // Connections kept for the next reads at most.
+  static constexpr size_t kIdleReaders = 8;
+
+  const QString databasePath_;
   ServerDatabase db_;
   bool userHistory_ = false;
   ServerClock& clock_;
   QString baseUrl_ = QStringLiteral("http://127.0.0.1:8081");
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<ServerDatabase>> idleReaders_;
 };

@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <future>
+#include <map>
+#include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "core/model/ReplyModels.h"
@@ -234,7 +237,22 @@ protected:
     server->withStore([&](ServerStore& store) { path = store.userByMobile(mobile)->iconPath; });
     return path;
   }
+  // The database file's size once the pages in its write-ahead log are written back into it.
+  qint64 databaseSize(const QString& path) {
+    server->withStore([](ServerStore& store) { store.db().execScript("PRAGMA wal_checkpoint(TRUNCATE);"); });
+    return QFileInfo(path).size();
+  }
+  // A server on the database, with its own address in the picture's address.
+  void restartOn(const InterfaceServer::Options& options, QString* url) {
+    const QString before = server->baseUrl();
+    server->stop();
+    startServer(options);
+    url->replace(0, before.size(), server->baseUrl());
+  }
 };
+
+// What an avatar's address looks like: a token of 128 random bits in hex.
+const QRegularExpression kAvatarAddress(QStringLiteral("^/avatars/([0-9a-f]{32})\\.png$"));
 
 // Each upload replaces the user's picture: the newest alone is stored and served, the database file
 // stays the size it had after the second upload, and another user's picture stays.
@@ -268,45 +286,101 @@ TEST_F(AvatarTest, AUsersUploadsKeepOnlyTheNewestPicture) {
     EXPECT_FALSE(earlier.contains(answer.url)) << answer.url.toStdString();
     EXPECT_NE(answer.url, kept.url);
     earlier << answer.url;
-    if (round == 2) sizeAfterSecond = QFileInfo(database).size();
+    if (round == 2) sizeAfterSecond = databaseSize(database);
   }
   // Six pictures of 190 KB each would add more than a megabyte.
-  EXPECT_LE(QFileInfo(database).size(), sizeAfterSecond);
+  EXPECT_LE(databaseSize(database), sizeAfterSecond);
   EXPECT_EQ(served(kept.url), std::make_pair(200, noisePng(100)));
   EXPECT_EQ(storedPictures(QStringLiteral("13800002222")), 1);
 }
 
-// A database kept from a server that stored every upload keeps, on start, each user's newest
-// picture: the one the user's icon shows.
-TEST_F(AvatarTest, ADatabaseWithEveryEarlierUploadKeepsEachUsersNewestOnStart) {
+// A database kept from an earlier server, which kept every upload and served each picture at its
+// row number ("/avatars/ID.png"), opens: each user keeps the newest picture, the one the icon
+// shows, now at an address of its own that the icon points to; the row numbers serve nothing.
+TEST_F(AvatarTest, ADatabaseOfAnEarlierServerKeepsEachUsersNewestPictureAtANewAddress) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   server->stop();
   InterfaceServer::Options options;
   options.databasePath = folder.filePath(QStringLiteral("server.db"));
   startServer(options);
+  signIn(QStringLiteral("13800002222"));
   signIn(QStringLiteral("13800001111"));
-  const auto insert = [&](qint64 id, quint32 picture) {
-    server->withStore([&](ServerStore& store) {
-      store.db().run("INSERT INTO avatars(id, user_id, png) VALUES(?, ?, ?)",
-                     {id, store.userByMobile(QStringLiteral("13800001111"))->id,
-                      QString::fromLatin1(noisePng(picture).toBase64())});
-    });
-  };
-  // The upload takes an id above the one there; two earlier uploads are then put back under it, as
-  // the server before kept them.
-  insert(10, 10);
-  const Answer newest = upload(*token_, noisePng(2));
-  ASSERT_EQ(newest.code, 0);
-  ASSERT_TRUE(newest.url.endsWith(QStringLiteral("/avatars/11.png"))) << newest.url.toStdString();
-  insert(5, 5);
-  insert(6, 6);
-  ASSERT_EQ(storedPictures(QStringLiteral("13800001111")), 3);
+  // The earlier form of the table, with the pictures that server kept: two users', the newest of
+  // each being the one its icon shows.
+  server->withStore([&](ServerStore& store) {
+    auto& db = store.db();
+    db.execScript("DROP INDEX avatars_by_token; ALTER TABLE avatars DROP COLUMN token;");
+    const qint64 first = store.userByMobile(QStringLiteral("13800001111"))->id;
+    const qint64 second = store.userByMobile(QStringLiteral("13800002222"))->id;
+    for (const auto& [id, user] :
+         std::initializer_list<std::pair<qint64, qint64>>{{5, first}, {6, first}, {7, second}, {11, first}}) {
+      db.run("INSERT INTO avatars(id, user_id, png) VALUES(?, ?, ?)",
+             {id, user, QString::fromLatin1(noisePng(quint32(id)).toBase64())});
+    }
+    db.run("UPDATE users SET icon_path = '/avatars/11.png' WHERE id = ?", {first});
+    db.run("UPDATE users SET icon_path = '/avatars/7.png' WHERE id = ?", {second});
+  });
 
   server->stop();
   startServer(options);
   EXPECT_EQ(storedPictures(QStringLiteral("13800001111")), 1);
-  EXPECT_EQ(served(newest.url), std::make_pair(200, noisePng(2)));
+  EXPECT_EQ(storedPictures(QStringLiteral("13800002222")), 1);
+  const QString first = iconOf(QStringLiteral("13800001111"));
+  const QString second = iconOf(QStringLiteral("13800002222"));
+  EXPECT_TRUE(kAvatarAddress.match(first).hasMatch()) << first.toStdString();
+  EXPECT_TRUE(kAvatarAddress.match(second).hasMatch()) << second.toStdString();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(served(server->baseUrl() + first), std::make_pair(200, noisePng(11)));
+  EXPECT_EQ(served(server->baseUrl() + second), std::make_pair(200, noisePng(7)));
+  for (const char* earlier : {"/avatars/5.png", "/avatars/6.png", "/avatars/7.png", "/avatars/11.png"}) {
+    EXPECT_EQ(served(server->baseUrl() + QString::fromLatin1(earlier)).first, 404) << earlier;
+  }
+
+  // Once given, the addresses stay; the next upload replaces the picture as ever.
+  server->stop();
+  startServer(options);
+  EXPECT_EQ(iconOf(QStringLiteral("13800001111")), first);
+  EXPECT_EQ(served(server->baseUrl() + first), std::make_pair(200, noisePng(11)));
+  const Answer newest = upload(*token_, noisePng(12));
+  ASSERT_EQ(newest.code, 0);
+  EXPECT_EQ(served(newest.url), std::make_pair(200, noisePng(12)));
+  EXPECT_EQ(served(server->baseUrl() + first).first, 404);
+}
+
+// A picture's address holds 128 random bits, new with every upload: the address of a picture
+// replaced serves nothing, and neither do the row numbers nor an address one character off.
+TEST_F(AvatarTest, AnAvatarsAddressCannotBeGuessed) {
+  signIn(QStringLiteral("13800002222"));
+  const Answer other = upload(*token_, noisePng(1));
+  signIn(QStringLiteral("13800001111"));
+  const Answer replaced = upload(*token_, noisePng(2));
+  const Answer newest = upload(*token_, noisePng(3));
+  std::set<QString> tokens;
+  QString token;
+  for (const Answer& answer : {other, replaced, newest}) {
+    ASSERT_EQ(answer.code, 0);
+    ASSERT_TRUE(answer.url.startsWith(server->baseUrl())) << answer.url.toStdString();
+    const auto match = kAvatarAddress.match(answer.url.mid(server->baseUrl().size()));
+    ASSERT_TRUE(match.hasMatch()) << answer.url.toStdString();
+    token = match.captured(1);
+    tokens.insert(token);
+  }
+  EXPECT_EQ(tokens.size(), 3u) << "a token of its own for every upload";
+  EXPECT_EQ(served(newest.url), std::make_pair(200, noisePng(3)));
+  EXPECT_EQ(served(other.url), std::make_pair(200, noisePng(1)));
+  EXPECT_EQ(served(replaced.url).first, 404);
+
+  qint64 rows = 0;
+  server->withStore([&](ServerStore& store) { rows = store.db().scalar("SELECT MAX(id) FROM avatars").value_or(0); });
+  QStringList guesses;
+  for (qint64 id = 0; id <= rows + 2; ++id) guesses << QStringLiteral("/avatars/%1.png").arg(id);
+  QString offByOne = token;
+  offByOne.back() = offByOne.back() == u'0' ? u'1' : u'0';
+  guesses << QStringLiteral("/avatars/%1.png").arg(offByOne)
+          << QStringLiteral("/avatars/%1.png").arg(token.left(token.size() - 1));
+  if (token.toUpper() != token) guesses << QStringLiteral("/avatars/%1.png").arg(token.toUpper());
+  for (const QString& guess : guesses) EXPECT_EQ(served(server->baseUrl() + guess).first, 404) << guess.toStdString();
 }
 
 // The picture is decoded outside the server's state lock: a command is answered while an upload is
@@ -355,9 +429,8 @@ TEST_F(AvatarTest, AnUploadWhoseSessionEndedDuringItsDecodeStoresNothing) {
 }
 
 // A stored picture is served without the state lock, which a command holds while it runs: however
-// many fetch a large avatar, commands are not held up. So for a picture just uploaded and for one
-// read before from a kept database; the server reads that one from its store once, then serves it
-// from memory.
+// many fetch large avatars, commands are not held up. So for a picture just uploaded, served from
+// memory, and for one that a fresh server on the kept database reads from its store.
 TEST_F(AvatarTest, AStoredPictureIsServedWhileTheStateIsLocked) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -367,30 +440,22 @@ TEST_F(AvatarTest, AStoredPictureIsServedWhileTheStateIsLocked) {
   startServer(options);
   signIn(QStringLiteral("13800001111"));
   const QByteArray png = noisePng(5);
-  const Answer uploaded = upload(*token_, png);
+  Answer uploaded = upload(*token_, png);
   ASSERT_EQ(uploaded.code, 0);
 
   struct Case {
     const char* name;
-    // From a fresh server on the same database, read once.
+    // From a fresh server on the same database, which has read nothing yet.
     bool restarted;
   };
-  for (const Case& c : {Case{"just uploaded", false}, Case{"read once from a kept database", true}}) {
+  for (const Case& c : {Case{"just uploaded", false}, Case{"read from the kept database", true}}) {
     SCOPED_TRACE(c.name);
-    if (c.restarted) {
-      server->stop();
-      startServer(options);
-      ASSERT_EQ(
-          served(QString(uploaded.url).replace(QRegularExpression(QStringLiteral("^http://[^/]+")), server->baseUrl())),
-          std::make_pair(200, png));
-    }
-    const QString url =
-        QString(uploaded.url).replace(QRegularExpression(QStringLiteral("^http://[^/]+")), server->baseUrl());
+    if (c.restarted) restartOn(options, &uploaded.url);
     flowtest::AnswerGate gate;
     const auto hold = gate.hold();
     std::thread locking([&] { server->withStore([&](ServerStore&) { hold(); }); });
     ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the state locked"));
-    auto fetching = std::async(std::launch::async, [&] { return served(url); });
+    auto fetching = std::async(std::launch::async, [&] { return served(uploaded.url); });
     const auto fetched = [&] { return fetching.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
     // Until it is served, or something waits for the lock (the fetch would, if it took it).
     EXPECT_TRUE(flowtest::waitUntil([&] { return fetched() || server->stateLockWaiters() > 0; },
@@ -403,38 +468,216 @@ TEST_F(AvatarTest, AStoredPictureIsServedWhileTheStateIsLocked) {
   }
 }
 
+// While a picture is read from the store, held with the picture found, a command is answered (on
+// a server of one worker, whose place the read does not take) and an upload that replaces the
+// picture lands. The read then serves the picture it found, whole; the replaced address serves
+// nothing after it, and the new one the new picture.
+TEST_F(AvatarTest, ACommandAndAnUploadGoOnWhileAPictureIsRead) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  InterfaceServer::Options options;
+  options.databasePath = folder.filePath(QStringLiteral("server.db"));
+  options.workers = 1;
+  server->stop();
+  startServer(options);
+  signIn(QStringLiteral("13800001111"));
+  const QByteArray before = flowtest::noisePng(900, 41);
+  Answer first = upload(*token_, before);
+  ASSERT_EQ(first.code, 0);
+  // A server that has read nothing yet.
+  restartOn(options, &first.url);
+
+  flowtest::AnswerGate gate;
+  TestControl::Override hold;
+  hold.hold = gate.hold();
+  hold.times = 1;
+  server->control().setOverride(QStringLiteral("avatar/read"), hold);
+  auto fetching = std::async(std::launch::async, [&] { return served(first.url); });
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the read held with the picture found"));
+
+  auto home = std::async(std::launch::async, [&] {
+    return call(QStringLiteral("Home"), {{QStringLiteral("isNew"), 0}});
+  });
+  const auto answered = [&] { return home.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  EXPECT_TRUE(
+      flowtest::waitUntil([&] { return answered() || server->stateLockWaiters() > 0 || server->workerWaiters() > 0; },
+                          "Home answered, or a wait for the state lock or a worker"));
+  EXPECT_EQ(server->stateLockWaiters(), 0) << "Home waited for the state lock while a picture was read";
+  EXPECT_EQ(server->workerWaiters(), 0) << "Home waited for a worker while a picture was read";
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(home.get().code(), 0);
+
+  const QByteArray after = flowtest::noisePng(900, 42);
+  const Answer second = upload(*token_, after);
+  ASSERT_EQ(second.code, 0) << "the upload could not land beside the read";
+  EXPECT_EQ(gate.held(), 1) << "the read is still held";
+
+  gate.open();
+  EXPECT_EQ(fetching.get(), std::make_pair(200, before));
+  EXPECT_EQ(served(first.url).first, 404);
+  EXPECT_EQ(served(second.url), std::make_pair(200, after));
+}
+
 // The pictures kept in memory: within their bound, the one served least recently goes first, one
-// larger than the bound is not kept, one read from the store before a picture was forgotten is not
-// kept (it may be the one forgotten), and a forgotten picture is not served.
+// larger than the bound is not kept, and a forgotten picture is not served.
 TEST(AvatarCacheTest, KeepsWithinItsBoundWhatWasServedLast) {
   const auto bytes = [](char fill, qsizetype size) { return std::make_shared<const QByteArray>(size, fill); };
+  const QString a = QStringLiteral("0a"), b = QStringLiteral("0b"), c = QStringLiteral("0c"), d = QStringLiteral("0d");
   AvatarCache cache(100);
-  cache.keep(1, bytes('a', 40));
-  cache.keep(2, bytes('b', 40));
-  ASSERT_TRUE(cache.find(1));
-  cache.keep(3, bytes('c', 40));
-  EXPECT_TRUE(cache.find(1)) << "served last: kept";
-  EXPECT_FALSE(cache.find(2)) << "served least recently: gone";
-  EXPECT_TRUE(cache.find(3));
+  cache.keep(a, bytes('a', 40));
+  cache.keep(b, bytes('b', 40));
+  ASSERT_TRUE(cache.find(a));
+  cache.keep(c, bytes('c', 40));
+  EXPECT_TRUE(cache.find(a)) << "served last: kept";
+  EXPECT_FALSE(cache.find(b)) << "served least recently: gone";
+  EXPECT_TRUE(cache.find(c));
   EXPECT_EQ(cache.bytesKept(), 80);
 
-  cache.keep(4, bytes('d', 101));
-  EXPECT_FALSE(cache.find(4));
+  cache.keep(d, bytes('d', 101));
+  EXPECT_FALSE(cache.find(d));
   EXPECT_EQ(cache.bytesKept(), 80);
-  // The same id again: the new bytes in place of the old.
-  cache.keep(3, bytes('e', 50));
-  ASSERT_TRUE(cache.find(3));
-  EXPECT_EQ(cache.find(3)->at(0), 'e');
+  // The same token again: the new bytes in place of the old.
+  cache.keep(c, bytes('e', 50));
+  ASSERT_TRUE(cache.find(c));
+  EXPECT_EQ(cache.find(c)->at(0), 'e');
   EXPECT_EQ(cache.bytesKept(), 90);
 
-  const quint64 readAt = cache.version();
-  cache.forget({3});
-  EXPECT_FALSE(cache.find(3));
-  cache.keep(5, bytes('f', 10), readAt);
-  EXPECT_FALSE(cache.find(5)) << "read before a picture was forgotten";
-  cache.keep(5, bytes('f', 10), cache.version());
-  EXPECT_TRUE(cache.find(5));
-  EXPECT_EQ(cache.bytesKept(), 50);
+  cache.forget({c});
+  EXPECT_FALSE(cache.find(c));
+  EXPECT_EQ(cache.bytesKept(), 40);
+}
+
+// Pictures not kept are read through the cache: one read serves every fetch of the picture that
+// comes while it goes on, no more reads than the bound go on at once (a fetch that finds no place
+// by its deadline hears "busy"), a read that fails keeps nothing, and one whose picture was
+// forgotten meanwhile serves its own fetches but keeps nothing, nor does a later fetch join it.
+class AvatarReadTest : public ::testing::Test {
+protected:
+  // A read held until its gate opens, counting the reads of each token.
+  AvatarCache::Read heldRead(const QString& token, const flowtest::AnswerGate& gate, std::optional<QByteArray> gives) {
+    return [this, token, hold = gate.hold(), gives] {
+      {
+        std::lock_guard lock(mutex_);
+        ++reads_[token];
+      }
+      hold();
+      return gives;
+    };
+  }
+  static AvatarCache::Read plainRead(std::optional<QByteArray> gives) {
+    return [gives] { return gives; };
+  }
+  int reads(const QString& token) {
+    std::lock_guard lock(mutex_);
+    return reads_[token];
+  }
+  static AvatarCache::Clock::time_point later() { return AvatarCache::Clock::now() + std::chrono::minutes(5); }
+
+  AvatarCache cache{1000, 1};
+  std::mutex mutex_;
+  std::map<QString, int> reads_;
+};
+
+TEST_F(AvatarReadTest, OneReadServesTheFetchesThatComeWhileItGoesOn) {
+  AvatarCache roomy(1000, 2);
+  const QString token = QStringLiteral("0a");
+  flowtest::AnswerGate gate;
+  const QByteArray png(10, 'a');
+  auto first =
+      std::async(std::launch::async, [&] { return roomy.findOrRead(token, heldRead(token, gate, png), later()); });
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the first fetch's read held"));
+  auto second =
+      std::async(std::launch::async, [&] { return roomy.findOrRead(token, heldRead(token, gate, png), later()); });
+  EXPECT_TRUE(flowtest::waitUntil([&] { return roomy.waitingFetches() == 1 || gate.waiting() == 2; },
+                                  "the second fetch waiting, or reading"));
+  EXPECT_EQ(gate.waiting(), 1) << "the second fetch read again";
+  gate.open();
+  const AvatarCache::Found one = first.get();
+  const AvatarCache::Found two = second.get();
+  ASSERT_TRUE(one.bytes && two.bytes);
+  EXPECT_EQ(*one.bytes, png);
+  EXPECT_EQ(one.bytes, two.bytes) << "the same read's bytes";
+  EXPECT_EQ(reads(token), 1);
+  EXPECT_EQ(roomy.find(token), one.bytes) << "kept";
+}
+
+TEST_F(AvatarReadTest, NoMoreReadsGoOnThanTheBound) {
+  const QString token = QStringLiteral("0a");
+  flowtest::AnswerGate gate;
+  const QByteArray png(10, 'a');
+  auto held =
+      std::async(std::launch::async, [&] { return cache.findOrRead(token, heldRead(token, gate, png), later()); });
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the read held"));
+  // Another picture's fetch finds no place by its deadline.
+  const QString other = QStringLiteral("0b");
+  const AvatarCache::Found late =
+      cache.findOrRead(other, plainRead(png), AvatarCache::Clock::now() + std::chrono::milliseconds(50));
+  EXPECT_TRUE(late.busy);
+  EXPECT_FALSE(late.bytes);
+  EXPECT_EQ(reads(other), 0);
+  // One that waits on has its place once the read has ended.
+  auto waiting =
+      std::async(std::launch::async, [&] { return cache.findOrRead(other, heldRead(other, gate, png), later()); });
+  EXPECT_TRUE(flowtest::waitUntil([&] { return cache.waitingFetches() == 1 || gate.waiting() == 2; },
+                                  "the other fetch waiting for a place, or reading"));
+  EXPECT_EQ(reads(other), 0) << "two reads at once";
+  gate.open();
+  EXPECT_TRUE(held.get().bytes);
+  const AvatarCache::Found found = waiting.get();
+  ASSERT_TRUE(found.bytes);
+  EXPECT_EQ(*found.bytes, png);
+  EXPECT_EQ(reads(other), 1);
+}
+
+TEST_F(AvatarReadTest, AMissingOrFailedReadKeepsNothing) {
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> gives;
+    bool busy;
+  };
+  for (const Case& c : {Case{"no such picture", QByteArray(), false}, Case{"the read failed", std::nullopt, true}}) {
+    SCOPED_TRACE(c.name);
+    const QString token = QString::fromLatin1(QByteArray(c.name).toHex());
+    const AvatarCache::Found found = cache.findOrRead(token, plainRead(c.gives), later());
+    EXPECT_FALSE(found.bytes);
+    EXPECT_EQ(found.busy, c.busy);
+    EXPECT_FALSE(cache.find(token));
+    // A read that throws counts as one that failed.
+    const AvatarCache::Found thrown = cache.findOrRead(
+        token, []() -> std::optional<QByteArray> { throw std::runtime_error("no read"); }, later());
+    EXPECT_TRUE(thrown.busy);
+    EXPECT_FALSE(thrown.bytes);
+    // The next fetch reads again.
+    const AvatarCache::Found again = cache.findOrRead(token, plainRead(QByteArray(3, 'x')), later());
+    ASSERT_TRUE(again.bytes);
+    EXPECT_EQ(*again.bytes, QByteArray(3, 'x'));
+  }
+}
+
+TEST_F(AvatarReadTest, AReadOfAPictureForgottenMeanwhileKeepsNothingAndIsJoinedByNoLaterFetch) {
+  AvatarCache roomy(1000, 2);
+  const QString token = QStringLiteral("0c");
+  flowtest::AnswerGate gate;
+  const QByteArray before(10, 'b');
+  auto held =
+      std::async(std::launch::async, [&] { return roomy.findOrRead(token, heldRead(token, gate, before), later()); });
+  ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the read held"));
+  roomy.forget({token});
+  // A fetch after the forget reads for itself, and finds the picture gone.
+  auto after =
+      std::async(std::launch::async, [&] { return roomy.findOrRead(token, plainRead(QByteArray()), later()); });
+  const auto answered = [&] { return after.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  EXPECT_TRUE(flowtest::waitUntil([&] { return answered() || roomy.waitingFetches() > 0; },
+                                  "the later fetch answered, or waiting for the read under way"));
+  ASSERT_TRUE(answered()) << "the later fetch joined the read of the picture forgotten";
+  const AvatarCache::Found gone = after.get();
+  EXPECT_FALSE(gone.bytes);
+  EXPECT_FALSE(gone.busy);
+  gate.open();
+  const AvatarCache::Found found = held.get();
+  ASSERT_TRUE(found.bytes);
+  EXPECT_EQ(*found.bytes, before) << "the fetch that began before has the picture it read, whole";
+  EXPECT_FALSE(roomy.find(token)) << "but it is not kept";
 }
 
 // Every address the demo data holds (advertisements, offers, messages, share ways, tasks, a user's

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include "core/model/ReplyModels.h"
 #include "tests/server/ServerHarness.h"
 #include "tests/support/Umask.h"
@@ -489,7 +491,7 @@ TEST_F(StateTest, StateSurvivesARestartOnTheSameFile) {
   EXPECT_EQ(call(QStringLiteral("DailySignPost")).code(), 5001) << "sessions survive too";
 }
 
-// The database holds sessions, secrets and live codes: it and its journal are the owner's only,
+// The database holds sessions, secrets and live codes: it and its log files are the owner's only,
 // whatever the umask of the shell that started the server, and a file left readable by an earlier
 // run is made so too.
 TEST_F(StateTest, TheDatabaseAndItsJournalAreOwnerOnly) {
@@ -518,18 +520,20 @@ TEST_F(StateTest, TheDatabaseAndItsJournalAreOwnerOnly) {
     options.databasePath = dir.filePath(QStringLiteral("state.db"));
     startServer(options);
     signIn(kMobile);
-    // The journal as it stands in the middle of a write.
-    QFileDevice::Permissions journal;
+    // The write-ahead log and its index as they stand in the middle of a write.
+    std::map<QString, QFileDevice::Permissions> logs;
     server->withStore([&](ServerStore& store) {
       store.db().execScript("BEGIN IMMEDIATE;");
       store.db().run("UPDATE users SET nick_name = 'x'");
-      journal = QFileInfo(dir.filePath(QStringLiteral("state.db-journal"))).permissions();
+      for (const QString& name : {QStringLiteral("state.db-wal"), QStringLiteral("state.db-shm")}) {
+        logs[name] = QFileInfo(dir.filePath(name)).permissions();
+      }
       store.db().execScript("COMMIT;");
     });
     server->stop();
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("state.db"))).permissions(), ownerOnly);
-    EXPECT_EQ(journal, ownerOnly);
+    for (const auto& [name, permissions] : logs) EXPECT_EQ(permissions, ownerOnly) << name.toStdString();
     for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
       EXPECT_EQ(QFileInfo(dir.filePath(name)).permissions(), ownerOnly) << name.toStdString();
     }

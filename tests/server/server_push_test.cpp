@@ -10,8 +10,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <future>
 #include <mutex>
+#include <source_location>
+#include <string>
 #include <thread>
 
 #include "platform/foundation/Json.h"
@@ -26,9 +27,14 @@ namespace {
 
 const QString kDevice = QString(64, u'a');
 
-// Reads one push stream on a thread of its own until the server ends it.
+// Reads one push stream on a thread of its own until the server ends it, or until the reader goes
+// (then it ends the connection itself: a stream the server keeps open must not hold up the test).
+// Its waits end at once once a check of the test has failed (tests/support/Wait.h), and once the
+// stream ended without what they wait for.
 class StreamReader {
 public:
+  using Events = std::vector<kit::ServerSentEvents::Event>;
+
   StreamReader(int port, const QString& channel, const QString& token, const QString& lastEventId = QString())
       : client_("127.0.0.1", port) {
     client_.set_read_timeout(60, 0);
@@ -40,7 +46,8 @@ public:
           path, headers,
           [this](const httplib::Response& response) {
             status_ = response.status;
-            return true;
+            changed_.notify_all();
+            return !stopping_;
           },
           [this](const char* data, size_t length) {
             {
@@ -49,31 +56,36 @@ public:
               for (auto& event : parser_.feed(QByteArray(data, qsizetype(length)))) events_.push_back(std::move(event));
             }
             changed_.notify_all();
-            return true;
+            return !stopping_;
           });
       if (result) status_ = result->status;
       done_ = true;
       changed_.notify_all();
     });
   }
-  ~StreamReader() {
-    if (thread_.joinable()) thread_.join();
-  }
+  ~StreamReader() { stop(); }
+  StreamReader(const StreamReader&) = delete;
+  StreamReader& operator=(const StreamReader&) = delete;
 
-  // Waits until the condition on the events holds (at most the test's own time, should the server
-  // fail).
-  bool waitFor(const std::function<bool(const std::vector<kit::ServerSentEvents::Event>&)>& done) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return done(events_); });
+  // Waits until the condition on the events holds.
+  bool waitFor(const std::function<bool(const Events&)>& condition,
+               std::source_location where = std::source_location::current()) {
+    return waitOn([&] { return condition(events_); }, "events on the stream", where);
   }
-  bool waitUntilOpen() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return raw_.contains(": connected"); });
+  // Waits until the server said it is connected.
+  bool waitUntilOpen(std::source_location where = std::source_location::current()) {
+    return waitOn([&] { return raw_.contains(": connected"); }, "the stream open", where);
   }
-  void join() {
-    if (thread_.joinable()) thread_.join();
+  // Waits until the server answered (the status is known) or ended the connection.
+  bool waitForAnswer(std::source_location where = std::source_location::current()) {
+    return waitOn([&] { return status_ != 0; }, "the stream's answer", where);
   }
-  [[nodiscard]] std::vector<kit::ServerSentEvents::Event> events() {
+  // Waits until the server ends the stream, then for the reader's thread.
+  void join(std::source_location where = std::source_location::current()) {
+    waitOn([&] { return bool(done_); }, "the stream's end", where);
+    stop();
+  }
+  [[nodiscard]] Events events() {
     std::lock_guard lock(mutex_);
     return events_;
   }
@@ -85,15 +97,48 @@ public:
   [[nodiscard]] bool done() const { return done_; }
 
 private:
+  // Waits (under the reader's lock for each look) until `holds`, or the stream ended, or the test
+  // failed; whether it holds.
+  bool waitOn(const std::function<bool()>& holds, const char* what, const std::source_location& where) {
+    const auto looked = [&] {
+      std::lock_guard lock(mutex_);
+      return holds();
+    };
+    flowtest::waitWhile([&] { return looked() || done_; },
+                        [&](double seconds, const std::function<bool()>& stop) {
+                          const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+                          while (!stop() && std::chrono::steady_clock::now() < until) {
+                            std::unique_lock lock(mutex_);
+                            changed_.wait_for(lock, kLookEvery);
+                          }
+                        },
+                        flowtest::WaitState([what] { return std::string(what); }), where);
+    return looked();
+  }
+  // Ends the connection unless the server has, and waits for the thread.
+  void stop() {
+    stopping_ = true;
+    // The client may not have connected yet when first told to stop: told again until it ends.
+    while (!done_) {
+      client_.stop();
+      std::unique_lock lock(mutex_);
+      changed_.wait_for(lock, kLookEvery, [this] { return bool(done_); });
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+  static constexpr std::chrono::milliseconds kLookEvery{50};
+
   httplib::Client client_;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
   QByteArray raw_;
   kit::ServerSentEvents parser_;
-  std::vector<kit::ServerSentEvents::Event> events_;
+  Events events_;
   std::atomic<int> status_{0};
   std::atomic<bool> done_{false};
+  std::atomic<bool> stopping_{false};
 };
 
 class PushServerTest : public ServerFixture {
@@ -205,7 +250,7 @@ TEST_F(PushServerTest, TheStreamNeedsTheChannelsCredential) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StreamReader reader(server->port(), c.channel, c.token);
-    reader.join();
+    reader.waitForAnswer();
     EXPECT_EQ(reader.status(), c.status);
     EXPECT_TRUE(reader.events().empty());
   }
@@ -431,7 +476,7 @@ TEST_F(PushServerTest, StreamsEndAfterTheirLifetimeAndAreBoundedInNumber) {
   ASSERT_TRUE(a.waitUntilOpen());
   ASSERT_TRUE(b.waitUntilOpen());
   StreamReader refused(server->port(), field(bound[2], "channelId"), field(bound[2], "streamToken"));
-  refused.join();
+  refused.waitForAnswer();
   EXPECT_EQ(refused.status(), 503);
   StreamReader replacing(server->port(), field(bound[1], "channelId"), field(bound[1], "streamToken"));
   EXPECT_TRUE(replacing.waitUntilOpen());
@@ -733,7 +778,7 @@ TEST_F(PushServerTest, AfterAnExpiryAnotherNumberOnTheDeviceGetsNothingOfTheFirs
         params.insert(QStringLiteral("channel"), channel);
         params.insert(QStringLiteral("machine"), field(again, "userId"));
         const QByteArray body = envelope(params, token_);
-        auto reporting = std::async(std::launch::async, [&, body, token = token_] { return postRaw(body, token); });
+        auto reporting = gate.call([&, body, token = token_] { return postRaw(body, token); });
         ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the report held"));
         EXPECT_FALSE(messageFor(first, QStringLiteral("报告之中")));
         gate.open();
@@ -813,11 +858,12 @@ TEST_F(PushServerTest, AnAddressHoldsABoundedShareOfTheStreams) {
   };
   const auto newcomer = streamFrom(server->port(), "127.0.0.1", devices[6]);
   ASSERT_TRUE(answered(*newcomer, "200")) << newcomer->received();
-  EXPECT_TRUE(ended(*held[0]));
-  EXPECT_NE(held[0]->received().find("0\r\n\r\n"), std::string::npos) << held[0]->received();
+  // Counted out as the newcomer is let in; its connection ends after.
   EXPECT_EQ(server->pushStreamsFrom(QStringLiteral("127.0.0.2")), 2);
   EXPECT_EQ(server->pushStreamsFrom(QStringLiteral("127.0.0.3")), 3);
   EXPECT_EQ(server->pushStreams(), 6);
+  EXPECT_TRUE(ended(*held[0]));
+  EXPECT_NE(held[0]->received().find("0\r\n\r\n"), std::string::npos) << held[0]->received();
   // Its client coming back would leave the busiest address fewer than it holds: refused.
   const auto comingBack = streamFrom(server->port(), "127.0.0.2", devices[0]);
   EXPECT_TRUE(answered(*comingBack, "503")) << comingBack->received();
@@ -826,12 +872,12 @@ TEST_F(PushServerTest, AnAddressHoldsABoundedShareOfTheStreams) {
   // its next is refused.
   const auto secondOfIt = streamFrom(server->port(), "127.0.0.1", devices[7]);
   ASSERT_TRUE(answered(*secondOfIt, "200")) << secondOfIt->received();
-  EXPECT_TRUE(ended(*held[3]));
   const auto thirdOfIt = streamFrom(server->port(), "127.0.0.1", devices[8]);
   EXPECT_TRUE(answered(*thirdOfIt, "503")) << thirdOfIt->received();
   for (const char* source : {"127.0.0.1", "127.0.0.2", "127.0.0.3"}) {
     EXPECT_EQ(server->pushStreamsFrom(QString::fromLatin1(source)), 2) << source;
   }
+  EXPECT_TRUE(ended(*held[3]));
   // A channel's stream may always replace its own, whatever its address holds.
   const auto replacing = streamFrom(server->port(), "127.0.0.2", devices[1]);
   ASSERT_TRUE(answered(*replacing, "200")) << replacing->received();

@@ -78,7 +78,9 @@ bool InterfaceServer::start(QString* error) {
   // Clients keep the payload numbers they were told: on a kept database, numbering goes on.
   const qint64 lastPush =
       store_->db().scalar("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'push_last_id'").value_or(0);
-  push_ = std::make_unique<PushHub>(options_.maxPushStreams, options_.pushStreamsPerSource, lastPush + 1);
+  push_ = std::make_unique<PushHub>(
+      PushHub::Limits{options_.maxPushStreams, options_.pushStreamsPerSource, options_.unreportedPushStreams},
+      lastPush + 1);
   const size_t workers = options_.workers > 0 ? size_t(options_.workers) : HttpServer::defaultWorkers();
   const size_t waiting = size_t(std::max(1, options_.waitingConnections));
   // A thread for each connection: the open push streams, the connections waiting for a request, as

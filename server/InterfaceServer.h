@@ -51,11 +51,17 @@ public:
     QString configPath;
     // Settings given directly win over configPath.
     std::optional<Settings> settings;
-    // Push streams open at most (one per channel); beyond, a stream is refused with 503 unless its
-    // source holds fewer than the busiest one, whose oldest stream then makes room (PushHub).
+    // Push streams open at most (one per channel). A stream of a channel that a session still going
+    // reported takes the place of one of another channel; beyond, a stream is refused with 503
+    // unless its source holds fewer than the busiest one (of its kind), whose oldest stream then
+    // makes room (PushHub::Limits).
     int maxPushStreams = 256;
-    // Push streams one source (an address) may hold open; beyond, its new stream is refused with 503.
+    // Push streams one source (an address) may hold open; beyond, its new stream is refused with
+    // 503 (one of a reported channel takes the place of its source's oldest of another channel).
     int pushStreamsPerSource = 64;
+    // Push streams of channels that serve no session going (none reported them, or the session
+    // they were reported in ended) open at most, all sources together.
+    int unreportedPushStreams = 128;
     // Push channels kept bound at most; a new device's bind makes room by forgetting the channel
     // used longest ago of those that serve nobody now and have no stream open, or is refused with
     // 503 when every channel is in use.
@@ -142,6 +148,8 @@ public:
   [[nodiscard]] int pushStreams() const;
   // Streams open from the source ("127.0.0.1").
   [[nodiscard]] int pushStreamsFrom(const QString& source) const;
+  // Channels the push service keeps payloads or numbers for (a bound on its memory).
+  [[nodiscard]] size_t pushChannelsKept() const;
   // Ends the channel's open streams, as a dropped network would; their clients come back.
   void dropPushStreams(const QString& channelId);
 

@@ -151,17 +151,13 @@ bool InterfaceServer::makeRoomForChannel(ServerStore& store) {
   const qint64 cap = std::max(1, options_.maxPushChannels);
   const qint64 stored = store.db().scalar("SELECT COUNT(*) FROM push_channels").value_or(0);
   if (stored < cap) return true;
-  // The channels used longest ago go first, of those no stream holds open and no user takes
-  // pushes on (ServerStore::pushChannelOf).
+  // The channels used longest ago go first, of those no stream holds open and that serve no
+  // session (ServerStore::channelServesSession): a reported channel never goes for a bind.
   std::vector<QString> going;
-  auto rows = store.db().prepare(
-      "SELECT c.channel_id FROM push_channels c WHERE NOT EXISTS (SELECT 1 FROM users u JOIN sessions s ON "
-      "s.token = u.push_session AND s.user_id = u.id WHERE u.push_channel = c.channel_id AND s.expires > ?) "
-      "ORDER BY c.used, c.rowid");
-  rows->bind(1, store.clock().epochSeconds());
+  auto rows = store.db().prepare("SELECT channel_id FROM push_channels ORDER BY used, rowid");
   while (qint64(going.size()) < stored - cap + 1 && rows->step()) {
     const QString channel = rows->text(0);
-    if (push_->openStreams(channel) == 0) going.push_back(channel);
+    if (push_->openStreams(channel) == 0 && !store.channelServesSession(channel)) going.push_back(channel);
   }
   rows.reset();
   if (qint64(going.size()) < stored - cap + 1) return false;
@@ -200,7 +196,9 @@ void InterfaceServer::handlePushStream(const httplib::Request& request, httplib:
       status = 404;
     } else if (authorization != QStringLiteral("Bearer ") + token) {
       status = 401;
-    } else if (!(opened = push_->open(channel, source, lastEventId, &refusal))) {
+    } else if (!(opened = push_->open(
+                     channel, source, lastEventId,
+                     [&store](const QString& channelId) { return store.channelServesSession(channelId); }, &refusal))) {
       status = 503;
     }
   });
@@ -364,6 +362,8 @@ int InterfaceServer::pushStreams(const QString& channelId) const { return push_ 
 int InterfaceServer::pushStreams() const { return push_ ? push_->openStreams() : 0; }
 
 int InterfaceServer::pushStreamsFrom(const QString& source) const { return push_ ? push_->openStreamsFrom(source) : 0; }
+
+size_t InterfaceServer::pushChannelsKept() const { return push_ ? push_->channels() : 0; }
 
 void InterfaceServer::dropPushStreams(const QString& channelId) {
   if (push_) push_->drop(channelId);

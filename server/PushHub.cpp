@@ -39,32 +39,19 @@ bool PushHub::forget(const QString& channelId) {
 }
 
 std::optional<PushHub::Subscription> PushHub::open(const QString& channelId, const QString& source,
-                                                   std::optional<qint64> lastEventId, Refusal* refusal) {
+                                                   std::optional<qint64> lastEventId, const Reported& reported,
+                                                   Refusal* refusal) {
   Subscription subscription;
   {
     std::lock_guard lock(mutex_);
     Channel& channel = channelLocked(channelId);
-    // A stream that replaces its channel's open one adds none for long: it is always let in.
     if (channel.open == 0) {
-      const auto mine = bySource_.find(source);
-      const size_t held = mine == bySource_.end() ? 0 : mine->second.size();
-      if (held >= size_t(maxPerSource_)) {
-        if (refusal) *refusal = Refusal::SourceFull;
+      const Admission admission = admissionLocked(source, reported && reported(channelId), reported);
+      if (!admission.admitted) {
+        if (refusal) *refusal = admission.refusal;
         return std::nullopt;
       }
-      if (streams_.size() >= size_t(maxStreams_)) {
-        auto busiest = bySource_.end();
-        for (auto it = bySource_.begin(); it != bySource_.end(); ++it) {
-          if (busiest == bySource_.end() || it->second.size() > busiest->second.size()) busiest = it;
-        }
-        // Taking the place must leave the busiest source at least as many as this one, or the two
-        // would go on taking each other's places as their clients come back.
-        if (busiest == bySource_.end() || held + 2 > busiest->second.size()) {
-          if (refusal) *refusal = Refusal::AllFull;
-          return std::nullopt;
-        }
-        removeLocked(*busiest->second.begin());
-      }
+      if (admission.evict) removeLocked(*admission.evict);
     }
     ++channel.open;
     channel.newest = ++serials_;
@@ -78,6 +65,71 @@ std::optional<PushHub::Subscription> PushHub::open(const QString& channelId, con
   // The stream this one replaces (or evicts) ends.
   changed_.notify_all();
   return subscription;
+}
+
+PushHub::Admission PushHub::admissionLocked(const QString& source, bool reported, const Reported& isReported) {
+  // Each open stream's kind, asked at most once for this decision, and only when it matters.
+  std::map<quint64, bool> kinds;
+  const auto reportedStream = [&](quint64 serial) {
+    auto [found, made] = kinds.try_emplace(serial, false);
+    if (made && isReported) found->second = isReported(streams_.at(serial).channelId);
+    return found->second;
+  };
+  // How many streams of a kind an address holds, and the oldest of them.
+  struct Held {
+    size_t count = 0;
+    quint64 oldest = 0;
+  };
+  const auto heldOf = [&](const std::set<quint64>& serials, bool kind) {
+    Held held;
+    // Serials grow: the first one found is the oldest.
+    for (const quint64 serial : serials) {
+      if (reportedStream(serial) == kind && held.count++ == 0) held.oldest = serial;
+    }
+    return held;
+  };
+  // The address holding the most streams of a kind (of those holding as many, the one whose
+  // oldest is oldest).
+  const auto busiest = [&](bool kind) {
+    Held top;
+    for (const auto& entry : bySource_) {
+      const Held held = heldOf(entry.second, kind);
+      if (held.count > top.count || (held.count > 0 && held.count == top.count && held.oldest < top.oldest)) top = held;
+    }
+    return top;
+  };
+  const auto admit = [](std::optional<quint64> evict = std::nullopt) { return Admission{true, evict}; };
+  const auto refuse = [](Refusal why) { return Admission{false, std::nullopt, why}; };
+  // The address rule among streams of one kind: the busiest address gives up its oldest to one
+  // holding fewer by two or more.
+  const auto fromBusiest = [&](bool kind, size_t held) {
+    const Held top = busiest(kind);
+    return top.count > 0 && held + 2 <= top.count ? admit(top.oldest) : refuse(Refusal::AllFull);
+  };
+
+  static const std::set<quint64> kNone;
+  const auto mine = bySource_.find(source);
+  const std::set<quint64>& own = mine == bySource_.end() ? kNone : mine->second;
+  const size_t open = streams_.size();
+  if (reported) {
+    if (own.size() >= size_t(limits_.perSource)) {
+      const Held others = heldOf(own, false);
+      return others.count > 0 ? admit(others.oldest) : refuse(Refusal::SourceFull);
+    }
+    if (open < size_t(limits_.streams)) return admit();
+    const Held others = busiest(false);
+    if (others.count > 0) return admit(others.oldest);
+    return fromBusiest(true, heldOf(own, true).count);
+  }
+  if (own.size() >= size_t(limits_.perSource)) return refuse(Refusal::SourceFull);
+  if (open < size_t(limits_.streams)) {
+    // With fewer open in all than the share, their kinds need not be asked.
+    if (open < size_t(limits_.unreported)) return admit();
+    size_t unreported = 0;
+    for (const auto& entry : streams_) unreported += reportedStream(entry.first) ? 0 : 1;
+    if (unreported < size_t(limits_.unreported)) return admit();
+  }
+  return fromBusiest(false, heldOf(own, false).count);
 }
 
 void PushHub::removeLocked(quint64 serial) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -16,12 +17,9 @@
 // kBacklog, numbered from firstId, which a server on a kept database sets past every number it
 // gave before) and the stream that waits for them. A payload sent while no stream is open waits
 // for the next one; a stream that comes back with the number of the last payload it read gets
-// exactly those that followed. One stream per channel: a new one replaces the one open
-// (which ends). At most maxStreams are open in all and maxStreamsPerSource from one source (an
-// address): a source at its cap is refused, and once all are open a source holding fewer than the
-// busiest (by two or more) takes the place of the busiest one's oldest stream, so that a new device
-// gets its stream however many one or two addresses hold. Thread-safe: the senders and the threads
-// of the streams share it.
+// exactly those that followed. One stream per channel: a new one replaces the one open (which
+// ends). Which streams are let in is decided in one place (open(), by the rule of Limits).
+// Thread-safe: the senders and the threads of the streams share it.
 class PushHub {
 public:
   struct Event {
@@ -36,13 +34,23 @@ public:
   enum class Refusal { SourceFull, AllFull };
 
   static constexpr size_t kBacklog = 64;
-  static constexpr int kDefaultMaxStreams = 256;
-  static constexpr int kDefaultMaxStreamsPerSource = 64;
 
-  explicit PushHub(int maxStreams = kDefaultMaxStreams, int maxStreamsPerSource = kDefaultMaxStreamsPerSource,
-                   qint64 firstId = 1)
-      : maxStreams_(std::max(1, maxStreams)),
-        maxPerSource_(std::max(1, maxStreamsPerSource)),
+  // How many streams are let in. A stream of a channel that a session still going reported
+  // ("reported") is let in before any other: while one of the others is open, it takes the place
+  // of one of them (at its address's share, one of its own address's). The others (no session
+  // reported the channel, or its session ended) hold at most `unreported` places together. Among
+  // streams of one kind the address rule holds: an address holds at most `perSource`, and once the
+  // places they may take are full, an address holding fewer than the busiest one (of that kind) by
+  // two or more takes the place of that one's oldest stream, so that the two do not go on taking
+  // each other's places as their clients come back.
+  struct Limits {
+    int streams = 0;
+    int perSource = 0;
+    int unreported = 0;
+  };
+
+  PushHub(Limits limits, qint64 firstId)
+      : limits_{std::max(1, limits.streams), std::max(1, limits.perSource), std::max(1, limits.unreported)},
         firstId_(std::max<qint64>(1, firstId)) {}
 
   // Queues a payload (JSON text) for the channel and wakes its stream; the payload's number.
@@ -63,10 +71,13 @@ public:
     quint64 generation = 0;
     quint64 serial = 0;
   };
-  // None (and why in *refusal) when the source or the service holds as many streams as it may and
-  // none of them is the channel's (which the new one would replace).
+  // Whether a channel is reported now; asked under the hub's lock (it must not call the hub), for
+  // the new stream's channel and, when places are to be made, for those of the streams open.
+  using Reported = std::function<bool(const QString& channelId)>;
+  // None (and why in *refusal) when Limits leave the stream no place. A stream that replaces its
+  // channel's open one adds none and is always let in.
   std::optional<Subscription> open(const QString& channelId, const QString& source, std::optional<qint64> lastEventId,
-                                   Refusal* refusal = nullptr);
+                                   const Reported& reported, Refusal* refusal = nullptr);
   // The stream no longer counts as open; later calls do nothing.
   void close(const Subscription& subscription);
   // Waits up to `seconds` for payloads after subscription.after; Events with them in *out.
@@ -104,11 +115,18 @@ private:
 
   // The channel, made on first use.
   Channel& channelLocked(const QString& channelId);
+  // What open() does about a new stream from `source`: let it in (making room first when `evict`
+  // names a stream) or refuse it.
+  struct Admission {
+    bool admitted = false;
+    std::optional<quint64> evict;
+    Refusal refusal = Refusal::AllFull;
+  };
+  Admission admissionLocked(const QString& source, bool reported, const Reported& isReported);
   // The stream stops counting (closed, or evicted).
   void removeLocked(quint64 serial);
 
-  const int maxStreams_;
-  const int maxPerSource_;
+  const Limits limits_;
   const qint64 firstId_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;

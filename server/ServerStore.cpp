@@ -4,6 +4,8 @@
 
 #include <openssl/rand.h>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "server/DemoCatalogue.h"
 #include "server/DemoEarnHistory.h"
@@ -232,12 +234,27 @@ void ServerStore::closeSessionOf(const QString& token, qint64 userId) {
   db_.run("DELETE FROM sessions WHERE token = ? AND user_id = ?", {token, userId});
 }
 
+namespace {
+
+// The users with a channel that serves them now: reported in a session that has not ended (its
+// expiry the one value bound).
+constexpr std::string_view kServedByTheirChannel =
+    "FROM users u JOIN sessions s ON s.token = u.push_session AND s.user_id = u.id "
+    "WHERE u.push_channel <> '' AND s.expires > ?";
+
+}  // namespace
+
 QString ServerStore::pushChannelOf(qint64 userId) {
-  auto row = db_.prepare(
-      "SELECT u.push_channel FROM users u JOIN sessions s ON s.token = u.push_session AND s.user_id = u.id "
-      "WHERE u.id = ? AND u.push_channel <> '' AND s.expires > ?");
-  row->bind(1, userId).bind(2, clock_.epochSeconds());
+  auto row = db_.prepare(("SELECT u.push_channel " + std::string(kServedByTheirChannel) + " AND u.id = ?").c_str());
+  row->bind(1, clock_.epochSeconds()).bind(2, userId);
   return row->step() ? row->text(0) : QString();
+}
+
+bool ServerStore::channelServesSession(const QString& channelId) {
+  auto row =
+      db_.prepare(("SELECT 1 " + std::string(kServedByTheirChannel) + " AND u.push_channel = ? LIMIT 1").c_str());
+  row->bind(1, clock_.epochSeconds()).bind(2, channelId);
+  return row->step();
 }
 
 ServerStore::StoredAvatar ServerStore::replaceAvatar(qint64 userId, const QByteArray& png) {

@@ -68,6 +68,9 @@ public:
   // or replaced by a newer sign-in) nothing of the user's goes there until an app reports again.
   // Empty when no channel serves the user now.
   QString pushChannelOf(qint64 userId);
+  // Whether the channel serves someone now, by the same rule: a user reported it in a session that
+  // has not ended.
+  bool channelServesSession(const QString& channelId);
 
   // --- Beans ---
   // Adds (or, negative, spends) beans and writes the movement into the bean history.

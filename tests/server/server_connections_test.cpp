@@ -11,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -57,6 +56,34 @@ bool anyHeard(const std::vector<std::unique_ptr<RawClient>>& clients, size_t fro
 bool closes(RawClient& client, const std::function<bool()>& broken = nullptr) {
   return waitFor([&] { return client.readUntilClosed(Clock::now() + std::chrono::milliseconds(50)); }, broken);
 }
+
+// Sends a byte on each of the clients every tenth of a second, on a thread of its own, for as long as
+// it lives: however the test ends, the thread ends before the clients go.
+class Dribbler {
+public:
+  explicit Dribbler(const std::vector<std::unique_ptr<RawClient>>& clients)
+      : thread_([this, &clients] {
+          while (running_) {
+            for (const auto& client : clients) client->send("a");
+            ++rounds_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }
+        }) {}
+  ~Dribbler() {
+    running_ = false;
+    thread_.join();
+  }
+  Dribbler(const Dribbler&) = delete;
+  Dribbler& operator=(const Dribbler&) = delete;
+
+  // Rounds of bytes sent so far.
+  [[nodiscard]] int rounds() const { return rounds_; }
+
+private:
+  std::atomic<bool> running_{true};
+  std::atomic<int> rounds_{0};
+  std::thread thread_;
+};
 
 int statusLines(const std::string& text) {
   int count = 0;
@@ -133,17 +160,9 @@ TEST_F(ConnectionsTest, RequestsArrivingAByteAtATimeHoldNoWorkerAndAreCutOffAtTh
     ASSERT_TRUE(slow.back()->connected());
     ASSERT_TRUE(slow.back()->send(command + (i % 2 == 0 ? "X-Slow: " : "Content-Length: 1000\r\n\r\n")));
   }
-  std::atomic<bool> dribbling{true};
-  std::atomic<int> rounds{0};
-  std::thread dribbler([&] {
-    while (dribbling) {
-      for (auto& client : slow) client->send("a");
-      ++rounds;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
+  const Dribbler dribbler(slow);
   // Every slow request is well under way before the command comes.
-  ASSERT_TRUE(waitFor([&] { return rounds >= 3; }));
+  ASSERT_TRUE(waitFor([&] { return dribbler.rounds() >= 3; }));
 
   const Reply reply = call(QStringLiteral("SmsVcode"),
                            {{QStringLiteral("mobile"), QStringLiteral("13800001111")}, {QStringLiteral("sendNum"), 1}},
@@ -158,8 +177,6 @@ TEST_F(ConnectionsTest, RequestsArrivingAByteAtATimeHoldNoWorkerAndAreCutOffAtTh
   // However long they keep dribbling, each is closed once its deadline passed.
   const auto until = Clock::now() + std::chrono::seconds(120);
   for (size_t i = 0; i < slow.size(); ++i) EXPECT_TRUE(slow[i]->readUntilClosed(until)) << i;
-  dribbling = false;
-  dribbler.join();
 }
 
 TEST_F(ConnectionsTest, ARefusedPushStreamClosesItsConnectionAtOnce) {
@@ -270,36 +287,20 @@ TEST_F(ConnectionsTest, AtItsCapASourcesNewConnectionDisplacesTheOneThatWaitedLo
                         [&] { return waiting.front()->heardFromServer(); }))
         << server->openConnections(here) << " open of " << i + 1;
   }
-  std::atomic<bool> dribbling{true};
-  std::thread dribbler([&] {
-    while (dribbling) {
-      for (auto& client : waiting) client->send("a");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
-  struct Stopping {
-    std::atomic<bool>& dribbling;
-    std::thread& dribbler;
-    ~Stopping() {
-      dribbling = false;
-      dribbler.join();
-    }
-  } stopping{dribbling, dribbler};
+  const Dribbler dribbler(waiting);
   // A fifth from the same source, a command whose answer is held so that it stays counted: the
   // connection that waited longest makes room for it, and the command is answered.
-  std::future<Reply> answering;
   flowtest::AnswerGate gate;
   TestControl::Override hold;
   hold.hold = gate.hold();
   hold.times = 1;
   server->control().setOverride(QStringLiteral("SmsVcode"), hold);
-  answering = std::async(std::launch::async, [&] {
+  auto answering = gate.call([&] {
     return call(QStringLiteral("SmsVcode"),
                 {{QStringLiteral("mobile"), QStringLiteral("13800001111")}, {QStringLiteral("sendNum"), 1}},
                 std::nullopt, QStringLiteral("13800001111"));
   });
-  ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; },
-                      [&] { return answering.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+  ASSERT_TRUE(waitFor([&] { return gate.waiting() == 1; }, [&] { return answering.ready(); }))
       << "the command was not let in";
   // Counted with the fifth, the source would hold more than its cap.
   ASSERT_TRUE(closes(*waiting[0], [&] { return server->openConnections(here) > 4; }))
@@ -742,6 +743,15 @@ TEST(HttpServerWorkers, AtMostTheWorkersPlacesAnswerAtOnce) {
   int most = 0;
   int released = 0;
   int answered = 0;
+  // Waits on `changed` until `done` holds; gives up once the test has failed (tests/support/Wait.h).
+  const auto waitLocked = [&](std::unique_lock<std::mutex>& lock, const std::function<bool()>& done) {
+    const auto until = Clock::now() + flowtest::kThreadWaitLimit;
+    while (!done()) {
+      if (flowtest::waitsCutShort() || Clock::now() > until) return false;
+      changed.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return true;
+  };
   // Counted before the handler asks for its place.
   http.set_pre_routing_handler([&](const httplib::Request&, httplib::Response&) {
     std::lock_guard lock(mutex);
@@ -762,6 +772,20 @@ TEST(HttpServerWorkers, AtMostTheWorkersPlacesAnswerAtOnce) {
   ASSERT_GT(port, 0);
   std::thread serving([&] { http.listenAfterBind(); });
   std::vector<std::thread> clients;
+  // However the test ends, every held request goes, then the clients and the server end.
+  struct Ending {
+    std::function<void()> end;
+    ~Ending() { end(); }
+  } ending{[&] {
+    {
+      std::lock_guard lock(mutex);
+      released += kRequests;
+    }
+    changed.notify_all();
+    for (auto& client : clients) client.join();
+    http.stop();
+    serving.join();
+  }};
   for (int i = 0; i < kRequests; ++i) {
     clients.emplace_back([&] {
       httplib::Client client("127.0.0.1", port);
@@ -774,25 +798,19 @@ TEST(HttpServerWorkers, AtMostTheWorkersPlacesAnswerAtOnce) {
   }
   {
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(
-        changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return arrived == kRequests && inside >= kPlaces; }));
+    ASSERT_TRUE(waitLocked(lock, [&] { return arrived == kRequests && inside >= kPlaces; }));
   }
   // Time for a request that was let in beyond the places to show itself (a wrong server only).
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  {
-    std::unique_lock lock(mutex);
-    EXPECT_EQ(inside, kPlaces);
-    // One by one: each place given back lets the one waiting in.
-    for (int i = 0; i < kRequests; ++i) {
-      ++released;
-      changed.notify_all();
-      EXPECT_TRUE(changed.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return answered == i + 1; })) << i;
-    }
-    EXPECT_EQ(most, kPlaces);
+  std::unique_lock lock(mutex);
+  EXPECT_EQ(inside, kPlaces);
+  // One by one: each place given back lets the one waiting in.
+  for (int i = 0; i < kRequests; ++i) {
+    ++released;
+    changed.notify_all();
+    EXPECT_TRUE(waitLocked(lock, [&] { return answered == i + 1; })) << i;
   }
-  for (auto& client : clients) client.join();
-  http.stop();
-  serving.join();
+  EXPECT_EQ(most, kPlaces);
 }
 
 }  // namespace

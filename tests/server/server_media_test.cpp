@@ -87,9 +87,9 @@ TEST_F(MediaTest, TheImageOverridesHoldPicturesUntilTheirGateOpens) {
     TestControl::Override held;
     held.hold = gate.hold();
     server->control().setOverride(word, held);
-    auto reply = std::async(std::launch::async, [this] { return client().Get("/images/banner_pkg.png"); });
+    auto reply = gate.call([this] { return client().Get("/images/banner_pkg.png"); });
     ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the picture held at the gate"));
-    EXPECT_EQ(reply.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    EXPECT_FALSE(reply.ready());
     if (word != QStringLiteral("image")) {
       // Another picture goes by.
       const auto other = client().Get("/images/share_invite.gif");
@@ -393,7 +393,7 @@ TEST_F(AvatarTest, ACommandIsAnsweredWhileAnUploadIsDecoded) {
   hold.times = 1;
   server->control().setOverride(QStringLiteral("AvatarUpload/decode"), hold);
   const QByteArray png = noisePng(7);
-  auto uploading = std::async(std::launch::async, [&, token = *token_] { return upload(token, png); });
+  auto uploading = gate.call([&, token = *token_] { return upload(token, png); });
   ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the upload held in its decode"));
 
   const Reply home = call(QStringLiteral("Home"), {{QStringLiteral("isNew"), 0}});
@@ -417,7 +417,7 @@ TEST_F(AvatarTest, AnUploadWhoseSessionEndedDuringItsDecodeStoresNothing) {
   hold.hold = gate.hold();
   hold.times = 1;
   server->control().setOverride(QStringLiteral("AvatarUpload/decode"), hold);
-  auto uploading = std::async(std::launch::async, [&, token = *token_] { return upload(token, noisePng(2)); });
+  auto uploading = gate.call([&, token = *token_] { return upload(token, noisePng(2)); });
   ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the upload held in its decode"));
   EXPECT_EQ(call(QStringLiteral("Logout")).code(), 0);
   gate.open();
@@ -453,9 +453,11 @@ TEST_F(AvatarTest, AStoredPictureIsServedWhileTheStateIsLocked) {
     if (c.restarted) restartOn(options, &uploaded.url);
     flowtest::AnswerGate gate;
     const auto hold = gate.hold();
-    std::thread locking([&] { server->withStore([&](ServerStore&) { hold(); }); });
+    // Declared first, so that it goes last: a fetch that took the lock waits for its holder to let go.
+    std::future<std::pair<int, QByteArray>> fetching;
+    auto locking = gate.call([&] { server->withStore([&](ServerStore&) { hold(); }); });
     ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the state locked"));
-    auto fetching = std::async(std::launch::async, [&] { return served(uploaded.url); });
+    fetching = std::async(std::launch::async, [&] { return served(uploaded.url); });
     const auto fetched = [&] { return fetching.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
     // Until it is served, or something waits for the lock (the fetch would, if it took it).
     EXPECT_TRUE(flowtest::waitUntil([&] { return fetched() || server->stateLockWaiters() > 0; },
@@ -463,7 +465,7 @@ TEST_F(AvatarTest, AStoredPictureIsServedWhileTheStateIsLocked) {
     EXPECT_TRUE(fetched()) << "the picture waited for the state lock";
     EXPECT_EQ(server->stateLockWaiters(), 0);
     gate.open();
-    locking.join();
+    locking.get();
     EXPECT_EQ(fetching.get(), std::make_pair(200, png));
   }
 }

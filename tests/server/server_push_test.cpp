@@ -1,7 +1,8 @@
 // The stand-in push service: binding a device to a channel, the stream's credential, delivery of
 // what is sent (also while no stream is open, and after a reconnect from the last event read),
 // messages added on the server pushed to the channel the user's app reported and to no channel
-// that no longer serves the user, and the test routes.
+// that no longer serves the user, the bounds on streams and channels (which streams are let in,
+// which channels a bind may take), and the test routes.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -10,9 +11,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <future>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <source_location>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/Json.h"
 #include "platform/services/ServerSentEvents.h"
@@ -26,9 +32,14 @@ namespace {
 
 const QString kDevice = QString(64, u'a');
 
-// Reads one push stream on a thread of its own until the server ends it.
+// Reads one push stream on a thread of its own until the server ends it, or until the reader goes
+// (then it ends the connection itself: a stream the server keeps open must not hold up the test).
+// Its waits end at once once a check of the test has failed (tests/support/Wait.h), and once the
+// stream ended without what they wait for.
 class StreamReader {
 public:
+  using Events = std::vector<kit::ServerSentEvents::Event>;
+
   StreamReader(int port, const QString& channel, const QString& token, const QString& lastEventId = QString())
       : client_("127.0.0.1", port) {
     client_.set_read_timeout(60, 0);
@@ -40,7 +51,8 @@ public:
           path, headers,
           [this](const httplib::Response& response) {
             status_ = response.status;
-            return true;
+            changed_.notify_all();
+            return !stopping_;
           },
           [this](const char* data, size_t length) {
             {
@@ -49,31 +61,36 @@ public:
               for (auto& event : parser_.feed(QByteArray(data, qsizetype(length)))) events_.push_back(std::move(event));
             }
             changed_.notify_all();
-            return true;
+            return !stopping_;
           });
       if (result) status_ = result->status;
       done_ = true;
       changed_.notify_all();
     });
   }
-  ~StreamReader() {
-    if (thread_.joinable()) thread_.join();
-  }
+  ~StreamReader() { stop(); }
+  StreamReader(const StreamReader&) = delete;
+  StreamReader& operator=(const StreamReader&) = delete;
 
-  // Waits until the condition on the events holds (at most the test's own time, should the server
-  // fail).
-  bool waitFor(const std::function<bool(const std::vector<kit::ServerSentEvents::Event>&)>& done) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return done(events_); });
+  // Waits until the condition on the events holds.
+  bool waitFor(const std::function<bool(const Events&)>& condition,
+               std::source_location where = std::source_location::current()) {
+    return waitOn([&] { return condition(events_); }, "events on the stream", where);
   }
-  bool waitUntilOpen() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, flowtest::kThreadWaitLimit, [&] { return raw_.contains(": connected"); });
+  // Waits until the server said it is connected.
+  bool waitUntilOpen(std::source_location where = std::source_location::current()) {
+    return waitOn([&] { return raw_.contains(": connected"); }, "the stream open", where);
   }
-  void join() {
-    if (thread_.joinable()) thread_.join();
+  // Waits until the server answered (the status is known) or ended the connection.
+  bool waitForAnswer(std::source_location where = std::source_location::current()) {
+    return waitOn([&] { return status_ != 0; }, "the stream's answer", where);
   }
-  [[nodiscard]] std::vector<kit::ServerSentEvents::Event> events() {
+  // Waits until the server ends the stream, then for the reader's thread.
+  void join(std::source_location where = std::source_location::current()) {
+    waitOn([&] { return bool(done_); }, "the stream's end", where);
+    stop();
+  }
+  [[nodiscard]] Events events() {
     std::lock_guard lock(mutex_);
     return events_;
   }
@@ -85,15 +102,48 @@ public:
   [[nodiscard]] bool done() const { return done_; }
 
 private:
+  // Waits (under the reader's lock for each look) until `holds`, or the stream ended, or the test
+  // failed; whether it holds.
+  bool waitOn(const std::function<bool()>& holds, const char* what, const std::source_location& where) {
+    const auto looked = [&] {
+      std::lock_guard lock(mutex_);
+      return holds();
+    };
+    flowtest::waitWhile([&] { return looked() || done_; },
+                        [&](double seconds, const std::function<bool()>& stop) {
+                          const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+                          while (!stop() && std::chrono::steady_clock::now() < until) {
+                            std::unique_lock lock(mutex_);
+                            changed_.wait_for(lock, kLookEvery);
+                          }
+                        },
+                        flowtest::WaitState([what] { return std::string(what); }), where);
+    return looked();
+  }
+  // Ends the connection unless the server has, and waits for the thread.
+  void stop() {
+    stopping_ = true;
+    // The client may not have connected yet when first told to stop: told again until it ends.
+    while (!done_) {
+      client_.stop();
+      std::unique_lock lock(mutex_);
+      changed_.wait_for(lock, kLookEvery, [this] { return bool(done_); });
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+  static constexpr std::chrono::milliseconds kLookEvery{50};
+
   httplib::Client client_;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
   QByteArray raw_;
   kit::ServerSentEvents parser_;
-  std::vector<kit::ServerSentEvents::Event> events_;
+  Events events_;
   std::atomic<int> status_{0};
   std::atomic<bool> done_{false};
+  std::atomic<bool> stopping_{false};
 };
 
 class PushServerTest : public ServerFixture {
@@ -205,7 +255,7 @@ TEST_F(PushServerTest, TheStreamNeedsTheChannelsCredential) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StreamReader reader(server->port(), c.channel, c.token);
-    reader.join();
+    reader.waitForAnswer();
     EXPECT_EQ(reader.status(), c.status);
     EXPECT_TRUE(reader.events().empty());
   }
@@ -431,7 +481,7 @@ TEST_F(PushServerTest, StreamsEndAfterTheirLifetimeAndAreBoundedInNumber) {
   ASSERT_TRUE(a.waitUntilOpen());
   ASSERT_TRUE(b.waitUntilOpen());
   StreamReader refused(server->port(), field(bound[2], "channelId"), field(bound[2], "streamToken"));
-  refused.join();
+  refused.waitForAnswer();
   EXPECT_EQ(refused.status(), 503);
   StreamReader replacing(server->port(), field(bound[1], "channelId"), field(bound[1], "streamToken"));
   EXPECT_TRUE(replacing.waitUntilOpen());
@@ -733,7 +783,7 @@ TEST_F(PushServerTest, AfterAnExpiryAnotherNumberOnTheDeviceGetsNothingOfTheFirs
         params.insert(QStringLiteral("channel"), channel);
         params.insert(QStringLiteral("machine"), field(again, "userId"));
         const QByteArray body = envelope(params, token_);
-        auto reporting = std::async(std::launch::async, [&, body, token = token_] { return postRaw(body, token); });
+        auto reporting = gate.call([&, body, token = token_] { return postRaw(body, token); });
         ASSERT_TRUE(flowtest::waitUntil([&] { return gate.waiting() == 1; }, "the report held"));
         EXPECT_FALSE(messageFor(first, QStringLiteral("报告之中")));
         gate.open();
@@ -782,7 +832,8 @@ bool answered(const flowtest::RawClient& client, const char* status) {
 // An address holds at most its share of the streams, and once every stream is open a new device
 // from an address that holds fewer takes the place of the busiest address's oldest stream. The
 // busiest keep at least as many as the newcomer, so that two addresses do not go on taking each
-// other's places as their clients come back.
+// other's places as their clients come back. (No session reported these channels: streams of one
+// kind.)
 TEST_F(PushServerTest, AnAddressHoldsABoundedShareOfTheStreams) {
   server->stop();
   InterfaceServer::Options options;
@@ -813,11 +864,12 @@ TEST_F(PushServerTest, AnAddressHoldsABoundedShareOfTheStreams) {
   };
   const auto newcomer = streamFrom(server->port(), "127.0.0.1", devices[6]);
   ASSERT_TRUE(answered(*newcomer, "200")) << newcomer->received();
-  EXPECT_TRUE(ended(*held[0]));
-  EXPECT_NE(held[0]->received().find("0\r\n\r\n"), std::string::npos) << held[0]->received();
+  // Counted out as the newcomer is let in; its connection ends after.
   EXPECT_EQ(server->pushStreamsFrom(QStringLiteral("127.0.0.2")), 2);
   EXPECT_EQ(server->pushStreamsFrom(QStringLiteral("127.0.0.3")), 3);
   EXPECT_EQ(server->pushStreams(), 6);
+  EXPECT_TRUE(ended(*held[0]));
+  EXPECT_NE(held[0]->received().find("0\r\n\r\n"), std::string::npos) << held[0]->received();
   // Its client coming back would leave the busiest address fewer than it holds: refused.
   const auto comingBack = streamFrom(server->port(), "127.0.0.2", devices[0]);
   EXPECT_TRUE(answered(*comingBack, "503")) << comingBack->received();
@@ -826,12 +878,12 @@ TEST_F(PushServerTest, AnAddressHoldsABoundedShareOfTheStreams) {
   // its next is refused.
   const auto secondOfIt = streamFrom(server->port(), "127.0.0.1", devices[7]);
   ASSERT_TRUE(answered(*secondOfIt, "200")) << secondOfIt->received();
-  EXPECT_TRUE(ended(*held[3]));
   const auto thirdOfIt = streamFrom(server->port(), "127.0.0.1", devices[8]);
   EXPECT_TRUE(answered(*thirdOfIt, "503")) << thirdOfIt->received();
   for (const char* source : {"127.0.0.1", "127.0.0.2", "127.0.0.3"}) {
     EXPECT_EQ(server->pushStreamsFrom(QString::fromLatin1(source)), 2) << source;
   }
+  EXPECT_TRUE(ended(*held[3]));
   // A channel's stream may always replace its own, whatever its address holds.
   const auto replacing = streamFrom(server->port(), "127.0.0.2", devices[1]);
   ASSERT_TRUE(answered(*replacing, "200")) << replacing->received();
@@ -864,6 +916,140 @@ TEST_F(PushServerTest, TwoAddressesHoldingAllTheyMayLeaveANewDeviceItsStream) {
   ASSERT_EQ(mine.status, 200);
   const auto stream = streamFrom(server->port(), "127.0.0.1", mine.reply);
   EXPECT_TRUE(answered(*stream, "200")) << stream->received();
+}
+
+// A stream of a channel that a session still going reported is let in before any other; the others
+// (no session reported the channel, or its session ended) hold a share of the places together, and
+// among streams of one kind an address holds its share and the busiest address gives way. Each step
+// opens a stream and says what the server answers and whose stream, if any, ends for it.
+TEST_F(PushServerTest, AStreamOfAReportedChannelIsLetInBeforeOthers) {
+  server->stop();
+  InterfaceServer::Options options;
+  options.maxPushStreams = 6;
+  options.pushStreamsPerSource = 3;
+  options.unreportedPushStreams = 3;
+  startServer(options);
+  enum Device { R1, R2, R3, R4, R5, R6, R7, A1, A2, A3, A4, A5, A6, kDevices };
+  // R1-R7 reported by a user of their own each; A1-A6 bound and reported by nobody.
+  std::vector<QVariantMap> devices;
+  std::vector<std::pair<QString, QString>> sessions;
+  for (int i = R1; i <= R7; ++i) {
+    const QString mobile = QStringLiteral("1390000760%1").arg(i);
+    signIn(mobile);
+    const Bound bound = bindDevice(deviceNumber(200 + i));
+    ASSERT_EQ(report(bound), 0);
+    devices.push_back(bound.reply);
+    sessions.emplace_back(mobile, *token_);
+  }
+  for (int i = A1; i < kDevices; ++i) devices.push_back(bindDevice(deviceNumber(200 + i)).reply);
+  const auto channelOf = [&](int device) {
+    return devices[size_t(device)].value(QStringLiteral("channelId")).toString();
+  };
+
+  struct Step {
+    const char* what;
+    Device device;
+    const char* source;
+    const char* status;
+    // The device whose stream the new one ends, if any.
+    std::optional<Device> ends;
+    // What a refusal says.
+    const char* says = nullptr;
+  };
+  std::map<int, std::unique_ptr<flowtest::RawClient>> streams;
+  const auto take = [&](const Step& step) {
+    SCOPED_TRACE(step.what);
+    auto stream = streamFrom(server->port(), step.source, devices[size_t(step.device)]);
+    EXPECT_TRUE(answered(*stream, step.status)) << stream->received();
+    if (step.says) EXPECT_NE(stream->received().find(step.says), std::string::npos) << stream->received();
+    if (step.ends) {
+      // Counted out as the new one is let in; its connection ends after.
+      EXPECT_EQ(server->pushStreams(channelOf(*step.ends)), 0);
+      ASSERT_TRUE(streams.contains(*step.ends));
+      EXPECT_TRUE(streams[*step.ends]->readUntilClosed(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+    }
+    if (answered(*stream, "200")) streams[step.device] = std::move(stream);
+    // Exactly the streams taken and not ended since are open.
+    int open = 0;
+    for (int device = 0; device < kDevices; ++device) open += server->pushStreams(channelOf(device));
+    EXPECT_EQ(open, server->pushStreams());
+    EXPECT_LE(server->pushStreams(), 6);
+  };
+  const Step before[] = {
+      {"unreported streams from one address", A1, "127.0.0.2", "200"},
+      {"unreported streams from one address, the second", A2, "127.0.0.2", "200"},
+      {"an unreported stream from the address that will hold reported ones", A3, "127.0.0.4", "200"},
+      {"the unreported share full: the busiest address gives up its oldest", A4, "127.0.0.3", "200", A1},
+      {"an address holding as many as the busiest is refused", A5, "127.0.0.3", "503", {}, "\"too many open streams\""},
+      {"reported streams take the free places", R1, "127.0.0.4", "200"},
+      {"reported streams take the free places, the second", R2, "127.0.0.4", "200"},
+      {"at its address's share, a reported stream takes its address's unreported place", R3, "127.0.0.4", "200", A3},
+      {"the last free place", R4, "127.0.0.5", "200"},
+      {"every place taken: an unreported stream gives way, the busiest address's oldest", R5, "127.0.0.5", "200", A2},
+      {"of addresses holding as many, the oldest stream gives way", R6, "127.0.0.5", "200", A4},
+      {"an address holding its share of reported streams is refused", R7, "127.0.0.4", "503", {}, "from this address"},
+      {"an unreported stream takes no reported one's place", A6, "127.0.0.7", "503", {}, "\"too many open streams\""},
+      {"every place reported: the busiest address gives up its oldest", R7, "127.0.0.6", "200", R1},
+      {"coming back would leave the busiest address fewer than this one", R1, "127.0.0.4", "503"},
+  };
+  // Each step builds on those before: the first that went wrong ends the test.
+  for (const Step& step : before) {
+    take(step);
+    if (HasFailure()) return;
+  }
+  EXPECT_EQ(server->pushStreamsFrom(QStringLiteral("127.0.0.4")), 2);
+  EXPECT_EQ(server->pushStreamsFrom(QStringLiteral("127.0.0.5")), 3);
+
+  // R5's user signs out: its stream serves no session any more, and is the first to give way.
+  EXPECT_EQ(call(QStringLiteral("Logout"), {}, sessions[R5].second, sessions[R5].first).code(), 0);
+  take({"a stream whose session ended gives way to a reported one", R1, "127.0.0.4", "200", R5});
+  EXPECT_EQ(server->pushStreamsFrom(QStringLiteral("127.0.0.4")), 3);
+  EXPECT_EQ(server->pushStreams(), 6);
+  for (int device = 0; device < kDevices; ++device) server->dropPushStreams(channelOf(device));
+}
+
+// One device whose user reported its channel, and a stream from each of 255 other addresses with the
+// app's own push key: those hold their share and no more. When the device's stream drops (a network
+// blip, the stream's lifetime over), the free place is not for a 256th address to take; the device
+// comes back at once and gets what was sent for its user.
+TEST_F(PushServerTest, StreamsFrom255AddressesLeaveAReportedDeviceItsPlace) {
+  signIn(QStringLiteral("13900007650"));
+  const Bound mine = bindDevice(deviceNumber(250));
+  ASSERT_EQ(report(mine), 0);
+  const QString channel = field(mine, "channelId");
+  auto device = std::make_unique<StreamReader>(server->port(), channel, field(mine, "streamToken"));
+  ASSERT_TRUE(device->waitUntilOpen());
+
+  const auto address = [](int i) { return "127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250); };
+  std::vector<std::unique_ptr<flowtest::RawClient>> held;
+  int refused = 0;
+  for (int i = 0; i < 256; ++i) {
+    const Bound bound = bindDevice(deviceNumber(1000 + i));
+    ASSERT_EQ(bound.status, 200) << i;
+    auto stream = streamFrom(server->port(), address(i).c_str(), bound.reply);
+    if (answered(*stream, "200")) {
+      held.push_back(std::move(stream));
+    } else {
+      EXPECT_TRUE(answered(*stream, "503")) << stream->received();
+      ++refused;
+    }
+    // The device's stream drops once 255 addresses have tried: the 256th tries for the place it left.
+    if (i == 254) {
+      server->dropPushStreams(channel);
+      device->join();
+      ASSERT_EQ(server->pushStreams(channel), 0);
+    }
+  }
+
+  device = std::make_unique<StreamReader>(server->port(), channel, field(mine, "streamToken"));
+  ASSERT_TRUE(device->waitUntilOpen()) << "answered " << device->status();
+  EXPECT_EQ(device->status(), 200);
+  ASSERT_TRUE(messageFor(QStringLiteral("13900007650"), QStringLiteral("还能收到")));
+  ASSERT_TRUE(device->waitFor([](const auto& events) { return !events.empty(); }));
+  EXPECT_EQ(alertOf(device->events().front()), QStringLiteral("还能收到"));
+  EXPECT_EQ(held.size(), 128u);
+  EXPECT_EQ(refused, 256 - 128);
+  server->dropPushStreams(channel);
 }
 
 // The bound channels are kept to a number: a new device's bind makes room by forgetting the channel
@@ -943,6 +1129,66 @@ TEST_F(PushServerTest, TheBoundChannelsAreKeptToANumber) {
   EXPECT_TRUE(server->pushBinding(QStringLiteral("13900007400")).first.isEmpty());
   EXPECT_EQ(stored(), 4);
   for (const Bound* open : {&bound[1], &bound[2], &bound[5]}) server->dropPushStreams(field(*open, "channelId"));
+}
+
+// However many devices bind, from wherever, a channel that a session still going reported keeps
+// its place: the binds make room with channels that serve no session and have no stream open, and
+// are refused (503, to be tried again later) once none is left. A channel that went is refused by
+// name, so that its app binds again: its report with 1001, its stream with 404. Nothing of what the
+// service kept for a channel that went is kept.
+TEST_F(PushServerTest, BindsNeverTakeTheChannelOfASessionStillGoing) {
+  server->stop();
+  InterfaceServer::Options options;
+  options.maxPushChannels = 4;
+  startServer(options);
+  signIn(QStringLiteral("13900007700"));
+  const Bound mine = bindDevice(deviceNumber(300));
+  ASSERT_EQ(report(mine), 0);
+  // Another user's app has bound and is about to report.
+  const Bound pending = bindDevice(deviceNumber(301));
+  ASSERT_TRUE(server->sendPush(field(pending, "channelId"), alert(QStringLiteral("等着的"))));
+
+  for (int i = 0; i < 12; ++i) {
+    const Bound bound = bindDevice(deviceNumber(310 + i));
+    ASSERT_EQ(bound.status, 200) << i;
+    ASSERT_TRUE(server->sendPush(field(bound, "channelId"), alert(QStringLiteral("给设备的"))));
+  }
+  EXPECT_EQ(server->pushBinding(QStringLiteral("13900007700")).first, field(mine, "channelId"));
+  EXPECT_TRUE(messageFor(QStringLiteral("13900007700"), QStringLiteral("还在")));
+  // The service keeps payloads and numbers for no more channels than are bound.
+  EXPECT_LE(server->pushChannelsKept(), 4u);
+
+  // The channel that went: refused as unknown.
+  signIn(QStringLiteral("13900007701"));
+  const Reply refused =
+      call(QStringLiteral("CustomerPushAccountPost"), {{QStringLiteral("channel"), field(pending, "channelId")},
+                                                       {QStringLiteral("machine"), field(pending, "userId")}});
+  EXPECT_EQ(refused.code(), 1001);
+  EXPECT_EQ(refused.desc(), QStringLiteral("推送通道无效"));
+  const auto gone = streamFrom(server->port(), "127.0.0.1", pending.reply);
+  EXPECT_TRUE(answered(*gone, "404")) << gone->received();
+  // Bound again, it reports.
+  const Bound again = bindDevice(deviceNumber(301));
+  ASSERT_EQ(again.status, 200);
+  EXPECT_EQ(report(again), 0);
+
+  // Every channel serves a session still going: a new device is refused, to try again later.
+  for (int i = 0; i < 2; ++i) {
+    signIn(QStringLiteral("1390000771%1").arg(i));
+    const Bound bound = bindDevice(deviceNumber(330 + i));
+    ASSERT_EQ(bound.status, 200) << i;
+    ASSERT_EQ(report(bound), 0) << i;
+  }
+  auto http = client();
+  const QByteArray body =
+      kit::json::write(QVariantMap{{QStringLiteral("apiKey"), testSettings().platformKey(QStringLiteral("pushApiKey"))},
+                                   {QStringLiteral("deviceToken"), deviceNumber(340)}})
+          .value_or("{}");
+  const auto full = http.Post("/push/bind", body.toStdString(), "application/json");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->status, 503);
+  EXPECT_EQ(full->get_header_value("Retry-After"), "60");
+  EXPECT_EQ(server->pushBinding(QStringLiteral("13900007700")).first, field(mine, "channelId"));
 }
 
 }  // namespace

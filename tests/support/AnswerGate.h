@@ -3,13 +3,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 #include "tests/support/Wait.h"
 
 namespace flowtest {
+
+template <typename T>
+class GatedCall;
 
 // A barrier for the stand-in server's answers: hold() is what an override's hold runs on the
 // server's thread, and it returns once the test opens the gate. The gate opens when it goes, too,
@@ -24,13 +30,11 @@ public:
   AnswerGate(const AnswerGate&) = delete;
   AnswerGate& operator=(const AnswerGate&) = delete;
 
-  void open() {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->open = true;
-    }
-    state_->changed.notify_all();
-  }
+  void open() { openState(*state_); }
+
+  // Runs `request` (one whose answer this gate may hold) on a thread of its own: see GatedCall.
+  template <typename F>
+  [[nodiscard]] GatedCall<std::invoke_result_t<F>> call(F&& request) const;
 
   // For TestControl::Override::hold; it keeps the gate's state alive on its own.
   [[nodiscard]] std::function<void()> hold(std::chrono::seconds bound = kThreadWaitLimit) const {
@@ -69,7 +73,46 @@ private:
     bool open = false;
     int waiting = 0;
   };
+  static void openState(State& state) {
+    {
+      std::lock_guard lock(state.mutex);
+      state.open = true;
+    }
+    state.changed.notify_all();
+  }
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// A call on a thread of its own whose answer a gate may hold. Should it go while the call is still
+// under way (the test ended early: a failed check, a skip, an exception), it opens the gate before
+// it waits for the call, so that it never waits for a gate that would open only after it, whatever
+// order the two were declared in. A call that has ended leaves the gate as it is.
+template <typename T>
+class GatedCall {
+public:
+  GatedCall(std::function<void()> openGate, std::future<T> future)
+      : openGate_(std::move(openGate)), future_(std::move(future)) {}
+  ~GatedCall() {
+    if (future_.valid() && !ready()) openGate_();
+  }
+  GatedCall(GatedCall&&) noexcept = default;
+  GatedCall& operator=(GatedCall&&) = delete;
+  GatedCall(const GatedCall&) = delete;
+  GatedCall& operator=(const GatedCall&) = delete;
+
+  [[nodiscard]] bool ready() const { return future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+  // Waits for the call's result (the gate must have opened, or the answer not been held).
+  T get() { return future_.get(); }
+
+private:
+  std::function<void()> openGate_;
+  std::future<T> future_;
+};
+
+template <typename F>
+GatedCall<std::invoke_result_t<F>> AnswerGate::call(F&& request) const {
+  return GatedCall<std::invoke_result_t<F>>([state = state_] { openState(*state); },
+                                            std::async(std::launch::async, std::forward<F>(request)));
+}
 
 }  // namespace flowtest

@@ -17,6 +17,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <source_location>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -24,6 +25,7 @@
 
 #include "platform/foundation/RequestTimeLimit.h"
 #include "tests/support/ServerThread.h"
+#include "tests/support/Wait.h"
 
 namespace flowtest {
 
@@ -97,7 +99,8 @@ private:
   std::atomic<size_t> bytesSent_{0};
 };
 
-// A bare TCP client: the test decides every byte and sees whether the server closed.
+// A bare TCP client: the test decides every byte and sees whether the server closed. Its reads end
+// at their deadline, or at once when a check of the test has failed (tests/support/Wait.h).
 class RawClient {
 public:
   // From `source`, an address of the loopback network ("127.0.0.2" is a source of its own).
@@ -131,11 +134,16 @@ public:
     return ::poll(&entry, 1, 0) > 0;
   }
   // Reads until the server closes the connection (true) or `until`; what came is in received().
-  bool readUntilClosed(std::chrono::steady_clock::time_point until) {
+  bool readUntilClosed(std::chrono::steady_clock::time_point until,
+                       std::source_location where = std::source_location::current()) {
     char buffer[4096];
     while (std::chrono::steady_clock::now() < until) {
+      if (waitsCutShort()) {
+        reportCutShort("the server to close the connection", where);
+        return false;
+      }
       pollfd entry{fd_, POLLIN, 0};
-      if (::poll(&entry, 1, 200) <= 0) continue;
+      if (::poll(&entry, 1, kReadSliceMs) <= 0) continue;
       const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
       if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
       if (n < 0) return errno == EINTR ? false : true;
@@ -144,7 +152,7 @@ public:
     return false;
   }
   // Reads the next whole reply with a Content-Length body (or until `seconds` pass).
-  bool readReply(int seconds) {
+  bool readReply(int seconds, std::source_location where = std::source_location::current()) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     char buffer[4096];
     while (std::chrono::steady_clock::now() < until) {
@@ -157,8 +165,12 @@ public:
           return true;
         }
       }
+      if (waitsCutShort()) {
+        reportCutShort("the server's reply", where);
+        return false;
+      }
       pollfd entry{fd_, POLLIN, 0};
-      if (::poll(&entry, 1, 200) <= 0) continue;
+      if (::poll(&entry, 1, kReadSliceMs) <= 0) continue;
       const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
       if (n <= 0) return false;
       received_.append(buffer, size_t(n));
@@ -168,6 +180,9 @@ public:
   [[nodiscard]] const std::string& received() const { return received_; }
 
 private:
+  // How long a read waits before it looks again at its deadline and at the test's checks.
+  static constexpr int kReadSliceMs = 100;
+
   int fd_ = -1;
   bool connected_ = false;
   std::string received_;

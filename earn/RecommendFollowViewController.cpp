@@ -1,5 +1,6 @@
 #include "earn/RecommendFollowViewController.h"
 
+#include "core/profile/UserProfile.h"
 #include "core/util/CommonHelper.h"
 #include "earn/CacheImagePlist.h"
 #include "earn/EarnCellParts.h"
@@ -130,7 +131,10 @@ void RecommendFollowViewController::refreshCellData() {
 }
 
 void RecommendFollowViewController::ReadImageCachePlist() {
-  cacheImageDic_ = CacheImagePlist::read();
+  // The pictures of the number the screen was opened for: a picture chosen here later is that
+  // number's, whoever signed in meanwhile.
+  account_ = UserProfile::sharedInstance().mobile().value_or(QString());
+  cacheImageDic_ = CacheImagePlist::read(account_);
   if (const auto picture = CacheImagePlist::pictureFor(cacheImageDic_, followModel_.id)) {
     cell3QRImg_->setImage(*picture);
     isOwnQRImage_ = true;
@@ -195,6 +199,7 @@ void RecommendFollowViewController::summitHeaderImg(const kit::Image& image) {
 }
 
 void RecommendFollowViewController::WriteToPlistPath(const kit::Image& image) {
-  // A failed write leaves the picture on screen only; the next visit shows the server's again.
-  if (const auto written = CacheImagePlist::store(followModel_.id, image)) cacheImageDic_ = *written;
+  // A failed write (or no number signed in) leaves the picture on screen only; the next visit
+  // shows the server's again.
+  if (const auto written = CacheImagePlist::store(account_, followModel_.id, image)) cacheImageDic_ = *written;
 }

@@ -22,7 +22,8 @@ class LaidOutCell;
 // "推荐关注": the follow task the user just bound a friend to: its target's icon and name, the
 // award, the remark and the QR picture the friend scans. The picture is the server's unless the
 // user put one of their own in its place (a tap offers the camera or the album); the user's
-// picture is kept per task in "CacheImagePlist" and shown whenever the screen opens again.
+// picture is kept per task in "CacheImagePlist", for each signed-in number apart, and shown
+// whenever the screen opens again for the same number.
 class RecommendFollowViewController : public BaseViewController, public kit::ImagePickerControllerDelegate {
 public:
   static inline const QString kTitle = QStringLiteral("推荐关注");
@@ -77,5 +78,6 @@ private:
   std::shared_ptr<kit::Label> cell2Remark_;
   std::shared_ptr<kit::ImageView> cell3QRImg_;
   bool isOwnQRImage_ = false;
+  QString account_;  // the number whose pictures cacheImageDic_ holds; empty when none was signed in
   QVariantMap cacheImageDic_;
 };

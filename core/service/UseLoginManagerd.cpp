@@ -14,7 +14,9 @@ bool UseLoginManagerd::isLogin() { return UserProfile::sharedInstance().accessTo
 
 namespace {
 
-// The local session's keys and fields; the caller holds the profile's lock.
+// What the device keeps of the account that ends: the local session's keys and fields, cleared
+// the same way at every sign-out and every sign-in (one over a session too). The caller holds the
+// profile's lock.
 void clearSession(UserProfile& profile) {
   kit::UserDefaults& defaults = kit::UserDefaults::standard();
   for (const QString& key : UseLoginManagerd::kSessionDefaultsKeys) {
@@ -36,7 +38,8 @@ void announceSignOut() { kit::NotificationCenter::defaultCenter().post(UseLoginM
 
 bool UseLoginManagerd::replaceSession(std::optional<quint64> held, const std::function<void(UserProfile&)>& steps) {
   auto replace = [&steps](UserProfile& profile) {
-    steps(profile);
+    clearSession(profile);
+    if (steps) steps(profile);
     profile.beginSession();
     // Under the profile's lock: no request of the new session has read it yet, so none of its
     // answers reaches the main queue before the objects that outlive sessions have forgotten the
@@ -54,12 +57,12 @@ bool UseLoginManagerd::replaceSession(std::optional<quint64> held, const std::fu
 }
 
 void UseLoginManagerd::setToLogoutWithoutRequest() {
-  replaceSession(std::nullopt, clearSession);
+  replaceSession(std::nullopt, nullptr);
   announceSignOut();
 }
 
 bool UseLoginManagerd::setToLogoutWithoutRequest(quint64 session) {
-  if (!replaceSession(session, clearSession)) {
+  if (!replaceSession(session, nullptr)) {
     kit::log(QStringLiteral("the answer came for a session that is no longer held: nothing cleared"));
     return false;
   }

@@ -32,20 +32,21 @@ public:
   // Signed in: the profile holds an access token (an empty one counts).
   [[nodiscard]] static bool isLogin();
 
-  // The one way the profile's session is replaced, by a sign-in's or by none: runs `steps` (the
-  // setters that store the new session or clear the old one) and moves the profile on to a new
-  // session (UserProfile::beginSession) as one step, in which the objects that outlive sessions are
-  // told to forget the account before (AccountEnd), then tells SessionRenewal, whose renewal under
-  // way and waiting requests belong to the session before. With `held`, only while the profile still
-  // holds that session (UserProfile::sessionSerial); false when it did nothing. From then on no
-  // answer to a request of the session before acts (SessionScope).
+  // The one way the profile's session is replaced, by a sign-in's or by none: clears the local
+  // session (as setToLogoutWithoutRequest says: whatever a sign-out clears, a sign-in over a
+  // session clears too), runs `steps` (the setters that store the new session; may be empty) and
+  // moves the profile on to a new session (UserProfile::beginSession) as one step, in which the
+  // objects that outlive sessions are told to forget the account before (AccountEnd), then tells
+  // SessionRenewal, whose renewal under way and waiting requests belong to the session before. With
+  // `held`, only while the profile still holds that session (UserProfile::sessionSerial); false when
+  // it did nothing. From then on no answer to a request of the session before acts (SessionScope).
   static bool replaceSession(std::optional<quint64> held, const std::function<void(UserProfile&)>& steps);
 
-  // Clears the local session without asking the server: removes the session's user-defaults keys,
-  // then sets the profile's user record, access token and phone number to none and its unread
-  // flag and message counts to 0, each written through. The new-user flag, invitation code,
-  // prefixes, gift address and ios_status stay. The profile steps run as one, so a sign-in on another thread
-  // never interleaves with them.
+  // Clears the local session without asking the server (replaceSession with no new session):
+  // removes the session's user-defaults keys, then sets the profile's user record, access token and
+  // phone number to none and its unread flag and message counts to 0, each written through. The
+  // new-user flag, invitation code, prefixes, gift address and ios_status stay. The profile steps
+  // run as one, so a sign-in on another thread never interleaves with them.
   static void setToLogoutWithoutRequest();
   // The same for an answer about the session `session` (UserProfile::sessionSerial when its
   // request went out): it clears only while the profile still holds that session, so an answer

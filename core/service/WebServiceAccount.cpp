@@ -28,8 +28,9 @@ void fillProfile(UserProfile& profile, const LoginResponse& response) {
 }
 
 // Stores the reply's session. A sign-in (no session renewed) starts a new one in place of any
-// other; a renewal writes only while the session it renews is still held. False when nothing
-// was written.
+// other, clearing first what the account before kept, as a sign-out does
+// (UseLoginManagerd::replaceSession); a renewal writes only while the session it renews is still
+// held. False when nothing was written.
 bool storeSession(const LoginResponse& response, std::optional<quint64> renewing) {
   const auto fill = [&](UserProfile& profile) { fillProfile(profile, response); };
   if (renewing) return UserProfile::sharedInstance().performForSession(*renewing, fill);

@@ -188,6 +188,77 @@ TEST_F(ClientTest, SessionManagerSignsOutAndClearsTheLocalSession) {
   EXPECT_EQ(server->control().requests("Logout").size(), 1u);
 }
 
+// Whatever ends an account (a sign-out, the server's word that the session expired, or a sign-in
+// over the session, of another number or the same one) clears the same stored keys and counts of
+// it, in memory and on disk; what belongs to the device or is kept by number stays.
+TEST_F(ClientTest, EverySignOutAndEverySignInOverASessionClearsTheSameStoredKeys) {
+  const QString first = QStringLiteral("13800138000");
+  const QString next = QStringLiteral("13900139000");
+  struct Path {
+    const char* name;
+    std::function<void()> run;
+    std::optional<QString> signedIn;  // who is signed in after it
+  };
+  const Path paths[] = {
+      {"the settings' sign-out",
+       [] {
+         Probe probe;
+         UseLoginManagerd::logoutWithFinish([&] { probe.add("finished"); });
+         ASSERT_TRUE(probe.waitFor(1));
+       },
+       std::nullopt},
+      {"an expired session",
+       [this] {
+         answer("Home", ResultCode::SessionInvalid, QVariant(), QStringLiteral("登录已失效"), 1);
+         Probe probe;
+         WebService::sharedInstance().asyncHomePageWithisNew(
+             0, [&](const homeModel&) { probe.add("success"); }, probe.failure());
+         ASSERT_TRUE(probe.waitUntilReleased());
+         kit::RunLoop::main().runUntilIdle();
+       },
+       std::nullopt},
+      {"a sign-in of another number over the session", [&] { signIn(next); }, next},
+      {"a sign-in of the same number over the session", [&] { signIn(first); }, first},
+  };
+  // The keys of the session, those named here and any the session manager lists.
+  QStringList sessionKeys{QStringLiteral("MsgDeleArray"), QStringLiteral("MsgReadArray"),
+                          QStringLiteral("PopAdAddress")};
+  for (const QString& key : UseLoginManagerd::kSessionDefaultsKeys) {
+    if (!sessionKeys.contains(key)) sessionKeys << key;
+  }
+  const QStringList deviceKeys{QStringLiteral("首页滚动"), QStringLiteral("isAllowPushNotify"),
+                               QStringLiteral("SearchHistory")};
+  kit::UserDefaults& defaults = kit::UserDefaults::standard();
+  UserProfile& profile = UserProfile::sharedInstance();
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    signIn(first);
+    for (const QString& key : sessionKeys) defaults.setObject(QVariantList{QStringLiteral("of ") + first}, key);
+    for (const QString& key : deviceKeys) defaults.setObject(QStringLiteral("kept"), key);
+    profile.setMsgCount_dan(3);
+    profile.setMsgCount_qun(4);
+    profile.setUnReadMessageCount(1);
+
+    path.run();
+
+    for (const QString& key : sessionKeys) EXPECT_FALSE(defaults.objectForKey(key).isValid()) << key.toStdString();
+    for (const QString& key : deviceKeys) EXPECT_EQ(defaults.stringForKey(key), "kept") << key.toStdString();
+    EXPECT_EQ(profile.msgCount_dan(), 0);
+    EXPECT_EQ(profile.msgCount_qun(), 0);
+    EXPECT_EQ(profile.unReadMessageCount(), 0);
+    EXPECT_EQ(profile.mobile(), path.signedIn);
+    EXPECT_EQ(UseLoginManagerd::isLogin(), path.signedIn.has_value());
+    // And the next start agrees.
+    kit::UserDefaults::resetForTesting();
+    for (const QString& key : sessionKeys) EXPECT_FALSE(defaults.objectForKey(key).isValid()) << key.toStdString();
+    const QVariantMap file = storedProfile();
+    EXPECT_EQ(file.value("msgCount_dan").toLongLong(), 0);
+    EXPECT_EQ(file.value("msgCount_qun").toLongLong(), 0);
+    EXPECT_EQ(file.value("unReadMessageCount"), QVariant(false));
+    EXPECT_EQ(file.value("mobile").toString(), path.signedIn.value_or(QString()));
+  }
+}
+
 // The sign-out's answer is late: meanwhile the session ended otherwise and the user signed in again
 // (with another number, or the same one). That newer session, its record and its lists stay.
 TEST_F(ClientTest, ALateSignOutAnswerLeavesTheSessionSignedInAfterIt) {

@@ -40,7 +40,7 @@ protected:
     info.mobile = QStringLiteral("13912345678");
     info.secret = QStringLiteral("s3cr3t");
     info.score = 10;
-    profile().performAtomically([&](UserProfile& p) {
+    UseLoginManagerd::replaceSession(std::nullopt, [&](UserProfile& p) {
       p.setMobile(info.mobile);
       p.setUserInfo(std::make_shared<const UserInfo>(info));
       p.setAccessToken(token);
@@ -204,7 +204,7 @@ TEST_F(SessionState, AWriteForASessionThatHasEndedLandsNowhere) {
       signIn(QStringLiteral("tok"));
       const quint64 session = profile().sessionSerial();
       // Another sign-in stores its session (the same record, as the same number's would).
-      if (ended) UseLoginManagerd::replaceSession(std::nullopt, [](UserProfile&) {});
+      if (ended) signIn(QStringLiteral("tok2"));
       const QVariantMap before = file();
       {
         const SessionScope scope(session);

@@ -1,11 +1,13 @@
 // The recommended follow: the task's target, award and remark, and its QR picture, which the
 // server gives unless the user stored one of their own in "CacheImagePlist" (the file's exact
-// format, per task, atomically written, never shrinking).
+// format, per signed-in number and task, atomically written, never shrinking).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
+#include "core/profile/UserProfile.h"
 #include "earn/CacheImagePlist.h"
 #include "earn/LaidOutCell.h"
 #include "earn/RecommendFollowViewController.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "tests/earn/earn_support.h"
+#include "tests/support/UnreadableFile.h"
 
 namespace {
 
@@ -56,15 +59,27 @@ protected:
     QFile file(CacheImagePlist::path());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
+  // The file's root as it is on disk.
+  [[nodiscard]] static QVariantMap fileRoot() {
+    return kit::PropertyList::readFile(CacheImagePlist::path()).value_or(QVariant()).toMap();
+  }
+  // The colour in the middle of the picture the screen shows.
+  [[nodiscard]] static QColor shownColour(const RecommendFollowViewController& screen) {
+    return QColor(screen.cell3QRImg()->image().qimage().pixel(240, 160));
+  }
+  const QString me = earntest::kMobile;
 };
 
 TEST_F(Follow, ThePictureFileHasTheExactFormat) {
-  ASSERT_TRUE(CacheImagePlist::store(57, CacheImagePlist::fitted(photo(Qt::red, 90, 300))));
+  ASSERT_TRUE(CacheImagePlist::store(me, 57, CacheImagePlist::fitted(photo(Qt::red, 90, 300))));
   const QByteArray bytes = fileBytes();
   ASSERT_TRUE(bytes.startsWith("<?xml")) << "an XML property list";
   const auto root = kit::PropertyList::fromData(bytes);
   ASSERT_TRUE(root && root->typeId() == QMetaType::QVariantMap);
-  const QVariantMap entries = root->toMap();
+  // The number's pictures, under the number.
+  ASSERT_EQ(root->toMap().keys(), QStringList{me});
+  ASSERT_EQ(root->toMap().value(me).typeId(), QMetaType::QVariantMap);
+  const QVariantMap entries = root->toMap().value(me).toMap();
   ASSERT_EQ(entries.keys(), QStringList{QStringLiteral("57.png")});
   const QString text = entries.value(QStringLiteral("57.png")).toString();
   EXPECT_FALSE(text.endsWith(QStringLiteral("\r\n")));
@@ -84,7 +99,7 @@ TEST_F(Follow, ThePictureFileHasTheExactFormat) {
   // nothing else is left in the folder.
   QFile reader(CacheImagePlist::path());
   ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
-  ASSERT_TRUE(CacheImagePlist::store(58, CacheImagePlist::fitted(photo(Qt::green))));
+  ASSERT_TRUE(CacheImagePlist::store(me, 58, CacheImagePlist::fitted(photo(Qt::green))));
   EXPECT_EQ(reader.readAll(), bytes) << "the old file was not written over in place";
   const QByteArray after = fileBytes();
   EXPECT_NE(after, bytes);
@@ -96,11 +111,11 @@ TEST_F(Follow, ThePictureFileHasTheExactFormat) {
 }
 
 TEST_F(Follow, EntriesAreAddedOrReplacedNeverRemoved) {
-  ASSERT_TRUE(CacheImagePlist::store(57, CacheImagePlist::fitted(photo(Qt::red))));
-  ASSERT_TRUE(CacheImagePlist::store(58, CacheImagePlist::fitted(photo(Qt::green))));
-  const QString first57 = CacheImagePlist::read().value(QStringLiteral("57.png")).toString();
-  ASSERT_TRUE(CacheImagePlist::store(57, CacheImagePlist::fitted(photo(Qt::blue))));
-  const QVariantMap entries = CacheImagePlist::read();
+  ASSERT_TRUE(CacheImagePlist::store(me, 57, CacheImagePlist::fitted(photo(Qt::red))));
+  ASSERT_TRUE(CacheImagePlist::store(me, 58, CacheImagePlist::fitted(photo(Qt::green))));
+  const QString first57 = CacheImagePlist::read(me).value(QStringLiteral("57.png")).toString();
+  ASSERT_TRUE(CacheImagePlist::store(me, 57, CacheImagePlist::fitted(photo(Qt::blue))));
+  const QVariantMap entries = CacheImagePlist::read(me);
   EXPECT_EQ(entries.keys(), (QStringList{QStringLiteral("57.png"), QStringLiteral("58.png")}));
   EXPECT_NE(entries.value(QStringLiteral("57.png")).toString(), first57);
   const auto blue = CacheImagePlist::pictureFor(entries, 57);
@@ -130,7 +145,7 @@ TEST_F(Follow, TheFirstVisitShowsTheServersPictureAndTheTask) {
 }
 
 TEST_F(Follow, AStoredPictureIsShownInsteadAndTheServersIsNotLoaded) {
-  ASSERT_TRUE(CacheImagePlist::store(57, CacheImagePlist::fitted(photo(Qt::red))));
+  ASSERT_TRUE(CacheImagePlist::store(me, 57, CacheImagePlist::fitted(photo(Qt::red))));
   auto screen = open(57);
   EXPECT_TRUE(screen->isOwnQRImage());
   ASSERT_EQ(screen->cell3QRImg()->image().pixelWidth(), 480);
@@ -142,9 +157,138 @@ TEST_F(Follow, AStoredPictureIsShownInsteadAndTheServersIsNotLoaded) {
   EXPECT_FALSE(other->isOwnQRImage());
 }
 
+// A computer may be shared: the picture one account put in place of a task's code never shows to
+// another (who would hand it on to their friends to scan), and each finds its own again when it
+// signs in.
+TEST_F(Follow, EachSignedInNumberFindsOnlyItsOwnPictures) {
+  const QString other = QStringLiteral("13800136666");
+  open(57)->summitHeaderImg(CacheImagePlist::fitted(photo(Qt::red)));
+
+  signIn(other);
+  auto theirs = open(57);
+  EXPECT_FALSE(theirs->isOwnQRImage());
+  EXPECT_TRUE(theirs->cacheImageDic().isEmpty());
+  ASSERT_TRUE(waitFor([&] { return theirs->cell3QRImg()->image().pixelWidth() == 324; })) << "the server's code";
+  theirs->summitHeaderImg(CacheImagePlist::fitted(photo(Qt::blue)));
+  auto theirsAgain = open(57);
+  ASSERT_TRUE(theirsAgain->isOwnQRImage());
+  EXPECT_EQ(shownColour(*theirsAgain), QColor(Qt::blue));
+
+  signIn();
+  auto mine = open(57);
+  ASSERT_TRUE(mine->isOwnQRImage());
+  EXPECT_EQ(shownColour(*mine), QColor(Qt::red));
+  EXPECT_EQ(fileRoot().keys(), (QStringList{me, other}));
+}
+
+// A picture chosen on an open screen is the number's the screen was opened for, whoever signed in
+// meanwhile; with no number signed in it shows there and is kept for no one.
+TEST_F(Follow, APictureIsKeptForTheNumberTheScreenWasOpenedFor) {
+  const QString other = QStringLiteral("13800136666");
+  struct Case {
+    const char* name;
+    std::optional<QString> openedBy;
+    std::optional<QString> chosenBy;
+  };
+  const Case cases[] = {
+      {"the same number", me, me},
+      {"another number signed in meanwhile", me, other},
+      {"signed out meanwhile", me, std::nullopt},
+      {"opened signed out, then a number signed in", std::nullopt, other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(CacheImagePlist::path());
+    auto signInAs = [this](const std::optional<QString>& number) {
+      if (number) {
+        signIn(*number);
+      } else {
+        UserProfile::sharedInstance().setAccessToken(std::nullopt);
+        UserProfile::sharedInstance().setMobile(std::nullopt);
+      }
+    };
+    signInAs(c.openedBy);
+    auto screen = open(57);
+    signInAs(c.chosenBy);
+    screen->summitHeaderImg(CacheImagePlist::fitted(photo(Qt::red)));
+    EXPECT_EQ(shownColour(*screen), QColor(Qt::red)) << "shown at once";
+    EXPECT_EQ(fileRoot().keys(), c.openedBy ? QStringList{*c.openedBy} : QStringList());
+    for (const QString& number : {me, other}) {
+      EXPECT_EQ(bool(CacheImagePlist::pictureFor(CacheImagePlist::read(number), 57)), number == c.openedBy)
+          << number.toStdString();
+    }
+  }
+}
+
+// The pictures the whole device kept before (right under "<task id>.png") cannot be told to be
+// anyone's: they show to no one and go, and the numbers' own pictures stay.
+TEST_F(Follow, ThePicturesTheWholeDeviceKeptBeforeShowToNoOneAndGo) {
+  const QString other = QStringLiteral("13800136666");
+  const QString red = CacheImagePlist::encode(CacheImagePlist::fitted(photo(Qt::red)).pngData());
+  const QVariantMap theirs{{QStringLiteral("57.png"), CacheImagePlist::encode(photo(Qt::green).pngData())}};
+  struct Case {
+    const char* name;
+    QVariantMap file;
+    QVariantMap after;  // empty: no file is left
+  };
+  const Case cases[] = {
+      {"the whole file", {{QStringLiteral("57.png"), red}, {QStringLiteral("58.png"), red}}, {}},
+      {"beside a number's pictures", {{QStringLiteral("57.png"), red}, {other, theirs}}, {{other, theirs}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(kit::PropertyList::writeFile(CacheImagePlist::path(), c.file));
+    auto screen = open(57);
+    EXPECT_FALSE(screen->isOwnQRImage());
+    EXPECT_TRUE(screen->cacheImageDic().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return screen->cell3QRImg()->image().pixelWidth() == 324; })) << "the server's code";
+    EXPECT_EQ(QFileInfo::exists(CacheImagePlist::path()), !c.after.isEmpty());
+    EXPECT_EQ(fileRoot(), c.after);
+    // The user's own choice is kept beside what stayed.
+    screen->summitHeaderImg(CacheImagePlist::fitted(photo(Qt::blue)));
+    EXPECT_TRUE(open(57)->isOwnQRImage());
+    EXPECT_EQ(fileRoot().value(other), c.after.value(other));
+    QFile::remove(CacheImagePlist::path());
+  }
+}
+
+// One file holds every number's pictures: a file that cannot be read now is not written over (the
+// new picture shows but is not kept, and the others' stay), and a damaged one is set aside before
+// a new one begins.
+TEST_F(Follow, AFileThatCannotBeReadNowIsLeftAloneAndADamagedOneIsSetAside) {
+  const QString other = QStringLiteral("13800136666");
+  ASSERT_TRUE(CacheImagePlist::store(other, 57, CacheImagePlist::fitted(photo(Qt::green))));
+  const QByteArray before = fileBytes();
+  {
+    flowtest::UnreadableFile unreadable(CacheImagePlist::path());
+    auto screen = open(57);
+    EXPECT_FALSE(screen->isOwnQRImage());
+    screen->summitHeaderImg(CacheImagePlist::fitted(photo(Qt::red)));
+    EXPECT_EQ(shownColour(*screen), QColor(Qt::red));
+    EXPECT_TRUE(unreadable.leftAlone());
+    EXPECT_TRUE(unreadable.setAside().isEmpty());
+  }
+  EXPECT_EQ(fileBytes(), before);
+
+  const QByteArray damaged("<?xml version=\"1.0\"?><plist><dict><key>1");
+  QFile file(CacheImagePlist::path());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(damaged), damaged.size());
+  file.close();
+  auto screen = open(57);
+  EXPECT_FALSE(screen->isOwnQRImage());
+  screen->summitHeaderImg(CacheImagePlist::fitted(photo(Qt::red)));
+  EXPECT_EQ(fileRoot().keys(), QStringList{me});
+  const QStringList aside = QDir(kit::Paths::documents()).entryList({QStringLiteral("CacheImagePlist.unreadable-*")});
+  ASSERT_EQ(aside.size(), 1);
+  QFile kept(QDir(kit::Paths::documents()).filePath(aside.front()));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), damaged);
+}
+
 TEST_F(Follow, AnEntryThatIsNoPictureDoesNotHideTheServersPicture) {
-  QVariantMap entries{{QStringLiteral("57.png"), QStringLiteral("bm90IGEgcGljdHVyZQ==")}};
-  ASSERT_TRUE(kit::PropertyList::writeFile(CacheImagePlist::path(), entries));
+  const QVariantMap entries{{QStringLiteral("57.png"), QStringLiteral("bm90IGEgcGljdHVyZQ==")}};
+  ASSERT_TRUE(kit::PropertyList::writeFile(CacheImagePlist::path(), QVariantMap{{me, entries}}));
   auto screen = open(57);
   EXPECT_FALSE(screen->isOwnQRImage());
   ASSERT_TRUE(waitFor([&] { return screen->cell3QRImg()->image().pixelWidth() == 324; }));
@@ -224,7 +368,7 @@ TEST_F(Follow, APictureFromTheAlbumReplacesTheCodeAndIsKept) {
   // Stretched to 480 x 320, shown at once and stored for the task.
   EXPECT_EQ(screen->cell3QRImg()->image().pixelWidth(), 480);
   EXPECT_EQ(screen->cell3QRImg()->image().pixelHeight(), 320);
-  const auto kept = CacheImagePlist::pictureFor(CacheImagePlist::read(), 57);
+  const auto kept = CacheImagePlist::pictureFor(CacheImagePlist::read(me), 57);
   ASSERT_TRUE(kept);
   EXPECT_EQ(QColor(kept->qimage().pixel(240, 160)), QColor(0, 128, 255));
   EXPECT_EQ(screen->cacheImageDic().keys(), QStringList{QStringLiteral("57.png")});

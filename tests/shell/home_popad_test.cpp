@@ -49,9 +49,12 @@ protected:
     driver->idle();
     return popupShowing();
   }
-  // Answers "Home" with a pop-up entry (or none) and launches a signed-in user.
-  void launchWithPopup(qint64 isNewUser, const std::optional<QVariantMap>& dlgAd) {
+  // Answers "Home" with a pop-up entry (or none) and launches a signed-in user, who kept
+  // `stored` as the last pop-up's address (after the sign-in, which clears it).
+  void launchWithPopup(qint64 isNewUser, const std::optional<QVariantMap>& dlgAd,
+                       const std::optional<QString>& stored = std::nullopt) {
     storeSession(isNewUser);
+    if (stored) kit::UserDefaults::standard().setObject(*stored, Home_ViewController::kPopAdAddressKey);
     if (isNewUser != 0 && isNewUser != 1) {
       // The silent renewal's reply sets the flag: let it carry the odd value.
       UserProfile& profile = UserProfile::sharedInstance();
@@ -96,13 +99,10 @@ TEST_P(HomePopAdTableTest, DecidesByTheTable) {
     if (text && *text == QStringLiteral("SAME")) return entryImage;
     return text;
   };
-  if (const auto stored = resolve(row.stored)) {
-    kit::UserDefaults::standard().setObject(*stored, Home_ViewController::kPopAdAddressKey);
-  }
   std::optional<QVariantMap> dlgAd;
   if (row.present) dlgAd = adEntry(9, QStringLiteral("新春红包"), 2, 0, entryImage, QStringLiteral("http://x/p"));
 
-  launchWithPopup(row.isNewUser, dlgAd);
+  launchWithPopup(row.isNewUser, dlgAd, resolve(row.stored));
   if (row.stored) {
     // The renewal does not clear the session, so the stored address is still there.
     ASSERT_TRUE(storedAddress().isValid());

@@ -360,6 +360,15 @@ protected:
     }
     return n;
   }
+  // The pixels of text written dark on a light ground in the rectangle (at least half of it light):
+  // none in a black or dark picture, such as the display shows where no window is painted.
+  static int textPixels(const QImage& image, const QRect& area, int below = 90) {
+    int light = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) light += qGray(image.pixel(x, y)) > 200 ? 1 : 0;
+    }
+    return light * 2 >= area.width() * area.height() ? darkPixels(image, area, below) : 0;
+  }
   static int pixelsNear(const QImage& image, const QRect& area, QColor colour) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {

@@ -10,6 +10,7 @@ packages=(
   libspdlog-dev libzxing-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth openssl
+  fonts-dejavu-extra  # the light, oblique and condensed faces the app's thin and slanted fonts are drawn in
   xdotool imagemagick xclip  # the real-window tests drive the app on Xvfb, take screenshots, copy text
   x11-xserver-utils  # xmodmap: the real-window tests bind the characters they type to keys of their own
   locales  # the sources localedef compiles for the decimal-comma locale test

@@ -30,23 +30,27 @@ int distance(const QColor& a, const QColor& b) {
   return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-// Pixels of the rectangle (device pixels) that are not the background.
-int inkIn(const QImage& image, const QRect& area, const QColor& background) {
-  int count = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (distance(image.pixelColor(x, y), background) > 60) ++count;
-    }
-  }
-  return count;
-}
-
 // Pixels of the rectangle within a few steps of the colour.
 int colourIn(const QImage& image, const QRect& area, const QColor& colour) {
   int count = 0;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     for (int x = area.left(); x <= area.right(); ++x) {
       if (distance(image.pixelColor(x, y), colour) <= 6) ++count;
+    }
+  }
+  return count;
+}
+
+// Pixels of text written on the ground in the rectangle (device pixels): drawn, and far from the
+// ground's colour, where most of the rectangle is that ground. None where the ground does not show
+// (a part of the screen not drawn, or drawn with something else).
+int inkIn(const QImage& image, const QRect& area, const QColor& ground) {
+  if (colourIn(image, area, ground) * 2 < area.width() * area.height()) return 0;
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.alpha() == 255 && distance(pixel, ground) > 60) ++count;
     }
   }
   return count;
@@ -134,5 +138,6 @@ TEST_F(WebViewScreenTest, GalleryPicturesOfActivityPages) {
   ASSERT_TRUE(error.save(galleryPath(QStringLiteral("webview_error.png"))));
   // Its heading and text under the drawing; the bottom where the banner was is the page.
   EXPECT_GT(inkIn(error, QRect(120, 820, 510, 120), kPageBackground), 400);
-  EXPECT_EQ(inkIn(error, QRect(0, 1280, 750, 50), kPageBackground), 0);
+  const QRect bottom(0, 1280, 750, 50);
+  EXPECT_EQ(colourIn(error, bottom, kPageBackground), bottom.width() * bottom.height());
 }

@@ -117,6 +117,9 @@ const Screen kScreens[] = {
     {"signed-out", {{24, 36, 0xFBFBFB}, {21, 419, 0xFFFFFF}}},
 };
 
+// Screens that show nothing below their bar: the app's own empty screens.
+const char* const kEmptyBelowTheBar[] = {"welfare", "common-page"};
+
 // Screens whose pictures only their texts tell apart: the same page with other data.
 const std::pair<const char*, const char*> kTwins[] = {
     {"package-orders", "exchange-records"},
@@ -333,6 +336,14 @@ TEST(TourTest, ReachesEveryScreenWithAPictureThatShowsIt) {
     // The default device: 375 x 667 points at 2 pixels a point.
     ASSERT_EQ(picture.size(), QSize(750, 1334));
     EXPECT_GT(shareOffTheMainColour(picture), 0.02) << "the picture is (nearly) one colour";
+    // Below the bar too, where a page that was not drawn leaves its background alone (the bar
+    // alone is a tenth of the picture).
+    const bool empty = std::any_of(std::begin(kEmptyBelowTheBar), std::end(kEmptyBelowTheBar),
+                                   [&](const char* name) { return QLatin1String(name) == QLatin1String(screen.name); });
+    if (!empty) {
+      EXPECT_GT(shareOffTheMainColour(picture.copy(0, 128, picture.width(), picture.height() - 128)), 0.01)
+          << "nothing shows below the bar";
+    }
     // What this screen shows at its points.
     ASSERT_FALSE(screen.probes.empty());
     EXPECT_EQ(misfits(screen, picture), QStringList()) << "the picture is not this screen's";

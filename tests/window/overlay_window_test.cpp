@@ -27,9 +27,17 @@ protected:
   static bool residenceSheetIn(const QImage& shot) {
     return pixelsNear(shot, QRect(310, 466, 44, 4), kLoginBlue) > 100;
   }
-  // Until what the check looks for has gone and the screen stands still.
-  bool goneAndStill(bool (*shows)(const QImage&)) {
-    return pollUntil([&] { return standingStill([&](const QImage& shot) { return !shows(shot); }); });
+  // The share list under its bar: the orange of its first entry's picture.
+  static bool shareListIn(const QImage& shot) { return near(QColor(shot.pixel(33, 108)), QColor(0xF8, 0x98, 0x00), 4); }
+  // The usage drawer, dragged in from the right: its dark blue head, and the name of its first row
+  // ("国内流量") written under it.
+  static bool usageDrawerIn(const QImage& shot) {
+    return near(QColor(shot.pixel(294, 81)), QColor(0x0D, 0x76, 0xB1), 4) &&
+           textPixels(shot, QRect(15, 326, 65, 18)) > 30;
+  }
+  // Until what the check looks for has gone, the screen under it shows (`under`) and stands still.
+  bool goneAndStill(bool (*shows)(const QImage&), const std::function<bool(const QImage&)>& under) {
+    return pollUntil([&] { return standingStill([&](const QImage& shot) { return !shows(shot) && under(shot); }); });
   }
   size_t requestCount(const QString& cmd) { return server->control().requests(cmd).size(); }
   // Until the area looks the same in two screenshots in a row (what slides or turns there came
@@ -63,8 +71,8 @@ TEST_F(OverlayWindowTest, EscapeClosesTheQrSharePanelAndReturnSaysShared) {
     ASSERT_TRUE(tapWhenStill(wechatFriends, qrPanelIn)) << "the QR code did not show";
     key(QString::fromLatin1(keyName));
     // The panel and the sheet under it both go.
-    EXPECT_TRUE(goneAndStill(qrPanelIn)) << "the panel stayed";
-    EXPECT_TRUE(goneAndStill(shareSheetIn)) << "the sheet stayed";
+    EXPECT_TRUE(goneAndStill(qrPanelIn, shareListIn)) << "the panel stayed";
+    EXPECT_TRUE(goneAndStill(shareSheetIn, shareListIn)) << "the sheet stayed";
     if (QByteArray(keyName) == "Return") {
       EXPECT_TRUE(pollUntil([&] { return requestCount(QStringLiteral("ShareRecordPost")) == records + 1; }))
           << "Return did not say shared";
@@ -91,7 +99,7 @@ TEST_F(OverlayWindowTest, EscapeClosesTheResidenceSheetAndReturnTakesTheTurnedWh
   ASSERT_TRUE(openDrawer()) << "the drawer did not open";
   // The profile: its "现居地" row over the empty page below the rows.
   const auto profileIn = [](const QImage& shot) {
-    return darkPixels(shot, QRect(15, 335, 50, 18)) > 30 && near(QColor(shot.pixel(200, 500)), QColor(251, 251, 251));
+    return textPixels(shot, QRect(15, 335, 50, 18)) > 30 && near(QColor(shot.pixel(200, 500)), QColor(251, 251, 251));
   };
   ASSERT_TRUE(tapWhenStill(avatar, profileIn)) << "the profile did not open";
 
@@ -105,7 +113,7 @@ TEST_F(OverlayWindowTest, EscapeClosesTheResidenceSheetAndReturnTakesTheTurnedWh
     wheel(provinceWheel, 5, 1);
     ASSERT_TRUE(settled(wheels, before)) << "the wheel did not turn";
     key(QString::fromLatin1(keyName));
-    ASSERT_TRUE(goneAndStill(residenceSheetIn)) << "the key left the sheet open";
+    ASSERT_TRUE(goneAndStill(residenceSheetIn, profileIn)) << "the key left the sheet open";
   }
   click(save);
   ASSERT_TRUE(pollUntil([&] { return requestCount(QStringLiteral("CustomerInfoPost")) >= 1; })) << "nothing was saved";
@@ -126,16 +134,16 @@ TEST_F(OverlayWindowTest, EscapeClosesEitherDrawer) {
   struct Side {
     const char* name;
     std::function<void()> open;
+    bool (*shown)(const QImage&);
   };
   const Side sides[] = {
-      {"the menu", [&] { click(kDrawerButton); }},
-      {"the usage drawer", [&] { drag(QPoint(330, 30), QPoint(30, 30)); }},
+      {"the menu", [&] { click(kDrawerButton); }, drawerOpenIn},
+      {"the usage drawer", [&] { drag(QPoint(330, 30), QPoint(30, 30)); }, usageDrawerIn},
   };
   for (const Side& side : sides) {
     SCOPED_TRACE(side.name);
     side.open();
-    ASSERT_TRUE(pollUntil([&] { return standingStill([&](const QImage& shot) { return !barIsHome(shot); }); }))
-        << "the drawer did not open";
+    ASSERT_TRUE(pollUntil([&] { return standingStill(side.shown); })) << "the drawer did not open";
     key(QStringLiteral("Escape"));
     ASSERT_TRUE(pollUntil([&] { return standingStill(barIsHome); })) << "Escape left the drawer open";
   }

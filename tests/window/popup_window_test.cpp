@@ -38,13 +38,8 @@ TEST_F(RealWindowPopupTest, ThePopupLoadsWithoutBlockingHomeAndWaitsForTheUserTo
 
   // The home screen answers while the pop-up's size is still on its way: one tap, once it stands
   // still.
-  ASSERT_TRUE(waitForHome()) << "the home screen did not settle";
-  click(kMessagesTab);
-  ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("MessageList")).empty(); }))
-      << "the message centre did not open";
-  ASSERT_TRUE(pollUntil([&] {
-    return standingStill([](const QImage& shot) { return near(QColor(shot.pixel(kShadeSpot)), Qt::white, 4); });
-  })) << "the message list never showed";
+  openMessages();
+  if (HasFatalFailure()) return;
 
   // Now the size and the picture come; the pop-up is ready while the message centre is up.
   picture.open();
@@ -54,7 +49,8 @@ TEST_F(RealWindowPopupTest, ThePopupLoadsWithoutBlockingHomeAndWaitsForTheUserTo
             output().contains(QStringLiteral("pop-up advertisement waits"))) ||
            shaded();
   }));
-  EXPECT_FALSE(shaded()) << "the pop-up covers the message centre";
+  const QImage shot = screen();
+  EXPECT_TRUE(messagesIn(shot) && !shadedIn(shot)) << "the pop-up covers the message centre";
 
   // Back on the home screen, it shows.
   ASSERT_TRUE(tapWhenStill(QPoint(20, 42), shadedIn)) << "the pop-up did not show on the home screen";

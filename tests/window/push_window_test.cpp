@@ -30,8 +30,10 @@ QVariantMap alert(const QString& text) {
 
 class PushWindowTest : public RealWindowTest {
 protected:
+  // The banner's dark glass over most of the band, and its text written light on it.
   static bool bannerIn(const QImage& shot) {
-    return !shot.isNull() && darkPixels(shot, kBannerBand) > kBannerBand.width() * kBannerBand.height() / 2;
+    return !shot.isNull() && darkPixels(shot, kBannerBand) > kBannerBand.width() * kBannerBand.height() / 2 &&
+           lightPixels(shot, kBannerBand) > 30;
   }
   // How often the app has said the text on its log so far.
   int logged(const QString& text) { return int(output().count(text)); }
@@ -119,7 +121,7 @@ protected:
       }
       return false;
     };
-    ASSERT_TRUE(pollUntil([&] { return asked() && !showsSignIn(); })) << "the number's home did not come";
+    ASSERT_TRUE(pollUntil([&] { return asked() && navigationBarIn(screen()); })) << "the number's home did not come";
   }
 };
 
@@ -135,8 +137,7 @@ TEST_F(PushWindowTest, AfterSigningOutNoPushOfTheAccountShowsOverTheSignInScreen
   ASSERT_TRUE(sendUntilTheBannerIsSeen([&] {
     EXPECT_TRUE(server->sendPush(channel, alert(QStringLiteral("B的私人消息"))));
   })) << "the push did not show";
-  ASSERT_TRUE(pollUntil([&] { return standingStill([](const QImage& shot) { return !bannerIn(shot); }); }))
-      << "the banner stayed";
+  ASSERT_TRUE(pollUntil([&] { return standingStill(barBlueIn); })) << "the banner stayed";
 
   // Settings, 退出登录, and the question answered with Return.
   ASSERT_NO_FATAL_FAILURE(openSignOutQuestion());
@@ -218,7 +219,7 @@ TEST_P(PushAfterExpiryWindowTest, AMessageForTheExpiredNumberNeverShowsForTheNex
   postMessage(kMobile, QStringLiteral("先前号码的私人消息"));
   if (way.report != Report::Answered) {
     EXPECT_EQ(server->pushStreams(channel), 0) << "the stream opened before the report was accepted";
-    EXPECT_FALSE(bannerIn(screen())) << "a push showed before the report was accepted";
+    EXPECT_TRUE(barBlueIn(screen())) << "a push showed before the report was accepted";
     // The report goes through: the server answers again (the app's next try), or lets it go.
     server->control().clearOverride(QStringLiteral("CustomerPushAccountPost"));
     held.open();
@@ -229,8 +230,7 @@ TEST_P(PushAfterExpiryWindowTest, AMessageForTheExpiredNumberNeverShowsForTheNex
 
   // No banner up (one of the first number's would be gone by now): the banner seen next is the
   // other's message.
-  EXPECT_TRUE(pollUntil([&] { return standingStill([](const QImage& shot) { return !bannerIn(shot); }); }))
-      << "a banner stayed";
+  EXPECT_TRUE(pollUntil([&] { return standingStill(barBlueIn); })) << "a banner stayed";
   int tries = 0;
   ASSERT_TRUE(
       sendUntilTheBannerIsSeen([&] { EXPECT_TRUE(postMessage(other, QStringLiteral("新号码的消息"))); }, &tries))

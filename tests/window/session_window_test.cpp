@@ -17,6 +17,8 @@ const QPoint kRetryButton(328, 84);
 // ("国内/省内/本地", "智慧豆:N"), and the lower row of blocks down to the tab bar.
 const QRect kTopLabels(0, 64, 360, 40);
 const QRect kLowerBlocks(0, 460, 360, 84);
+// The ring's "已用", written light in its middle.
+const QRect kRingLabel(165, 145, 45, 25);
 
 class SessionWindowTest : public RealWindowWheelTest {
 protected:
@@ -37,18 +39,21 @@ protected:
   static bool stripIn(const QImage& shot) {
     return !shot.isNull() && near(QColor(shot.pixel(kStripBackground)), kStripColour, 4);
   }
+  // The home page at its top (its head right under the bar, where the strip would be), nothing
+  // over it, and its ring drawn.
+  static bool homeAtTopIn(const QImage& shot) { return homeIn(shot) && lightPixels(shot, kRingLabel) > 60; }
   bool stripShows() { return stripIn(screen()); }
   // The screen once the home page's reply has come and gone: its spinner has left and the ring
-  // has swept, so that the whole screen stands still.
+  // has swept, so that the whole screen stands still, the page at its top with no strip over it.
   QImage restingScreen() {
     QImage rest;
-    pollUntil([&] {
+    const bool came = pollUntil([&] {
       return standingStill([&](const QImage& shot) {
         rest = shot;
-        return !stripIn(shot);
+        return homeAtTopIn(shot);
       });
     });
-    return rest;
+    return came ? rest : QImage();
   }
 };
 
@@ -104,9 +109,6 @@ TEST_F(SessionWindowTest, AfterTheStripGoesThePageIsWhereAPageWithoutItIs) {
 
 // The ring, the usage under it and the row of labels above it.
 const QRect kRingArea(0, 64, 360, 300);
-// The navigation bar's blue, which the gift pop-up's shade darkens.
-const QPoint kBarPoint(187, 20);
-const QColor kBarBlue(19, 183, 246);
 // The drawer's menu.
 const QRect kDrawerMenu(0, 120, 200, 400);
 
@@ -165,10 +167,7 @@ TEST_F(SessionWindowTest, AHomePageThatComesAfterItsSessionEndedChangesNothingOn
     const QImage b = screen();
     return !a.isNull() && !b.isNull() && shown(b) && a.copy(area) == b.copy(area);
   };
-  ASSERT_TRUE(pollUntil([&] {
-    return stillIn(QRect(0, 0, 375, 64),
-                   [](const QImage& shot) { return near(QColor(shot.pixel(kBarPoint)), kBarBlue); });
-  })) << "the home screen did not come";
+  ASSERT_TRUE(pollUntil([&] { return stillIn(QRect(0, 0, 375, 64), barBlueIn); })) << "the home screen did not come";
   click(kDrawerButton);
   ASSERT_TRUE(pollUntil([&] { return stillIn(kDrawerMenu, drawerOpenIn); })) << "the drawer did not open";
   click(kSettingsRow);
@@ -188,12 +187,13 @@ TEST_F(SessionWindowTest, AHomePageThatComesAfterItsSessionEndedChangesNothingOn
     }
     return false;
   };
-  ASSERT_TRUE(pollUntil([&] { return theirsAsked() && !showsSignIn(); })) << "the other number's home did not come";
+  ASSERT_TRUE(pollUntil([&] { return theirsAsked() && navigationBarIn(screen()); }))
+      << "the other number's home did not come";
   QImage before;
   ASSERT_TRUE(pollUntil([&] {
     return standingStill([&](const QImage& shot) {
       before = shot;
-      return near(QColor(shot.pixel(kBarPoint)), kBarBlue);
+      return homeAtTopIn(shot);
     });
   })) << "the other number's home did not come to rest";
   const QStringList errorsBefore = errorToasts();
@@ -212,7 +212,7 @@ TEST_F(SessionWindowTest, AHomePageThatComesAfterItsSessionEndedChangesNothingOn
       return true;
     });
   }));
-  EXPECT_TRUE(near(QColor(after.pixel(kBarPoint)), kBarBlue)) << "a pop-up came over the home screen";
+  EXPECT_TRUE(barBlueIn(after)) << "a pop-up came over the home screen";
   EXPECT_LT(mismatch(before, after, kRingArea), 0.001) << "the ring or the usage changed";
   EXPECT_EQ(errorToasts(), errorsBefore);
 }
@@ -255,13 +255,13 @@ TEST_F(SessionWindowTest, TheFirstNumbersFiguresAndPopUpNeverShowOnTheNextNumber
     *shot = b;
     return true;
   };
-  const auto barBlue = [](const QImage& shot) { return near(QColor(shot.pixel(kBarPoint)), kBarBlue); };
   QImage fresh;
-  ASSERT_TRUE(pollUntil([&] { return restingIn(kFigures, &fresh, barBlue); })) << "the home screen did not come";
+  ASSERT_TRUE(pollUntil([&] { return restingIn(kFigures, &fresh, homeAtTopIn); })) << "the home screen did not come";
   first.open();
   QImage figures;
   ASSERT_TRUE(pollUntil([&] {
-    return restingIn(kFigures, &figures, [&](const QImage& shot) { return mismatch(fresh, shot, kFigures) > 0.01; });
+    return restingIn(kFigures, &figures,
+                     [&](const QImage& shot) { return homeAtTopIn(shot) && mismatch(fresh, shot, kFigures) > 0.01; });
   })) << "their figures did not come";
 
   // The settings over home; the pop-up's picture comes meanwhile and waits for home.
@@ -287,11 +287,11 @@ TEST_F(SessionWindowTest, TheFirstNumbersFiguresAndPopUpNeverShowOnTheNextNumber
   server->control().setOverride(QStringLiteral("Home"), gateway);
   signInOnScreen(other);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(pollUntil([&] { return next.waiting() == 1 && !showsSignIn(); }))
+  ASSERT_TRUE(pollUntil([&] { return next.waiting() == 1 && navigationBarIn(screen()); }))
       << "the next number's home did not come";
   QImage held;
   ASSERT_TRUE(pollUntil([&] { return restingIn(kFigures, &held, [](const QImage&) { return true; }); }));
-  EXPECT_TRUE(barBlue(held)) << "their pop-up came over the next number's home";
+  EXPECT_TRUE(barBlueIn(held)) << "their pop-up came over the next number's home";
   const double heldOff = mismatch(fresh, held, kFigures);
   EXPECT_LT(heldOff, 0.001) << "not the page of a fresh sign-in: " << heldOff;
 
@@ -305,7 +305,7 @@ TEST_F(SessionWindowTest, TheFirstNumbersFiguresAndPopUpNeverShowOnTheNextNumber
            restingIn(kFigures.translated(0, HomeSessionBar::kHeight), &failed, [](const QImage&) { return true; });
   })) << "the failure was not taken";
   EXPECT_TRUE(stripIn(failed)) << "nothing said the figures were missing";
-  EXPECT_TRUE(barBlue(failed)) << "their pop-up came over the next number's home";
+  EXPECT_TRUE(barBlueIn(failed)) << "their pop-up came over the next number's home";
   // The page moved down under the strip, the same page of a fresh sign-in.
   const double failedOff = mismatch(fresh, failed, kFigures, int(HomeSessionBar::kHeight));
   EXPECT_LT(failedOff, 0.001) << "figures on the page: " << failedOff;

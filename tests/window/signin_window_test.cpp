@@ -9,9 +9,7 @@ using namespace windowtest;
 
 TEST_F(RealWindowTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer) {
   const QPoint homeAtTheRight(340, 400);
-  // The home screen's bar, and a corner of the pop-up's shade, which covers it.
-  const QPoint barPoint(187, 20);
-  const QColor barBlue(19, 183, 246);
+  // A corner of the gift pop-up's shade, which covers the home screen.
   const QPoint shadeCorner(8, 655);
 
   signIn();
@@ -27,24 +25,35 @@ TEST_F(RealWindowTest, AfterSigningOutAndInAgainATapOrADragOnHomeClosesTheDrawer
   signInOnScreen(kMobile);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(pollUntil([&] {
-    return server->control().requests(QStringLiteral("Home")).size() > homesBefore && !showsSignIn();
+    return server->control().requests(QStringLiteral("Home")).size() > homesBefore && navigationBarIn(screen());
   })) << "the home screen did not come back";
 
   // The gift pop-up of the new session (its address was forgotten with the old one): closed by a
   // tap on its shade once it has faded in.
-  const auto shadedIn = [&](const QImage& shot) { return !near(QColor(shot.pixel(barPoint)), barBlue, 30); };
-  ASSERT_TRUE(pollUntil([&] { return standingStill(shadedIn); })) << "the pop-up did not come";
+  ASSERT_TRUE(pollUntil([&] { return standingStill(barShadedIn); })) << "the pop-up did not come";
   click(shadeCorner);
-  ASSERT_TRUE(pollUntil([&] { return standingStill([&](const QImage& shot) { return !shadedIn(shot); }); }))
-      << "the pop-up did not close";
+  QImage home;
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) {
+      home = shot;
+      return barBlueIn(shot);
+    });
+  })) << "the pop-up did not close";
 
-  // The drawer from its button, then a tap on the home screen beside it; then a drag there.
+  // The drawer from its button, then a tap on the home screen beside it; then a drag there. Each
+  // time the home screen's title comes back in its bar, as it was.
+  const QRect bar(80, 0, 215, 64);
+  const auto homeBack = [&] {
+    return pollUntil([&] {
+      return standingStill([&](const QImage& shot) { return !drawerOpenIn(shot) && shot.copy(bar) == home.copy(bar); });
+    });
+  };
   ASSERT_TRUE(openDrawer()) << "the drawer did not open after signing in again";
   click(homeAtTheRight);
-  EXPECT_TRUE(pollUntil([&] { return !drawerOpen(); })) << "a tap on the home screen left the drawer open";
+  EXPECT_TRUE(homeBack()) << "a tap on the home screen left the drawer open";
   ASSERT_TRUE(openDrawer()) << "the drawer did not open a second time";
   drag(homeAtTheRight, QPoint(60, 400));
-  EXPECT_TRUE(pollUntil([&] { return !drawerOpen(); })) << "a drag on the home screen left the drawer open";
+  EXPECT_TRUE(homeBack()) << "a drag on the home screen left the drawer open";
 }
 
 }  // namespace

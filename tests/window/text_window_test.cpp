@@ -34,7 +34,7 @@ protected:
         << "the profile screen did not open";
     // Once it has slid all the way in: the rounds' taps are meant for it.
     ASSERT_TRUE(pollUntil([&] {
-      return standingStill([](const QImage& shot) { return darkPixels(shot, kNicknameValue) > 20; });
+      return standingStill([](const QImage& shot) { return textPixels(shot, kNicknameValue) > 20; });
     })) << "no nickname showed";
   }
   // The nickname's card, open and dimming the screen behind it.
@@ -50,7 +50,7 @@ protected:
     if (!pollUntil([&] {
           return standingStill([&](const QImage& shot) {
             page = shot.copy(kBelowTheBar);
-            return !cardIn(shot);
+            return !cardIn(shot) && textPixels(shot, kNicknameValue) > 20;
           });
         })) {
       return QStringLiteral("(the card stayed)");
@@ -136,8 +136,11 @@ TEST_F(NicknameWindowTest, TheCardKeepsEveryCharacterTheEditDoesNotTouch) {
     key(QStringLiteral("Return"));
     EXPECT_EQ(save(++saves).toStdString(), round.saved.toStdString());
     // The row shows the new name.
-    EXPECT_TRUE(pollUntil([&] { return screen().copy(kNicknameValue) != before; })) << "the row did not change";
-    EXPECT_GT(darkPixels(screen(), kNicknameValue), 20);
+    EXPECT_TRUE(pollUntil([&] {
+      return standingStill([&](const QImage& shot) {
+        return shot.copy(kNicknameValue) != before && textPixels(shot, kNicknameValue) > 20;
+      });
+    })) << "the row did not change";
   }
   EXPECT_TRUE(errorToasts().isEmpty()) << errorToasts().join(u'\n').toStdString();
 }

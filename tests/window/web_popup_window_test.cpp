@@ -2,6 +2,7 @@
 // window at their field, never as a window of their own on the desktop, and what the user picks
 // there lands in the field; a page's field moves nothing in the window, there or after the user went
 // back.
+#include "tests/support/PopupLook.h"
 #include "tests/window/window_harness.h"
 
 namespace {
@@ -11,10 +12,12 @@ using namespace windowtest;
 // The discount offers' list (淘流量 on the home screen) and its first offer, whose page has a form.
 const QPoint kOffersBlock(270, 465);
 const QPoint kFirstOffer(187, 150);
-// The form's list of platforms where the page first shows it, the calendar mark of its date field
-// there, and that mark below the list's top (the bottom of its field; the page may scroll its field
-// into view).
+// The form's list of platforms where the page first shows it, the columns of its left and right
+// edges, the calendar mark of its date field there, and that mark below the list's top (the bottom
+// of its field; the page may scroll its field into view), where the open list covers it.
 const QPoint kPlatformField(183, 443);
+const int kPlatformLeft = 30;
+const int kPlatformRight = 337;
 const QPoint kDateMark(318, 508);
 const QPoint kDateMarkBelowList(318, 46);
 // The form's account field, a text field below the date's, the colour of a field's focus ring, and
@@ -26,8 +29,6 @@ const QPoint kBack(20, 42);
 // screen's bottom bar.
 const QRect kBar(0, 0, 375, 64);
 const QRect kHomeBottomBar(0, 612, 375, 55);
-// The list's row under the pointer (the chosen one when it opens).
-const QColor kListHighlight(0x1E, 0x90, 0xFF);
 // The date chooser's size, and the arrow to its next month from its top left corner.
 const QSize kChooser(218, 281);
 const QPoint kNextMonth(192, 22);
@@ -40,8 +41,14 @@ protected:
   // mark are drawn. The offers' list has a name of its own where the platform's is and nothing at the
   // mark, so a shot of the list taken before the page came in does not pass for the page.
   static bool showsOfferForm(const QImage& shot) {
-    return darkPixels(shot, QRect(40, kPlatformField.y() - 10, 80, 20)) > 40 &&
-           darkPixels(shot, QRect(kDateMark - QPoint(8, 8), QSize(16, 16))) > 20;
+    return textPixels(shot, QRect(40, kPlatformField.y() - 10, 80, 20)) > 40 &&
+           textPixels(shot, QRect(kDateMark - QPoint(8, 8), QSize(16, 16))) > 20;
+  }
+  // The offers' list: its first two offers' pictures, and the first one's name under its picture.
+  static bool showsOffers(const QImage& shot) {
+    return near(QColor(shot.pixel(198, 75)), QColor(0xFF, 0xC5, 0xC3), 4) &&
+           near(QColor(shot.pixel(204, 342)), QColor(0xC3, 0xFF, 0xDC), 4) &&
+           textPixels(shot, QRect(20, 232, 120, 16)) > 40;
   }
   // The offer's page, shown with its form and standing still.
   void openOfferPage() {
@@ -53,27 +60,33 @@ protected:
     click(kOffersBlock);
     ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("DiscountProductList")).empty(); }))
         << "the offers did not open";
+    ASSERT_TRUE(pollUntil([&] { return standingStill(showsOffers); })) << "the offers did not show";
     ASSERT_TRUE(tapWhenStill(kFirstOffer, showsOfferForm)) << "the offer's page did not show its form";
   }
-  // The rows of the screen's column at x where the open list's highlighted row is: its top and
-  // height, none while no list shows.
-  static std::optional<std::pair<int, int>> highlightedRow(const QImage& shot, int x = 250) {
-    int top = -1;
-    for (int y = 64; y < shot.height(); ++y) {
-      const bool lit = near(QColor(shot.pixel(x, y)), kListHighlight, 8);
-      if (lit && top < 0) top = y;
-      if (!lit && top >= 0) return std::make_pair(top, y - top);
-    }
-    return std::nullopt;
+  // The open list of platforms as the screen shows it: its border, its lit row (the row under the
+  // pointer, the chosen one as it opens) and the text of each of the four platforms; none while
+  // the window does not show it whole.
+  static std::optional<flowtest::ShownList> listIn(const QImage& shot) {
+    const auto list = flowtest::findList(shot, QRect(0, 64, 375, 603));
+    if (!list || !list->whole() || list->rows != 4) return std::nullopt;
+    return list;
   }
-  // Clicks the list's field once the page stands still, and waits until its list shows. One
+  // Clicks the list's field once the page stands still, and waits until its list shows whole. One
   // click: a second one on the field of a list that shows late would close it.
-  std::optional<std::pair<int, int>> openList() {
-    std::optional<std::pair<int, int>> row;
-    if (!waitUntilStill()) return row;
+  std::optional<flowtest::ShownList> openList() {
+    std::optional<flowtest::ShownList> list;
+    if (!waitUntilStill()) return list;
     click(kPlatformField);
-    pollUntil([&] { return (row = highlightedRow(screen())).has_value(); });
-    return row;
+    pollUntil([&] { return (list = listIn(screen())).has_value(); });
+    return list;
+  }
+  // The page shows again where the list whose top was at `listTop` showed, and stands still: the
+  // date field's calendar mark is drawn there, and no list.
+  bool pageAgainUnderList(int listTop) {
+    const QRect mark(QPoint(kDateMarkBelowList.x(), listTop + kDateMarkBelowList.y()) - QPoint(8, 8), QSize(16, 16));
+    return pollUntil([&] {
+      return standingStill([&](const QImage& shot) { return !listIn(shot) && textPixels(shot, mark) > 20; });
+    });
   }
   // The row of the top edge of a field's focus ring that shows round the text field whose middle row
   // is y, or near it; -1 while none shows.
@@ -104,24 +117,28 @@ TEST_F(RealWindowWebPopupTest, AListAndADateChooserShowInsideTheWindowAndTheirCh
   if (HasFatalFailure()) return;
   expectOneWindow();
 
-  // The list opens under its field, inside the window, its first (chosen) row lit.
-  std::optional<std::pair<int, int>> row = openList();
-  ASSERT_TRUE(row.has_value()) << "the list did not show";
+  // The list opens under its field and as wide, inside the window, its first (chosen) row lit.
+  std::optional<flowtest::ShownList> list = openList();
+  ASSERT_TRUE(list.has_value()) << "the list did not show";
   expectOneWindow();
-  const int listTop = row->first;
-  const int rowHeight = row->second;
+  const QRect frame = list->frame;
+  const int listTop = frame.top();
+  const double rowHeight = list->rowHeight();
   EXPECT_GT(listTop, kPlatformField.y()) << "the list is not below its field";
+  EXPECT_NEAR(frame.left(), kPlatformLeft, 1) << "the list is not at its field";
+  EXPECT_NEAR(frame.right(), kPlatformRight, 1) << "the list is not as wide as its field";
+  EXPECT_EQ(list->litRow, 0) << list->describe().toStdString();
   EXPECT_GE(rowHeight, 12);
-  // Its second row: the list goes.
-  click(QPoint(150, listTop + rowHeight * 3 / 2));
-  ASSERT_TRUE(pollUntil([&] { return !highlightedRow(screen()).has_value(); })) << "the list did not go";
+  // Its second row: the list goes, and the page shows under it again.
+  click(QPoint(150, listTop + 1 + int(rowHeight * 3 / 2)));
+  ASSERT_TRUE(pageAgainUnderList(listTop)) << "the list did not go";
   // Opened again, it shows the second row chosen.
-  ASSERT_TRUE(waitUntilStill());
-  row = openList();
-  ASSERT_TRUE(row.has_value()) << "the list did not show again";
-  EXPECT_NEAR(row->first, listTop + rowHeight, 2) << "the second row was not chosen";
+  list = openList();
+  ASSERT_TRUE(list.has_value()) << "the list did not show again";
+  EXPECT_EQ(list->frame, frame) << list->describe().toStdString();
+  EXPECT_EQ(list->litRow, 1) << "the second row was not chosen";
   key(QStringLiteral("Escape"));
-  ASSERT_TRUE(pollUntil([&] { return !highlightedRow(screen()).has_value(); })) << "Escape did not close the list";
+  ASSERT_TRUE(pageAgainUnderList(listTop)) << "Escape did not close the list";
 
   // The date chooser: above its field (there is no room below), whole inside the window, so that
   // its month can be changed; the field follows the month shown.
@@ -131,27 +148,33 @@ TEST_F(RealWindowWebPopupTest, AListAndADateChooserShowInsideTheWindowAndTheirCh
   const QRect field(30, mark.y() - 16, 300, 32);
   click(mark);
   const QRect chooser(QPoint(30, field.top() - kChooser.height()), kChooser);
+  // Whole, with its border, its month, the week's days and its days written where they belong.
+  const auto chooserIn = [&](const QImage& shot) { return flowtest::chooserShown(shot, chooser, 1); };
+  QImage shown;
   ASSERT_TRUE(pollUntil([&] {
     return standingStill([&](const QImage& shot) {
-      // Its month's name and its week days drawn in black on white.
-      return darkPixels(shot, QRect(chooser.topLeft() + QPoint(10, 14), QSize(80, 18))) > 40 &&
-             darkPixels(shot, QRect(chooser.topLeft() + QPoint(10, 50), QSize(200, 16))) > 40;
+      shown = shot;
+      return chooserIn(shot);
     });
   })) << "the chooser did not show above its field";
   expectOneWindow();
   EXPECT_GE(chooser.top(), 64) << "the chooser's header is under the bar";
-  const QImage monthBefore = screen().copy(field);
   click(chooser.topLeft() + kNextMonth);
-  ASSERT_TRUE(pollUntil([&] { return screen().copy(field) != monthBefore; })) << "the month did not change";
+  ASSERT_TRUE(pollUntil([&] {
+    return standingStill([&](const QImage& shot) { return chooserIn(shot) && shot.copy(field) != shown.copy(field); });
+  })) << "the month did not change";
   // A day of the month shown: the chooser goes.
-  ASSERT_TRUE(waitUntilStill());
   click(chooser.topLeft() + kSecondWednesday);
+  QImage gone;
   ASSERT_TRUE(pollUntil([&] {
     // (Its upper part: the lower one covers the list's field, whose focus ring has gone since.)
     const QRect inside(chooser.topLeft() + QPoint(4, 4), QSize(kChooser.width() - 8, 100));
-    return standingStill([&](const QImage& shot) { return shot.copy(inside) == before.copy(inside); });
+    return standingStill([&](const QImage& shot) {
+      gone = shot;
+      return shot.copy(inside) == before.copy(inside);
+    });
   })) << "the chooser did not go";
-  EXPECT_NE(screen().copy(field), before.copy(field)) << "the field shows no date";
+  EXPECT_NE(gone.copy(field), before.copy(field)) << "the field shows no date";
   expectOneWindow();
 }
 
@@ -166,6 +189,7 @@ TEST_F(RealWindowWebPopupTest, APagesFieldMovesNothingAndHomeIsWhereItWasAfterBa
   click(kOffersBlock);
   ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("DiscountProductList")).empty(); }))
       << "the offers did not open";
+  ASSERT_TRUE(pollUntil([&] { return standingStill(showsOffers); })) << "the offers did not show";
   ASSERT_TRUE(tapWhenStill(kFirstOffer, showsOfferForm)) << "the offer's page did not show its form";
   const QImage page = screen();
 
@@ -183,9 +207,7 @@ TEST_F(RealWindowWebPopupTest, APagesFieldMovesNothingAndHomeIsWhereItWasAfterBa
 
   // Back to the offers, then home, each once the screen stands still.
   click(kBack);
-  ASSERT_TRUE(pollUntil(
-      [&] { return standingStill([&](const QImage& shot) { return focusRingTop(shot, kAccountField.y()) < 0; }); }));
-  ASSERT_TRUE(waitUntilStill());
+  ASSERT_TRUE(pollUntil([&] { return standingStill(showsOffers); })) << "the offers did not come back";
   click(kBack);
   std::optional<int> shift;
   ASSERT_TRUE(pollUntil([&] {

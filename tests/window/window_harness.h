@@ -64,6 +64,14 @@ inline const QColor kKeyboardGrey(209, 213, 219);
 inline const QColor kDeleteRed(255, 59, 48);
 // A text field's caret (the tint colour), which shows while the field takes the keys.
 inline const QColor kCaretBlue(0, 122, 255);
+// The navigation bar's blue at a point clear of its title and buttons, and what the shade of the
+// home screen's gift pop-up (black at half strength) makes of it.
+inline const QPoint kBarPoint(187, 20);
+inline const QColor kBarBlue(19, 183, 246);
+inline const QColor kShadedBarBlue(10, 92, 123);
+// A point of the home page's deep blue head, right under the bar.
+inline const QPoint kHomeHead(129, 81);
+inline const QColor kHomeHeadBlue(0x0B, 0x5D, 0x98);
 
 inline bool near(QColor a, QColor b, int slack = 12) {
   return std::abs(a.red() - b.red()) <= slack && std::abs(a.green() - b.green()) <= slack &&
@@ -360,6 +368,19 @@ protected:
     }
     return n;
   }
+  // Pixels of the rectangle that are light: a light ground, or text written light on a dark one.
+  static int lightPixels(const QImage& image, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) n += qGray(image.pixel(x, y)) > 200 ? 1 : 0;
+    }
+    return n;
+  }
+  // The pixels of text written dark on a light ground in the rectangle (at least half of it light):
+  // none in a black or dark picture, such as the display shows where no window is painted.
+  static int textPixels(const QImage& image, const QRect& area, int below = 90) {
+    return lightPixels(image, area) * 2 >= area.width() * area.height() ? darkPixels(image, area, below) : 0;
+  }
   static int pixelsNear(const QImage& image, const QRect& area, QColor colour) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -377,7 +398,6 @@ protected:
     }
     return true;
   }
-  bool showsSignIn() { return isSignIn(screen()); }
   // The agreement's round box, ticked: filled with the sign-in blue.
   static bool agreementTicked(const QImage& shot) {
     return !shot.isNull() && pixelsNear(shot, QRect(kAgreementBox - QPoint(7, 7), QSize(15, 15)), kLoginBlue) > 40;
@@ -425,7 +445,7 @@ protected:
     ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
     type(number);
     click(kSendCode);
-    ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), kCodeText) > 20; })) << "the code never showed";
+    ASSERT_TRUE(pollUntil([&] { return textPixels(screen(), kCodeText) > 20; })) << "the code never showed";
     // The toast that says the code was sent lies over the button until it has faded away.
     ASSERT_TRUE(waitForSignIn()) << "the toast over the button stayed";
     click(kLoginButton);
@@ -454,11 +474,18 @@ protected:
     });
     return code;
   }
-  // The sign-in screen went and the home screen asked for its page.
-  bool landedOnHome() { return !server->control().requests(QStringLiteral("Home")).empty() && !showsSignIn(); }
+  // The home screen asked for its page, and a screen with the navigation bar (the gift pop-up's
+  // shade may lie over it) shows in place of the sign-in screen.
+  bool landedOnHome() {
+    return !server->control().requests(QStringLiteral("Home")).empty() && navigationBarIn(screen());
+  }
+  // The home screen with nothing over it: the bar's blue and the page's deep blue head under it.
+  static bool homeIn(const QImage& shot) {
+    return barBlueIn(shot) && near(QColor(shot.pixel(kHomeHead)), kHomeHeadBlue, 4);
+  }
   // The home screen has come and stands still (its loading spinner gone): it takes clicks.
   bool waitForHome() {
-    return pollUntil([&] { return landedOnHome() && standingStill([](const QImage&) { return true; }); });
+    return pollUntil([&] { return landedOnHome() && standingStill(homeIn); });
   }
   // From the home screen, the message centre, until its rows show and stand still.
   void openMessages() {
@@ -466,10 +493,10 @@ protected:
     click(kMessagesTab);
     ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("MessageList")).empty(); }))
         << "the message centre did not open";
-    ASSERT_TRUE(pollUntil([&] {
-      return standingStill([](const QImage& shot) { return darkPixels(shot, QRect(0, 64, 360, 70)) > 50; });
-    })) << "the messages did not show";
+    ASSERT_TRUE(pollUntil([&] { return standingStill(messagesIn); })) << "the messages did not show";
   }
+  // The message centre's first rows, written on their light ground.
+  static bool messagesIn(const QImage& shot) { return textPixels(shot, QRect(0, 64, 360, 70)) > 50; }
   // Puts text on the display's clipboard, as copying it in another program does (xclip keeps
   // serving it until the display ends).
   bool setClipboard(const QString& text) { return offerSelection(QStringLiteral("clipboard"), text); }
@@ -520,9 +547,8 @@ protected:
   }
   // The drawer is open: its menu's last two rows show.
   static bool drawerOpenIn(const QImage& shot) {
-    return darkPixels(shot, QRect(80, 396, 65, 20)) > 20 && darkPixels(shot, QRect(80, 446, 65, 20)) > 20;
+    return textPixels(shot, QRect(80, 396, 65, 20)) > 20 && textPixels(shot, QRect(80, 446, 65, 20)) > 20;
   }
-  bool drawerOpen() { return drawerOpenIn(screen()); }
   // Opens the drawer from its button once the home screen stands still, and waits until it has slid
   // all the way (a click while it slides is not taken as meant for the drawer).
   bool openDrawer() {
@@ -530,6 +556,12 @@ protected:
     click(kDrawerButton);
     return pollUntil([&] { return standingStill(drawerOpenIn); });
   }
+  // The navigation bar shows its blue, with nothing over it; the gift pop-up's shade lies over it.
+  static bool barBlueIn(const QImage& shot) { return !shot.isNull() && near(QColor(shot.pixel(kBarPoint)), kBarBlue); }
+  static bool barShadedIn(const QImage& shot) {
+    return !shot.isNull() && near(QColor(shot.pixel(kBarPoint)), kShadedBarBlue);
+  }
+  static bool navigationBarIn(const QImage& shot) { return barBlueIn(shot) || barShadedIn(shot); }
   // The alert's shade over the screen.
   static bool dimmedIn(const QImage& shot) { return near(QColor(shot.pixel(QPoint(187, 500))), QColor(151, 151, 151)); }
   bool dimmed() { return dimmedIn(screen()); }

@@ -36,7 +36,7 @@ TEST_F(RealWindowTest, AWebPageIsDrawnInsideTheAppsWindowWithNoWindowOfItsOwn) {
   const QRect page(20, 120, 335, 380);
   ASSERT_TRUE(pollUntil([&] {
     const QImage shot = screen();
-    return !near(QColor(shot.pixel(kLoginButton)), kLoginBlue) && darkPixels(shot, page) > 200;
+    return !near(QColor(shot.pixel(kLoginButton)), kLoginBlue) && textPixels(shot, page) > 200;
   })) << "the page's text never showed in the window";
   EXPECT_EQ(appWindows().size(), 1) << "a window of the page's own";
 }
@@ -54,7 +54,7 @@ TEST_F(RealWindowTest, NoKeyboardIsDrawnAndReturnSignsIn) {
   ASSERT_TRUE(focusField(kNumberField)) << "the number field never showed its caret";
   type(QStringLiteral("138"));
   const QRect numberText(56, 246, 200, 26);
-  ASSERT_TRUE(pollUntil([&] { return darkPixels(screen(), numberText) > 20; })) << "the digits never showed";
+  ASSERT_TRUE(pollUntil([&] { return textPixels(screen(), numberText) > 20; })) << "the digits never showed";
   // The field is being edited: once the screen stands still (an on-screen keyboard slides up within
   // a quarter second of the field taking the keys, and would be up by then), the bottom of the
   // window still shows the screen.
@@ -110,10 +110,11 @@ TEST_F(RealWindowTest, EscapeClosesTheSignOutQuestion) {
   key(QStringLiteral("Escape"));
   // Once the question has gone and the screen stands still: a sign-out would have put up its
   // spinner by then, which turns until the server has answered the request.
-  EXPECT_TRUE(pollUntil([&] { return standingStill([&](const QImage& shot) { return !dimmedIn(shot); }); }))
-      << "Escape left the question open";
+  EXPECT_TRUE(pollUntil([&] {
+    return standingStill(
+        [&](const QImage& shot) { return !dimmedIn(shot) && pixelsNear(shot, kSignOutText, kSignOutRed) > 30; });
+  })) << "Escape left the question open, or the settings screen went";
   EXPECT_TRUE(server->control().requests(QStringLiteral("Logout")).empty()) << "Escape signed out";
-  EXPECT_GT(pixelsNear(screen(), kSignOutText, kSignOutRed), 30) << "the settings screen went";
 }
 
 TEST_F(RealWindowTest, AMouseDragDeletesAMessage) {
@@ -190,7 +191,7 @@ TEST_F(RealWindowWheelTest, TheWheelScrollsTheMessageListUnderThePointerAndStops
   ASSERT_TRUE(pollUntil([&] {
     return standingStill([&](const QImage& shot) {
       top = shot;
-      return darkPixels(shot, list) >= 100;
+      return textPixels(shot, list) >= 100;
     });
   })) << "the list never came to rest";
   // Two notches over the bar, then three over the list: the rows move up by the list's three

@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -19,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "platform/web/WebEngine.h"
 #include "tests/platform/web/WebTestSupport.h"
+#include "tests/support/PopupLook.h"
 
 using webtest::WindowedWebViewTest;
 
@@ -26,14 +31,13 @@ namespace {
 
 // The page's background, where the page draws nothing else.
 const QColor kPageBackground(0xFF, 0xFF, 0xEE);
-// The web view's top in the window.
 // The fields of popup.html, in the page's points.
 const kit::Rect kChoice(10, 20, 200, 40);
 const kit::Rect kDay(10, 220, 200, 40);
 const kit::Rect kLate(10, 555, 200, 40);
-// Where the date chooser's parts are, from its top left corner: its month's name, the Wednesday of the second week (the
-// 6th in January 2027, whose weeks start on a Monday in Chinese).
-const kit::Rect kMonth(10, 14, 80, 18);
+// The date chooser's size, and the Wednesday of its second week from its top left corner (the 6th
+// in January 2027, whose weeks start on a Monday in Chinese).
+const kit::Size kChooser(218, 281);
 const kit::Point kSecondWednesday(80, 116);
 
 class WebViewPopupTest : public WindowedWebViewTest {
@@ -61,49 +65,115 @@ protected:
 
   // The window as it is drawn.
   QImage picture() { return kit::OffscreenRenderer::renderToQImage(*window); }
-  // The share of the page's rectangle (in its points) that shows something else than its
-  // background.
-  double covered(const kit::Rect& inPage) { return covered(picture(), inPage); }
-  static double covered(const QImage& shot, const kit::Rect& inPage) {
-    const double scale = kit::Screen::main().scale();
-    int other = 0, all = 0;
-    for (double y = inPage.y(); y < inPage.maxY(); y += 2) {
-      for (double x = inPage.x(); x < inPage.maxX(); x += 2) {
-        ++all;
-        const QColor colour = QColor::fromRgba(qUnpremultiply(shot.pixel(int(x * scale), int((y + kTop) * scale))));
-        other += colour == kPageBackground ? 0 : 1;
-      }
-    }
-    return all ? double(other) / all : 0;
-  }
-  // A pop-up shows in the page's rectangle (it covers the page's background there), or none does.
-  bool popupShowsIn(const kit::Rect& inPage) {
-    return waitFor([&] { return covered(inPage) > 0.9; }, "a pop-up drawn over the page's rectangle");
-  }
-  bool nothingShowsIn(const kit::Rect& inPage) {
-    return waitFor([&] { return covered(inPage) < 0.01; }, "the page's own background again");
+  static double scale() { return kit::Screen::main().scale(); }
+  // A rectangle of the page (in its points) in the window's picture.
+  static QRect pixels(const kit::Rect& inPage) {
+    return QRectF(inPage.x() * scale(), (inPage.y() + kTop) * scale(), inPage.width() * scale(),
+                  inPage.height() * scale())
+        .toRect();
   }
   // The window's picture of the page's rectangle.
-  QImage part(const kit::Rect& inPage) {
-    const double scale = kit::Screen::main().scale();
-    return picture().copy(
-        QRectF(inPage.x() * scale, (inPage.y() + kTop) * scale, inPage.width() * scale, inPage.height() * scale)
-            .toRect());
+  QImage part(const kit::Rect& inPage) { return picture().copy(pixels(inPage)); }
+
+  // The engine's own widget of the page's open pop-up, as the web view keeps it (off the desktop,
+  // never a pop-up to the toolkit); none while no pop-up is open.
+  static QWidget* enginePopup() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->isVisible() && widget->testAttribute(Qt::WA_DontShowOnScreen) &&
+          widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+        return widget;
+      }
+    }
+    return nullptr;
   }
-  // The date chooser at its corner has drawn its month (it shows blank until the engine has made
-  // its content) and takes taps.
-  bool chooserDrawn(kit::Point corner) {
+  static bool enginePopupShows() { return enginePopup() != nullptr; }
+  // Until the engine has painted its open pop-up (its own picture shows what `painted` looks for):
+  // from then on the web view draws it so. Meanwhile the window is drawn on every pass, as a screen
+  // is while the engine paints, so that what it drew of the blank box the engine shows before
+  // must give way.
+  bool enginePainted(const std::function<bool(const QImage&)>& painted, const std::string& what) {
     return waitFor(
         [&] {
-          const QImage header =
-              part(kit::Rect(corner.x + kMonth.x(), corner.y + kMonth.y(), kMonth.width(), kMonth.height()));
-          int dark = 0;
-          for (int y = 0; y < header.height(); ++y) {
-            for (int x = 0; x < header.width(); ++x) dark += qGray(header.pixel(x, y)) < 100 ? 1 : 0;
-          }
-          return dark > 20;
+          picture();
+          QWidget* popup = enginePopup();
+          return popup && painted(popup->grab().toImage());
         },
-        "the chooser's month drawn");
+        what);
+  }
+  static bool wholeList(const QImage& shot) {
+    const auto list = flowtest::findList(shot, shot.rect());
+    return list && list->whole();
+  }
+  static bool wholeChooser(const QImage& shot) {
+    return flowtest::chooserShown(shot, shot.rect(), shot.width() / kChooser.width);
+  }
+
+  // Whether the window's picture shows the select's list whole at its field (what it shows of a
+  // list goes to `found`).
+  static bool listAtItsField(const QImage& shot, int lit, std::optional<flowtest::ShownList>* found) {
+    *found = flowtest::findList(shot, pixels(kit::Rect(0, 0, 375, 603)));
+    const auto& list = *found;
+    const QRect field = pixels(kChoice);
+    return list && list->whole() && list->rows == 4 && list->litRow == lit &&
+           list->frame.topLeft() == QPoint(field.left(), field.bottom() + 1) && list->frame.width() == field.width();
+  }
+  // The select's list shows in the window whole at its field: its border right under the field and
+  // as wide, a row of text for each of the four options, row `lit` lit. Its rectangle in the page's
+  // points; null (and a failure) when the window does not show it so.
+  kit::Rect listAtItsField(int lit) {
+    std::optional<flowtest::ShownList> list;
+    const bool there = listAtItsField(picture(), lit, &list);
+    const QRect field = pixels(kChoice);
+    EXPECT_TRUE(there) << "the window shows " << flowtest::describe(list).toStdString() << "; want one at ("
+                       << field.left() << ", " << field.bottom() + 1 << ") " << field.width()
+                       << " px wide with 4 rows of text, row " << lit << " lit";
+    if (!there) return kit::Rect::null();
+    const QRect frame = list->frame;
+    return kit::Rect(frame.x() / scale(), frame.y() / scale() - kTop, frame.width() / scale(),
+                     frame.height() / scale());
+  }
+  // The date chooser shows in the window whole at its top left corner (in the page's points).
+  bool chooserAt(kit::Point corner) {
+    QString seen;
+    const bool shown = flowtest::chooserShown(
+        picture(), pixels(kit::Rect(corner.x, corner.y, kChooser.width, kChooser.height)), scale(), &seen);
+    EXPECT_TRUE(shown) << "the window shows " << seen.toStdString();
+    return shown;
+  }
+  // Taps the select and waits until the engine has painted its list; the window then shows it at
+  // its field, with row `lit` lit. Its rectangle in the page's points, null when it did not show.
+  kit::Rect openList(int lit = 0) {
+    tap(kit::Point(kChoice.midX(), kChoice.midY()));
+    if (!enginePainted(wholeList, "the engine's list painted")) return kit::Rect::null();
+    return listAtItsField(lit);
+  }
+  // Waits until the engine has painted its open list with row `lit` lit; the window then shows it
+  // so at its field.
+  bool listLit(int lit) {
+    const auto litThere = [lit](const QImage& shot) {
+      const auto list = flowtest::findList(shot, shot.rect());
+      return list && list->whole() && list->litRow == lit;
+    };
+    return enginePainted(litThere, "the engine's list painted with row " + std::to_string(lit) + " lit") &&
+           !listAtItsField(lit).isNull();
+  }
+  // Taps a date field's calendar mark and waits until the engine has painted its chooser; the
+  // window then shows it whole at its top left corner (in the page's points).
+  bool openChooser(kit::Point mark, kit::Point corner) {
+    tap(mark);
+    return enginePainted(wholeChooser, "the engine's chooser painted") && chooserAt(corner);
+  }
+  // Once the engine's pop-up has gone, the window shows the page's own background all over where
+  // it was (a point in from its edges: the field's focus ring reaches a point past the field), to
+  // the last pixel.
+  bool pageShowsAgainIn(const kit::Rect& popup) {
+    if (!waitFor([] { return !enginePopupShows(); }, "the pop-up gone")) return false;
+    const QImage shot = picture();
+    const kit::Rect inside(popup.x() + 1, popup.y() + 1, popup.width() - 2, popup.height() - 2);
+    const int other = flowtest::popuplook::count(
+        shot, pixels(inside), [](QRgb pixel) { return QColor::fromRgba(qUnpremultiply(pixel)) != kPageBackground; });
+    EXPECT_EQ(other, 0) << "pixels other than the page's background where the pop-up was";
+    return other == 0;
   }
   // The program's windows that show on the desktop (the engine's own included).
   static int desktopWindows() {
@@ -112,28 +182,6 @@ protected:
       n += widget->isVisible() && !widget->testAttribute(Qt::WA_DontShowOnScreen) ? 1 : 0;
     }
     return n;
-  }
-  // The list of the select, from the bottom of its field down to where the page shows again.
-  kit::Rect openList() {
-    tap(kit::Point(kChoice.midX(), kChoice.midY()));
-    const kit::Rect below(kChoice.x() + 2, kChoice.maxY() + 2, kChoice.width() - 4, 20);
-    if (!popupShowsIn(below)) return kit::Rect::null();
-    const QImage shot = picture();
-    double bottom = kChoice.maxY();
-    while (bottom < 600 && covered(shot, kit::Rect(kChoice.maxX() - 30, bottom, 1, 1)) > 0) ++bottom;
-    return kit::Rect(kChoice.x(), kChoice.maxY(), kChoice.width(), bottom - kChoice.maxY());
-  }
-
-  // The engine has shown a pop-up of the page (off the desktop, as the web view makes it): the web
-  // view now asks the page where its field is.
-  static bool enginePopupShows() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget->isVisible() && widget->testAttribute(Qt::WA_DontShowOnScreen) &&
-          widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
-        return true;
-      }
-    }
-    return false;
   }
   // The places where the web view showed the page's pop-up (its view over the page), each once,
   // as the test looked.
@@ -179,7 +227,6 @@ TEST_F(WebViewPopupTest, ASelectsListShowsAtItsFieldInsideTheViewAndTakesATap) {
   const kit::Rect list = openList();
   ASSERT_FALSE(list.isNull()) << "the list never showed below its field";
   // Four options, below the field: nothing of it lies on the desktop.
-  EXPECT_GT(list.height(), 60);
   EXPECT_EQ(desktopWindows(), 0);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   // The list's third option, a quarter of its height each.
@@ -187,7 +234,7 @@ TEST_F(WebViewPopupTest, ASelectsListShowsAtItsFieldInsideTheViewAndTakesATap) {
   const int clicks = script(QStringLiteral("clicked.length")).toInt();
   tap(kit::Point(list.midX(), list.y() + list.height() * 5 / 8));
   ASSERT_TRUE(waitFor([&] { return changes() == QStringLiteral("choice=c"); })) << changes().toStdString();
-  EXPECT_TRUE(nothingShowsIn(kit::Rect(list.x() + 2, list.y() + 2, list.width() - 4, list.height() - 4)));
+  EXPECT_TRUE(pageShowsAgainIn(list));
   // The page heard the choice as a change, and nothing under the list was clicked.
   // (The engine tells the select itself of the choice as a click.)
   ASSERT_TRUE(barrier());
@@ -209,9 +256,14 @@ TEST_F(WebViewPopupTest, AListShowsOnlyAtItsFieldHoweverLongThePageTakesToSayWhe
   EXPECT_TRUE(popupPlaces.empty()) << "the list showed before the page said where its field is";
 
   server.releaseHeld();
-  const kit::Rect below(kChoice.x() + 2, kChoice.maxY() + 2, kChoice.width() - 4, 20);
-  ASSERT_TRUE(waitNotingPlaces([&] { return covered(below) > 0.9; }, "the list drawn below its field"));
-  ASSERT_FALSE(popupPlaces.empty());
+  ASSERT_TRUE(waitNotingPlaces(
+      [&] {
+        QWidget* popup = enginePopup();
+        return !webView->subviews().empty() && popup && wholeList(popup->grab().toImage());
+      },
+      "the list placed and painted"));
+  EXPECT_FALSE(listAtItsField(0).isNull());
+  notePopupPlace();
   for (const kit::Rect& place : popupPlaces) {
     EXPECT_EQ(place.x(), kChoice.x());
     EXPECT_EQ(place.y(), kChoice.maxY());
@@ -250,14 +302,14 @@ TEST_F(WebViewPopupTest, TheKeysChooseInTheOpenListAndEscapeClosesItAlone) {
   ASSERT_TRUE(press(kit::KeyCommand::Down));
   ASSERT_TRUE(press(kit::KeyCommand::Return));
   ASSERT_TRUE(waitFor([&] { return changes() == QStringLiteral("choice=c"); })) << changes().toStdString();
-  const kit::Rect below(kChoice.x() + 2, kChoice.maxY() + 2, kChoice.width() - 4, 20);
-  ASSERT_TRUE(nothingShowsIn(below));
+  const kit::Rect below(kChoice.x(), kChoice.maxY(), kChoice.width(), 20);
+  ASSERT_TRUE(pageShowsAgainIn(below));
 
   // Escape closes the list as the list's own Escape does: the field keeps its value and the focus,
-  // and the keys stay with the page.
-  ASSERT_FALSE(openList().isNull()) << "the list did not show again";
+  // and the keys stay with the page. (The list opens on the row chosen.)
+  ASSERT_FALSE(openList(2).isNull()) << "the list did not show again";
   ASSERT_TRUE(press(kit::KeyCommand::Escape));
-  ASSERT_TRUE(nothingShowsIn(below));
+  ASSERT_TRUE(pageShowsAgainIn(below));
   ASSERT_TRUE(barrier());
   EXPECT_EQ(script(QStringLiteral("document.getElementById('choice').value")), QStringLiteral("c"));
   EXPECT_EQ(activeId(), QStringLiteral("choice"));
@@ -274,7 +326,7 @@ TEST_F(WebViewPopupTest, ATapOutsideTheListClosesItAndGoesNoFurther) {
   ASSERT_TRUE(barrier());
   const int clicks = script(QStringLiteral("clicked.length")).toInt();
   tap(kit::Point(300, 400));
-  ASSERT_TRUE(nothingShowsIn(kit::Rect(list.x() + 2, list.y() + 2, list.width() - 4, list.height() - 4)));
+  ASSERT_TRUE(pageShowsAgainIn(list));
   ASSERT_TRUE(barrier());
   EXPECT_EQ(script(QStringLiteral("clicked.length")).toInt(), clicks);
   EXPECT_EQ(changes(), QString());
@@ -296,8 +348,6 @@ TEST_F(WebViewPopupTest, TheEngineSpeaksTheAppsLanguage) {
 // Below its field where there is room, above it where there is not: the chooser shows whole in the
 // view (its header too, where the month is changed), and a day tapped lands in the field.
 TEST_F(WebViewPopupTest, TheDateChooserShowsWholeAtItsFieldAndTakesTaps) {
-  // The chooser's size in points.
-  const kit::Size chooser(218, 281);
   struct Case {
     const char* id;
     kit::Rect field;
@@ -309,17 +359,14 @@ TEST_F(WebViewPopupTest, TheDateChooserShowsWholeAtItsFieldAndTakesTaps) {
     SCOPED_TRACE(c.id);
     // The field's calendar mark, at its right end.
     const kit::Point mark(c.field.maxX() - 16, c.field.midY());
-    const kit::Point corner(c.field.x(), c.above ? c.field.y() - chooser.height : c.field.maxY());
-    const kit::Rect area(corner.x + 2, corner.y + 2, chooser.width - 4, chooser.height - 4);
-    tap(mark);
-    ASSERT_TRUE(popupShowsIn(area)) << "the chooser never showed";
+    const kit::Point corner(c.field.x(), c.above ? c.field.y() - kChooser.height : c.field.maxY());
+    ASSERT_TRUE(openChooser(mark, corner)) << "the chooser never showed";
     EXPECT_EQ(desktopWindows(), 0);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    ASSERT_TRUE(chooserDrawn(corner));
     tap(kit::Point(corner.x + kSecondWednesday.x, corner.y + kSecondWednesday.y));
     const QString changed = QStringLiteral("%1=2027-01-06").arg(QString::fromLatin1(c.id));
     ASSERT_TRUE(waitFor([&] { return changes().endsWith(changed); })) << changes().toStdString();
-    EXPECT_TRUE(nothingShowsIn(area));
+    EXPECT_TRUE(pageShowsAgainIn(kit::Rect(corner, kChooser)));
   }
   EXPECT_EQ(changes(), QStringLiteral("day=2027-01-06 late=2027-01-06"));
 }
@@ -378,7 +425,6 @@ TEST_F(WebViewPopupTest, EscapeClosesAPopupAndChangesNothing) {
       {"the chooser above its field, untouched", "late", "2027-01-14", {}},
   };
   ASSERT_TRUE(openPage());
-  const kit::Size chooser(218, 281);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString id = QString::fromLatin1(c.field);
@@ -388,32 +434,39 @@ TEST_F(WebViewPopupTest, EscapeClosesAPopupAndChangesNothing) {
     // Where the field is and where its pop-up shows.
     const bool list = id == QStringLiteral("choice");
     const kit::Rect field = list ? kChoice : (id == QStringLiteral("day") ? kDay : kLate);
-    const kit::Rect popupArea =
-        list ? kit::Rect(field.x() + 2, field.maxY() + 2, field.width() - 4, 20)
-             : kit::Rect(field.x() + 2, (id == QStringLiteral("day") ? field.maxY() : field.y() - chooser.height) + 2,
-                         chooser.width - 4, chooser.height - 4);
-    // The pop-up drawn over the page there, and the keys with it.
-    const QImage pageThere = part(popupArea);
+    const kit::Point corner(field.x(), id == QStringLiteral("day") ? field.maxY() : field.y() - kChooser.height);
+    // The list's row of the value, lit as it opens, and the row the keys reach.
+    const int valueRow = list ? c.value[0] - 'a' : -1;
+    const int keysRow = list ? std::clamp(valueRow + int(std::count(c.keys.begin(), c.keys.end(), KeyCommand::Down)) -
+                                              int(std::count(c.keys.begin(), c.keys.end(), KeyCommand::Up)),
+                                          0, 3)
+                             : -1;
+    // The pop-up shown at its field, and the keys with it.
     const auto open = [&] {
-      tap(list ? kit::Point(field.midX(), field.midY()) : kit::Point(field.maxX() - 16, field.midY()));
-      return waitFor([&] { return part(popupArea) != pageThere; }, "the pop-up drawn") &&
-             (list || chooserDrawn(kit::Point(popupArea.x() - 2, popupArea.y() - 2))) &&
-             waitFor([&] { return webView->isFirstResponder(); });
+      if (list) {
+        if (openList(valueRow).isNull()) return false;
+      } else if (!openChooser(kit::Point(field.maxX() - 16, field.midY()), corner)) {
+        return false;
+      }
+      return waitFor([&] { return webView->isFirstResponder(); });
     };
     ASSERT_TRUE(open());
-    // The keys reached the pop-up: the list's field shows the row they reached, a chooser's its day.
-    // (Inside the field's border, which has no focus ring while its pop-up is open.)
+    // The field as it shows its value (inside its border, which has no focus ring while its
+    // pop-up is open).
     const kit::Rect text(field.x() + 4, field.y() + 4, field.width() - 8, field.height() - 8);
     const QImage before = part(text);
+    // The keys reached the pop-up: the list lights the row they reached, a chooser's field takes
+    // its day.
     for (const KeyCommand key : c.keys) ASSERT_TRUE(press(key));
-    if (!c.keys.empty()) {
-      ASSERT_TRUE(
-          waitFor([&] { return list ? part(text) != before : script(valueScript) != QString::fromLatin1(c.value); },
-                  "the keys shown in the field"));
+    if (list) {
+      ASSERT_TRUE(listLit(keysRow)) << "the keys did not reach the list";
+    } else if (!c.keys.empty()) {
+      ASSERT_TRUE(waitFor([&] { return script(valueScript) != QString::fromLatin1(c.value); }, "the keys' day"));
     }
 
     ASSERT_TRUE(press(KeyCommand::Escape));
-    ASSERT_TRUE(nothingShowsIn(popupArea));
+    ASSERT_TRUE(
+        pageShowsAgainIn(list ? kit::Rect(field.x(), field.maxY(), field.width(), 20) : kit::Rect(corner, kChooser)));
     ASSERT_TRUE(barrier());
     ASSERT_EQ(script(valueScript).toStdString(), c.value);
     EXPECT_EQ(changes().toStdString(), "") << "the page heard a change";
@@ -433,5 +486,63 @@ TEST_F(WebViewPopupTest, EscapeClosesAPopupAndChangesNothing) {
     ASSERT_TRUE(waitFor([&] { return script(QStringLiteral("keyups")) == QStringLiteral("1"); }, "the key handled"));
     EXPECT_NE(script(valueScript).toStdString(), c.value);
     EXPECT_EQ(changes().toStdString(), (id + QLatin1Char('=') + script(valueScript)).toStdString());
+  }
+}
+
+// What these tests take for a pop-up is what the user sees of it. The blank box the engine shows
+// before it has painted one, a box with the list's border but no rows written in it, or a list
+// whose lit row is all it has written, is none; nor is a chooser's blank box or bare border.
+TEST_F(WebViewPopupTest, NeitherABlankBoxNorAnUnwrittenOneIsTakenForAPopUp) {
+  ASSERT_TRUE(openPage());
+  const kit::Rect listRect = openList();
+  ASSERT_FALSE(listRect.isNull()) << "the list never showed below its field";
+  const QImage list = picture();
+  const QRect frame = pixels(listRect);
+  // Its rows in the page's points: four of a quarter of its height, inside its border.
+  const double row = listRect.height() / 4;
+  const auto rowPixels = [&](int n) {
+    return pixels(kit::Rect(listRect.x() + 1, listRect.y() + n * row, listRect.width() - 2, row)) &
+           frame.adjusted(1, 1, -1, -1);
+  };
+  ASSERT_TRUE(closeByTapElsewhere());
+  const kit::Point corner(kDay.x(), kDay.maxY());
+  ASSERT_TRUE(openChooser(kit::Point(kDay.maxX() - 16, kDay.midY()), corner)) << "the chooser never showed";
+  const QImage chooser = picture();
+  const QRect chooserFrame = pixels(kit::Rect(corner, kChooser));
+
+  using Plant = std::function<void(QPainter&)>;
+  struct Case {
+    const char* name;
+    bool isList;
+    Plant plant;
+    bool taken;
+  };
+  const QColor white(Qt::white);
+  const Case cases[] = {
+      {"the list as painted", true, [](QPainter&) {}, true},
+      {"a blank box in the list's place", true, [&](QPainter& p) { p.fillRect(frame, white); }, false},
+      {"the list's border round rows of the page's colour", true,
+       [&](QPainter& p) { p.fillRect(frame.adjusted(1, 1, -1, -1), kPageBackground); }, false},
+      {"the list's lit row alone written", true,
+       [&](QPainter& p) {
+         for (int n = 1; n < 4; ++n) p.fillRect(rowPixels(n), kPageBackground);
+       },
+       false},
+      {"the list's lit row without its text", true,
+       [&](QPainter& p) { p.fillRect(rowPixels(0), flowtest::kListHighlight); }, false},
+      {"the chooser as painted", false, [](QPainter&) {}, true},
+      {"a blank box in the chooser's place", false, [&](QPainter& p) { p.fillRect(chooserFrame, white); }, false},
+      {"the chooser's border round nothing", false,
+       [&](QPainter& p) { p.fillRect(chooserFrame.adjusted(4, 4, -4, -4), white); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage shot = c.isList ? list : chooser;
+    QPainter painter(&shot);
+    c.plant(painter);
+    painter.end();
+    std::optional<flowtest::ShownList> found;
+    const bool taken = c.isList ? listAtItsField(shot, 0, &found) : flowtest::chooserShown(shot, chooserFrame, scale());
+    EXPECT_EQ(taken, c.taken) << flowtest::describe(found).toStdString();
   }
 }

@@ -1,8 +1,9 @@
 // Text typed into the app's real window with the desktop's keyboard: the nickname's card edited
 // the way a user does (a deletion in the middle, a digit into a long name, a paste, an emoji with
 // its skin tone, one Backspace after an emoji), then saved; what the server receives is exactly
-// what the card showed. Keys typed while the app is held up reach it whole. A save's outcome shows
-// where the user looks, over the screen gone back to or over the question in front.
+// what the card showed. Keys typed while the app is held up reach it whole, and so do keys typed
+// on one key bound anew before each character, in the card and in a web page's field. A save's
+// outcome shows where the user looks, over the screen gone back to or over the question in front.
 #include <csignal>
 
 #include "tests/window/window_harness.h"
@@ -23,6 +24,17 @@ const QString kSaved = QStringLiteral("保存成功");
 // The navigation bar's back button, and the sex row's "女" box.
 const QPoint kBackButton(20, 42);
 const QPoint kFemaleBox(325, 239);
+// The discount offers' list (淘流量 on the home screen) and its first offer, whose page has a form:
+// its platform list and the calendar mark of its date field where the page first shows them, its
+// account field, and the colour of a field's focus ring.
+const QPoint kOffersBlock(270, 465);
+const QPoint kFirstOffer(187, 150);
+const QPoint kPlatformField(183, 443);
+const QPoint kDateMark(318, 508);
+const QPoint kAccountField(183, 572);
+const QColor kFocusRing(229, 151, 0);
+// Persian for "I want", with the zero-width non-joiner its first word needs.
+const QString kWant = QStringLiteral("می\u200Cخواهم");
 // The left edge of a toast's box with a picture and a short text ("保存成功") in the middle of the
 // window, where an alert's card shows too.
 const QRect kToastEdge(143, 300, 10, 65);
@@ -80,6 +92,52 @@ protected:
         .toString();
   }
 };
+
+// Typed on one key bound anew before each character, as on-screen and remote keyboards type what the
+// keymap lacks, the text arrives whole in the nickname's card and in a web page's field: each key
+// types what it meant when it was pressed, though the window comes to it late (a web page's frame
+// takes a while to draw) when the key means another character already. What the field holds is read
+// back through the selection.
+TEST_F(NicknameWindowTest, EveryCharacterArrivesWhenTheKeymapChangesBetweenKeys) {
+  if (!haveProgram(QStringLiteral("xclip"))) GTEST_SKIP() << "xclip is not installed";
+  openProfile();
+  if (HasFatalFailure()) return;
+  {
+    SCOPED_TRACE("the nickname card");
+    ASSERT_TRUE(openCard()) << "the card did not open";
+    typeOnOneKey(kWant);
+    EXPECT_EQ(fieldText().toStdString(), kWant.toStdString());
+    key(QStringLiteral("Escape"));
+  }
+  {
+    SCOPED_TRACE("a web page's field");
+    ASSERT_TRUE(pollUntil([&] { return standingStill([](const QImage& shot) { return !cardIn(shot); }); }))
+        << "the card stayed";
+    // Back on the home screen: its usage ring's blue panel under the bar.
+    ASSERT_TRUE(tapWhenStill(kBackButton, [](const QImage& shot) {
+      int blue = 0;
+      for (int y = 100; y < 290; y += 5) {
+        for (int x = 0; x < 375; x += 5)
+          blue += QColor(shot.pixel(x, y)).blue() > 150 && QColor(shot.pixel(x, y)).red() < 80;
+      }
+      return blue > 38 * 75 * 8 / 10;
+    })) << "the home screen did not come";
+    click(kOffersBlock);
+    ASSERT_TRUE(pollUntil([&] { return !server->control().requests(QStringLiteral("DiscountProductList")).empty(); }))
+        << "the offers did not open";
+    // The page with its form: the platform list's first name and the date field's calendar mark (the
+    // offers' list has a name where the platform's is, and nothing at the mark).
+    ASSERT_TRUE(tapWhenStill(kFirstOffer, [](const QImage& shot) {
+      return darkPixels(shot, QRect(40, kPlatformField.y() - 10, 80, 20)) > 40 &&
+             darkPixels(shot, QRect(kDateMark - QPoint(8, 8), QSize(16, 16))) > 20;
+    })) << "the offer's page did not show its form";
+    ASSERT_TRUE(tapWhenStill(kAccountField, [](const QImage& shot) {
+      return pixelsNear(shot, QRect(40, kAccountField.y() - 17, 280, 1), kFocusRing) > 200;
+    })) << "the account field did not take the focus";
+    typeOnOneKey(kWant);
+    EXPECT_EQ(fieldText().toStdString(), kWant.toStdString());
+  }
+}
 
 // The nickname's save is held at the server. Back while it is under way asks nothing, as nothing is
 // left unsaved, and goes; once the answer comes, "保存成功" shows over the screen the user went back

@@ -90,6 +90,7 @@ void SearchFriendViewController::buildViews() {
   searchFileld_->setBorderStyle(kit::TextField::BorderStyle::RoundedRect);
   searchFileld_->setPlaceholder(QStringLiteral("请输入好友的手机号码"));
   searchFileld_->setFont(kit::Font::systemFont(16));
+  searchFileld_->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(self));
   topView_->addSubview(searchFileld_);
   searchButton_ = kit::Button::make(kit::Button::Type::Custom);
   searchButton_->setFrame(kit::Rect(screen.width - 15 - 70, 15, 70, 40));
@@ -151,6 +152,11 @@ void SearchFriendViewController::tfChanged(const kit::Notification& notification
 }
 
 void SearchFriendViewController::ClickToSearch() { ClickSeachBtnSearchMothod(); }
+
+bool SearchFriendViewController::textFieldShouldReturn(kit::TextField&) {
+  ClickToSearch();
+  return false;
+}
 
 void SearchFriendViewController::ClickSeachBtnSearchMothod() {
   const QString text = searchFileld_->text();

@@ -12,6 +12,7 @@
 #include "platform/services/MessageComposeViewController.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/TextFieldDelegate.h"
 
 namespace kit {
 class Button;
@@ -29,7 +30,8 @@ struct Notification;
 class SearchFriendViewController : public BaseViewController,
                                    public kit::TableViewDataSource,
                                    public kit::TableViewDelegate,
-                                   public kit::MessageComposeViewControllerDelegate {
+                                   public kit::MessageComposeViewControllerDelegate,
+                                   public kit::TextFieldDelegate {
 public:
   static inline const QString kTitle = QStringLiteral("推荐给好友");
   // A dictionary from the signed-in number to its history (texts, newest first).
@@ -63,6 +65,8 @@ public:
   // Keeps the field to eleven characters.
   void tfChanged(const kit::Notification& notification);
   void ClickCleanButton();
+  // The number field's return key submits, as "提交" does.
+  bool textFieldShouldReturn(kit::TextField& textField) override;
 
   // --- The history list ---
   long numberOfSections(kit::TableView& tableView) override;

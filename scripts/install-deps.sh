@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-multimedia-dev libqt6opengl6-dev
-  libcurl4-openssl-dev libssl-dev libplist-dev libsqlite3-dev sqlite3
+  libcurl4-openssl-dev libssl-dev libplist-dev libsqlite3-dev sqlite3 libxcb1-dev
   libspdlog-dev libzxing-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth openssl

@@ -22,6 +22,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/graphics/TextMeasure.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/DrawerController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -159,6 +160,13 @@ void Home_ViewController::viewDidLoad() {
     const auto self = weak.lock();
     const auto* drawer = std::any_cast<std::shared_ptr<kit::DrawerController>>(&n.object);
     if (!self || !drawer || *drawer != self->drawerController()) return;
+    MainThread::post(self, [](Home_ViewController& home) { home.showPopAdIfUncovered(); });
+  });
+  // And one held back while a dialog stood in front, once it has left this home's window.
+  dialogObserver_ = center.observe(kit::WindowDialogDidCloseNotification, [weak](const kit::Notification& n) {
+    const auto self = weak.lock();
+    const auto* window = std::any_cast<std::shared_ptr<kit::View>>(&n.object);
+    if (!self || !window || !*window || *window != self->view()->window()) return;
     MainThread::post(self, [](Home_ViewController& home) { home.showPopAdIfUncovered(); });
   });
 

@@ -206,7 +206,7 @@ private:
   // Shows the ready pop-up, if any, when popAdMayShow().
   void showPopAdIfUncovered();
   // Whether the pop-up may cover the window now: this screen is the top one, seen, with nothing
-  // presented over it and no drawer showing beside it.
+  // presented over it, no dialog in front of it and no drawer showing beside it.
   [[nodiscard]] bool popAdMayShow() const;
   // Stops the pop-up that is loading or waiting to show, if any.
   void dropPopAd();
@@ -241,6 +241,7 @@ private:
   kit::ObserverHandle renewalObserver_;
   kit::ObserverHandle beansObserver_;
   kit::ObserverHandle drawerObserver_;
+  kit::ObserverHandle dialogObserver_;
   kit::ObserverHandle accountObserver_;
   std::shared_ptr<HomeSessionBar> sessionBar_;
   // Moves on with every step of the strip (a renewal's, a failed home request's, the strip's end),

@@ -3,6 +3,9 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <utility>
+
 #include "Categories/UIColor_Common.h"
 #include "base/Routing.h"
 #include "base/TopScreen.h"
@@ -232,12 +235,12 @@ void MyInfo_ViewController::showNicknameEditor() {
 void MyInfo_ViewController::nicknameConfirmed(const QString& text) {
   nicknameRow_->nameLab()->setText(text);
   if (tempUserMsgInfoModel_) tempUserMsgInfoModel_->nickName = text;
-  isChanged_ = true;
+  edited();
 }
 
 void MyInfo_ViewController::SexTableViewCellDelegateChooseSex(long sex) {
   if (tempUserMsgInfoModel_) tempUserMsgInfoModel_->sex = sex;
-  isChanged_ = true;
+  edited();
 }
 
 void MyInfo_ViewController::showBirthdayPicker() {
@@ -262,32 +265,67 @@ void MyInfo_ViewController::datePickerDidSelect(const QDateTime& date) {
   const QString text = QString::asprintf("%d-%d-%d", day.year(), day.month(), day.day());
   birthdayRow_->nameLab()->setText(text);
   if (tempUserMsgInfoModel_) tempUserMsgInfoModel_->birthday = text;
-  isChanged_ = true;
+  edited();
 }
 
 // ---- Saving and leaving ----
 
+// The saves of one screen, one on its way at a time. The replies share it, so that edits saved
+// while one is on its way (by "完成" again, or by the leave prompt) still go once it has been
+// answered, after the screen has gone too. Main thread.
+struct MyInfo_ViewController::SaveQueue {
+  bool sending = false;
+  // The newest edits to send once the save on its way has been answered, and their count.
+  std::optional<UserMsgInfoModel> waiting;
+  unsigned waitingEdits = 0;
+};
+
+void MyInfo_ViewController::edited() { ++edits_; }
+
 void MyInfo_ViewController::clickRightItem() { SaveUserInfo(); }
 
 void MyInfo_ViewController::SaveUserInfo() {
-  if (!isChanged_ || isload_) return;
+  if (edits_ == sentEdits_) return;
   // Without a loaded profile there is nothing to send the edits with: the request replaces
   // every field, and the fields this screen never got would be sent blank.
   if (!tempUserMsgInfoModel_) return;
+  sentEdits_ = edits_;
   isload_ = true;
-  const UserMsgInfoModel& model = *tempUserMsgInfoModel_;
+  if (!saves_) saves_ = std::make_shared<SaveQueue>();
+  sendSave(saves_, sharedSelf(), *tempUserMsgInfoModel_, edits_);
+}
+
+void MyInfo_ViewController::sendSave(const std::shared_ptr<SaveQueue>& queue,
+                                     const std::weak_ptr<MyInfo_ViewController>& weak, const UserMsgInfoModel& model,
+                                     unsigned edits) {
+  if (queue->sending) {
+    // It carries every field, so it takes the place of any that waited before it.
+    queue->waiting = model;
+    queue->waitingEdits = edits;
+    return;
+  }
+  queue->sending = true;
   const QString nickName = model.nickName.value_or(QString());
-  std::weak_ptr<MyInfo_ViewController> weak = sharedSelf();
   // The outcome shows on this screen while it is in front; once it has gone (the leave prompt does
-  // not wait for the reply) or another screen is in front of it (pushed, or presented such as the
-  // album), on the window over the screen in front, so the user learns it anyway; but never in a
-  // later session than the answer's (it then says nothing to the next user).
-  const auto outcome = [weak](bool saved, const QString& error) {
-    MainThread::inSession([weak, saved, error] {
+  // not wait for the reply), or another screen or a dialog is in front of it (pushed, presented such
+  // as the album, an alert, a card), on the window over whatever is in front, so the user learns it
+  // anyway; but never in a later session than the answer's (it then says nothing to the next user).
+  // When newer edits waited meanwhile, they go now, with these in them: their outcome is the one to
+  // show.
+  const auto outcome = [queue, weak, edits](bool saved, const QString& error) {
+    MainThread::inSession([queue, weak, edits, saved, error] {
+      queue->sending = false;
       const auto self = weak.lock();
+      if (self && saved) self->savedEdits_ = std::max(self->savedEdits_, edits);
+      if (queue->waiting) {
+        const UserMsgInfoModel next = *std::exchange(queue->waiting, std::nullopt);
+        sendSave(queue, weak, next, queue->waitingEdits);
+        return;
+      }
       if (self) {
         self->isload_ = false;
-        if (saved) self->isChanged_ = false;
+        // A failed save leaves its edits unsaved: leaving asks about them again.
+        if (!saved) self->sentEdits_ = self->savedEdits_;
       }
       const std::shared_ptr<kit::View> host = self && isScreenInFront(*self) ? self->view() : nullptr;
       if (saved) {
@@ -310,7 +348,7 @@ void MyInfo_ViewController::SaveUserInfo() {
 }
 
 void MyInfo_ViewController::back() {
-  if (!isChanged_) {
+  if (edits_ == sentEdits_) {
     BaseViewController::back();
     return;
   }

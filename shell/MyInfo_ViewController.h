@@ -74,9 +74,11 @@ public:
   void requstUserInfo();
   // Fills the rows from the loaded profile.
   void RefreshCellData();
-  // Asks before leaving with unsaved edits ("取消", "确定"; "确定" saves), then pops.
+  // Asks before leaving with edits no save has taken yet ("取消", "确定"; "确定" saves), then pops.
+  // Edits a save under way is sending are not asked about.
   void back() override;
-  // Sends the edited profile when there are edits and no save is under way.
+  // Sends the edited profile when there are edits no save has taken yet; while a save is under
+  // way, they go once it has been answered (also when the screen has gone meanwhile).
   void SaveUserInfo();
   void clickRightItem();
   void SexTableViewCellDelegateChooseSex(long sex) override;
@@ -136,7 +138,8 @@ public:
 
   // ---- State (tests and the tour read it) ----
   [[nodiscard]] const std::optional<UserMsgInfoModel>& tempUserMsgInfoModel() const { return tempUserMsgInfoModel_; }
-  [[nodiscard]] bool isChanged() const { return isChanged_; }
+  // Edits the server has not saved yet.
+  [[nodiscard]] bool isChanged() const { return edits_ != savedEdits_; }
   [[nodiscard]] bool isBegin() const { return isBegin_; }
   [[nodiscard]] bool isload() const { return isload_; }
   [[nodiscard]] bool isLoading() const { return loading_; }
@@ -158,6 +161,12 @@ public:
 
 private:
   [[nodiscard]] std::shared_ptr<MyInfo_ViewController> sharedSelf();
+  struct SaveQueue;
+  // One edit more.
+  void edited();
+  // Sends the profile with the edits counted so far, or keeps it for after the save on its way.
+  static void sendSave(const std::shared_ptr<SaveQueue>& queue, const std::weak_ptr<MyInfo_ViewController>& weak,
+                       const UserMsgInfoModel& model, unsigned edits);
   void profileArrived(const UserMsgInfoModel& model);
   void showAvatarFallback();
   void uploadSucceeded(const kit::Image& picture, const QVariant& address);
@@ -175,7 +184,12 @@ private:
   bool isBegin_ = false;
   bool isload_ = false;
   bool loading_ = false;
-  bool isChanged_ = false;
+  // The edits made on this screen, those a save has taken (under way, waiting or saved), and those
+  // the server saved.
+  unsigned edits_ = 0;
+  unsigned sentEdits_ = 0;
+  unsigned savedEdits_ = 0;
+  std::shared_ptr<SaveQueue> saves_;
 
   QVariantList provinces_;
   QVariantList city_;

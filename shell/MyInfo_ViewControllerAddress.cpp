@@ -141,7 +141,7 @@ void MyInfo_ViewController::doAddress() {
     tempUserMsgInfoModel_->provinceId = pId_;
     tempUserMsgInfoModel_->cityId = cId_;
   }
-  isChanged_ = true;
+  edited();
 }
 
 void MyInfo_ViewController::doAddressAndDismiss() {

@@ -85,16 +85,36 @@ void onHost(std::shared_ptr<kit::View> view, std::function<void(const std::share
   });
 }
 
-// Queues the show on the main queue; `configure` sets the overlay up before it shows.
-void queueShow(std::shared_ptr<kit::View> view, std::function<void(ProgressOverlay&)> configure) {
+// Puts the overlay in front of what its view holds. On a window, a note (a message, a success or
+// an error) stands at the alert level, above the dialogs, the sheets and the keyboard: it says what
+// concerns no screen in front, and a dialog up then must not hide it. A spinner stays below them,
+// so that a question asked meanwhile can still be answered.
+void putInFront(kit::View& host, const std::shared_ptr<ProgressOverlay>& overlay, bool note) {
+  auto* window = dynamic_cast<kit::Window*>(&host);
+  if (window && note) {
+    window->addSubviewAtAlertLevel(overlay);
+    return;
+  }
+  if (window && window->isAtAlertLevel(overlay.get())) {
+    // Down from the alert level, where a note left it.
+    overlay->removeFromSuperview();
+    window->addSubview(overlay);
+    return;
+  }
+  host.bringSubviewToFront(overlay.get());
+}
+
+// Queues the show on the main queue; `configure` sets the overlay up before it shows. A note is a
+// message, a success or an error, which hides in its time.
+void queueShow(std::shared_ptr<kit::View> view, bool note, std::function<void(ProgressOverlay&)> configure) {
   const std::uint64_t ticket = ++gShowTicket;
-  onHost(std::move(view), [configure = std::move(configure), ticket](const std::shared_ptr<kit::View>& host) {
+  onHost(std::move(view), [configure = std::move(configure), ticket, note](const std::shared_ptr<kit::View>& host) {
     if (droppedByImmediateHide(host.get(), ticket)) return;
     const auto overlay = Tip::getCreateHudForView(host);
     if (!overlay) return;
     // A reused overlay may have had views put over it since it was made (a screen's error panel
     // goes up as the load fails): what shows now goes on top of them.
-    if (overlay->superviewPointer() == host.get()) host->bringSubviewToFront(overlay.get());
+    if (overlay->superviewPointer() == host.get()) putInFront(*host, overlay, note);
     configure(*overlay);
   });
 }
@@ -145,7 +165,7 @@ std::shared_ptr<ProgressOverlay> Tip::getCreateHudForView(std::shared_ptr<kit::V
 }
 
 void Tip::tipProgress(const QString& text, std::shared_ptr<kit::View> view) {
-  queueShow(std::move(view), [text](ProgressOverlay& overlay) {
+  queueShow(std::move(view), false, [text](ProgressOverlay& overlay) {
     if (!text.isNull()) overlay.setLabelText(text);
     overlay.setMode(ProgressOverlay::Mode::Indeterminate);
     overlay.setCustomView(nullptr);
@@ -167,7 +187,7 @@ void Tip::tipImmediateHideOnView(const std::shared_ptr<kit::View>& view) {
 }
 
 void Tip::showTip(const QString& text, std::shared_ptr<kit::View> view) {
-  queueShow(std::move(view), [text](ProgressOverlay& overlay) {
+  queueShow(std::move(view), false, [text](ProgressOverlay& overlay) {
     overlay.setMode(ProgressOverlay::Mode::Text);
     overlay.setCustomView(nullptr);
     overlay.setLabelText(text);
@@ -176,7 +196,7 @@ void Tip::showTip(const QString& text, std::shared_ptr<kit::View> view) {
 }
 
 void Tip::tipMsg(const QString& text, std::shared_ptr<kit::View> view) {
-  queueShow(std::move(view), [text](ProgressOverlay& overlay) {
+  queueShow(std::move(view), true, [text](ProgressOverlay& overlay) {
     overlay.setMode(ProgressOverlay::Mode::Text);
     overlay.setCustomView(nullptr);
     splitText(overlay, text);
@@ -191,7 +211,7 @@ void Tip::tipError(const QString& text, std::shared_ptr<kit::View> view) {
     tipErrorTitle(QString(), text, std::move(view));
     return;
   }
-  queueShow(std::move(view), [text](ProgressOverlay& overlay) {
+  queueShow(std::move(view), true, [text](ProgressOverlay& overlay) {
     overlay.setMode(ProgressOverlay::Mode::CustomView);
     overlay.setCustomView(pictureView(QStringLiteral("tipError")));
     overlay.setLabelText(text);
@@ -202,7 +222,7 @@ void Tip::tipError(const QString& text, std::shared_ptr<kit::View> view) {
 }
 
 void Tip::tipErrorTitle(const QString& title, const QString& detail, std::shared_ptr<kit::View> view) {
-  queueShow(std::move(view), [title, detail](ProgressOverlay& overlay) {
+  queueShow(std::move(view), true, [title, detail](ProgressOverlay& overlay) {
     overlay.setMode(ProgressOverlay::Mode::CustomView);
     overlay.setCustomView(pictureView(QStringLiteral("tipError")));
     overlay.setLabelText(title);
@@ -214,7 +234,7 @@ void Tip::tipErrorTitle(const QString& title, const QString& detail, std::shared
 }
 
 void Tip::tipSuccess(const QString& text, std::shared_ptr<kit::View> view) {
-  queueShow(std::move(view), [text](ProgressOverlay& overlay) {
+  queueShow(std::move(view), true, [text](ProgressOverlay& overlay) {
     overlay.setMode(ProgressOverlay::Mode::CustomView);
     overlay.setCustomView(pictureView(QStringLiteral("tipSuccess")));
     splitText(overlay, text);

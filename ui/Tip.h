@@ -9,8 +9,9 @@
 
 // The one place through which screens (and the server client on session expiry) show a busy
 // spinner, a short message, a success note or an error note over a view: at most one overlay
-// per view, a null view means the application window, and the drawing happens on the main
-// queue whatever thread calls. Texts are null for none. A text of fewer than 15 UTF-16 units is
+// per view, a null view means the application window (where a message, success or error note
+// stands above the window's dialogs, sheets and keyboard, a spinner below them), and the drawing
+// happens on the main queue whatever thread calls. Texts are null for none. A text of fewer than 15 UTF-16 units is
 // short and goes into the overlay's label; a longer one into its details text. Messages,
 // success and error notes hide 2.0 s after they show; the spinner stays until hidden.
 class Tip {

@@ -14,6 +14,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Pasteboard.h"
 #include "platform/host/KeyBindings.h"
+#include "platform/host/KeyPressLog.h"
+#include "platform/host/X11KeyWatch.h"
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/services/ApplicationState.h"
 #include "platform/ui/AnimationEngine.h"
@@ -103,6 +105,7 @@ void HostWindow::showEvent(QShowEvent* event) {
   // Sent before the window goes on the screen: the first frame's layout, text and pictures are
   // made now, so that the window, once there, only has them drawn (it shows black until then).
   LayerRenderer::prepare(*window_);
+  if (!keyWatch_) keyWatch_ = X11KeyWatch::start(winId());
   QWidget::showEvent(event);
 }
 
@@ -180,7 +183,7 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
 
 bool HostWindow::takeKey(const QKeyEvent& event) {
   if (const auto command = keyCommandFor(event)) return window_->performKeyCommand(*command);
-  const QString text = event.text();
+  const QString text = KeyPressLog::shared().textWhenPressed(event).value_or(event.text());
   // Text is what shows and the format characters layouts put on keys (the joiners, direction
   // marks); a control character a key brings is none.
   bool typed = !text.isEmpty();

@@ -12,6 +12,7 @@
 namespace kit {
 
 class Window;
+class X11KeyWatch;
 
 // The desktop window that shows the device screen: one widget pixel per point (sharper on high
 // density displays), repainted whenever a view or an animation changed. The mouse is a finger
@@ -54,7 +55,8 @@ protected:
 private:
   // The wheel's turn in window points, for the view under the pointer.
   void scrollByWheel(const QWheelEvent& event);
-  // A key press for the window: a command under the desktop's bindings, or printable text.
+  // A key press for the window: a command under the desktop's bindings, or printable text (what the
+  // key meant when it was pressed, KeyPressLog).
   bool takeKey(const QKeyEvent& event);
   // The middle button: the desktop's selection pasted into the text input under the pointer.
   void pasteSelection(Point at);
@@ -67,6 +69,8 @@ private:
   std::function<void(bool starting)> paintObserver_;
   // Changes after a frame, heard of at once.
   std::unique_ptr<LayerChangeSignal::Subscription> changes_;
+  // On X, what each key press meant at once, whatever holds up this window.
+  std::unique_ptr<X11KeyWatch> keyWatch_;
 };
 
 }  // namespace kit

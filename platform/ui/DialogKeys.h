@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,6 +22,10 @@ class View;
 // overlay declares its parts on its own root view (View::setDialogKeys); the window sends the
 // keys, when nothing being edited takes them, to the frontmost overlay a tap could reach and to
 // none behind it.
+// Posted with the window as its object when a view carrying DialogKeys (or holding one) has left
+// the window: what waits until no dialog stands in front looks again.
+inline const QString WindowDialogDidCloseNotification = QStringLiteral("WindowDialogDidCloseNotification");
+
 struct DialogKeys {
   // The control a tap on which gives up (none: the overlay has no such control).
   std::weak_ptr<Control> cancel;

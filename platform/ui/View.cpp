@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -12,6 +13,22 @@
 #include "platform/ui/WheelEvent.h"
 
 namespace kit {
+
+namespace {
+
+bool carriesDialog(const View& view) {
+  if (view.dialogKeys()) return true;
+  return std::any_of(view.subviews().begin(), view.subviews().end(),
+                     [](const std::shared_ptr<View>& sub) { return carriesDialog(*sub); });
+}
+
+// Once a view has left a window: what waited for a dialog of that window to go looks again.
+void tellDialogLeft(const View& view, View* oldWindow) {
+  if (!oldWindow || !carriesDialog(view)) return;
+  NotificationCenter::defaultCenter().post(WindowDialogDidCloseNotification, oldWindow->sharedView());
+}
+
+}  // namespace
 
 View::View(const Rect& frame) : View(frame, std::make_shared<Layer>()) {}
 
@@ -212,7 +229,10 @@ void View::attach(std::shared_ptr<View> view, const std::function<void()>& place
   didAddSubview(view.get());
   didReorderSubviews();
   view->didMoveToSuperview();
-  if (windowChanges) view->notifyWindowChange(oldWindow, newWindow, true);
+  if (windowChanges) {
+    view->notifyWindowChange(oldWindow, newWindow, true);
+    tellDialogLeft(*view, oldWindow);
+  }
   if (!view->tintColor_) view->notifyTintChange();
   setNeedsLayout();
   view->setNeedsLayout();
@@ -310,7 +330,10 @@ void View::removeFromSuperview() {
   if (oldWindow) notifyWindowChange(oldWindow, nullptr, false);
   parent->detachSubview(this);
   didMoveToSuperview();
-  if (oldWindow) notifyWindowChange(oldWindow, nullptr, true);
+  if (oldWindow) {
+    notifyWindowChange(oldWindow, nullptr, true);
+    tellDialogLeft(*this, oldWindow);
+  }
   if (!tintColor_) notifyTintChange();
 }
 

@@ -351,7 +351,7 @@ bool Window::pressReturn() {
       if (dynamic_cast<KeyInput*>(responder.get())->insertReturn()) return true;
     }
   }
-  const auto overlay = frontOverlay();
+  const auto overlay = frontDialog();
   if (!overlay) return false;
   // A copy: what the key does may declare the overlay's keys anew.
   const DialogKeys keys = *overlay->dialogKeys();
@@ -359,14 +359,14 @@ bool Window::pressReturn() {
 }
 
 bool Window::pressEscape() {
-  if (const auto overlay = frontOverlay()) {
+  if (const auto overlay = frontDialog()) {
     const DialogKeys keys = *overlay->dialogKeys();
     if (keys.escape(*overlay)) return true;
   }
   return endEditing();
 }
 
-std::shared_ptr<View> Window::frontOverlay() {
+std::shared_ptr<View> Window::frontDialog() {
   // Front to back: the last subview first, a view's subviews before the view itself.
   std::shared_ptr<View> found;
   std::function<bool(const std::shared_ptr<View>&)> visit = [&](const std::shared_ptr<View>& view) {

@@ -75,6 +75,9 @@ public:
   // desktop's selection): it becomes the first responder, the caret goes to the point. False
   // when no text input is there.
   bool pasteAt(Point location, const QString& text);
+  // The dialog in front: the frontmost overlay with DialogKeys (an alert, a sheet, a card, an open
+  // drawer) that a tap could reach, which the keys go to; none when there is none.
+  [[nodiscard]] std::shared_ptr<View> frontDialog();
 
   // --- Keyboard ---
   // True (the default) draws the on-screen keyboard, as a phone does and as the headless
@@ -121,8 +124,6 @@ private:
   bool reaches(const View& view);
   bool pressReturn();
   bool pressEscape();
-  // The frontmost overlay with DialogKeys that a tap could reach; none when there is none.
-  std::shared_ptr<View> frontOverlay();
   bool moveFocus(bool forward);
   // Hands the input's selection to the desktop's selection, where it has one.
   static void shareSelection(const KeyInput& input);

@@ -88,6 +88,42 @@ TEST_F(Binding, NumbersAreCheckedBeforeAnythingIsSent) {
   EXPECT_TRUE(requests(QStringLiteral("PlayBind")).empty());
 }
 
+// Typed on with the computer's keyboard, Return in the number field is the submit button's tap: the
+// same checks, and a full number (whose field has let its keyboard go) is bound.
+TEST_F(Binding, ReturnInTheNumberFieldSubmitsAsTheButtonDoes) {
+  driver->window().setShowsOnScreenKeyboard(false);
+  answer(QStringLiteral("PlayBind"), 0, QStringLiteral("邀请"));
+  const struct {
+    const char* typed;
+    const char* error;
+  } cases[] = {{"", "请输入手机号"},
+               {"1380013800", "请输入正确的手机号码"},
+               {"23800138000", "请输入正确的手机号"},
+               {"13800138000", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto screen = open(taskOf(7, 2));
+    ASSERT_TRUE(driver->tap(*screen->searchFileld()));
+    ASSERT_TRUE(screen->searchFileld()->isFirstResponder());
+    if (*c.typed) ASSERT_TRUE(driver->type(QString::fromUtf8(c.typed)));
+    ASSERT_EQ(screen->searchFileld()->text(), QString::fromUtf8(c.typed));
+    const int before = c.error ? log.errorToasts(QString::fromUtf8(c.error)) : 0;
+    ASSERT_TRUE(driver->pressKey(QStringLiteral("Return")));
+    if (c.error) {
+      EXPECT_EQ(log.errorToasts(QString::fromUtf8(c.error)), before + 1);
+      settleReplies();
+      EXPECT_TRUE(requests(QStringLiteral("PlayBind")).empty());
+    } else {
+      ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("PlayBind")).size() == 1 && !screen->isLoading(); }));
+      EXPECT_EQ(requests(QStringLiteral("PlayBind")).back().params.value(QStringLiteral("toMobile")).toString(),
+                QStringLiteral("13800138000"));
+      EXPECT_EQ(storedHistory(), QStringList{QStringLiteral("13800138000")});
+    }
+    navigation->popToRootViewController(false);
+    driver->idle();
+  }
+}
+
 TEST_F(Binding, TheFieldKeepsElevenCharactersAndThenLetsTheKeyboardGo) {
   auto screen = open(taskOf(2, 3));
   driver->tap(*screen->searchFileld());

@@ -15,6 +15,8 @@
 #include "shell/HomePopupContainer.h"
 #include "tests/base/probe_support.h"
 #include "tests/shell/home_harness.h"
+#include "ui/EYTextPopupView.h"
+#include "ui/MyUIAlertView.h"
 
 namespace hometest {
 namespace {
@@ -388,6 +390,28 @@ public:
     drawer()->closeDrawer(true);
     driver->settle();
   }
+  // A question over the window, at the alert level, answered by its button.
+  void showAlert() {
+    MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("要继续吗？"), [](long) {}, false,
+                                               {QStringLiteral("好")});
+    driver->settle();
+    ASSERT_TRUE(driver->isShowing(QStringLiteral("要继续吗？")));
+  }
+  void answerAlert() {
+    ASSERT_TRUE(driver->tapText(QStringLiteral("好")));
+    driver->settle();
+  }
+  // A card on its shade over the window, closed by its cancel button.
+  void showCard() {
+    EYTextPopupView::popViewWithTitle(QStringLiteral("温馨提示"), QStringLiteral("卡片正文"), QStringLiteral("取消"),
+                                      QStringLiteral("确定"), false, {}, {}, {});
+    driver->settle();
+    ASSERT_TRUE(driver->isShowing(QStringLiteral("温馨提示")));
+  }
+  void closeCard() {
+    ASSERT_TRUE(driver->tapText(QStringLiteral("取消")));
+    driver->settle();
+  }
 
 protected:
   // Launches with a pop-up of the picture, covers the home screen while the pop-up's size is on
@@ -410,7 +434,8 @@ protected:
   LogCapture log;
 };
 
-// Something over the home screen when the pop-up is ready, and how it goes away again.
+// Something over the home screen when the pop-up is ready (a screen, a drawer, a dialog), and how it
+// goes away again: the pop-up comes once it has.
 struct Cover {
   const char* name;
   std::function<void(HomePopAdCoverFixture&)> cover;
@@ -419,7 +444,7 @@ struct Cover {
 
 class HomePopAdCoverTest : public HomePopAdCoverFixture, public ::testing::WithParamInterface<Cover> {};
 
-TEST_P(HomePopAdCoverTest, APopupReadyWhileAnotherScreenIsUpWaitsForTheHomeScreen) {
+TEST_P(HomePopAdCoverTest, APopupReadyWhileHomeIsCoveredWaitsUntilItIsUncovered) {
   readyWhileCovered(QStringLiteral("popup_cover.png"), [&] { GetParam().cover(*this); });
   if (HasFatalFailure()) return;
   settleReplies();
@@ -436,7 +461,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Cover{"PushedScreen", &HomePopAdCoverFixture::openShareList, &HomePopAdCoverFixture::goBack},
                       Cover{"PresentedScreen", &HomePopAdCoverFixture::present, &HomePopAdCoverFixture::dismiss},
                       Cover{"Menu", &HomePopAdCoverFixture::openMenu, &HomePopAdCoverFixture::closeMenu},
-                      Cover{"UsageDrawer", &HomePopAdCoverFixture::openUsage, &HomePopAdCoverFixture::closeUsage}),
+                      Cover{"UsageDrawer", &HomePopAdCoverFixture::openUsage, &HomePopAdCoverFixture::closeUsage},
+                      Cover{"Alert", &HomePopAdCoverFixture::showAlert, &HomePopAdCoverFixture::answerAlert},
+                      Cover{"Card", &HomePopAdCoverFixture::showCard, &HomePopAdCoverFixture::closeCard}),
     [](const ::testing::TestParamInfo<Cover>& info) { return std::string(info.param.name); });
 
 // How the user opens the menu while the sign-in screen slides away.

@@ -26,6 +26,7 @@
 #include "ui/EYInputPopupView.h"
 #include "ui/MHDatePicker.h"
 #include "ui/MHSelectPickerView.h"
+#include "ui/Tip.h"
 #include "ui/text_TableViewCell.h"
 
 namespace {
@@ -391,6 +392,125 @@ TEST_F(ProfileScreen, TheOutcomeOfASaveShowsOverTheScreenInFront) {
     // The toast goes in its time; the screens go, leaving the window to the next round.
     driver->advance(Tip::kMessageSeconds + 1);
     if (other && screen->presentedViewController() == other) screen->dismissViewController(false);
+    navigation->popToRootViewController(false);
+    driver->settle();
+    screen.reset();
+  }
+}
+
+// "完成" has sent the nickname and its answer is held. Back does not ask about what that save is
+// sending: with nothing edited since, the screen goes at once. With an edit since, it asks about that
+// one; "确定" sends it once the first save has been answered, with every edit in it. Either way the
+// outcome shows on the window over the screen the user went back to, once.
+TEST_F(ProfileScreen, BackWhileASaveIsUnderWayAsksOnlyAboutEditsMadeSince) {
+  struct Case {
+    const char* name;
+    bool editSince;
+    // The question's button; none when no question may come.
+    const char* answer;
+    size_t saves;
+  };
+  const Case cases[] = {
+      {"nothing edited since", false, nullptr, 1},
+      {"the sex edited since, saved", true, "确定", 2},
+      {"the sex edited since, left unsaved", true, "取消", 1},
+  };
+  const std::shared_ptr<kit::View> window = driver->windowPointer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->control().clearRequests();
+    const int successes = log.count(QStringLiteral("tip success :保存成功"));
+    open();
+    const qint64 sexBefore = screen->tempUserMsgInfoModel()->sex;
+    editNickname(QStringLiteral("n7"));
+    auto& reply = holdAnswers(QStringLiteral("CustomerInfoPost"));
+    ASSERT_TRUE(driver->tapText(QStringLiteral("完成")));
+    ASSERT_TRUE(waitFor([&] { return reply.waiting() == 1; }));
+    if (c.editSince) ASSERT_TRUE(driver->tap(sexBefore == 2 ? *screen->sexRow()->btn2() : *screen->sexRow()->btn1()));
+    const qint64 sexSent = screen->tempUserMsgInfoModel()->sex;
+    ASSERT_EQ(sexSent != sexBefore, c.editSince);
+    screen->back();
+    driver->settle();
+    ASSERT_EQ(driver->isShowing(MyInfo_ViewController::kLeavePrompt), c.answer != nullptr);
+    if (c.answer) ASSERT_TRUE(driver->tapText(QString::fromUtf8(c.answer)));
+    driver->settle();
+    ASSERT_EQ(navigation->topViewController(), root) << "the screen goes at once";
+    const std::weak_ptr<MyInfo_ViewController> gone = screen;
+    screen.reset();
+
+    reply.open();
+    // An outcome shows at the end, whichever saves went.
+    ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("tip success :保存成功")) > successes; }));
+    settleReplies();
+    driver->settle();
+    EXPECT_EQ(requests(QStringLiteral("CustomerInfoPost")).size(), c.saves);
+    EXPECT_EQ(lastSave().value(QStringLiteral("nickName")).toString(), QStringLiteral("n7"));
+    EXPECT_EQ(lastSave().value(QStringLiteral("sex")).toLongLong(), c.saves == 2 ? sexSent : sexBefore);
+    EXPECT_EQ(overlayText(window), QStringLiteral("保存成功"));
+    EXPECT_EQ(log.count(QStringLiteral("tip success :保存成功")), successes + 1) << "one outcome";
+    EXPECT_TRUE(gone.expired()) << "the replies do not keep the screen";
+    driver->advance(Tip::kMessageSeconds + 1);
+    driver->settle();
+    ASSERT_FALSE(overlayShowing(window));
+  }
+}
+
+// "完成" has sent the nickname; when its answer comes a dialog stands over the screen. The outcome
+// shows over the dialog, in front of everything a tap could reach, and the dialog is still there
+// once it has gone.
+TEST_F(ProfileScreen, TheOutcomeOfASaveShowsOverADialogInFront) {
+  struct Case {
+    const char* name;
+    // Opens the dialog; what it shows.
+    std::function<void()> open;
+    QString shows;
+    // Closes it.
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"the leave question, asking about an edit made since",
+       [this] {
+         ASSERT_TRUE(driver->tap(*screen->sexRow()->btn1()));
+         screen->back();
+       },
+       MyInfo_ViewController::kLeavePrompt, [this] { ASSERT_TRUE(driver->tapText(QStringLiteral("取消"))); }},
+      {"the nickname card", [this] { ASSERT_TRUE(tapRow(0, 1)); }, MyInfo_ViewController::kNicknamePrompt,
+       [this] {
+         auto card = driver->findView<EYInputPopupView>();
+         ASSERT_NE(card, nullptr);
+         ASSERT_TRUE(driver->tap(*card->leftBtn()));
+       }},
+      {"the photo sources", [this] { ASSERT_TRUE(tapRow(0, 0)); }, QStringLiteral("从相册中选取"),
+       [this] { ASSERT_TRUE(driver->tapText(QStringLiteral("取消"))); }},
+  };
+  const std::shared_ptr<kit::View> window = driver->windowPointer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    editNickname(QStringLiteral("n6"));
+    auto& reply = holdAnswers(QStringLiteral("CustomerInfoPost"));
+    ASSERT_TRUE(driver->tapText(QStringLiteral("完成")));
+    ASSERT_TRUE(waitFor([&] { return reply.waiting() == 1; }));
+    c.open();
+    driver->settle();
+    ASSERT_TRUE(driver->isShowing(c.shows));
+
+    reply.open();
+    ASSERT_TRUE(waitFor([&] { return !screen->isload(); }));
+    driver->settle();
+    EXPECT_EQ(overlayText(window), QStringLiteral("保存成功"));
+    EXPECT_FALSE(overlayShowing(screen->view())) << "not on the screen under the dialog";
+    const auto overlay = ProgressOverlay::overlayForView(*window);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(driver->window().hitTest(driver->window().bounds().center()), overlay)
+        << "a tap in the middle meets the outcome first";
+    driver->advance(Tip::kMessageSeconds + 1);
+    driver->settle();
+    EXPECT_FALSE(overlayShowing(window));
+    EXPECT_TRUE(driver->isShowing(c.shows)) << "the dialog is still there";
+    c.close();
+    driver->settle();
+    EXPECT_FALSE(driver->isShowing(c.shows));
     navigation->popToRootViewController(false);
     driver->settle();
     screen.reset();

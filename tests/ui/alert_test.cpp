@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "ui/MyUIAlertView.h"
+#include "ui/ProgressOverlay.h"
 #include "ui/Tip.h"
 #include "ui/UIAlertView_Common.h"
 
@@ -110,6 +112,61 @@ TEST_F(AlertTest, AProgressOverlayShownOverTheWindowLaterLeavesTheAlertTappable)
   ASSERT_TRUE(driver.tapText(QStringLiteral("确定")));
   settle();
   EXPECT_EQ(taps, std::vector<long>{0});
+  Tip::tipImmediateHideOnView(std::shared_ptr<kit::View>(driver.windowPointer()));
+}
+
+// A note on the window (a message, a success, an error) says what concerns no screen in front: it
+// shows over the alert up then, in front of everything a tap could reach, and leaves it to be
+// answered once it has gone. A spinner that comes on the same overlay goes back under the alert.
+TEST_F(AlertTest, ANoteOnTheWindowShowsOverTheAlertInFront) {
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+    QString text;
+  };
+  const Case cases[] = {
+      {"a message", [] { Tip::tipMsg(QStringLiteral("已复制"), nullptr); }, QStringLiteral("已复制")},
+      {"a success", [] { Tip::tipSuccess(QStringLiteral("保存成功"), nullptr); }, QStringLiteral("保存成功")},
+      {"an error", [] { Tip::tipError(QStringLiteral("网络不给力"), nullptr); }, QStringLiteral("网络不给力")},
+      {"a long error", [] { Tip::tipError(QStringLiteral("服务器开小差了，请稍后再试一次吧"), nullptr); },
+       QStringLiteral("服务器开小差了，请稍后再试一次吧")},
+  };
+  kit::Window& window = driver.window();
+  const kit::Point middle = window.bounds().center();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    taps.clear();
+    MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("确认要退出吗？"), record, false,
+                                               {QStringLiteral("确定"), QStringLiteral("取消")});
+    settle();
+    ASSERT_EQ(alerts().size(), 1u);
+    c.show();
+    settle();
+    const auto overlay = ProgressOverlay::overlayForView(window);
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->isShowing());
+    EXPECT_TRUE(driver.isShowing(c.text));
+    EXPECT_EQ(window.hitTest(middle), overlay) << "the note is in front of the alert";
+    // Its time over, the alert is answered as before.
+    driver.advance(Tip::kMessageSeconds + 1);
+    EXPECT_FALSE(driver.isShowing(c.text));
+    ASSERT_TRUE(driver.tapText(QStringLiteral("确定")));
+    settle();
+    EXPECT_EQ(taps, std::vector<long>{0});
+  }
+
+  // A note, then a spinner on the window while the alert is up: the alert takes its taps again.
+  MyUIAlertView::sharedInstance().alertTitle(QString(), QStringLiteral("确认要退出吗？"), record, false,
+                                             {QStringLiteral("确定"), QStringLiteral("取消")});
+  settle();
+  Tip::tipError(QStringLiteral("网络不给力"), nullptr);
+  Tip::tipProgress(QStringLiteral("加载中"), nullptr);
+  settle();
+  ASSERT_TRUE(driver.isShowing(QStringLiteral("加载中")));
+  taps.clear();
+  ASSERT_TRUE(driver.tapText(QStringLiteral("取消")));
+  settle();
+  EXPECT_EQ(taps, std::vector<long>{1});
   Tip::tipImmediateHideOnView(std::shared_ptr<kit::View>(driver.windowPointer()));
 }
 

@@ -331,6 +331,31 @@ protected:
     }
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
   }
+  // Types the text as on-screen and remote keyboards type what the keymap lacks: one spare key of the
+  // display is bound to each character in turn just before that character's key is pressed, so the
+  // keymap changes between keys, and a key read with the keymap of a later moment means another
+  // character or none.
+  void typeOnOneKey(const QString& text) {
+    if (oneKey_ < 0) {
+      findSpareKeys();
+      if (spareKeys_.isEmpty()) {
+        ADD_FAILURE() << "no spare key to type on";
+        return;
+      }
+      oneKey_ = spareKeys_.takeFirst();
+    }
+    for (const char32_t c : text.toUcs4()) {
+      const QString keysym = QStringLiteral("U%1").arg(QString::number(uint(c), 16).toUpper());
+      int code = -1;
+      run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode %1 = %2").arg(oneKey_).arg(keysym)},
+          display.name(), &code);
+      if (code != 0) {
+        ADD_FAILURE() << "the key could not be bound to U+" << keysym.mid(1).toStdString();
+        return;
+      }
+      xdotool({QStringLiteral("key"), keysym});
+    }
+  }
   // The text of the field being edited, as a user reads it back by selecting it all: Ctrl+A offers
   // the selection to the display, where it is read; End then leaves the caret at the end, as typing
   // does. The field must hold some text (an empty one offers nothing); empty when nothing came.
@@ -641,6 +666,8 @@ private:
 
   QSet<char32_t> boundCharacters_;
   QList<int> spareKeys_;
+  // The key typeOnOneKey binds each character to in turn; none yet.
+  int oneKey_ = -1;
   bool spareKeysRead_ = false;
 };
 

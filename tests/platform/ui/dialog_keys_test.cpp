@@ -1,16 +1,18 @@
 // The one rule by which every overlay and sheet answers Return and Escape (DialogKeys): Escape is
 // the cancel control, else the close action, else a notice's only button; Return is the one
 // confirming control, and nothing where there are several or none. Only what a tap could press
-// counts.
+// counts. The window knows the dialog in front, and says when one has left it.
 #include <QStringList>
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -151,4 +153,60 @@ TEST(DialogKeysTest, EscapeCancelsOrClosesAndReturnPressesTheOneConfirmingContro
               escape == "taken:close" ? "" : escape.mid(escape.indexOf(':') + 1).toStdString());
     EXPECT_EQ(o.nameOf(keys.confirmControl(*o.view)).toStdString(), ret.mid(ret.indexOf(':') + 1).toStdString());
   }
+}
+
+// The dialog in front is the frontmost view with dialog keys that a tap could reach; what leaves the
+// window holding one (itself or deeper) is told to whoever waits for the window's dialogs to go.
+TEST(DialogKeysTest, TheWindowKnowsItsDialogInFrontAndSaysWhenOneLeaves) {
+  const auto window = kit::Window::make(Rect(0, 0, 375, 667));
+  const auto screen = std::make_shared<kit::View>(window->bounds());
+  window->addSubview(screen);
+  std::vector<std::shared_ptr<kit::View>> told;
+  const kit::ObserverHandle observer = kit::NotificationCenter::defaultCenter().observe(
+      kit::WindowDialogDidCloseNotification, [&](const kit::Notification& n) {
+        if (const auto* view = std::any_cast<std::shared_ptr<kit::View>>(&n.object)) told.push_back(*view);
+      });
+  const auto dialog = [] {
+    auto view = std::make_shared<kit::View>(Rect(50, 200, 275, 200));
+    DialogKeys keys;
+    keys.close = [] {};
+    view->setDialogKeys(keys);
+    return view;
+  };
+  EXPECT_EQ(window->frontDialog(), nullptr);
+
+  // A card on the screen, then a sheet over the window: the sheet is in front.
+  const auto card = dialog();
+  screen->addSubview(card);
+  EXPECT_EQ(window->frontDialog(), card);
+  const auto holder = std::make_shared<kit::View>(window->bounds());
+  const auto sheet = dialog();
+  holder->addSubview(sheet);
+  window->addSubviewAtAlertLevel(holder);
+  EXPECT_EQ(window->frontDialog(), sheet);
+  // Hidden, it stands in front of nothing; its holder, covering the window, takes the taps meant for
+  // the card meanwhile.
+  sheet->setHidden(true);
+  EXPECT_EQ(window->frontDialog(), nullptr);
+  holder->setHidden(true);
+  EXPECT_EQ(window->frontDialog(), card);
+  holder->setHidden(false);
+  sheet->setHidden(false);
+
+  // A view without dialog keys leaves: nothing is told.
+  const auto plain = std::make_shared<kit::View>(Rect(0, 0, 10, 10));
+  window->addSubview(plain);
+  plain->removeFromSuperview();
+  EXPECT_TRUE(told.empty());
+  // The sheet's holder leaves with it, then the card moves to a view outside any window.
+  holder->removeFromSuperview();
+  EXPECT_EQ(told, std::vector<std::shared_ptr<kit::View>>{window});
+  EXPECT_EQ(window->frontDialog(), card);
+  const auto elsewhere = std::make_shared<kit::View>(window->bounds());
+  elsewhere->addSubview(card);
+  EXPECT_EQ(told, (std::vector<std::shared_ptr<kit::View>>{window, window}));
+  EXPECT_EQ(window->frontDialog(), nullptr);
+  // Leaving a view that is in no window tells nothing.
+  card->removeFromSuperview();
+  EXPECT_EQ(told.size(), 2u);
 }

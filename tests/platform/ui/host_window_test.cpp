@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QRectF>
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "ScreenTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,6 +15,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
+#include "platform/host/KeyPressLog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyboardManager.h"
 #include "platform/ui/KeyboardNotifications.h"
@@ -215,6 +218,65 @@ TEST_F(HostWindowTest, AKeysFormatCharactersAreTextItsControlCharactersAreNot) {
     for (const QString& text : c.keys) key(Qt::Key_unknown, text);
     EXPECT_EQ(field->text.toStdString(), c.typed.toStdString());
   }
+}
+
+// On-screen and remote keyboards bind each character to a spare key just before its press. A key the
+// window reads after its key was bound anew, which the toolkit reads with the later keymap, types
+// what it meant when it was pressed, as the key watch recorded it; any other key types the event's
+// own text.
+TEST_F(HostWindowTest, AKeyReadAfterItsKeyWasBoundAnewTypesWhatItMeantWhenPressed) {
+  constexpr std::uint32_t kSpareKey = 93;
+  struct Case {
+    const char* name;
+    // The press the log recorded (none: it missed it) and whether the key was bound anew since.
+    std::optional<QString> recorded;
+    bool remapped;
+    // The event: its time, and its text as the toolkit read it.
+    std::uint64_t time;
+    QString read;
+    QString typed;
+  };
+  const Case cases[] = {
+      {"read after the key was bound anew", QStringLiteral("\u0645"), true, 1000, QStringLiteral("\u06CC"),
+       QStringLiteral("\u0645")},
+      {"read after the key was bound to nothing", QStringLiteral("\u0645"), true, 1000, QString(),
+       QStringLiteral("\u0645")},
+      {"a format character", QStringLiteral("\u200C"), true, 1000, QStringLiteral("\u062E"), QStringLiteral("\u200C")},
+      // Caps Lock, say, which the toolkit applies and the log does not.
+      {"read before any new binding", QStringLiteral("a"), false, 1000, QStringLiteral("A"), QStringLiteral("A")},
+      {"a press the log missed", std::nullopt, true, 1000, QStringLiteral("b"), QStringLiteral("b")},
+      {"a press whose meaning is not known", QString(), true, 1000, QStringLiteral("c"), QStringLiteral("c")},
+      {"another press of the key", QStringLiteral("\u0645"), true, 2000, QStringLiteral("d"), QStringLiteral("d")},
+  };
+  kit::KeyPressLog& log = kit::KeyPressLog::shared();
+  ASSERT_TRUE(field->becomeFirstResponder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    field->text.clear();
+    if (c.recorded) log.pressed(1000, kSpareKey, *c.recorded);
+    if (c.remapped) log.remapped(kSpareKey - 1, 2);
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, kSpareKey, 0, 0, c.read);
+    event.setTimestamp(c.time);
+    QApplication::sendEvent(&host(), &event);
+    EXPECT_EQ(field->text.toStdString(), c.typed.toStdString());
+  }
+  log.clear();
+}
+
+// The log keeps the newest presses only.
+TEST(KeyPressLogTest, KeepsTheNewestPressesOnly) {
+  kit::KeyPressLog log;
+  for (std::uint64_t time = 1; time <= kit::KeyPressLog::kKept + 1; ++time) log.pressed(time, 93, QStringLiteral("x"));
+  log.remapped(93, 1);
+  const auto read = [&](std::uint64_t time) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, 93, 0, 0, QStringLiteral("y"));
+    event.setTimestamp(time);
+    return log.textWhenPressed(event);
+  };
+  EXPECT_EQ(read(1), std::nullopt) << "the oldest has gone";
+  EXPECT_EQ(read(2), QStringLiteral("x"));
+  EXPECT_EQ(read(kit::KeyPressLog::kKept + 1), QStringLiteral("x"));
 }
 
 TEST_F(HostWindowTest, TheComputersKeyboardIsTheKeyboardNoneIsDrawn) {

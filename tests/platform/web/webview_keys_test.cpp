@@ -1,15 +1,20 @@
 // A web page's field edited with a computer's keyboard: the caret keys, Shift selecting, Delete,
 // select all and the clipboard reach the page as its own editing takes them, and typed text arrives
-// in whole characters. What moves the screen for a page's field gives its place back when the page
-// goes.
+// in whole characters, each key's as it meant when pressed. What moves the screen for a page's field gives its place
+// back when the page goes.
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Pasteboard.h"
 #include "platform/graphics/Screen.h"
+#include "platform/host/HostWindow.h"
+#include "platform/host/KeyPressLog.h"
 #include "platform/ui/KeyCommand.h"
 #include "platform/ui/KeyboardManager.h"
 #include "platform/ui/KeyboardNotifications.h"
@@ -129,6 +134,34 @@ TEST_F(WebViewKeysTest, ATextBoxMovesByLinesAndTakesWholeCharacters) {
   ASSERT_TRUE(waitFor([&] {
     return value() == QStringLiteral("😀👍🏽👨\u200D👩\u200D👧line one\nline two!");
   })) << value().toStdString();
+}
+
+// Typed in the window on one key bound anew before each character, as on-screen and remote keyboards
+// type, and read by the window after the next binding (a page's frame held it up): the toolkit reads
+// each key as the next character, the last as none. The page's field takes what each key meant when
+// it was pressed: the words arrive whole, their non-joiner too.
+TEST_F(WebViewKeysTest, EachKeyTypesWhatItMeantWhenPressedThoughTheKeymapChangedSince) {
+  ASSERT_TRUE(open(QStringLiteral("/form.html")));
+  ASSERT_TRUE(focus(kit::Point(100, 40), QStringLiteral("field")));
+  kit::HostWindow host(window);
+  kit::KeyPressLog& log = kit::KeyPressLog::shared();
+  log.clear();
+  constexpr std::uint32_t kSpareKey = 93;
+  const QString words = QStringLiteral("می\u200Cخواهم");
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    const std::uint64_t time = 5000 + std::uint64_t(i) * 40;
+    log.pressed(time, kSpareKey, words.mid(i, 1));
+    log.remapped(kSpareKey, 1);
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, kSpareKey, 0, 0, words.mid(i + 1, 1));
+    event.setTimestamp(time);
+    QApplication::sendEvent(&host, &event);
+  }
+  log.clear();
+  // A last key that no binding touched: once it is in, every key before it is.
+  QKeyEvent last(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, 10, 0, 0, QStringLiteral("!"));
+  QApplication::sendEvent(&host, &last);
+  ASSERT_TRUE(waitFor([&] { return value().endsWith(u'!'); })) << value().toStdString();
+  EXPECT_EQ(value().toStdString(), (words + u'!').toStdString());
 }
 
 // --- What moves for a page's field ---

@@ -147,6 +147,11 @@ public:
   WebService::Done done() {
     return [this] { add(QStringLiteral("success")); };
   }
+  // A callback of a request given no failure callback of the probe's (a sign-out's finish): it
+  // records `name` and holds the token as those do.
+  std::function<void()> event(const QString& name) {
+    return [this, name, token = token_] { add(name); };
+  }
 
 private:
   static size_t held(const flowtest::AnswerGate* holding) { return holding ? size_t(holding->held()) : 0; }

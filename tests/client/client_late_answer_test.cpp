@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/service/UseLoginManagerd.h"
 #include "core/util/MainThread.h"
@@ -222,10 +223,13 @@ TEST_P(LateAnswerTest, AnAnswerActsOnlyInTheSessionItsRequestWentOutIn) {
   server->control().setOverride(command.word, held);
 
   auto screen = std::make_shared<Screen>();
+  // Before the probe, so that it goes after it: the probe waits for the request to let go of its
+  // callbacks, which call the caller, and a check that failed may end the test while it is out.
+  std::optional<Caller> caller;
   Probe probe;
   {
-    Caller caller(probe, screen);
-    command.send(caller);
+    caller.emplace(probe, screen);
+    command.send(*caller);
     ASSERT_TRUE(flowtest::answersHeld(gate)) << "the request never reached the server";
     if (change.end) change.end(*this);
     const Held before = ::held();

@@ -16,8 +16,9 @@ TEST_F(ClientTest, ListWithABadElementFailsOnceThenSucceedsWithTheRest) {
       "FlowTradingHistory", 0,
       QVariantMap{{"elements", QVariantList{good, bad, other}}, {"pageNo", 2}, {"totalPages", 5}, {"totalCount", 43}});
 
-  Probe probe;
+  // Before the probe: the probe waits for the callbacks that fill it before it goes.
   std::vector<FlowTradingHistoryModel> records;
+  Probe probe;
   WebService::sharedInstance().asyncRequetFlowTradingHistoryListWithId(
       9, 1, 2,
       [&](const std::vector<FlowTradingHistoryModel>& list, qint64 pageNo, qint64 totalPages, qint64 totalCount) {

@@ -371,7 +371,7 @@ TEST_F(RenewalTest, AnAnswerThatComesAfterASignOutOrAnotherSignInChangesNothing)
 
       if (c.signOut) {
         Probe out;
-        UseLoginManagerd::loginOutrequestWithBlock([&] { out.add("signed out"); });
+        UseLoginManagerd::loginOutrequestWithBlock(out.event("signed out"));
         ASSERT_TRUE(out.waitFor(1, &gate));
       }
       if (c.signIn != Then::Nothing) signIn(number(c.signIn == Then::SameNumber ? 1 : 2));

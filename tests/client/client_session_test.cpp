@@ -153,7 +153,7 @@ TEST_F(ClientTest, FailedLogoutPostsNothingAndKeepsTheSession) {
   kit::ObserverHandle observer = kit::NotificationCenter::defaultCenter().observe(
       WebService::kLogoutNotification, [&](const kit::Notification&) { probe.add("notification"); });
   LogCapture log;
-  UseLoginManagerd::loginOutrequestWithBlock([&] { probe.add("finished"); });
+  UseLoginManagerd::loginOutrequestWithBlock(probe.event("finished"));
   ASSERT_TRUE(flowtest::waitUntil([&] { return log.count("responseData: ") >= 1; }));
   EXPECT_EQ(log.count("responseData: "), 1);
   kit::RunLoop::main().runUntilIdle();
@@ -178,7 +178,7 @@ TEST_F(ClientTest, SessionManagerSignsOutAndClearsTheLocalSession) {
   signIn();
   kit::UserDefaults::standard().setObject(QVariantList{1, 2}, "MsgReadArray");
   Probe probe;
-  UseLoginManagerd::logoutWithFinish([&] { probe.add("finished"); });
+  UseLoginManagerd::logoutWithFinish(probe.event("finished"));
   ASSERT_TRUE(probe.waitFor(1));
   EXPECT_FALSE(probe.at(0).onMainThread);
   EXPECT_FALSE(UseLoginManagerd::isLogin());
@@ -203,7 +203,7 @@ TEST_F(ClientTest, EverySignOutAndEverySignInOverASessionClearsTheSameStoredKeys
       {"the settings' sign-out",
        [] {
          Probe probe;
-         UseLoginManagerd::logoutWithFinish([&] { probe.add("finished"); });
+         UseLoginManagerd::logoutWithFinish(probe.event("finished"));
          ASSERT_TRUE(probe.waitFor(1));
        },
        std::nullopt},

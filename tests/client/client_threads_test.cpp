@@ -83,9 +83,11 @@ TEST_F(ClientTest, ManyRequestsAtOnceEachGetTheirOwnAnswer) {
 TEST_F(ClientTest, CallbacksCalledFromAWorkerAreFineToo) {
   signIn();
   Probe probe;
-  kit::globalQueue().async([&] {
+  // The failure callback is made here: its token keeps the probe until the block and the request
+  // have let go of it, however soon a failed check ends the wait.
+  kit::globalQueue().async([&probe, failure = probe.failure()] {
     WebService::sharedInstance().asyncFlowDetailPagesuccess(
-        [&](const FlowQueryNewModel& m) { probe.add("usage", m.total); }, probe.failure());
+        [&probe](const FlowQueryNewModel& m) { probe.add("usage", m.total); }, failure);
   });
   ASSERT_TRUE(probe.waitFor(1));
   EXPECT_EQ(probe.at(0).name, QStringLiteral("usage")) << probe.at(0).error.description.toStdString();

@@ -15,6 +15,7 @@
 #include "platform/host/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/support/ScreenTest.h"
+#include "tests/support/SignInExchange.h"
 #include "ui/ProgressOverlay.h"
 
 namespace accounttest {
@@ -32,20 +33,7 @@ protected:
   // The real "SmsVcode" and "Authc" exchange for the number; the server's record of requests
   // starts afresh.
   void signIn(const QString& mobile = kMobile) {
-    std::atomic<int> done{0};
-    std::atomic<bool> failed{false};
-    WebService& ws = WebService::sharedInstance();
-    ws.asyncGetVcode(
-        mobile, 1, [&](const QVariant&) { done = 1; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(waitFor([&] { return done == 1 || failed; }));
-    ASSERT_FALSE(failed);
-    const std::optional<QString> code = server->lastSmsCode(mobile);
-    ASSERT_TRUE(code.has_value());
-    UserProfile::sharedInstance().setMobile(mobile);
-    ws.asyncLoginWithvcode(
-        *code, QString(), [&](const LoginResponse&) { done = 2; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(waitFor([&] { return done == 2 || failed; }));
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(flowtest::signInThroughExchange(*server, mobile));
     server->control().clearRequests();
   }
 

@@ -45,6 +45,7 @@
 #include "shell/SystemSetting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScreenTest.h"
+#include "tests/support/SignInExchange.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/Wait.h"
 #include "ui/ProgressOverlay.h"
@@ -157,20 +158,7 @@ protected:
   // Signs in through the real "SmsVcode" and "Authc" exchange, as the sign-in screen does, and
   // stores the new-user flag; the server's record of requests starts afresh afterwards.
   void storeSession(qint64 isNewUser = 0) {
-    std::atomic<int> done{0};
-    std::atomic<bool> failed{false};
-    WebService& ws = WebService::sharedInstance();
-    ws.asyncGetVcode(
-        kMobile, 1, [&](const QVariant&) { done = 1; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(waitUntil([&] { return done == 1 || failed; }));
-    ASSERT_FALSE(failed);
-    const std::optional<QString> code = server->lastSmsCode(kMobile);
-    ASSERT_TRUE(code.has_value());
-    UserProfile::sharedInstance().setMobile(kMobile);
-    ws.asyncLoginWithvcode(
-        *code, QString(), [&](const LoginResponse&) { done = 2; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(waitUntil([&] { return done == 2 || failed; }));
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(flowtest::signInThroughExchange(*server, kMobile));
     UserProfile::sharedInstance().setIsNewUser(isNewUser);
     server->control().clearRequests();
   }
@@ -225,20 +213,7 @@ protected:
 
   // An account for the number on the server, through the real "SmsVcode" and "Authc" exchange;
   // the profile holds its session afterwards.
-  void openAccount(const QString& mobile) {
-    std::atomic<int> step{0};
-    WebService& ws = WebService::sharedInstance();
-    ws.asyncGetVcode(
-        mobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
-    ASSERT_TRUE(waitUntil([&] { return step != 0; }));
-    ASSERT_EQ(step, 1);
-    UserProfile::sharedInstance().setMobile(mobile);
-    ws.asyncLoginWithvcode(
-        *server->lastSmsCode(mobile), QString(), [&](const LoginResponse&) { step = 2; },
-        [&](const kit::Error&) { step = -2; });
-    ASSERT_TRUE(waitUntil([&] { return step != 1; }));
-    ASSERT_EQ(step, 2);
-  }
+  void openAccount(const QString& mobile) { ASSERT_TRUE(flowtest::signInThroughExchange(*server, mobile)); }
 
   // The sign-in screen that the session UI has up (or waiting to go up).
   [[nodiscard]] bool signInPresented() const {

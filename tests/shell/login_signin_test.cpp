@@ -10,36 +10,46 @@
 #include "shell/SessionUIImpl.h"
 #include "tests/shell/login_harness.h"
 #include "tests/support/ServerOverrides.h"
+#include "tests/support/SignInExchange.h"
 
 namespace logintest {
 namespace {
 
-// What the screen told the world, in order.
+// What the screen told the world, in order. The screen's callbacks share it: a sign-in still under
+// way when a test ends early answers while the fixture lets go of the screen, after the record went.
 struct Record {
-  QStringList events;
-  std::optional<LoginResponse> response;
-  std::optional<kit::Error> error;
-  std::any notificationObject;
-  bool notifiedOnMainThread = false;
+  struct Heard {
+    QStringList events;
+    std::optional<LoginResponse> response;
+    std::optional<kit::Error> error;
+    std::any notificationObject;
+    bool notifiedOnMainThread = false;
+  };
+  const std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+  QStringList& events = heard->events;
+  std::optional<LoginResponse>& response = heard->response;
+  std::optional<kit::Error>& error = heard->error;
+  std::any& notificationObject = heard->notificationObject;
+  bool& notifiedOnMainThread = heard->notifiedOnMainThread;
   kit::ObserverHandle observer;
 
-  void attach(LoginViewController& screen) {
-    screen.setSBlock([this](const LoginResponse& r) {
-      events << QStringLiteral("sBlock");
-      response = r;
+  void attach(LoginViewController& screen) const {
+    screen.setSBlock([heard = heard](const LoginResponse& r) {
+      heard->events << QStringLiteral("sBlock");
+      heard->response = r;
     });
-    screen.setFBlock([this](const kit::Error& e) {
-      events << QStringLiteral("fBlock");
-      error = e;
+    screen.setFBlock([heard = heard](const kit::Error& e) {
+      heard->events << QStringLiteral("fBlock");
+      heard->error = e;
     });
-    screen.setCanceldBlock([this] { events << QStringLiteral("canceled"); });
+    screen.setCanceldBlock([heard = heard] { heard->events << QStringLiteral("canceled"); });
   }
   void observe() {
     observer = kit::NotificationCenter::defaultCenter().observe(LoginViewController::kLoginNotification,
-                                                                [this](const kit::Notification& n) {
-                                                                  events << QStringLiteral("notification");
-                                                                  notificationObject = n.object;
-                                                                  notifiedOnMainThread = kit::isMainThread();
+                                                                [heard = heard](const kit::Notification& n) {
+                                                                  heard->events << QStringLiteral("notification");
+                                                                  heard->notificationObject = n.object;
+                                                                  heard->notifiedOnMainThread = kit::isMainThread();
                                                                   EXPECT_TRUE(n.userInfo.isEmpty());
                                                                 });
   }
@@ -103,12 +113,15 @@ TEST_F(LoginTest, TheSessionManagersCallbacksReachThePresenter) {
   root = std::make_shared<kit::ViewController>();
   driver->setRootViewController(root);
   auto ui = SessionUIImpl::install([window = driver->windowPointer()] { return window; });
-  QStringList events;
-  std::optional<LoginResponse> response;
+  const Record record;
   UseLoginManagerd::presentInCtrl(
-      root, [&](const LoginResponse& r) { events << QStringLiteral("success"), response = r; },
-      [&] { events << QStringLiteral("canceled"); },
-      [&](const kit::Error& e) { events << QStringLiteral("failure ") + e.description; });
+      root,
+      [heard = record.heard](const LoginResponse& r) {
+        heard->events << QStringLiteral("success");
+        heard->response = r;
+      },
+      [heard = record.heard] { heard->events << QStringLiteral("canceled"); },
+      [heard = record.heard](const kit::Error& e) { heard->events << QStringLiteral("failure ") + e.description; });
   driver->settle();
   login = std::dynamic_pointer_cast<LoginViewController>(driver->presentedViewController());
   ASSERT_NE(login, nullptr);
@@ -126,9 +139,9 @@ TEST_F(LoginTest, TheSessionManagersCallbacksReachThePresenter) {
   ASSERT_TRUE(waitForSignIn());
   driver->settle();
 
-  EXPECT_EQ(events, (QStringList{QStringLiteral("failure 验证码错误或已过期"), QStringLiteral("success")}));
-  ASSERT_TRUE(response.has_value());
-  EXPECT_EQ(response->userInfo.mobile, kMobile);
+  EXPECT_EQ(record.events, (QStringList{QStringLiteral("failure 验证码错误或已过期"), QStringLiteral("success")}));
+  ASSERT_TRUE(record.response.has_value());
+  EXPECT_EQ(record.response->userInfo.mobile, kMobile);
   EXPECT_TRUE(UseLoginManagerd::isLogin());
   EXPECT_EQ(driver->presentedViewController(), nullptr);
   EXPECT_FALSE(ui->isLoginScreenPresented());
@@ -257,11 +270,7 @@ TEST_F(LoginTest, OnTheDesktopNumberReturnCodeReturnSignsIn) {
   Record record;
   record.attach(*login);
   // A code the user got by SMS.
-  bool sent = false;
-  WebService::sharedInstance().asyncGetVcode(
-      kMobile, 1, [&](const QVariant&) { sent = true; }, [&](const kit::Error&) { sent = true; });
-  ASSERT_TRUE(waitUntil([&] { return sent; }));
-  const QString code = server->lastSmsCode(kMobile).value_or(QString());
+  const QString code = flowtest::requestSmsCode(*server, kMobile).value_or(QString());
   ASSERT_EQ(code.size(), 6);
   ASSERT_TRUE(driver->tap(*login->circleBtn()));
 

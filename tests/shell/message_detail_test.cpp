@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "shell/MsgViewController.h"
 #include "tests/shell/account_harness.h"
+#include "tests/support/Reported.h"
 
 namespace {
 
@@ -169,10 +170,11 @@ TEST_F(MessageDetail, AClaimShowsItsOwnAnswersWordsWhateverReplyWasReadAfterIt) 
 
   // Another request's reply, with words of its own, is read meanwhile.
   answer(QStringLiteral("MessageDetail"), 0, detail(5, 0), QStringLiteral("另一条回复"));
-  Latch read;
+  // Shared with the callbacks, which may come after a failed check ended the wait.
+  const auto read = std::make_shared<Latch>();
   WebService::sharedInstance().asyncMessageDetailWithmsgId(
-      77, [&](const MessageListElements&) { read.set(); }, [&](const kit::Error&) { read.set(); });
-  ASSERT_TRUE(read.wait());
+      77, [read](const MessageListElements&) { read->set(); }, [read](const kit::Error&) { read->set(); });
+  ASSERT_TRUE(read->wait());
   ASSERT_EQ(WebService::sharedInstance().respDesc(), QStringLiteral("另一条回复"));
 
   ASSERT_TRUE(waitFor([&] { return button() == Button::Claimed; }));
@@ -213,17 +215,20 @@ TEST_F(MessageDetail, AMessageThatCannotLoadLeavesThePageEmpty) {
 
 TEST_F(MessageDetail, TheDemoGiftIsClaimedOnceForReal) {
   // The welcome message to this user alone carries 10 beans.
-  std::atomic<qint64> gift{0};
+  const flowtest::Reported<qint64> listed;
   WebService::sharedInstance().asyncReqeutMessageListPageNo(
       1,
-      [&](const MessageListModel& model, qint64, qint64, qint64) {
+      [listed](const MessageListModel& model, qint64, qint64, qint64) {
+        qint64 id = 0;
         for (const auto& m : model.elements) {
-          if (m.sendType == 1 && m.score == 10) gift = m.id;
+          if (m.sendType == 1 && m.score == 10) id = m.id;
         }
+        listed.report(id);
       },
-      [&](const kit::Error&) { gift = -1; });
-  ASSERT_TRUE(waitFor([&] { return gift != 0; }));
-  ASSERT_GT(gift.load(), 0);
+      [listed](const kit::Error&) { listed.report(-1); });
+  ASSERT_TRUE(waitFor([&] { return listed.came(); }));
+  const qint64 gift = listed.value().value_or(0);
+  ASSERT_GT(gift, 0);
   open(gift);
   ASSERT_EQ(button(), Button::Enabled);
   ASSERT_TRUE(driver->tap(*screen->receivebtn()));

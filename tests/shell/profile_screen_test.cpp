@@ -589,10 +589,11 @@ TEST_F(ProfileScreen, AnAvatarThatCannotLoadFallsBackToTheKeptCopyOrTheEmptyHead
     answer(QStringLiteral("CustomerDetail"), 0, detailPayload({{QStringLiteral("iconPath"), missing}}));
     open();
     // A second wait on the same address ends after the screen's own load has ended.
-    bool failed = false;
+    // Shared with the loader, which outlives the test.
+    const auto failed = std::make_shared<bool>(false);
     kit::ImageLoader::shared().loadImage(missing,
-                                         [&](const kit::ImageLoader::Result& r) { failed = r.image.isNull(); });
-    ASSERT_TRUE(waitFor([&] { return failed; }));
+                                         [failed](const kit::ImageLoader::Result& r) { *failed = r.image.isNull(); });
+    ASSERT_TRUE(waitFor([&] { return *failed; }));
     driver->idle();
     const kit::Image shown = screen->avatarRow()->HeadImage()->image();
     ASSERT_FALSE(shown.isNull());

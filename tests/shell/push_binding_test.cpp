@@ -18,6 +18,7 @@
 #include "shell/MyBaiduPush.h"
 #include "tests/support/ClockRestore.h"
 #include "tests/support/ScreenTest.h"
+#include "tests/support/SignInExchange.h"
 
 namespace {
 
@@ -41,18 +42,7 @@ protected:
 
   // A session through the real "SmsVcode" and "Authc" exchange.
   void signIn() {
-    std::atomic<int> step{0};
-    WebService& ws = WebService::sharedInstance();
-    ws.asyncGetVcode(
-        kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
-    ASSERT_TRUE(waitFor([&] { return step != 0; }));
-    ASSERT_EQ(step, 1);
-    UserProfile::sharedInstance().setMobile(kMobile);
-    ws.asyncLoginWithvcode(
-        *server->lastSmsCode(kMobile), QString(), [&](const LoginResponse&) { step = 2; },
-        [&](const kit::Error&) { step = -2; });
-    ASSERT_TRUE(waitFor([&] { return step != 1; }));
-    ASSERT_EQ(step, 2);
+    ASSERT_TRUE(flowtest::signInThroughExchange(*server, kMobile));
     server->control().clearRequests();
   }
 

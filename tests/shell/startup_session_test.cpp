@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -30,6 +29,7 @@
 #include "shell/LoginViewController.h"
 #include "shell/SessionUIImpl.h"
 #include "shell/SystemSetting.h"
+#include "tests/support/SignInExchange.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/Wait.h"
 #include "ui/ProgressOverlay.h"
@@ -89,19 +89,7 @@ protected:
 
   // A session from the real exchange, as the sign-in screen makes it.
   void storeSession() {
-    std::atomic<int> step{0};
-    std::atomic<bool> failed{false};
-    WebService& ws = WebService::sharedInstance();
-    ws.asyncGetVcode(
-        kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(waitUntil([&] { return step == 1 || failed; }));
-    const auto code = server->lastSmsCode(kMobile);
-    ASSERT_TRUE(code);
-    UserProfile::sharedInstance().setMobile(kMobile);
-    ws.asyncLoginWithvcode(
-        *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(waitUntil([&] { return step == 2 || failed; }));
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(flowtest::signInThroughExchange(*server, kMobile));
     UserProfile::sharedInstance().setIsNewUser(0);
   }
 

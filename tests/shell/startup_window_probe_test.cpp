@@ -3,7 +3,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "server/InterfaceServer.h"
 #include "shell/AppDelegate.h"
+#include "tests/support/SignInExchange.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/Wait.h"
 
@@ -40,20 +40,7 @@ protected:
 
   // A signed-in session in the test home, as a second launch finds it.
   void signIn() {
-    WebService& ws = WebService::sharedInstance();
-    std::atomic<int> step{0};
-    std::atomic<bool> failed{false};
-    ws.asyncGetVcode(
-        kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(flowtest::waitUntil([&] { return step == 1 || failed; }, "the answer to the code request"));
-    ASSERT_FALSE(failed);
-    const auto code = server->lastSmsCode(kMobile);
-    ASSERT_TRUE(code.has_value());
-    UserProfile::sharedInstance().setMobile(kMobile);
-    ws.asyncLoginWithvcode(
-        *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { failed = true; });
-    ASSERT_TRUE(flowtest::waitUntil([&] { return step == 2 || failed; }, "the answer to the sign-in"));
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(flowtest::signInThroughExchange(*server, kMobile));
     UserProfile::sharedInstance().setIsNewUser(0);
     kit::UserDefaults::standard().setObject(AppDelegate::kGuideShownValue, AppDelegate::kGuideShownKey);
     kit::UserDefaults::standard().synchronize();

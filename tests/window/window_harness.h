@@ -17,7 +17,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -32,6 +31,7 @@
 #include "shell/Home_ViewController.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ServerOverrides.h"
+#include "tests/support/SignInExchange.h"
 #include "tests/support/Wait.h"
 
 namespace windowtest {
@@ -127,6 +127,10 @@ inline bool pollUntil(const std::function<bool()>& done, double seconds = kBound
     QThread::msleep(40);
   }
   return true;
+}
+// pollUntil as the wait of the sign-in exchange's helpers (tests/support/SignInExchange.h).
+inline bool displayWait(const std::function<bool()>& came, const std::string&, std::source_location where) {
+  return pollUntil(came, kBound, where);
 }
 
 // FLOW_SCREENSHOT_DELAY_MS (milliseconds, none when unset) slows every screenshot of the tests by
@@ -490,12 +494,8 @@ protected:
   QString smsCode() {
     QString code;
     withAppHome([&] {
-      WebService& service = WebService::sharedInstance();
-      service.setServerAddress(server->baseUrl());
-      std::atomic<int> step{0};
-      service.asyncGetVcode(
-          kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
-      if (pollUntil([&] { return step != 0; }) && step == 1) code = server->lastSmsCode(kMobile).value_or(QString());
+      WebService::sharedInstance().setServerAddress(server->baseUrl());
+      code = flowtest::requestSmsCode(*server, kMobile, displayWait).value_or(QString());
     });
     return code;
   }
@@ -550,18 +550,8 @@ protected:
   // starts.
   void signIn() {
     withAppHome([&] {
-      WebService& service = WebService::sharedInstance();
-      service.setServerAddress(server->baseUrl());
-      std::atomic<int> step{0};
-      service.asyncGetVcode(
-          kMobile, 1, [&](const QVariant&) { step = 1; }, [&](const kit::Error&) { step = -1; });
-      ASSERT_TRUE(pollUntil([&] { return step != 0; }) && step == 1);
-      const auto code = server->lastSmsCode(kMobile);
-      ASSERT_TRUE(code.has_value());
-      UserProfile::sharedInstance().setMobile(kMobile);
-      service.asyncLoginWithvcode(
-          *code, QString(), [&](const LoginResponse&) { step = 2; }, [&](const kit::Error&) { step = -2; });
-      ASSERT_TRUE(pollUntil([&] { return step != 1; }) && step == 2);
+      WebService::sharedInstance().setServerAddress(server->baseUrl());
+      ASSERT_TRUE(flowtest::signInThroughExchange(*server, kMobile, displayWait));
       UserProfile::sharedInstance().setIsNewUser(0);
     });
     if (HasFatalFailure()) return;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -115,15 +116,16 @@ TEST_F(DispatchTest, SyncToTheMainQueueWaitsForTheMainThread) {
 
 TEST_F(DispatchTest, SyncPassesExceptionsBackToTheCaller) {
   EXPECT_THROW(kit::globalQueue().sync([] { throw std::runtime_error("worker"); }), std::runtime_error);
-  std::atomic<bool> caught{false};
-  kit::globalQueue().async([&] {
+  // Shared with the block: a failed check above ends the wait at once, before the block ran.
+  const auto caught = std::make_shared<std::atomic<bool>>(false);
+  kit::globalQueue().async([caught] {
     try {
       kit::mainQueue().sync([] { throw std::logic_error("main"); });
     } catch (const std::logic_error&) {
-      caught = true;
+      *caught = true;
     }
   });
-  EXPECT_TRUE(flowtest::waitUntil([&] { return caught.load(); }));
+  EXPECT_TRUE(flowtest::waitUntil([&] { return caught->load(); }));
 }
 
 // What a program does before the toolkit goes: its workers' blocks end first, including one that
@@ -191,9 +193,10 @@ TEST_F(DispatchTest, FinishingTheGlobalQueueEndsItsWorkerThreads) {
     EXPECT_FALSE(std::filesystem::exists("/proc/self/task/" + std::to_string(worker))) << "worker " << worker;
   }
 
-  std::atomic<bool> ran{false};
-  kit::globalQueue().async([&] { ran = true; });
-  EXPECT_TRUE(flowtest::waitUntil([&] { return ran.load(); }, "a block after the finish"));
+  // Shared with the block: a failed check above ends the wait at once, before the block ran.
+  const auto ran = std::make_shared<std::atomic<bool>>(false);
+  kit::globalQueue().async([ran] { *ran = true; });
+  EXPECT_TRUE(flowtest::waitUntil([&] { return ran->load(); }, "a block after the finish"));
 }
 
 TEST_F(DispatchTest, SerialQueueRunsOneBlockAtATimeInOrder) {

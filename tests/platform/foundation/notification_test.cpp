@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -110,6 +111,14 @@ TEST(NotificationCenterTest, RemovalWaitsForADeliveryRunningOnAnotherThread) {
   std::atomic<bool> stop{false};
   std::atomic<int> postsAfterRemoval{0};
   std::vector<std::thread> posters;
+  // However the test ends, no delivery waits for a removal any more and the posters are joined.
+  const std::shared_ptr<void> joinAtTheEnd(nullptr, [&](void*) {
+    removing = true;
+    stop = true;
+    for (auto& t : posters) {
+      if (t.joinable()) t.join();
+    }
+  });
   for (int i = 0; i < 3; ++i) {
     posters.emplace_back([&] {
       while (!stop.load()) {

@@ -27,6 +27,7 @@
 #include "platform/services/PushService.h"
 #include "platform/services/PushStream.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Reported.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/Wait.h"
 
@@ -314,31 +315,33 @@ protected:
     return error;
   }
 
-  // Binds and waits for the completion; its error, if any. After a failed check the wait ends at
-  // once, and the completion, still to come, writes where it does no harm.
+  // What the completions of binds report: the error, if any, and whether it came on the main
+  // thread. After a failed check the waits end at once, and a completion still to come reports
+  // here, not into the test's frame (tests/support/Reported.h).
+  struct BindEnd {
+    std::optional<kit::Error> error;
+    bool onMainThread = false;
+  };
+  using BindEnds = flowtest::Reported<BindEnd>;
+  static kit::PushService::BindCompletion reportTo(const BindEnds& ends) {
+    return [ends](const std::optional<kit::Error>& error) { ends.report({error, kit::RunLoop::isMainThread()}); };
+  }
+  // The error the last completion reported; nothing when it reported none, or none came.
+  static std::optional<kit::Error> lastError(const BindEnds& ends) {
+    const std::optional<BindEnd> end = ends.value();
+    return end ? end->error : std::nullopt;
+  }
+
+  // Binds and waits for the completion; its error, if any.
   std::optional<kit::Error> bind() {
-    struct Result {
-      std::mutex m;
-      std::optional<std::optional<kit::Error>> error;
-      bool onMainThread = false;
-    };
-    auto result = std::make_shared<Result>();
-    service().bindChannel([result](const std::optional<kit::Error>& error) {
-      std::lock_guard lock(result->m);
-      result->onMainThread = kit::RunLoop::isMainThread();
-      result->error = error;
-    });
-    const bool done = waitFor([&] {
-      std::lock_guard lock(result->m);
-      return result->error.has_value();
-    });
-    std::lock_guard lock(result->m);
-    if (!done) {
+    const BindEnds ends;
+    service().bindChannel(reportTo(ends));
+    if (!waitFor([&] { return ends.came(); })) {
       ADD_FAILURE() << "the bind did not complete";
       return kit::Error(QStringLiteral("test"), 0, QStringLiteral("the bind did not complete"));
     }
-    EXPECT_FALSE(result->onMainThread);
-    return *result->error;
+    EXPECT_FALSE(ends.value()->onMainThread);
+    return ends.value()->error;
   }
 
   static bool waitFor(const std::function<bool()>& done, std::source_location where = std::source_location::current()) {
@@ -476,30 +479,24 @@ TEST_F(PushServiceTest, ABindBeforeTheDeviceTokenWaitsForIt) {
   FakePushEndpoint endpoint;
   service().setServiceAddress(endpoint.address());
   service().registerChannel({}, QStringLiteral("key"), 1, false);
-  std::atomic<int> completions{0};
-  std::optional<kit::Error> failure;
-  service().bindChannel([&](const std::optional<kit::Error>& error) {
-    failure = error;
-    ++completions;
-  });
+  const BindEnds ends;
+  service().bindChannel(reportTo(ends));
   // Nothing goes out without a token.
   EXPECT_TRUE(endpoint.bindBodies.empty());
-  EXPECT_EQ(completions, 0);
+  EXPECT_EQ(ends.calls(), 0);
   service().registerDeviceToken(kToken);
-  ASSERT_TRUE(waitFor([&] { return completions == 1; }));
-  EXPECT_EQ(failure, std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return ends.calls() == 1; }));
+  EXPECT_EQ(lastError(ends), std::nullopt);
   ASSERT_EQ(endpoint.bindBodies.size(), 1u);
   EXPECT_EQ(service().channelId(), QStringLiteral("3851"));
 
   // A bind still waiting when the service goes is told so.
   service().resetForTesting();
   service().registerChannel({}, QStringLiteral("key"), 1, false);
-  service().bindChannel([&](const std::optional<kit::Error>& error) {
-    failure = error;
-    ++completions;
-  });
+  service().bindChannel(reportTo(ends));
   service().resetForTesting();
-  EXPECT_EQ(completions, 2);
+  EXPECT_EQ(ends.calls(), 2);
+  const std::optional<kit::Error> failure = lastError(ends);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->code, kit::PushService::NoDeviceToken);
 }
@@ -539,14 +536,15 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
   endpoint.bindsInPairs = true;
   start(endpoint.address());
   // Payloads keep coming, so the stream's thread is often delivering when a bind sets up its stream.
-  std::atomic<bool> sending{true};
-  std::thread sender([&] {
-    for (int n = 1; sending; ++n) {
+  // The sender stops and is joined however the test ends.
+  const std::jthread sender([&endpoint](const std::stop_token& stop) {
+    for (int n = 1; !stop.stop_requested(); ++n) {
       endpoint.send("id: " + std::to_string(n) + "\nevent: push\ndata: {\"n\":" + std::to_string(n) + "}\n\n");
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  std::atomic<int> completions{0};
+  // Shared with the completions: one may still come after a failed check ended the wait.
+  const auto completions = std::make_shared<std::atomic<int>>(0);
   size_t expected = 0;
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
@@ -560,14 +558,14 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
               .toUtf8();
     }
     for (int i = 0; i < 2; ++i) {
-      service().bindChannel([&](const std::optional<kit::Error>& error) {
+      service().bindChannel([completions](const std::optional<kit::Error>& error) {
         EXPECT_EQ(error, std::nullopt);
         EXPECT_TRUE(service().connect(QStringLiteral("3851")));
-        ++completions;
+        ++*completions;
       });
     }
     ++expected;
-    ASSERT_TRUE(waitFor([&] { return completions == 2 * (round + 1) && service().isConnected(); }));
+    ASSERT_TRUE(waitFor([&] { return *completions == 2 * (round + 1) && service().isConnected(); }));
     // Two streams of one service show as two connections, and they stay. A stream that a loaded
     // machine drops in between reconnects on its own (one more request with the same credential),
     // so the count of requests is a floor here, not an exact figure.
@@ -577,8 +575,6 @@ TEST_F(PushServiceTest, TwoBindsInQuickSuccessionUnderContinuousPushesMakeOneCon
     std::lock_guard lock(endpoint.mutex_);
     EXPECT_EQ(endpoint.streamRequests.back().authorization, QStringLiteral("Bearer tok-r%1").arg(round));
   }
-  sending = false;
-  sender.join();
 }
 
 TEST_F(PushServiceTest, PayloadsWaitingForTheMainQueueAreBounded) {
@@ -1133,24 +1129,15 @@ TEST_F(PushServiceTest, ABindUnderWayWhenTheBindingIsGivenUpOpensNoConnection) {
   FakePushEndpoint endpoint;
   endpoint.holdBinds = true;
   start(endpoint.address());
-  std::mutex m;
-  std::optional<std::optional<kit::Error>> result;
-  service().bindChannel([&](const std::optional<kit::Error>& error) {
-    std::lock_guard lock(m);
-    result = error;
-  });
+  const BindEnds given;
+  service().bindChannel(reportTo(given));
   ASSERT_TRUE(waitFor([&] { return endpoint.bindCount() == 1; }));
   service().unbindChannel();
   endpoint.answerBinds();
-  ASSERT_TRUE(waitFor([&] {
-    std::lock_guard lock(m);
-    return result.has_value();
-  }));
-  {
-    std::lock_guard lock(m);
-    ASSERT_TRUE(result->has_value());
-    EXPECT_EQ((*result)->code, kit::PushService::Unbound);
-  }
+  ASSERT_TRUE(waitFor([&] { return given.came(); }));
+  const std::optional<kit::Error> error = lastError(given);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->code, kit::PushService::Unbound);
   // The completion runs once the bind has decided: no connection is made after it.
   EXPECT_EQ(endpoint.streamRequestCount(), 0u);
   EXPECT_FALSE(service().isConnected());
@@ -1160,14 +1147,11 @@ TEST_F(PushServiceTest, ABindUnderWayWhenTheBindingIsGivenUpOpensNoConnection) {
   service().resetForTesting();
   service().setServiceAddress(endpoint.address());
   service().registerChannel({}, QStringLiteral("key"), 1, false);
-  std::optional<kit::Error> failure;
-  int completions = 0;
-  service().bindChannel([&](const std::optional<kit::Error>& error) {
-    failure = error;
-    ++completions;
-  });
+  const BindEnds waiting;
+  service().bindChannel(reportTo(waiting));
   service().unbindChannel();
-  ASSERT_EQ(completions, 1);
+  ASSERT_EQ(waiting.calls(), 1);
+  const std::optional<kit::Error> failure = lastError(waiting);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->code, kit::PushService::Unbound);
   service().registerDeviceToken(kToken);

@@ -32,6 +32,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/AnswerGate.h"
 #include "tests/support/VirtualClockTest.h"
 #include "tests/support/Wait.h"
 
@@ -216,24 +217,18 @@ TEST_F(Services, TheDesktopIsAskedForItsSmsProgramOnceOffTheMainThread) {
 // question is answered within the bound all the same (no program, for now), and the answer that
 // comes later is taken.
 TEST_F(Services, TheSmsQuestionIsAnsweredWithinItsBoundWhateverThePoolIsDoing) {
-  std::mutex mutex;
-  std::condition_variable released;
-  bool release = false;
+  // The desktop's answer waits on the pool, which may still hold it once the test has ended.
+  flowtest::AnswerGate desktop;
   auto handoff = std::make_shared<kit::DesktopSmsHandoff>(
-      [&] {
-        std::unique_lock lock(mutex);
-        released.wait(lock, [&] { return release; });
+      [hold = desktop.hold()] {
+        hold();
         return true;
       },
       std::chrono::milliseconds(200));
   handoff->prepare();
   auto asked = std::async(std::launch::async, [&] { return handoff->canSend(); });
   const bool answered = asked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  released.notify_all();
+  desktop.open();
   ASSERT_TRUE(answered) << "the question waited for the desktop's answer without end";
   EXPECT_FALSE(asked.get()) << "no answer yet: nothing can be sent for now";
   ASSERT_TRUE(flowtest::waitUntil([] { return kit::globalQueueIsIdleForTesting(); }, "the desktop's answer"));

@@ -3,11 +3,10 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 

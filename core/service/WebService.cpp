@@ -305,7 +305,8 @@ void WebService::commonAsyncRequestCmd(const std::optional<QString>& cmd, const 
   exchange->success = [success = std::move(success), word](const ServerReply& reply) {
     if (success) {
       success(Answer{reply.members.value(QStringLiteral("data")),
-                     nonBlankText(reply.members.value(QStringLiteral("respDesc")))});
+                     nonBlankText(reply.members.value(QStringLiteral("respDesc"))),
+                     kit::text::integerValue(reply.members.value(QStringLiteral("msgCount")))});
     }
     // In the request's scope: the beans land only while its session is held.
     const qint64 respScore = kit::text::integerValue(reply.members.value(QStringLiteral("respScore")));

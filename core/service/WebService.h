@@ -62,6 +62,8 @@ public:
   struct Answer {
     QVariant payload;
     std::optional<QString> description;
+    // The reply's count of unread messages ("msgCount"), which every reply leaves in the profile.
+    qint64 unread = 0;
   };
   using AnswerSuccess = std::function<void(const Answer& answer)>;
   template <class M>

@@ -30,9 +30,13 @@ void fillProfile(UserProfile& profile, const LoginResponse& response) {
 // Stores the reply's session. A sign-in (no session renewed) starts a new one in place of any
 // other, clearing first what the account before kept, as a sign-out does
 // (UseLoginManagerd::replaceSession); a renewal writes only while the session it renews is still
-// held. False when nothing was written.
-bool storeSession(const LoginResponse& response, std::optional<quint64> renewing) {
-  const auto fill = [&](UserProfile& profile) { fillProfile(profile, response); };
+// held. False when nothing was written. The reply's unread count is the new account's: it is written
+// again after the clearing, which took the one the reply itself had left.
+bool storeSession(const LoginResponse& response, qint64 unread, std::optional<quint64> renewing) {
+  const auto fill = [&](UserProfile& profile) {
+    fillProfile(profile, response);
+    profile.setMsgCount_dan(unread);
+  };
   if (renewing) return UserProfile::sharedInstance().performForSession(*renewing, fill);
   return UseLoginManagerd::replaceSession(std::nullopt, fill);
 }
@@ -78,7 +82,8 @@ void WebService::asyncRenewSession(const QString& secret, quint64 session, Model
 void WebService::signIn(const QString& vcode, const QString& secret, std::optional<quint64> renewing,
                         ModelSuccess<LoginResponse> success, Failure failure) {
   const QVariantMap parameters{{QStringLiteral("vcode"), vcode}, {QStringLiteral("secret"), secret}};
-  auto signedIn = [success = std::move(success), failure, renewing](const QVariant& payload) {
+  auto signedIn = [success = std::move(success), failure, renewing](const Answer& answer) {
+    const QVariant& payload = answer.payload;
     // Only a reply that holds a session replaces the stored one: anything else says nothing
     // about it (a gateway's or a broken server's answer) and must not sign the user out.
     ModelResult<LoginResponse> filled = ModelMapper::fill<LoginResponse>(payload);
@@ -88,7 +93,7 @@ void WebService::signIn(const QString& vcode, const QString& secret, std::option
       report(failure, unreadableReplyError());
       return;
     }
-    if (!storeSession(filled.value(), renewing)) {
+    if (!storeSession(filled.value(), answer.unread, renewing)) {
       ConsoleLine::write(QStringLiteral("the renewal's reply came after its session was signed out or replaced"));
       report(failure, sessionChangedError());
       return;

@@ -190,7 +190,8 @@ TEST_F(ClientTest, SessionManagerSignsOutAndClearsTheLocalSession) {
 
 // Whatever ends an account (a sign-out, the server's word that the session expired, or a sign-in
 // over the session, of another number or the same one) clears the same stored keys and counts of
-// it, in memory and on disk; what belongs to the device or is kept by number stays.
+// it, in memory and on disk; what belongs to the device or is kept by number stays. A sign-in's
+// own reply counts the new account's unread messages: that count is the one kept.
 TEST_F(ClientTest, EverySignOutAndEverySignInOverASessionClearsTheSameStoredKeys) {
   const QString first = QStringLiteral("13800138000");
   const QString next = QStringLiteral("13900139000");
@@ -199,6 +200,8 @@ TEST_F(ClientTest, EverySignOutAndEverySignInOverASessionClearsTheSameStoredKeys
     std::function<void()> run;
     std::optional<QString> signedIn;  // who is signed in after it
   };
+  // The stand-in counts three unread messages for every number: the unread count after a sign-in.
+  constexpr qint64 kUnreadOfTheNext = 3;
   const Path paths[] = {
       {"the settings' sign-out",
        [] {
@@ -235,15 +238,16 @@ TEST_F(ClientTest, EverySignOutAndEverySignInOverASessionClearsTheSameStoredKeys
     signIn(first);
     for (const QString& key : sessionKeys) defaults.setObject(QVariantList{QStringLiteral("of ") + first}, key);
     for (const QString& key : deviceKeys) defaults.setObject(QStringLiteral("kept"), key);
-    profile.setMsgCount_dan(3);
+    profile.setMsgCount_dan(7);
     profile.setMsgCount_qun(4);
     profile.setUnReadMessageCount(1);
 
     path.run();
+    const qint64 unread = path.signedIn ? kUnreadOfTheNext : 0;
 
     for (const QString& key : sessionKeys) EXPECT_FALSE(defaults.objectForKey(key).isValid()) << key.toStdString();
     for (const QString& key : deviceKeys) EXPECT_EQ(defaults.stringForKey(key), "kept") << key.toStdString();
-    EXPECT_EQ(profile.msgCount_dan(), 0);
+    EXPECT_EQ(profile.msgCount_dan(), unread);
     EXPECT_EQ(profile.msgCount_qun(), 0);
     EXPECT_EQ(profile.unReadMessageCount(), 0);
     EXPECT_EQ(profile.mobile(), path.signedIn);
@@ -252,7 +256,7 @@ TEST_F(ClientTest, EverySignOutAndEverySignInOverASessionClearsTheSameStoredKeys
     kit::UserDefaults::resetForTesting();
     for (const QString& key : sessionKeys) EXPECT_FALSE(defaults.objectForKey(key).isValid()) << key.toStdString();
     const QVariantMap file = storedProfile();
-    EXPECT_EQ(file.value("msgCount_dan").toLongLong(), 0);
+    EXPECT_EQ(file.value("msgCount_dan").toLongLong(), unread);
     EXPECT_EQ(file.value("msgCount_qun").toLongLong(), 0);
     EXPECT_EQ(file.value("unReadMessageCount"), QVariant(false));
     EXPECT_EQ(file.value("mobile").toString(), path.signedIn.value_or(QString()));

@@ -59,7 +59,8 @@ QRegion RetainedFrame::update(View& root, double scale, double now) {
 
   std::vector<QRect> areas;
   if (image_.size() != pixels || scale_ != scale) {
-    image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    // Opaque, as the window's own pixels are: handing a part to the window copies it as it is.
+    image_ = QImage(pixels, QImage::Format_RGB32);
     scale_ = scale;
     areas.push_back(whole);
   } else {

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -18,9 +19,9 @@
 #include "platform/host/X11KeyWatch.h"
 #include "platform/services/ApplicationNotifications.h"
 #include "platform/services/ApplicationState.h"
-#include "platform/ui/AnimationEngine.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayerChangeSignal.h"
+#include "platform/ui/LayerDamage.h"
 #include "platform/ui/LayerRenderer.h"
 #include "platform/ui/WheelEvent.h"
 #include "platform/ui/Window.h"
@@ -31,14 +32,20 @@ namespace {
 
 constexpr int kFrameMilliseconds = 16;
 constexpr int kMouseFinger = 0;
+// A wait for a drawn motion's next step is cut at this much: the clock may jump (a test's).
+constexpr double kLongestWaitSeconds = 1;
 
-bool animates(const Layer& layer) {
-  if (layer.hasAnimations()) return true;
-  for (const auto& sub : layer.sublayers()) {
-    if (animates(*sub)) return true;
-  }
-  return false;
-}
+// Marks a frame being drawn for as long as it lives.
+class Drawing {
+public:
+  explicit Drawing(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
+  ~Drawing() { flag_ = false; }
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+
+private:
+  std::atomic<bool>& flag_;
+};
 
 Point pointOf(const QMouseEvent* event) {
   const QPointF p = event->position();
@@ -57,15 +64,18 @@ HostWindow::HostWindow(std::shared_ptr<Window> window, QWidget* parent) : QWidge
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(false);
   // A change after a frame asks for the next at once: a page's paint or a reply's text shows
-  // without waiting for the tick. The tick remains for animations.
+  // without waiting for a tick. The tick runs only while something moves. What changes while a
+  // frame is drawn is left to the tick (scheduleNextFrame), as a frame that changes something
+  // every time it is drawn must not draw without pause.
   changes_ = LayerChangeSignal::subscribe([this] {
+    if (drawing_) return;
     QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::AutoConnection);
+        this, [this] { refresh(); }, Qt::QueuedConnection);
   });
   changes_->arm();
-  frames_.setInterval(kFrameMilliseconds);
+  frames_.setSingleShot(true);
+  frames_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&frames_, &QTimer::timeout, this, [this] { refresh(); });
-  frames_.start();
 }
 
 HostWindow::~HostWindow() {
@@ -73,28 +83,56 @@ HostWindow::~HostWindow() {
   changes_.reset();
 }
 
+double HostWindow::pixelScale() const { return std::max(1.0, devicePixelRatioF()); }
+
 void HostWindow::refresh() {
-  // A change of any layer, or an animation still running, needs a new frame.
-  if (Layer::changeCount() != paintedChange_ || animating_ || AnimationEngine::shared().runningCount() > 0) update();
+  // A frame asked for while one is drawn (by the drawing code) is the next one.
+  if (drawing_) return;
+  frames_.stop();
+  // A window not shown draws nothing; what changed meanwhile waits in the layers for its showing.
+  if (!isVisible()) return;
+  const Drawing drawing(drawing_);
+  const double checkNow = RunLoop::main().now();
+  const QRegion drawn = frame_.update(*window_, pixelScale(), checkNow);
+  // Only the part drawn again goes to the desktop, at once: the frame is drawn already. The
+  // picture is whole, so whatever part of it the desktop asks for shows one frame.
+  if (!drawn.isEmpty()) repaint(drawn);
+  changes_->arm();
+  scheduleNextFrame();
 }
 
-void HostWindow::paintEvent(QPaintEvent*) {
+void HostWindow::scheduleNextFrame() {
+  if (frame_.isMoving() || Layer::changeCount() != frame_.changeCountDrawn()) {
+    frames_.start(kFrameMilliseconds);
+    return;
+  }
+  const double wake = LayerDamage::nextRedraw(*window_->layer());
+  if (wake == LayerDamage::kNever) return;
+  const double wait = std::clamp(wake - RunLoop::main().now(), 0.0, kLongestWaitSeconds);
+  frames_.start(std::max(1, int(std::ceil(wait * 1000))));
+}
+
+void HostWindow::paintEvent(QPaintEvent* event) {
   if (paintObserver_) {
     const auto observer = paintObserver_;  // it may replace itself
     observer(true);
   }
+  // The first paint, one after a change of the display's density, or a picture of the window
+  // taken while it is not shown brings the picture up to date first.
+  if (!drawing_ && (frame_.image().isNull() || frame_.scale() != pixelScale() || !isVisible())) {
+    const Drawing drawing(drawing_);
+    frame_.update(*window_, pixelScale(), RunLoop::main().now());
+    changes_->arm();
+    scheduleNextFrame();
+  }
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::black);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  LayerRenderer::prepare(*window_);
-  paintedChange_ = Layer::changeCount();
-  LayerRenderer::render(*window_->layer(), painter, RunLoop::main().now());
-  animating_ = animates(*window_->layer());
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QImage& picture = frame_.image();
+  const double scale = frame_.scale();
+  for (const QRect& r : event->region()) {
+    painter.drawImage(QRectF(r), picture, QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
+  }
   painter.end();
-  // What changed while this frame was drawn is left to the tick, as a frame that changes
-  // something every time it is drawn must not draw without pause.
-  changes_->arm();
   if (paintObserver_) {
     const auto observer = paintObserver_;  // it may replace itself
     observer(false);
@@ -107,6 +145,10 @@ void HostWindow::showEvent(QShowEvent* event) {
   LayerRenderer::prepare(*window_);
   if (!keyWatch_) keyWatch_ = X11KeyWatch::start(winId());
   QWidget::showEvent(event);
+  // What changed while it was not shown.
+  if (!frame_.image().isNull())
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 void HostWindow::changeEvent(QEvent* event) {

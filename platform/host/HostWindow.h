@@ -3,11 +3,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/LayerChangeSignal.h"
+#include "platform/ui/RetainedFrame.h"
 
 namespace kit {
 
@@ -15,7 +17,10 @@ class Window;
 class X11KeyWatch;
 
 // The desktop window that shows the device screen: one widget pixel per point (sharper on high
-// density displays), repainted whenever a view or an animation changed. The mouse is a finger
+// density displays). It keeps the screen's picture and, when a view changed or an animation runs,
+// draws again only the part that changed (RetainedFrame) and hands just that part to the desktop;
+// with nothing changing it draws nothing and its frame tick stops, until the next change or the
+// time a drawn motion asked for (a spinner's next step). The mouse is a finger
 // (press, drag, release); typed text, the IME's committed text and the editing keys under the
 // desktop's bindings (KeyCommand) go to the window, and the middle button pastes the desktop's
 // selection into a field: the computer's keyboard is the keyboard, so no on-screen one is drawn.
@@ -29,10 +34,10 @@ public:
   [[nodiscard]] const std::shared_ptr<Window>& window() const { return window_; }
   // How far one notch of the mouse wheel scrolls: the desktop's lines per notch, 20 points each.
   [[nodiscard]] static double pointsPerWheelNotch();
-  // Paints the next frame now if something changed (the frame timer calls it).
+  // Draws the next frame now if something changed (the frame timer calls it).
   void refresh();
-  // Told when each paint begins (true) and when it is done (false); the start-up probe times the
-  // first frame with it.
+  // Told when each paint of the window begins (true) and when it is done (false); the start-up
+  // probe times the first frame with it.
   void setPaintObserver(std::function<void(bool starting)> observer) { paintObserver_ = std::move(observer); }
 
 protected:
@@ -61,10 +66,17 @@ private:
   // The middle button: the desktop's selection pasted into the text input under the pointer.
   void pasteSelection(Point at);
 
+  // When the next frame is due: a frame's time while something moves or changed while it was
+  // drawn, the time a drawn motion asked for, or never.
+  void scheduleNextFrame();
+  // The scale of the window's pixels (above 1 on high density displays).
+  [[nodiscard]] double pixelScale() const;
+
   std::shared_ptr<Window> window_;
+  RetainedFrame frame_;
   QTimer frames_;
-  unsigned long long paintedChange_ = ~0ull;
-  bool animating_ = false;
+  // A frame is being drawn (read by the change signal's receiver, on the thread of the change).
+  std::atomic<bool> drawing_{false};
   bool mouseDown_ = false;
   std::function<void(bool starting)> paintObserver_;
   // Changes after a frame, heard of at once.

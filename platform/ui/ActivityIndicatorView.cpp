@@ -73,7 +73,11 @@ void ActivityIndicatorView::paint(DrawingContext& context) const {
   const Rect b = bounds();
   const double side = std::min(b.width(), b.height());
   if (side <= 0) return;
-  if (animating_) Layer::markChanged();  // the wheel turns on the next frame
+  if (animating_) {
+    // The wheel turns a spoke at a time: drawn again when the next one lights up.
+    const double elapsed = std::max(0.0, RunLoop::main().now() - start_);
+    layer()->setNeedsRedrawAt(start_ + (std::floor(elapsed * 12.0 + 1e-6) + 1) / 12.0);
+  }
   QPainter& p = context.painter();
   const Point c = b.center();
   const double outer = side / 2;

@@ -86,7 +86,14 @@ Size ImageView::intrinsicContentSize() const {
 void ImageView::paint(DrawingContext& context) const {
   const Image shown = displayedImage();
   if (shown.isNull()) return;
-  if (animating_) Layer::markChanged();  // the next frame shows another image
+  if (isAnimating()) {
+    // Drawn again when the next image is due (or the animation ends and the still image shows).
+    const double frame = roundDuration() / double(animationImages_.size());
+    const double elapsed = std::max(0.0, RunLoop::main().now() - animationStart_);
+    double next = animationStart_ + (std::floor(elapsed / frame + 1e-6) + 1) * frame;
+    if (animationRepeatCount_ > 0) next = std::min(next, animationStart_ + roundDuration() * animationRepeatCount_);
+    if (frame > 0) layer()->setNeedsRedrawAt(next);
+  }
   context.drawImage(shown, placeContent(contentMode(), shown.size(), bounds()));
 }
 

@@ -35,6 +35,7 @@ Layer::Layer() = default;
 Layer::~Layer() {
   // Animations still here are not told: their owners may be half gone by now.
   for (const auto& sub : sublayers_) sub->superlayer_ = nullptr;
+  if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
 }
 
 unsigned long long Layer::changeCount() { return gChangeCount.load(); }
@@ -45,6 +46,42 @@ void Layer::markChanged() {
 }
 
 void Layer::setModelObserver(ModelObserver observer) { gModelObserver = observer; }
+
+// --- Damage ---
+
+void Layer::invalidate(unsigned char flags) {
+  drawn_.flags |= flags;
+  // Up to the first layer that already knows of a change below it.
+  for (Layer* up = damageParent(); up && !(up->drawn_.flags & kSublayerChanged); up = up->damageParent()) {
+    up->drawn_.flags |= kSublayerChanged;
+  }
+  markChanged();
+}
+
+Layer* Layer::damageRoot() {
+  Layer* root = this;
+  while (Layer* up = root->damageParent()) root = up;
+  return root;
+}
+
+Layer::RootDamage& Layer::rootDamage() {
+  if (!rootDamage_) rootDamage_ = std::make_unique<RootDamage>();
+  return *rootDamage_;
+}
+
+void Layer::setNeedsRedraw() { invalidate(kDrawingChanged); }
+
+void Layer::setNeedsRedrawAt(double time) {
+  if (!(time < drawn_.redrawAt)) return;
+  drawn_.redrawAt = time;
+  for (Layer* up = damageParent(); up && !(up->drawn_.flags & kSublayerChanged); up = up->damageParent()) {
+    up->drawn_.flags |= kSublayerChanged;
+  }
+  RootDamage& root = damageRoot()->rootDamage();
+  root.wake = std::min(root.wake, time);
+  // Nothing to draw yet: the windows hear of it without counting a change, and wait for the time.
+  LayerChangeSignal::changed();
+}
 
 void Layer::willChangeModel() {
   if (gModelObserver) gModelObserver(*this);
@@ -57,7 +94,7 @@ void Layer::setBounds(const Rect& bounds) {
   if (b == model_.bounds) return;
   willChangeModel();
   model_.bounds = b;
-  changed();
+  invalidate(kPlaceChanged);
 }
 
 void Layer::setPosition(Point position) {
@@ -65,18 +102,21 @@ void Layer::setPosition(Point position) {
   if (p == model_.position) return;
   willChangeModel();
   model_.position = p;
-  changed();
+  invalidate(kPlaceChanged);
 }
 
 void Layer::setAnchorPoint(Point anchor) {
-  model_.anchorPoint = Point(finiteOr(anchor.x, 0.5), finiteOr(anchor.y, 0.5));
-  changed();
+  const Point a(finiteOr(anchor.x, 0.5), finiteOr(anchor.y, 0.5));
+  if (a == model_.anchorPoint) return;
+  model_.anchorPoint = a;
+  invalidate(kPlaceChanged);
 }
 
 void Layer::setTransform(const AffineTransform& transform) {
   willChangeModel();
+  if (transform == model_.transform) return;
   model_.transform = transform;
-  changed();
+  invalidate(kPlaceChanged);
 }
 
 void Layer::setFrame(const Rect& frameIn) {
@@ -91,33 +131,40 @@ void Layer::setFrame(const Rect& frameIn) {
       size = model_.bounds.size;
     }
   }
+  const Point position(f.x() + model_.anchorPoint.x * f.width(), f.y() + model_.anchorPoint.y * f.height());
+  if (size == model_.bounds.size && position == model_.position) return;
   model_.bounds.size = size;
-  model_.position = Point(f.x() + model_.anchorPoint.x * f.width(), f.y() + model_.anchorPoint.y * f.height());
-  changed();
+  model_.position = position;
+  invalidate(kPlaceChanged);
 }
 
 // --- Appearance ---
 
 void Layer::setOpacity(double opacity) {
   willChangeModel();
-  model_.opacity = std::clamp(finiteOr(opacity, 1), 0.0, 1.0);
-  changed();
+  const double o = std::clamp(finiteOr(opacity, 1), 0.0, 1.0);
+  if (o == model_.opacity) return;
+  model_.opacity = o;
+  invalidate(kPlaceChanged);
 }
 
 void Layer::setHidden(bool hidden) {
+  if (hidden == model_.hidden) return;
   model_.hidden = hidden;
-  changed();
+  invalidate(kPlaceChanged);
 }
 
 void Layer::setBackgroundColor(std::optional<Color> color) {
   willChangeModel();
+  if (color == model_.backgroundColor) return;
   model_.backgroundColor = std::move(color);
   changed();
 }
 
 void Layer::setCornerRadius(double radius) {
   model_.cornerRadius = std::max(0.0, finiteOr(radius, 0));
-  changed();
+  // The corners also cut the sublayers of a layer that masks to its bounds.
+  invalidate(kPlaceChanged);
 }
 
 void Layer::setBorderWidth(double width) {
@@ -131,8 +178,9 @@ void Layer::setBorderColor(const Color& color) {
 }
 
 void Layer::setMasksToBounds(bool masks) {
+  if (masks == masksToBounds_) return;
   masksToBounds_ = masks;
-  changed();
+  invalidate(kPlaceChanged);
 }
 
 void Layer::setShadowColor(std::optional<Color> color) {
@@ -164,8 +212,10 @@ void Layer::setMask(std::shared_ptr<Layer> mask) {
   // A mask is not part of the tree; a layer cannot mask itself or an ancestor.
   if (mask.get() == this || (mask && mask->isAncestorOf(this))) return;
   if (mask) mask->removeFromSuperlayer();
+  if (mask_ && mask_->maskOwner_ == this) mask_->maskOwner_ = nullptr;
   mask_ = std::move(mask);
-  changed();
+  if (mask_) mask_->maskOwner_ = this;
+  invalidate(kPlaceChanged);
 }
 
 // --- Content ---
@@ -227,8 +277,9 @@ void Layer::displayIfNeeded() {
     }
   }
   if (painter) painter->end();
+  const bool hadDrawing = !backing_.isNull();
   backing_ = (painter && drawable) ? Image(pixels, scale) : Image();
-  changed();
+  if (hadDrawing || !backing_.isNull()) changed();
 }
 
 // --- Hierarchy ---
@@ -243,6 +294,19 @@ bool Layer::isAncestorOf(const Layer* layer) const {
 void Layer::detachFromSuperlayer() {
   Layer* parent = superlayer_;
   if (!parent) return;
+  // Where the layer showed is drawn again without it; wherever it goes next, it shows anew.
+  if (!drawn_.tree.isEmpty()) {
+    RootDamage& root = parent->damageRoot()->rootDamage();
+    root.removed.push_back(drawn_.tree);
+    // A tree taken apart while out of a window gathers no more than a bounding rectangle.
+    constexpr size_t kMostKept = 32;
+    if (root.removed.size() > kMostKept) {
+      QRectF all;
+      for (const QRectF& r : root.removed) all = all.united(r);
+      root.removed.assign(1, all);
+    }
+  }
+  drawn_.own = drawn_.tree = QRectF();
   auto& subs = parent->sublayers_;
   const auto it = std::find_if(subs.begin(), subs.end(), [&](const auto& l) { return l.get() == this; });
   superlayer_ = nullptr;
@@ -251,7 +315,8 @@ void Layer::detachFromSuperlayer() {
     const std::shared_ptr<Layer> keep = *it;
     subs.erase(it);
   }
-  markChanged();
+  // A shadow cast by what the layers above draw changes with it.
+  parent->invalidate(kSublayerChanged);
 }
 
 void Layer::attachSublayer(const std::shared_ptr<Layer>& layer, size_t index) {
@@ -269,7 +334,9 @@ void Layer::attachSublayer(const std::shared_ptr<Layer>& layer, size_t index) {
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + long(index), layer);
   layer->superlayer_ = this;
-  markChanged();
+  // What was noted for it as the root of a tree of its own means nothing in this one.
+  layer->rootDamage_.reset();
+  layer->invalidate(kPlaceChanged);
 }
 
 void Layer::placeSublayer(const std::shared_ptr<Layer>& layer, const std::function<size_t()>& index) {
@@ -376,7 +443,7 @@ void Layer::addAnimation(const QString& key, std::shared_ptr<LayerAnimation> ani
   removeAnimation(k);
   animations_.emplace_back(k, animation);
   animation->didStart(*this, RunLoop::main().now());
-  changed();
+  invalidate(kPlaceChanged);
 }
 
 void Layer::removeAnimation(const QString& key) {
@@ -384,14 +451,14 @@ void Layer::removeAnimation(const QString& key) {
   if (it == animations_.end()) return;
   const std::shared_ptr<LayerAnimation> gone = it->second;
   animations_.erase(it);
-  changed();
+  invalidate(kPlaceChanged);
   gone->didStop(false);
 }
 
 void Layer::removeAllAnimations() {
   auto gone = std::move(animations_);
   animations_.clear();
-  if (!gone.empty()) changed();
+  if (!gone.empty()) invalidate(kPlaceChanged);
   for (auto& [key, animation] : gone) animation->didStop(false);
 }
 
@@ -427,7 +494,7 @@ void Layer::updateAnimations(double now) {
       ++it;
     }
   }
-  if (!finished.empty()) changed();
+  if (!finished.empty()) invalidate(kPlaceChanged);
   // Copy: a finishing animation may change the tree.
   const auto subs = sublayers_;
   for (const auto& sub : subs) sub->updateAnimations(now);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -95,6 +97,12 @@ public:
   virtual void drawInContext(DrawingContext& context);
   // The cached drawing (null when nothing was drawn).
   [[nodiscard]] const Image& backingImage() const { return backing_; }
+  // What the layer shows changed without a change of its values or its cached drawing (a view's
+  // paint() draws something else now): a window draws its area again on its next frame.
+  void setNeedsRedraw();
+  // As setNeedsRedraw, once the run loop's clock reaches the time (the next step of a motion
+  // drawn in steps); a window waiting for nothing else sleeps until then.
+  void setNeedsRedrawAt(double time);
 
   // --- Hierarchy ---
   [[nodiscard]] Layer* superlayer() const { return superlayer_; }
@@ -156,18 +164,50 @@ public:
   using ModelObserver = void (*)(Layer& layer);
   static void setModelObserver(ModelObserver observer);
 
-  // Counts every visible change of any layer, so a window knows when to draw again.
+  // Counts every change that may need a frame (a visible change of any layer, a layout asked
+  // for), so a window knows when to bring its tree up to date; what it draws again is what the
+  // layers say changed (LayerDamage).
   static unsigned long long changeCount();
   static void markChanged();
 
 protected:
   LayerProperties& mutableModel() { return model_; }
-  // Called after any model value changes; subclasses may react (cached text, paths ...).
-  void changed() { markChanged(); }
+  // Called after a value of what the layer draws changes (its colours, path, text ...): its area
+  // is drawn again.
+  void changed() { invalidate(kDrawingChanged); }
   void willChangeModel();
 
 private:
   friend class View;
+  friend class LayerDamage;
+  friend class LayerDamageWalk;
+  // What changed since a window's last frame, kept on the layer for LayerDamage.
+  enum DamageFlags : unsigned char {
+    kDrawingChanged = 1,   // what the layer itself draws (its place in the window is the same)
+    kPlaceChanged = 2,     // where it and its sublayers show, or how (geometry, opacity, order)
+    kSublayerChanged = 4,  // some layer below has a change, or a motion, for the next frame
+    kWasMoving = 8,        // an animation ran at the last frame: one more frame shows its end
+  };
+  struct Drawn {
+    // Where the layer's own drawing and its whole tree showed at the last frame, in the
+    // window's space; empty where nothing showed.
+    QRectF own;
+    QRectF tree;
+    double redrawAt = std::numeric_limits<double>::infinity();  // setNeedsRedrawAt
+    unsigned char flags = kPlaceChanged;
+  };
+  // What only the root of a tree keeps: the places of layers that left it since the last frame
+  // and the earliest redraw asked for.
+  struct RootDamage {
+    std::vector<QRectF> removed;
+    double wake = std::numeric_limits<double>::infinity();
+  };
+  void invalidate(unsigned char flags);
+  // The layer whose tree this one's change shows in: its superlayer, or the layer it masks.
+  [[nodiscard]] Layer* damageParent() const { return superlayer_ ? superlayer_ : maskOwner_; }
+  [[nodiscard]] Layer* damageRoot();
+  RootDamage& rootDamage();
+
   // Puts the layer at the index the function gives (asked once the layer has left its old
   // place); a view's layer brings its view along.
   void placeSublayer(const std::shared_ptr<Layer>& layer, const std::function<size_t()>& index);
@@ -190,6 +230,9 @@ private:
   View* view_ = nullptr;
   std::vector<std::pair<QString, std::shared_ptr<LayerAnimation>>> animations_;
   unsigned long long nextAnimationKey_ = 0;
+  Layer* maskOwner_ = nullptr;
+  Drawn drawn_;
+  std::unique_ptr<RootDamage> rootDamage_;
 };
 
 }  // namespace kit

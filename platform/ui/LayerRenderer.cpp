@@ -14,6 +14,7 @@
 #include "platform/graphics/DrawingContext.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/LayerGeometry.h"
 #include "platform/ui/View.h"
 
 namespace kit {
@@ -26,47 +27,11 @@ struct State {
   QRectF clip;  // device space: what can still be seen
 };
 
-QTransform toQt(const AffineTransform& t) { return QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty); }
-
-QRectF toQt(const Rect& r) { return QRectF(r.x(), r.y(), r.width(), r.height()); }
-
-// Values to draw with: the model, or a presentation copy when animations run.
-const LayerProperties& valuesOf(const Layer& layer, double now, LayerProperties& storage) {
-  if (!layer.hasAnimations()) return layer.model();
-  storage = layer.presentationAt(now);
-  return storage;
-}
-
-double clampedRadius(const LayerProperties& v) {
-  const Rect b = v.bounds.standardized();
-  return std::clamp(v.cornerRadius, 0.0, std::min(b.width(), b.height()) / 2);
-}
-
-QPainterPath boundsPath(const LayerProperties& v) {
-  QPainterPath path;
-  const Rect b = v.bounds.standardized();
-  const double r = clampedRadius(v);
-  if (r > 0) {
-    path.addRoundedRect(toQt(b), r, r);
-  } else {
-    path.addRect(toQt(b));
-  }
-  return path;
-}
-
-// Everything the layer and its sublayers may cover, in device space (shadows excluded).
-QRectF deviceExtent(const Layer& layer, const LayerProperties& v, const QTransform& local, double now) {
-  QRectF area = local.mapRect(toQt(layer.contentExtent(v)));
-  if (layer.masksToBounds()) return local.mapRect(toQt(v.bounds.standardized()));
-  for (const auto& sub : layer.sublayers()) {
-    LayerProperties storage;
-    const LayerProperties& sv = valuesOf(*sub, now, storage);
-    if (sv.hidden || sv.opacity <= 0) continue;
-    const QTransform subLocal = toQt(sv.toSuperlayer()) * local;
-    area = area.united(deviceExtent(*sub, sv, subLocal, now));
-  }
-  return area;
-}
+using layergeometry::boundsPath;
+using layergeometry::clampedRadius;
+using layergeometry::deviceExtent;
+using layergeometry::toQt;
+using layergeometry::valuesOf;
 
 // A box blur run three times approximates a Gaussian of the given deviation, on alpha only.
 void blurAlpha(QImage& alpha, double sigma) {
@@ -161,11 +126,14 @@ void drawRectShadow(const QRectF& shape, const QRect& area, const QColor& color,
 
 void renderLayer(const Layer& layer, State& s);
 
-// Background, content, sublayers and border, with the painter in the layer's space.
+// Background, content, sublayers and border, with the painter in the layer's space. What the
+// layer itself draws is left out where it cannot reach what can be seen.
 void renderBody(const Layer& layer, const LayerProperties& v, State& s) {
   QPainter& p = *s.painter;
   const Rect b = v.bounds.standardized();
-  if (v.backgroundColor && !v.backgroundColor->isClear()) {
+  const bool bodyShows =
+      layergeometry::bodyExtent(layer, v, p.worldTransform()).adjusted(-1, -1, 1, 1).intersects(s.clip);
+  if (bodyShows && v.backgroundColor && !v.backgroundColor->isClear()) {
     const double r = clampedRadius(v);
     if (r > 0) {
       p.fillPath(boundsPath(v), v.backgroundColor->toBrush());
@@ -184,7 +152,7 @@ void renderBody(const Layer& layer, const LayerProperties& v, State& s) {
     }
     s.clip = s.clip.intersected(p.worldTransform().mapRect(toQt(b)));
   }
-  {
+  if (bodyShows) {
     DrawingContext context(&p);
     layer.renderContent(context, v);
   }
@@ -195,7 +163,7 @@ void renderBody(const Layer& layer, const LayerProperties& v, State& s) {
     p.restore();
     s.clip = outerClip;
   }
-  if (v.borderWidth > 0 && !v.borderColor.isClear()) {
+  if (bodyShows && v.borderWidth > 0 && !v.borderColor.isClear()) {
     const double w = std::min(v.borderWidth, std::min(b.width(), b.height()) / 2);
     const double r = std::max(0.0, clampedRadius(v) - w / 2);
     QPainterPath path;
@@ -226,29 +194,14 @@ QImage renderOffscreen(const QRect& area, const QTransform& transform, State& s,
   return image;
 }
 
-void drawShadow(const Layer& layer, const LayerProperties& v, const QTransform& local, State& s) {
+void drawShadow(const Layer& layer, const LayerProperties& v, const layergeometry::Shadow& shadow, State& s) {
   QPainter& p = *s.painter;
-  QColor color = v.shadowColor->toQColor();
-  color.setAlphaF(float(color.alphaF() * v.shadowOpacity));
-  if (color.alpha() == 0) return;
-  const double deviceScale = std::sqrt(std::abs(local.determinant()));
-  const double sigma = v.shadowRadius / 2.0 * deviceScale;
-  const QTransform shifted = QTransform::fromTranslate(v.shadowOffset.width, v.shadowOffset.height) * local;
-
-  // The shape that casts the shadow: the shadow path, the rounded background alone, or
-  // everything the layer draws.
-  std::optional<QPainterPath> shape;
-  if (layer.shadowPath()) {
-    shape = layer.shadowPath()->qpath();
-  } else if (!layer.hasContent() && layer.sublayers().empty()) {
-    if (!v.backgroundColor || v.backgroundColor->isClear()) {
-      if (v.borderWidth <= 0) return;
-    }
-    shape = boundsPath(v);
-  }
-  const double spread = 3 * sigma + 2;
-  QRectF covered = shape ? shifted.mapRect(shape->boundingRect()) : deviceExtent(layer, v, shifted, s.now);
-  covered.adjust(-spread, -spread, spread, spread);
+  const QColor& color = shadow.color;
+  const double sigma = shadow.sigma;
+  const double spread = shadow.spread;
+  const QTransform& shifted = shadow.shifted;
+  const std::optional<QPainterPath>& shape = shadow.shape;
+  const QRectF covered = layergeometry::shadowCover(layer, v, shadow, s.now);
   const QRect area = covered.intersected(s.clip.adjusted(-spread, -spread, spread, spread)).toAlignedRect();
   if (area.isEmpty()) return;
 
@@ -293,16 +246,13 @@ void drawShadow(const Layer& layer, const LayerProperties& v, const QTransform& 
 void renderLayer(const Layer& layer, State& s) {
   LayerProperties storage;
   const LayerProperties& v = valuesOf(layer, s.now, storage);
-  if (layer.hasAnimations() && layer.hasRunningAnimations(s.now)) Layer::markChanged();  // moving: draw again
   if (v.hidden || v.opacity <= 0) return;
   QPainter& p = *s.painter;
   const QTransform parent = p.worldTransform();
   const QTransform local = toQt(v.toSuperlayer()) * parent;
   if (!local.isInvertible()) return;
 
-  if (v.shadowOpacity > 0 && v.shadowColor && !v.shadowColor->isClear() && !layer.masksToBounds()) {
-    drawShadow(layer, v, local, s);
-  }
+  if (const auto shadow = layergeometry::shadowOf(layer, v, local)) drawShadow(layer, v, *shadow, s);
 
   const bool hasBackground = v.backgroundColor && !v.backgroundColor->isClear();
   const bool overlaps = !layer.sublayers().empty() || (hasBackground && layer.hasContent()) ||

@@ -59,6 +59,11 @@ void PageControl::paint(DrawingContext& context) const {
   }
 }
 
+Rect PageControl::paintExtent() const {
+  if (numberOfPages_ <= 0) return bounds();
+  return bounds().united(dotRect(0)).united(dotRect(numberOfPages_ - 1));
+}
+
 void PageControl::endTracking(const Touch* touch, const Event*) {
   if (!touch || numberOfPages_ <= 1 || !isInsideForTracking(touch->locationInView(this))) return;
   const double x = touch->locationInView(this).x;

@@ -30,6 +30,8 @@ public:
   [[nodiscard]] Size sizeThatFits(Size size) const override;
   void paint(DrawingContext& context) const override;
   [[nodiscard]] bool paintsContent() const override { return numberOfPages_ > 0; }
+  // The dots may reach past a narrow control.
+  [[nodiscard]] Rect paintExtent() const override;
 
 protected:
   void endTracking(const Touch* touch, const Event* event) override;

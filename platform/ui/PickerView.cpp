@@ -51,13 +51,13 @@ PickerView::~PickerView() {
 void PickerView::setDataSource(std::weak_ptr<PickerViewDataSource> dataSource) {
   dataSource_ = std::move(dataSource);
   loaded_ = false;
-  Layer::markChanged();
+  layer()->setNeedsRedraw();
 }
 
 void PickerView::setDelegate(std::weak_ptr<PickerViewDelegate> delegate) {
   delegate_ = std::move(delegate);
   loaded_ = false;
-  Layer::markChanged();
+  layer()->setNeedsRedraw();
 }
 
 // --- Data ---
@@ -73,14 +73,14 @@ void PickerView::reloadAllComponents() {
   const long count = ds ? std::max(0L, ds->numberOfComponents(*this)) : 0;
   wheels_.resize(size_t(count));
   for (long c = 0; c < count; ++c) loadComponent(c);
-  Layer::markChanged();
+  layer()->setNeedsRedraw();
 }
 
 void PickerView::reloadComponent(long component) {
   ensureLoaded();
   if (component < 0 || component >= long(wheels_.size())) return;
   loadComponent(component);
-  Layer::markChanged();
+  layer()->setNeedsRedraw();
 }
 
 void PickerView::loadComponent(long c) {
@@ -202,7 +202,7 @@ void PickerView::turnTo(long component, long row, bool animated, bool tellDelega
   if (!animated || std::abs(w.position - double(row)) < 1e-9) {
     w.moving = false;
     w.position = double(row);
-    Layer::markChanged();
+    layer()->setNeedsRedraw();
     if (tellDelegate) {
       w.to = double(row);
       w.tellDelegate = true;
@@ -236,7 +236,7 @@ void PickerView::tick() {
       any = true;
     }
   }
-  Layer::markChanged();
+  layer()->setNeedsRedraw();
   if (!any && link_) {
     link_->invalidate();
     link_.reset();
@@ -280,7 +280,7 @@ void PickerView::handlePan() {
       Wheel& w = wheels_[size_t(dragged_)];
       const double raw = dragStart_ - pan_->translationInView(this).y / w.rowHeight;
       w.position = std::clamp(raw, -0.5, double(w.rows) - 0.5);
-      Layer::markChanged();
+      layer()->setNeedsRedraw();
       break;
     }
     case GestureRecognizer::State::Ended:

@@ -48,7 +48,7 @@ Size ProgressView::sizeThatFits(Size size) const { return Size(size.width, kHeig
 void ProgressView::paint(DrawingContext& context) const {
   const Rect b = bounds();
   const double shown = displayedProgress();
-  if (shown != progress_) Layer::markChanged();  // still sliding
+  if (shown != progress_) layer()->setNeedsRedraw();  // still sliding
   context.fillRect(b, trackTint_);
   if (shown > 0) context.fillRect(Rect(b.x(), b.y(), b.width() * shown, b.height()), progressTintColor());
 }

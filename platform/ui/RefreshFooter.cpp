@@ -145,7 +145,9 @@ void RefreshFooter::layoutSubviews() {
   const double textWidth = text::sizeWithFont(stateLabel_->text(), stateLabel_->font()).width;
   const double centerX = b.width() / 2 - textWidth / 2 - 24;
   const Size s = spinner_->bounds().size;
+  const Rect before = spinner_->frame();
   spinner_->setFrame(Rect(centerX - s.width / 2, (b.height() - s.height) / 2, s.width, s.height));
+  if (spinner_->frame() != before) layer()->setNeedsRedraw();  // the arrow goes with the spinner
 }
 
 bool RefreshFooter::paintsContent() const { return state() == State::Idle || state() == State::Pulling; }

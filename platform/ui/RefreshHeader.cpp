@@ -100,6 +100,7 @@ void RefreshHeader::setImages(std::vector<Image> images, double duration, State 
   gifView_->setHidden(!hasImages());
   showFrames();
   setNeedsLayout();
+  layer()->setNeedsRedraw();  // the arrow shows only without pictures
 }
 
 void RefreshHeader::showFrames() {
@@ -210,7 +211,9 @@ void RefreshHeader::layoutSubviews() {
   const double centerX = (stateShown || timeShown) ? b.width() / 2 - textWidth / 2 - 30 : b.width() / 2;
   gifView_->setFrame(Rect(centerX - 30, 0, 60, b.height()));
   const Size s = spinner_->bounds().size;
+  const Rect before = spinner_->frame();
   spinner_->setFrame(Rect(centerX - s.width / 2, (b.height() - s.height) / 2, s.width, s.height));
+  if (spinner_->frame() != before) layer()->setNeedsRedraw();  // the arrow goes with the spinner
 }
 
 bool RefreshHeader::paintsContent() const { return !hasImages() && state() != State::Refreshing; }

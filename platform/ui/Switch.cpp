@@ -50,10 +50,16 @@ void Switch::endTracking(const Touch* touch, const Event*) {
   sendActionsForControlEvents(ValueChanged);
 }
 
+Rect Switch::paintExtent() const {
+  const Rect b = bounds();
+  // The thumb's shadow lies a point below the track.
+  return b.united(Rect(b.x(), b.midY() - kHeight / 2, kWidth, kHeight + 1));
+}
+
 void Switch::paint(DrawingContext& context) const {
   const Rect b = bounds();
   const double position = thumbPosition();
-  if (position != (on_ ? 1.0 : 0.0)) Layer::markChanged();  // still sliding
+  if (position != (on_ ? 1.0 : 0.0)) layer()->setNeedsRedraw();  // still sliding
   const Rect track(b.x(), b.midY() - kHeight / 2, kWidth, kHeight);
   // The track fills with the on colour as the thumb travels.
   context.fill(Path::roundedRect(track, kHeight / 2), Color::fromWhite(0.9));

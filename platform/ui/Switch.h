@@ -26,6 +26,8 @@ public:
   [[nodiscard]] Size sizeThatFits(Size size) const override;
   void paint(DrawingContext& context) const override;
   [[nodiscard]] bool paintsContent() const override { return true; }
+  // The track keeps its size in a frame smaller than it.
+  [[nodiscard]] Rect paintExtent() const override;
 
 protected:
   void endTracking(const Touch* touch, const Event* event) override;

@@ -106,11 +106,13 @@ void TableView::setSeparatorStyle(SeparatorStyle style) {
 void TableView::setSeparatorColor(const Color& color) {
   separatorColor_ = color;
   for (const auto& [ip, cell] : cells_) cell->setSeparatorColor(color);
+  layer()->setNeedsRedraw();  // the empty rows' separators
 }
 
 void TableView::setSeparatorInset(const EdgeInsets& inset) {
   separatorInset_ = inset;
   for (const auto& [ip, cell] : cells_) cell->setSeparatorInset(inset);
+  layer()->setNeedsRedraw();  // the empty rows' separators
 }
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {
@@ -259,7 +261,12 @@ void TableView::rebuildLayout() {
   updateContentSize();
 }
 
-void TableView::updateContentSize() { setContentSize(Size(bounds().width(), layout_.contentHeight())); }
+void TableView::updateContentSize() {
+  const double before = contentSize().height;
+  setContentSize(Size(bounds().width(), layout_.contentHeight()));
+  // The separators of the empty rows below the last row follow its end.
+  if (paintsContent() && contentSize().height != before) layer()->setNeedsRedraw();
+}
 
 void TableView::reloadData() {
   const auto keep = sharedView();

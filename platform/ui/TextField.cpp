@@ -70,7 +70,6 @@ void TextField::relayout() {
   shown.replace(QLatin1Char('\r'), QLatin1Char(' '));
   layout_.setText(shown, font_, 0, alignment_);
   setNeedsDisplay();
-  Layer::markChanged();
 }
 
 // --- Look ---
@@ -83,7 +82,6 @@ void TextField::setFont(const Font& font) {
 void TextField::setTextColor(const Color& color) {
   textColor_ = color;
   setNeedsDisplay();
-  Layer::markChanged();
 }
 
 void TextField::setTextAlignment(TextAlignment alignment) {
@@ -95,13 +93,11 @@ void TextField::setBorderStyle(BorderStyle style) {
   borderStyle_ = style;
   if (style == BorderStyle::RoundedRect && !backgroundColor()) setBackgroundColor(Color::clearColor());
   setNeedsDisplay();
-  Layer::markChanged();
 }
 
 void TextField::setClearButtonMode(ViewMode mode) {
   clearButtonMode_ = mode;
   setNeedsDisplay();
-  Layer::markChanged();
 }
 
 void TextField::setSecureTextEntry(bool secure) {
@@ -114,10 +110,7 @@ void TextField::setSelectedRange(TextRange range) {
   selectionDidChange();
 }
 
-void TextField::selectionDidChange() {
-  setNeedsDisplay();
-  Layer::markChanged();
-}
+void TextField::selectionDidChange() { setNeedsDisplay(); }
 
 // --- Placement ---
 

@@ -38,7 +38,6 @@ void TextView::setFont(const Font& font) {
 void TextView::setTextColor(const Color& color) {
   textColor_ = color;
   setNeedsDisplay();
-  Layer::markChanged();
 }
 
 void TextView::setTextAlignment(TextAlignment alignment) {
@@ -68,10 +67,7 @@ void TextView::setSelectedRange(TextRange range) {
   selectionDidChange();
 }
 
-void TextView::selectionDidChange() {
-  setNeedsDisplay();
-  Layer::markChanged();
-}
+void TextView::selectionDidChange() { setNeedsDisplay(); }
 
 double TextView::wrapWidth(double viewWidth) const {
   return std::max(1.0, viewWidth - containerInset_.left - containerInset_.right - 2 * lineFragmentPadding());
@@ -85,7 +81,6 @@ void TextView::relayout() {
   setContentSize(
       Size(bounds().width(), std::ceil(layout_.size().height) + containerInset_.top + containerInset_.bottom));
   setNeedsDisplay();
-  Layer::markChanged();
 }
 
 Size TextView::sizeThatFits(Size size) const {
@@ -154,7 +149,6 @@ void TextView::endEditing() {
   if (!editing_) return;
   editing_ = false;
   setNeedsDisplay();
-  Layer::markChanged();
   if (const auto d = textDelegate()) d->textViewDidEndEditing(*this);
   NotificationCenter::defaultCenter().post(TextViewTextDidEndEditingNotification,
                                            std::static_pointer_cast<TextView>(sharedView()));

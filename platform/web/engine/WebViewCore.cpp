@@ -339,7 +339,7 @@ void WebViewCore::finishOrphanedLoad() {
   loading = false;
   awaitingRequest = false;
   finishReported = true;
-  frameDirty = true;
+  pictureChanged();
   notifyFinish();
 }
 
@@ -383,7 +383,7 @@ void WebViewCore::onLoadingChanged(const QWebEngineLoadingInfo& info) {
       loading = false;
       awaitingRequest = false;
       documentCommitted = true;
-      frameDirty = true;
+      pictureChanged();
       syncGeometry();
       // An HTTP error status with the server's own page is a page like any other.
       if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
@@ -553,8 +553,9 @@ void WebViewCore::syncPopupView() {
       owner->addSubview(popupView);
     }
     if (popupView->frame() != frame) popupView->setFrame(frame);
+    // The pop-up drew itself anew.
+    popupView->layer()->setNeedsRedraw();
   }
-  Layer::markChanged();
 }
 
 void WebViewCore::pageGaveFocusAway(bool forward) {
@@ -577,7 +578,7 @@ void WebViewCore::syncGeometry() {
                      std::max(1, int(std::lround(size.height * scale))));
   if (widget->size() != pixels) {
     widget->resize(pixels);
-    frameDirty = true;
+    pictureChanged();
   }
   // The page lays out in points (CSS pixels) and renders at the device scale. The engine may
   // drop the zoom when a navigation brings a new page process, so it is looked at each time.
@@ -592,7 +593,7 @@ void WebViewCore::syncBackground() {
   const QColor wanted = color ? color->toQColor() : QColor(Qt::white);
   if (page->backgroundColor() == wanted) return;
   page->setBackgroundColor(wanted);
-  frameDirty = true;
+  pictureChanged();
 }
 
 void WebViewCore::watchProxy() {
@@ -604,14 +605,18 @@ void WebViewCore::watchProxy() {
   proxy->installEventFilter(new PaintWatcher(context.get(), [weak] {
     auto core = weak.lock();
     if (!core || core->grabbing || !core->owner) return;
-    core->frameDirty = true;
-    Layer::markChanged();
+    core->pictureChanged();
   }));
 }
 
 QWidget* WebViewCore::inputTarget() const {
   if (!widget) return nullptr;
   return widget->focusProxy() ? widget->focusProxy() : widget.data();
+}
+
+void WebViewCore::pictureChanged() const {
+  frameDirty = true;
+  if (owner) owner->layer()->setNeedsRedraw();
 }
 
 QImage WebViewCore::grab() const {
@@ -673,7 +678,7 @@ std::shared_ptr<WebViewCore> WebViewCore::make(WebView& view) {
     if (!core) return;
     if (!core->documentCommitted) {
       core->documentCommitted = true;
-      core->frameDirty = true;
+      core->pictureChanged();
     }
     core->syncGeometry();
   });

@@ -106,6 +106,9 @@ public:
   // thread, and for a while before a page's first paint much longer (the engine's own start-up
   // frames), so the view grabs only what is new.
   mutable bool frameDirty = false;
+  // What the view draws changed (the engine painted, a document came, the size or background
+  // changed): the next grab takes a new picture and the window draws the view again.
+  void pictureChanged() const;
   // The view's first document has come (its address committed): what the engine paints before
   // is its empty start page, which shows nothing the view's own background does not.
   bool documentCommitted = false;

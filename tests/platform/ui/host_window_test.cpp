@@ -1,8 +1,13 @@
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRectF>
+#include <QTimer>
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -16,12 +21,16 @@
 #include "platform/host/DeviceOptions.h"
 #include "platform/host/HostWindow.h"
 #include "platform/host/KeyPressLog.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyboardManager.h"
 #include "platform/ui/KeyboardNotifications.h"
 #include "platform/ui/KeyboardView.h"
+#include "platform/ui/LayerRenderer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ClockRestore.h"
+#include "tests/support/Wait.h"
 
 using kit::DeviceOptions;
 using kit::HostWindow;
@@ -162,6 +171,92 @@ TEST_F(HostWindowTest, EveryOpenWindowHearsOfAChangeAndAClosedOneNoLonger) {
   button->setHidden(true);
   QCoreApplication::processEvents();
   EXPECT_EQ(frames, shown + 1) << "the window left hears of changes after the other closed";
+  host().hide();
+}
+
+// The parts of the window its paints hand to the desktop.
+class PaintLog : public QObject {
+public:
+  explicit PaintLog(QWidget& widget) { widget.installEventFilter(this); }
+  std::vector<QRegion> regions;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
+
+// Serves the window's events for a while of real time: what is measured here is how often it
+// draws over a time.
+void runFor(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// While only a spinner turns, the window draws the spinner's own rows at each of its twelve steps
+// a second, not the whole window every 16 ms; once nothing moves it draws nothing at all.
+TEST_F(HostWindowTest, ASpinnerRepaintsItsRowsAtItsStepsAndARestingWindowNothing) {
+  const flowtest::ClockRestore restore;
+  kit::RunLoop::main().setVirtualClockForTesting(false);
+  auto spinner = std::make_shared<kit::ActivityIndicatorView>(kit::ActivityIndicatorView::Style::Gray);
+  spinner->setCenter(kit::Point(200, 400));
+  screen->view()->addSubview(spinner);
+  spinner->startAnimating();
+  PaintLog paints(host());
+  host().show();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return !paints.regions.empty(); }, "the first paint"));
+  paints.regions.clear();
+  QElapsedTimer timer;
+  timer.start();
+  runFor(600);
+  const double seconds = double(timer.elapsed()) / 1000;
+  // The spinner's rows, across the window.
+  const QRect square(0, 400 - 10 - 3, 375, 20 + 6);
+  EXPECT_GE(paints.regions.size(), 2u);
+  // Twelve steps a second; a window drawing on every tick would paint 60 times.
+  EXPECT_LE(double(paints.regions.size()), 14 * seconds + 1);
+  for (const QRegion& region : paints.regions) {
+    EXPECT_TRUE((region - QRegion(square)).isEmpty())
+        << "painted " << region.boundingRect().width() << "x" << region.boundingRect().height();
+  }
+  spinner->stopAnimating();
+  ASSERT_TRUE(flowtest::waitUntil([&] { return !paints.regions.empty(); }, "the stopped spinner's paint"));
+  runFor(50);
+  paints.regions.clear();
+  runFor(300);
+  EXPECT_TRUE(paints.regions.empty()) << paints.regions.size() << " paints with nothing changing";
+  host().hide();
+}
+
+// The desktop is handed the whole picture of the latest frame: after many frames that each drew
+// a part again, what the window shows is the screen drawn afresh, pixel for pixel.
+TEST_F(HostWindowTest, WhatTheWindowShowsIsTheWholeLatestFrame) {
+  host().show();
+  QCoreApplication::processEvents();
+  for (int i = 0; i < 12; ++i) {
+    button->setFrame(Rect(50 + i * 7.5, 50 + i * 3.25, 100, 50));
+    button->setBackgroundColor(kit::Color::fromRGBA(0.1 * (i % 10), 0.2, 0.8));
+    field->setAlpha(1 - i * 0.05);
+    QCoreApplication::processEvents();
+  }
+  host().refresh();  // the last change drawn now rather than at the next event
+  const QImage shown = host().grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage fresh(shown.size(), QImage::Format_ARGB32_Premultiplied);
+  fresh.fill(Qt::black);
+  {
+    QPainter painter(&fresh);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    kit::LayerRenderer::render(*window->layer(), painter, kit::RunLoop::main().now());
+  }
+  long stale = 0;
+  for (int y = 0; y < fresh.height(); ++y) {
+    for (int x = 0; x < fresh.width(); ++x) stale += shown.pixel(x, y) != fresh.pixel(x, y);
+  }
+  EXPECT_EQ(shown.size(), fresh.size());
+  EXPECT_EQ(stale, 0) << "pixels the window shows from an earlier frame";
   host().hide();
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/LayerDamage.h"
 #include "platform/ui/LayerRenderer.h"
 #include "platform/ui/View.h"
 #include "tests/support/ClockRestore.h"
@@ -180,7 +181,12 @@ TEST(ViewLayer, ChangesAreCountedSoAWindowKnowsToDraw) {
   QStringList log;
   view->layer()->addAnimation(QStringLiteral("x"),
                               std::make_shared<Hold>(QStringLiteral("opacity"), 0.5, 1.0, &log, QStringLiteral("x")));
-  const auto animating = Layer::changeCount();
-  kit::LayerRenderer::renderToImage(*view, 1);
-  EXPECT_GT(Layer::changeCount(), animating);  // a running animation asks for the next frame
+  const QRectF window(0, 0, 10, 10);
+  // A running animation asks for the next frame, and for one more once it ended.
+  EXPECT_TRUE(kit::LayerDamage::collect(*view->layer(), window, loop.now()).moving);
+  EXPECT_TRUE(kit::LayerDamage::collect(*view->layer(), window, loop.now() + 0.5).moving);
+  const auto last = kit::LayerDamage::collect(*view->layer(), window, loop.now() + 1.5);
+  EXPECT_FALSE(last.moving);
+  EXPECT_FALSE(last.rects.empty()) << "the frame where it ended";
+  EXPECT_TRUE(kit::LayerDamage::collect(*view->layer(), window, loop.now() + 1.6).rects.empty());
 }

@@ -2,6 +2,7 @@
 // wheel and typed text, counting as shown, and the swipe back through the history.
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/host/OffscreenRenderer.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/RetainedFrame.h"
 #include "platform/ui/WheelEvent.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/web/WebTestSupport.h"
@@ -103,6 +105,30 @@ TEST_F(WebViewTest, DrawsThePageIntoTheViewTreeAtTheDeviceScale) {
   const QString path = QStringLiteral(FLOW_BINARY_DIR "/gallery/web_activity_page.png");
   ASSERT_TRUE(kit::OffscreenRenderer::writePng(*screen.window, path, &error)) << error.description.toStdString();
   EXPECT_FALSE(QImage(path).isNull());
+}
+
+// A window that keeps its picture and draws again only what changed draws the page's new frames:
+// the engine painting is a change of the view, though none of the view's values changed.
+TEST_F(WebViewTest, AKeptPictureOfTheWindowFollowsThePagesOwnPaints) {
+  Screen screen(webView);
+  webView->loadHTMLString(QStringLiteral("<html><body style='background:#00ff00'></body></html>"));
+  ASSERT_TRUE(waitForLoads(1));
+  const double scale = kit::Screen::main().scale();
+  kit::RetainedFrame kept;
+  ASSERT_TRUE(waitFor([&] {
+    kept.update(*screen.window, scale, kit::RunLoop::main().now());
+    return near(pixelAt(kept.image(), 200, 400, scale), "#00FF00", 4);
+  })) << "the page never showed in the kept picture";
+  // The page repaints itself; once a fresh picture of the window shows it, the kept one does too.
+  webView->evaluateJavaScript(QStringLiteral("document.body.style.background = '#0000ff'"));
+  ASSERT_TRUE(waitFor([&] {
+    return near(pixelAt(kit::OffscreenRenderer::renderToQImage(*screen.window), 200, 400, scale), "#0000FF", 4);
+  })) << "the page's new colour never showed";
+  const QRegion drawn = kept.update(*screen.window, scale, kit::RunLoop::main().now());
+  EXPECT_TRUE(near(pixelAt(kept.image(), 200, 400, scale), "#0000FF", 4)) << "the kept picture shows the old page";
+  // The bar above the page is left as it was.
+  EXPECT_GE(drawn.boundingRect().top(), 60);
+  EXPECT_TRUE(near(pixelAt(kept.image(), 10, 10, scale), "#333333"));
 }
 
 TEST_F(WebViewTest, ThePageShowsTheViewsBackgroundWhereItDrawsNone) {

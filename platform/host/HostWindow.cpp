@@ -92,13 +92,17 @@ void HostWindow::refresh() {
   // A window not shown draws nothing; what changed meanwhile waits in the layers for its showing.
   if (!isVisible()) return;
   const Drawing drawing(drawing_);
-  const double checkNow = RunLoop::main().now();
-  const QRegion drawn = frame_.update(*window_, pixelScale(), checkNow);
+  const QRegion drawn = drawFrame();
   // Only the part drawn again goes to the desktop, at once: the frame is drawn already. The
   // picture is whole, so whatever part of it the desktop asks for shows one frame.
   if (!drawn.isEmpty()) repaint(drawn);
+}
+
+QRegion HostWindow::drawFrame() {
+  const QRegion drawn = frame_.update(*window_, pixelScale(), RunLoop::main().now());
   changes_->arm();
   scheduleNextFrame();
+  return drawn;
 }
 
 void HostWindow::scheduleNextFrame() {
@@ -121,9 +125,7 @@ void HostWindow::paintEvent(QPaintEvent* event) {
   // taken while it is not shown brings the picture up to date first.
   if (!drawing_ && (frame_.image().isNull() || frame_.scale() != pixelScale() || !isVisible())) {
     const Drawing drawing(drawing_);
-    frame_.update(*window_, pixelScale(), RunLoop::main().now());
-    changes_->arm();
-    scheduleNextFrame();
+    drawFrame();
   }
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);

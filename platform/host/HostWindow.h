@@ -66,6 +66,9 @@ private:
   // The middle button: the desktop's selection pasted into the text input under the pointer.
   void pasteSelection(Point at);
 
+  // Brings the kept picture up to date and schedules the next frame, while the caller marks the
+  // frame as being drawn; returns the part drawn again.
+  QRegion drawFrame();
   // When the next frame is due: a frame's time while something moves or changed while it was
   // drawn, the time a drawn motion asked for, or never.
   void scheduleNextFrame();
